@@ -307,6 +307,20 @@ struct TStockPoster::Names {
         p.lastId = id;
         return id;
     }
+    // The number of a key part read from a stored row, taken in where it is new; -1 where it
+    // compares equal to no part taken in: no key the postings touch has it then, and it is
+    // not taken in.
+    int internStored(int kind, QStringView part)
+    {
+        Pool &p = pools[kind];
+        if (p.lastId >= 0 && sameText(p.spellings.value(p.lastId), part))
+            return p.lastId;
+        const int id = p.spellings.find(part);
+        if (id < 0)
+            return p.comparedKeys.find(mv::compareKey(part.toString(), this->kind)) < 0 ? -1 : intern(kind, part);
+        p.lastId = id;
+        return id;
+    }
     // The number of a spelling taken in before; -1 for one never seen.
     int find(int kind, const QString &part) const { return pools[kind].spellings.find(part); }
     const QString &text(int kind, int id) const { return pools[kind].spellings.value(id); }
@@ -430,13 +444,13 @@ struct TStockPoster::Table {
         int slot = -1; // of its figures as this flush read them; -1: not read
         int next = -1; // the next stored row of the key it compares as
         bool listed = false;
+        long long place = 0; // on the file database: its row number, as this flush read it
     };
     std::vector<Stored> stored;
     KeyIndex storedBySpelling; // numbered as stored
     // The stored rows of each key as compared, first and last, as a list through Stored::next.
     KeyIndex comparedRows;
     std::vector<std::pair<int, int>> rowsOf;
-    QSet<int> loadedScopes; // compared numbers of the scope part
     // The keys the waiting postings touch, in the order first touched: the key as compared,
     // as first given, and as given by its first posting (which creates a missing row).
     struct Key {
@@ -454,7 +468,6 @@ struct TStockPoster::Table {
     QStringList columns;
     std::vector<int> columnOf; // the table's column of a poster's column number; -1: none yet
     std::map<QString, std::unique_ptr<TBulkStatement>> statements;
-    QHash<QString, QString> settleSql; // the statements writing settled rows, by shape
     // Where the transaction writes alone: the figures of the stored rows as this flush found
     // them, figureColumns a slot (the columns as in columns); whether each is a plain number,
     // which alone a posting's figure can be worked out from; the dates of the batch totals.
@@ -775,6 +788,52 @@ struct Row {
 
 } // namespace
 
+namespace {
+
+// A key column of the row a read stands on, as text; false for a null. A code is mostly
+// plain ASCII: it is widened into buffer without a QString made; anything else is read as
+// the connection reads a text, into other.
+bool storedPart(const TNativeRead &q, int column, char16_t (&buffer)[64], QString &other, QStringView &text)
+{
+    const mv::NativeValue v = q.native(column);
+    if (v.type == QMetaType::UnknownType)
+        return false;
+    if (v.type == QMetaType::QString && v.bytes.size() <= qsizetype(std::size(buffer))) {
+        const char *bytes = v.bytes.data();
+        const qsizetype n = v.bytes.size();
+        qsizetype i = 0;
+        for (; i < n && uchar(bytes[i]) < 0x80; ++i)
+            buffer[i] = char16_t(bytes[i]);
+        if (i == n) {
+            text = QStringView(buffer, n);
+            return true;
+        }
+    }
+    other = v.type == QMetaType::QString ? QString::fromUtf8(v.bytes) : q.text(column);
+    text = other;
+    return true;
+}
+
+// A stored date as text, a row's the same as the row's before it in most tables: the text
+// made for that one is shared.
+struct DateReader {
+    QByteArray bytes;
+    QString text;
+    bool read(const mv::NativeValue &v, QString &out)
+    {
+        if (v.type != QMetaType::QString)
+            return false;
+        if (v.bytes != bytes || text.isNull()) {
+            bytes = v.bytes.toByteArray();
+            text = QString::fromUtf8(v.bytes);
+        }
+        out = text;
+        return true;
+    }
+};
+
+} // namespace
+
 void TStockPoster::loadStoredRows(Table &t)
 {
     const TableInfo &ti = info(t.id);
@@ -792,7 +851,23 @@ void TStockPoster::loadStoredRows(Table &t)
     QStringList columns = ti.keys + t.columns;
     if (ti.dates)
         columns << QStringLiteral("f_rkrq") << QStringLiteral("f_scrq") << QStringLiteral("f_bzq");
+    // The rows a flush works out are written by their row number (see writeSettledInPlace).
+    const bool placed = writesInPlace();
+    if (placed)
+        columns << QStringLiteral("rowid");
     const int scopeKind = ti.kinds[size_t(ti.scope)];
+    // The rows whose scope column compares equal to the value. On the file database most
+    // rows are spelled as the value is, and the exact comparison before the database's own
+    // spares the file database working that one out for them (a third of the read).
+    const QString &scopeColumn = ti.keys[ti.scope];
+    const bool exactFirst = m_conn.kind() == mv::DbKind::Jet;
+    const QString scopeWhere = QStringLiteral(" where ")
+                               + (exactFirst ? scopeColumn + QStringLiteral("=? or ") + mv::textEquals(scopeColumn)
+                                             : mv::textEquals(scopeColumn));
+    auto scopeValues = [&](const QString &value) { return exactFirst ? QVariantList{value, value} : QVariantList{value}; };
+    char16_t buffer[64];
+    QString other;
+    DateReader inDates, productionDates;
     // The stored rows of every scope value (store room, supplier) the postings touch.
     QSet<int> readNow;
     int previous = -1;
@@ -804,57 +879,58 @@ void TStockPoster::loadStoredRows(Table &t)
             continue;
         previous = given;
         const int scope = m_names->compared(scopeKind, given);
-        const bool known = t.loadedScopes.contains(scope);
         if (readNow.contains(scope))
             continue;
         readNow.insert(scope);
-        t.loadedScopes.insert(scope);
-        // Straight from the database library, each figure as the connection's reads give it;
-        // nothing else runs on the connection until its rows are read.
-        TNativeRead q(m_conn,
-                      QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + t.name
-                          + QStringLiteral(" where ") + mv::textEquals(ti.keys[ti.scope]),
-                      {m_names->text(scopeKind, given)});
+        // Straight from the database library, each value as the library holds it; nothing
+        // else runs on the connection until its rows are read.
+        TNativeRead q(m_conn, QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + t.name + scopeWhere,
+                      scopeValues(m_names->text(scopeKind, given)));
         while (q.next()) {
+            // Only the rows of keys the postings touch: a store room holds many materials a
+            // bill does not name. A part that compares equal to no part taken in is of none
+            // of those keys, and is not taken in either.
             KeyIds spelled;
-            bool complete = true;
-            for (int i = 0; i < parts && complete; ++i) {
+            KeyIds canon;
+            bool wanted = true;
+            for (int i = 0; i < parts && wanted; ++i) {
+                const int kind = ti.kinds[size_t(i)];
+                QStringView text;
                 // A null key column compares equal to nothing, so such a row is never found.
-                if (q.isNull(i))
-                    complete = false;
-                else
-                    spelled.part[size_t(i)] = m_names->intern(ti.kinds[size_t(i)], q.text(i));
+                const int id = storedPart(q, i, buffer, other, text) ? m_names->internStored(kind, text) : -1;
+                wanted = id >= 0;
+                if (wanted) {
+                    spelled.part[size_t(i)] = id;
+                    canon.part[size_t(i)] = m_names->compared(kind, id);
+                }
             }
-            if (!complete)
+            if (!wanted || t.keyIndex.find(canon) < 0)
                 continue;
             const int row = t.storedBySpelling.add(spelled);
             if (size_t(row) == t.stored.size())
                 t.stored.push_back({spelled, -1});
             t.stored[size_t(row)].slot = filled++;
             for (int c = 0; c < figureColumns; ++c) {
-                const QVariant figure = q.value(parts + c);
-                t.figures.push_back(figure.toDouble());
-                t.plain.push_back(!figure.isNull() && figure.metaType().id() == QMetaType::Double);
+                // A figure that is no plain number is never worked out here (see flushTable).
+                const mv::NativeValue figure = q.native(parts + c);
+                const bool plain = figure.type == QMetaType::Double;
+                t.figures.push_back(plain ? figure.real : 0);
+                t.plain.push_back(plain);
             }
             if (ti.dates) {
                 const int d = parts + figureColumns;
                 StoredDates sd;
-                const QVariant in = q.value(d);
-                const QVariant production = q.value(d + 1);
-                const QVariant shelf = q.value(d + 2);
-                sd.inText = in.metaType().id() == QMetaType::QString && !in.isNull();
-                if (sd.inText)
-                    sd.inDate = in.toString();
-                sd.productionText = production.metaType().id() == QMetaType::QString && !production.isNull();
-                if (sd.productionText)
-                    sd.productionDate = production.toString();
-                const int shelfType = shelf.metaType().id();
-                sd.shelfWhole = (shelfType == QMetaType::Int || shelfType == QMetaType::LongLong) && !shelf.isNull();
-                sd.shelfLife = shelf.toLongLong();
+                sd.inText = inDates.read(q.native(d), sd.inDate);
+                sd.productionText = productionDates.read(q.native(d + 1), sd.productionDate);
+                const mv::NativeValue shelf = q.native(d + 2);
+                sd.shelfWhole = shelf.type == QMetaType::Int || shelf.type == QMetaType::LongLong;
+                sd.shelfLife = sd.shelfWhole ? shelf.integer : 0;
                 t.storedDates.push_back(std::move(sd));
             }
-            if (!known)
-                t.appendRow(m_names->comparedKey(spelled, ti), row);
+            if (placed)
+                t.stored[size_t(row)].place = q.integer(int(columns.size()) - 1);
+            // Listed once, at the first flush that reads it.
+            t.appendRow(canon, row);
         }
     }
 }
@@ -1094,10 +1170,10 @@ struct TStockPoster::Settled {
     size_t key;
 };
 
-// Writes the rows' figures (and dates) as they end, many rows a statement. checked: only
-// where a row still holds the figures it was read with, to the bit (another desktop may have
-// written it since); returns the rows another desktop has changed, which were not written.
-QSet<int> TStockPoster::writeSettled(Table &t, std::vector<Settled> &rows, bool checked)
+// Writes the rows' figures (and dates) as they end where another desktop may write meanwhile
+// (the server): only where a row still holds the figures it was read with, to the bit; returns
+// the rows another desktop has changed, which were not written.
+QSet<int> TStockPoster::writeSettled(Table &t, std::vector<Settled> &rows)
 {
     QSet<int> missed;
     if (rows.empty())
@@ -1106,7 +1182,7 @@ QSet<int> TStockPoster::writeSettled(Table &t, std::vector<Settled> &rows, bool 
     std::sort(rows.begin(), rows.end(), [&](const Settled &a, const Settled &b) {
         return m_names->joinedLess(t.stored[size_t(a.row)].spelled, t.stored[size_t(b.row)].spelled, ti);
     });
-    // Rows of one shape (the columns they write, with or without dates) share statements.
+    // Rows of one shape (the columns they write, with or without dates) share a statement.
     auto shapeOf = [](const Settled &r) {
         QByteArray shape;
         for (const auto &f : r.figures)
@@ -1126,87 +1202,8 @@ QSet<int> TStockPoster::writeSettled(Table &t, std::vector<Settled> &rows, bool 
         }
         it->append(&r);
     }
-    for (const QByteArray &shape : shapeOrder) {
-        const QList<const Settled *> &group = byShape[shape];
-        if (checked) {
-            missed.unite(writeSettledChecked(t, group));
-            continue;
-        }
-        const Settled &first = *group.first();
-        QString named = QStringLiteral("settled:");
-        for (const auto &f : first.figures)
-            named += t.columns[f.first] + QLatin1Char(',');
-        if (first.dated)
-            named += QStringLiteral("+d");
-        for (qsizetype from = 0; from < group.size(); from += kRowsPerStatement) {
-            const qsizetype n = std::min<qsizetype>(kRowsPerStatement, group.size() - from);
-            const QString name = named + QLatin1Char('#') + QString::number(n);
-            auto sql = t.settleSql.find(name);
-            if (sql == t.settleSql.end()) {
-                QStringList one;
-                for (qsizetype i = 0; i < ti.keys.size(); ++i)
-                    one << QStringLiteral("?");
-                QStringList sets;
-                QStringList where;
-                for (qsizetype i = 0; i < ti.keys.size(); ++i)
-                    where << t.name + QLatin1Char('.') + ti.keys[i] + QStringLiteral("=v.column") + QString::number(i + 1);
-                int column = int(ti.keys.size());
-                for (const auto &f : first.figures) {
-                    one << QStringLiteral("cast(? as double precision)");
-                    sets << t.columns[f.first] + QStringLiteral("=v.column") + QString::number(++column);
-                }
-                if (first.dated) {
-                    one << QStringLiteral("?") << QStringLiteral("?") << QStringLiteral("cast(? as integer)");
-                    for (const char *c : {"f_rkrq", "f_scrq", "f_bzq"})
-                        sets << QString::fromLatin1(c) + QStringLiteral("=v.column") + QString::number(++column);
-                }
-                if (checked) {
-                    for (const auto &f : first.figures) {
-                        one << QStringLiteral("cast(? as double precision)");
-                        where << QStringLiteral("float8send(") + t.name + QLatin1Char('.') + t.columns[f.first]
-                                     + QStringLiteral(")=float8send(v.column") + QString::number(++column) + QLatin1Char(')');
-                    }
-                }
-                const QString row = QLatin1Char('(') + one.join(QLatin1Char(',')) + QLatin1Char(')');
-                QString text = QStringLiteral("update ") + t.name + QStringLiteral(" set ") + sets.join(QLatin1Char(','))
-                               + QStringLiteral(" from (values ") + QStringList(n, row).join(QLatin1Char(','))
-                               + QStringLiteral(") as v where ") + where.join(QStringLiteral(" and "));
-                if (checked) {
-                    QStringList keys;
-                    for (const QString &k : ti.keys)
-                        keys << t.name + QLatin1Char('.') + k;
-                    text += QStringLiteral(" returning ") + keys.join(QLatin1Char(','));
-                }
-                sql = t.settleSql.insert(name, text);
-            }
-            auto st = t.statements.find(name);
-            if (st == t.statements.end())
-                st = t.statements.emplace(name, std::make_unique<TBulkStatement>(m_conn, *sql)).first;
-            TBulkStatement &statement = *st->second;
-            for (qsizetype i = from; i < from + n; ++i) {
-                const Settled &r = *group[i];
-                m_names->bind(statement, t.stored[size_t(r.row)].spelled, ti);
-                for (const auto &f : r.figures)
-                    statement.add(f.second);
-                if (r.dated) {
-                    statement.add(r.dated->inDate);
-                    statement.add(r.dated->productionDate);
-                    statement.add(r.dated->shelfLife);
-                }
-                if (checked)
-                    for (double b : r.before)
-                        statement.add(b);
-            }
-            if (!checked) {
-                statement.exec();
-                continue;
-            }
-            const KeyIndex written = m_names->keysOf(statement.execRows({}), ti);
-            for (qsizetype i = from; i < from + n; ++i)
-                if (written.find(t.stored[size_t(group[i]->row)].spelled) < 0)
-                    missed.insert(group[i]->row);
-        }
-    }
+    for (const QByteArray &shape : shapeOrder)
+        missed.unite(writeSettledChecked(t, byShape[shape]));
     return missed;
 }
 
@@ -1297,6 +1294,71 @@ QSet<int> TStockPoster::writeSettledChecked(Table &t, const QList<const Settled 
     return missed;
 }
 
+bool TStockPoster::writesInPlace() const
+{
+    return m_conn.transactionsWriteAlone() && m_conn.kind() == mv::DbKind::Jet;
+}
+
+// The file database's settled rows, each by its row number read with its figures in this
+// flush: the transaction holds the file's write lock from its start, so the row read is the
+// row written, and no other desktop waits on a row. One prepared statement of one row a shape
+// (the columns written, with or without dates), stepped row by row in the one order of keys;
+// SQLite goes straight to the row by its number, without the key's index or a join of many
+// rows' values, and each row's values are bound as the statements of many rows bound them.
+void TStockPoster::writeSettledInPlace(Table &t, const std::vector<Settled> &rows)
+{
+    if (rows.empty())
+        return;
+    const TableInfo &ti = info(t.id);
+    std::vector<const Settled *> order;
+    order.reserve(rows.size());
+    for (const Settled &r : rows)
+        order.push_back(&r);
+    std::sort(order.begin(), order.end(), [&](const Settled *a, const Settled *b) {
+        return m_names->joinedLess(t.stored[size_t(a->row)].spelled, t.stored[size_t(b->row)].spelled, ti);
+    });
+    auto sameShape = [](const Settled &a, const Settled &b) {
+        if ((a.dated != nullptr) != (b.dated != nullptr) || a.figures.size() != b.figures.size())
+            return false;
+        for (size_t i = 0; i < a.figures.size(); ++i)
+            if (a.figures[i].first != b.figures[i].first)
+                return false;
+        return true;
+    };
+    // The statement of each shape met, by a row of that shape.
+    std::vector<std::pair<const Settled *, TBulkStatement *>> shapes;
+    std::pair<const Settled *, TBulkStatement *> current{nullptr, nullptr};
+    for (const Settled *r : order) {
+        if (!current.first || !sameShape(*r, *current.first)) {
+            auto it = std::find_if(shapes.begin(), shapes.end(), [&](const auto &s) { return sameShape(*r, *s.first); });
+            if (it == shapes.end()) {
+                QStringList sets;
+                for (const auto &f : r->figures)
+                    sets << t.columns[f.first] + QStringLiteral("=?");
+                if (r->dated)
+                    sets << QStringLiteral("f_rkrq=?") << QStringLiteral("f_scrq=?") << QStringLiteral("f_bzq=cast(? as integer)");
+                const QString sql = QStringLiteral("update ") + t.name + QStringLiteral(" set ") + sets.join(QLatin1Char(','))
+                                    + QStringLiteral(" where rowid=?");
+                auto st = t.statements.find(sql);
+                if (st == t.statements.end())
+                    st = t.statements.emplace(sql, std::make_unique<TBulkStatement>(m_conn, sql)).first;
+                it = shapes.insert(shapes.end(), {r, st->second.get()});
+            }
+            current = *it;
+        }
+        TBulkStatement &statement = *current.second;
+        for (const auto &f : r->figures)
+            statement.add(f.second);
+        if (r->dated) {
+            statement.add(r->dated->inDate);
+            statement.add(r->dated->productionDate);
+            statement.add(r->dated->shelfLife);
+        }
+        statement.add(QVariant(t.stored[size_t(r->row)].place));
+        statement.exec();
+    }
+}
+
 // The plan of one table's postings, take-backs and postings alike, each row written once
 // where it can be: the keys without a row get it from their first posting (insert or add,
 // many keys a statement; take-backs before it find nothing to take from), then every row
@@ -1341,7 +1403,6 @@ void TStockPoster::flushTable(Table &t)
     // the file database the transaction has held the write lock since it began, so no other
     // desktop creates it meanwhile; on the server one may, and then its row takes this
     // save's postings from the first that creates, as chains.
-    const bool alone = m_conn.transactionsWriteAlone();
     for (size_t k = 0; k < keys.size(); ++k) {
         int i = start[k];
         const int end = start[k + 1];
@@ -1455,7 +1516,11 @@ void TStockPoster::flushTable(Table &t)
             settled.push_back(std::move(r));
         }
     }
-    const QSet<int> missed = writeSettled(t, settled, !alone);
+    QSet<int> missed;
+    if (writesInPlace())
+        writeSettledInPlace(t, settled);
+    else
+        missed = writeSettled(t, settled);
     for (const Settled &r : settled)
         if (missed.contains(r.row))
             stored[r.key].push_back(r.row);

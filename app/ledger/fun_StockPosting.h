@@ -139,9 +139,13 @@ private:
     void writeChains(Table &t, const QList<const Chain *> &chains);
     // Writes stored rows with their figures as the postings leave them, many rows a statement.
     struct Settled;
-    QSet<int> writeSettled(Table &t, std::vector<Settled> &rows, bool checked);
+    QSet<int> writeSettled(Table &t, std::vector<Settled> &rows);
     // The checked writes of rows of one shape on the server, one statement for them all.
     QSet<int> writeSettledChecked(Table &t, const QList<const Settled *> &rows);
+    // Where the transaction writes alone on the file database: the rows are written by their
+    // row number, read with their figures.
+    bool writesInPlace() const;
+    void writeSettledInPlace(Table &t, const std::vector<Settled> &rows);
     mv::Connection &m_conn;
     std::unique_ptr<Names> m_names;
     QString m_period;

@@ -191,6 +191,11 @@ bool Connection::openFile(const QString &path, QString *error)
         return false;
     }
     m_turns = std::make_unique<WriteTurns>(path);
+    // A long bill's save makes more pages dirty than the page cache holds (2 MB): SQLite then
+    // writes some to the file before the commit, which first syncs the journal and takes the
+    // file's exclusive lock, so that other desktops cannot read meanwhile. Up to 4,096 dirty
+    // pages (16 MB) wait for the commit instead; what reads keep cached stays as it was.
+    QSqlQuery(db).exec(QStringLiteral("pragma cache_spill=4096"));
     return true;
 }
 

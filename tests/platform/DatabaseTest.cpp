@@ -235,6 +235,21 @@ TEST_P(DbLayer, SecondConnectionSeesOnlyCommittedRows)
     EXPECT_EQ(other->scalar(QStringLiteral("select count(*) from TbQx")).toInt(), 1);
 }
 
+TEST_P(DbLayer, AnotherDesktopReadsWhileALongSaveWrites)
+{
+    if (kind() != mv::DbKind::Jet)
+        GTEST_SKIP() << "the server's readers never wait for a writer";
+    auto other = openSecond(QStringLiteral("desk2"));
+    conn().run(QStringLiteral("insert into TbQx values ('01', 'a', 0)"));
+    conn().run(QStringLiteral("create table TbBig (f_b blob)"));
+    mv::Transaction tx(conn());
+    // About 4 MB of rows, twice what the page cache holds, as a bill of thousands of lines.
+    conn().run(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 4000) "
+                              "insert into TbBig select randomblob(1000) from n"));
+    EXPECT_EQ(other->scalar(QStringLiteral("select count(*) from TbQx")).toInt(), 1);
+    tx.commit();
+}
+
 TEST_P(DbLayer, QueriesOpenAtOnceEachKeepAllTheirRows)
 {
     for (int i = 0; i < 16; ++i)

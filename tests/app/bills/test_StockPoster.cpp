@@ -1,7 +1,7 @@
 // The totals poster on both database kinds: a key reaches the stored row it compares equal to
 // (letters without case, trailing blanks ignored) and the row keeps its stored spelling; a
 // stored figure that is not a plain number (a text on the file database) takes its postings
-// in the database; the rows of
+// in the database, a stored key kept as bytes takes them as well; the rows of
 // many store rooms are read and the rows created go in one order of keys for every desktop,
 // the order of the key's parts joined. On the server many new rows go as one stream: they
 // store the bytes the row statements store, and where another desktop creates one of their
@@ -33,6 +33,17 @@ protected:
         main().run(QStringLiteral("insert into ") + periodTable()
                        + QStringLiteral("(f_ckbm,f_cwbm,f_clbm,f_rksl,f_rkje) values(?,?,?,?,?)"),
                    {store, position, material, quantity, amount});
+    }
+    // Posts 2 and 0.5 in store room 01, position A, to each material in turn, in one flush.
+    void postToMaterials(std::initializer_list<const char *> materials)
+    {
+        mv::Transaction tx(main());
+        TStockPoster poster(main(), kPeriod);
+        for (const char *material : materials)
+            poster.Post(ttPeriod, StockKey(ttPeriod, {}, QStringLiteral("01"), QStringLiteral("A"), QString::fromLatin1(material), {}),
+                        QStringLiteral("rk"), 2.0, 0.5);
+        poster.Flush();
+        tx.commit();
     }
     // Every row of the period totals: its key joined by "|", its in-store quantity and amount.
     QMap<QString, QString> rows()
@@ -94,15 +105,7 @@ TEST_P(StockPoster, AStoredFigureThatIsNoPlainNumberTakesItsPostingsAsTheDatabas
         GTEST_SKIP() << "the server's figures are numbers";
     storeRow(QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("M1"), QString(QLatin1String("")), 10.0);
     storeRow(QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("M2"), 1.0, 10.0);
-    {
-        mv::Transaction tx(main());
-        TStockPoster poster(main(), kPeriod);
-        for (const char *material : {"M1", "M2", "m1"})
-            poster.Post(ttPeriod, StockKey(ttPeriod, {}, QStringLiteral("01"), QStringLiteral("A"), QString::fromLatin1(material), {}),
-                        QStringLiteral("rk"), 2.0, 0.5);
-        poster.Flush();
-        tx.commit();
-    }
+    postToMaterials({"M1", "M2", "m1"});
     // An empty text adds as 0 in the database, as line-by-line posting adds it.
     const QMap<QString, QString> expected{{QStringLiteral("01|A|M1"), QStringLiteral("4/11")},
                                           {QStringLiteral("01|A|M2"), QStringLiteral("3/10.5")}};
@@ -110,6 +113,105 @@ TEST_P(StockPoster, AStoredFigureThatIsNoPlainNumberTakesItsPostingsAsTheDatabas
     QSqlQuery q = main().query(QStringLiteral("select typeof(f_rksl) from ") + periodTable() + QStringLiteral(" where f_clbm='M1'"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("real"));
+}
+
+TEST_P(StockPoster, AStoredRowWhoseKeyIsKeptAsBytesTakesItsPostings)
+{
+    // Only the file database keeps bytes in a column of texts.
+    if (kind() != mv::DbKind::Jet)
+        GTEST_SKIP() << "the server's keys are texts";
+    main().run(QStringLiteral("insert into ") + periodTable() + QStringLiteral("(f_ckbm,f_cwbm,f_clbm,f_rksl,f_rkje) values(?,?,?,?,?)"),
+               {QStringLiteral("01"), QStringLiteral("A"), QByteArray("M1"), 1.0, 10.0});
+    storeRow(QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("M2"), 1.0, 10.0);
+    postToMaterials({"M1", "M2"});
+    const QMap<QString, QString> expected{{QStringLiteral("01|A|M1"), QStringLiteral("3/10.5")},
+                                          {QStringLiteral("01|A|M2"), QStringLiteral("3/10.5")}};
+    EXPECT_EQ(rows(), expected);
+    QSqlQuery q = main().query(QStringLiteral("select typeof(f_clbm) from ") + periodTable() + QStringLiteral(" where f_rksl=3 order by 1"));
+    QStringList kinds;
+    while (q.next())
+        kinds << q.value(0).toString();
+    EXPECT_EQ(kinds, (QStringList{QStringLiteral("blob"), QStringLiteral("text")}));
+}
+
+TEST_P(StockPoster, ALaterFlushFindsTheRowsOfAStoreRoomReadBefore)
+{
+    storeRow(QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("M1"), 1.0, 10.0);
+    storeRow(QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("m2 "), 1.0, 10.0);
+    {
+        mv::Transaction tx(main());
+        TStockPoster poster(main(), kPeriod);
+        auto post = [&](const char *material, double quantity) {
+            poster.Post(ttPeriod, StockKey(ttPeriod, {}, QStringLiteral("01"), QStringLiteral("A"), QString::fromLatin1(material), {}),
+                        QStringLiteral("rk"), quantity, 0.5);
+        };
+        post("M1", 2.0);
+        poster.Flush();
+        // The store room's rows were read for M1; M2's row is found all the same.
+        post("M2", 4.0);
+        post("M1", 8.0);
+        poster.Flush();
+        tx.commit();
+    }
+    const QMap<QString, QString> expected{{QStringLiteral("01|A|M1"), QStringLiteral("11/11")},
+                                          {QStringLiteral("01|A|m2 "), QStringLiteral("5/10.5")}};
+    EXPECT_EQ(rows(), expected);
+}
+
+TEST_P(StockPoster, ABatchRowWhoseDatesAreOfAnotherKindTakesThePostedOnes)
+{
+    const QString table = mv::periodTable(kPeriod, QStringLiteral("_clypc"));
+    const bool file = kind() == mv::DbKind::Jet;
+    struct Case {
+        const char *material;
+        const char *column;
+        QVariant stored; // in place of the date the posting brings
+    };
+    // Only the file database keeps a number in a column of texts, or a text in one of numbers.
+    QList<Case> cases = {{"M0", nullptr, {}}, {"M1", "f_scrq", QVariant(QMetaType::fromType<QString>())}};
+    if (file)
+        cases += {{"M2", "f_rkrq", QVariant(qlonglong(20230105))}, {"M3", "f_bzq", QVariant(QStringLiteral("90"))}};
+    for (const Case &c : cases) {
+        main().run(QStringLiteral("insert into ") + table
+                       + QStringLiteral("(f_ckbm,f_cwbm,f_clbm,f_pc,f_rksl,f_rkje,f_rkrq,f_scrq,f_bzq) "
+                                        "values('01','A',?,'P1',1,10,'20230105','20221101',90)"),
+                   {QString::fromLatin1(c.material)});
+        if (c.column)
+            main().run(QStringLiteral("update ") + table + QStringLiteral(" set ") + QString::fromLatin1(c.column)
+                           + QStringLiteral("=? where f_clbm=?"),
+                       {c.stored, QString::fromLatin1(c.material)});
+    }
+    {
+        mv::Transaction tx(main());
+        TStockPoster poster(main(), kPeriod);
+        const TBatchDates dates{QStringLiteral("20230105"), QStringLiteral("20221101"), 90};
+        // Figures left to the bit as they are: a row is written only for its dates.
+        for (const Case &c : cases) {
+            const QStringList key = StockKey(ttPeriodBatch, {}, QStringLiteral("01"), QStringLiteral("A"),
+                                             QString::fromLatin1(c.material), QStringLiteral("P1"));
+            poster.Post(ttPeriodBatch, key, QStringLiteral("rk"), 2.0, 0.5, &dates);
+            poster.Reverse(ttPeriodBatch, key, QStringLiteral("rk"), 2.0, 0.5);
+        }
+        poster.Flush();
+        tx.commit();
+    }
+    const QString kinds = file ? QStringLiteral("typeof(f_rkrq)||typeof(f_scrq)||typeof(f_bzq)") : QStringLiteral("''");
+    QSqlQuery q = main().query(QStringLiteral("select f_clbm,f_rksl,f_rkje,f_rkrq,f_scrq,f_bzq,") + kinds + QStringLiteral(" from ") + table
+                               + QStringLiteral(" order by f_clbm"));
+    int seen = 0;
+    while (q.next()) {
+        ++seen;
+        const QString material = q.value(0).toString();
+        EXPECT_EQ(q.value(1).toDouble(), 1.0) << qPrintable(material);
+        EXPECT_EQ(q.value(2).toDouble(), 10.0) << qPrintable(material);
+        EXPECT_EQ(q.value(3).toString(), QStringLiteral("20230105")) << qPrintable(material);
+        EXPECT_EQ(q.value(4).toString(), QStringLiteral("20221101")) << qPrintable(material);
+        EXPECT_EQ(q.value(5).toInt(), 90) << qPrintable(material);
+        if (file) {
+            EXPECT_EQ(q.value(6).toString(), QStringLiteral("texttextinteger")) << qPrintable(material);
+        }
+    }
+    EXPECT_EQ(seen, cases.size());
 }
 
 TEST_P(StockPoster, RowsOfManyStoreRoomsAreCreatedInTheOrderOfTheirJoinedKeys)
