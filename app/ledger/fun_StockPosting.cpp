@@ -417,6 +417,59 @@ struct StoredDates {
     bool shelfWhole = false;
 };
 
+// One read of the stored rows of a table: the condition and its values, and whether the
+// rows it finds are listed under their keys already (read in an earlier flush).
+struct ScopeRead {
+    QString where;
+    QVariantList values;
+    bool known = false;
+};
+
+// Whether the only texts the database compares equal to a date (its compared key given) are
+// that key followed by blanks: none of its characters has a case, nor is any other character
+// upper-cased to one of them (ASCII characters other than letters, on either kind).
+bool spelledOneWay(const QString &compared)
+{
+    for (QChar c : compared) {
+        const char16_t u = c.unicode();
+        if (u > 0x7f || ((u | 0x20) >= u'a' && (u | 0x20) <= u'z'))
+            return false;
+    }
+    return true;
+}
+
+// The condition finding every stored spelling of a date in a form the date's index serves,
+// with the database's own comparison kept beside it, so the rows are those the comparison
+// alone finds. On the file database texts order by their bytes and the spellings of d lie
+// in [d, d + "!") (a blank sorts before "!"); a date kept as bytes sorts after every text and
+// is looked at too. On the server the column's collation may order otherwise, but a column
+// of width characters holds d followed by at most width - len(d) blanks, each listed. False
+// where no such form is exact (a date with letters, a server column of no known width).
+bool dateCondition(const QString &column, const QString &compared, mv::DbKind kind, int width, ScopeRead &read)
+{
+    if (!spelledOneWay(compared))
+        return false;
+    if (kind == mv::DbKind::Jet) {
+        read.where = QLatin1Char('(') + column + QStringLiteral(" >= ? and ") + column + QStringLiteral(" < ? or ") + column
+                     + QStringLiteral(" >= x'')");
+        read.values << compared << compared + QLatin1Char('!');
+    } else {
+        if (width < 0)
+            return false;
+        QStringList marks;
+        for (QString spelling = compared;; spelling += QLatin1Char(' ')) {
+            marks << QStringLiteral("?");
+            read.values << spelling;
+            if (spelling.size() >= width)
+                break;
+        }
+        read.where = column + QStringLiteral(" in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    read.where += QStringLiteral(" and ") + mv::textEquals(column);
+    read.values << compared;
+    return true;
+}
+
 } // namespace
 
 struct TStockPoster::Table {
@@ -435,7 +488,11 @@ struct TStockPoster::Table {
     // The stored rows of each key as compared, first and last, as a list through Stored::next.
     KeyIndex comparedRows;
     std::vector<std::pair<int, int>> rowsOf;
-    QSet<int> loadedScopes; // compared numbers of the scope part
+    // The scopes read: the compared number of the scope part, and of the date as well where a
+    // daily table's rows are read by date (see scopeReads).
+    QSet<qint64> loadedScopes;
+    int dateWidth = -2; // the characters the server's date column holds; -1: not known; -2: not asked yet
+    std::vector<ScopeRead> scopeReads(const Names &names, mv::Connection &conn);
     // The keys the waiting postings touch, in the order first touched: the key as compared,
     // as first given, and as given by its first posting (which creates a missing row).
     struct Key {
@@ -774,6 +831,63 @@ struct Row {
 
 } // namespace
 
+// The reads of the stored rows the waiting keys touch, each scope value (store room,
+// supplier) read once. Every save reads them, and a daily table holds the rows of every day
+// of the period so far: there only the rows of the keys' dates are read, through the date's
+// index, where that finds exactly what the comparison of codes finds (dateCondition), and
+// else every row of the scope value as on a period table.
+std::vector<ScopeRead> TStockPoster::Table::scopeReads(const Names &names, mv::Connection &conn)
+{
+    const TableInfo &ti = info(id);
+    const int scopeKind = ti.kinds[size_t(ti.scope)];
+    const bool daily = ti.kinds[0] == pkDate && ti.scope != 0;
+    // The scope's number alone, or with its date's (the date's number is 0 or more).
+    auto unitOf = [](int date, int scope) { return (qint64(date + 1) << 32) | qint64(quint32(scope)); };
+    std::vector<ScopeRead> reads;
+    QSet<qint64> readNow;
+    std::pair<int, int> previous{-1, -1};
+    for (const Key &key : keys) {
+        // Most lines of a bill share their date and store room or supplier.
+        const std::pair<int, int> given{key.given.part[size_t(ti.scope)], daily ? key.given.part[0] : -1};
+        if (given == previous)
+            continue;
+        previous = given;
+        const int scope = names.compared(scopeKind, given.first);
+        const qint64 whole = unitOf(-1, scope);
+        if (readNow.contains(whole))
+            continue;
+        ScopeRead read;
+        qint64 unit = whole;
+        if (daily) {
+            const int date = names.compared(pkDate, given.second);
+            if (readNow.contains(unitOf(date, scope)))
+                continue;
+            if (conn.kind() != mv::DbKind::Jet && dateWidth == -2) {
+                const QVariant width = conn.scalar(
+                    QStringLiteral("select a.atttypmod - 4 from pg_attribute a where a.attrelid = to_regclass(?) and a.attname = ?"
+                                   " and a.atttypid in (cast('varchar' as regtype), cast('bpchar' as regtype)) and a.atttypmod >= 4"),
+                    {name, ti.keys[0].toLower()});
+                dateWidth = width.isNull() ? -1 : width.toInt();
+            }
+            if (dateCondition(ti.keys[0], mv::compareKey(names.text(pkDate, given.second), conn.kind()), conn.kind(), dateWidth, read))
+                unit = unitOf(date, scope);
+        }
+        if (unit == whole) {
+            read.where.clear();
+            read.values.clear();
+        } else {
+            read.where += QStringLiteral(" and ");
+        }
+        read.where += mv::textEquals(ti.keys[ti.scope]);
+        read.values << names.text(scopeKind, given.first);
+        read.known = loadedScopes.contains(unit) || loadedScopes.contains(whole);
+        readNow.insert(unit);
+        loadedScopes.insert(unit);
+        reads.push_back(std::move(read));
+    }
+    return reads;
+}
+
 void TStockPoster::loadStoredRows(Table &t)
 {
     const TableInfo &ti = info(t.id);
@@ -791,29 +905,17 @@ void TStockPoster::loadStoredRows(Table &t)
     QStringList columns = ti.keys + t.columns;
     if (ti.dates)
         columns << QStringLiteral("f_rkrq") << QStringLiteral("f_scrq") << QStringLiteral("f_bzq");
-    const int scopeKind = ti.kinds[size_t(ti.scope)];
-    // The stored rows of every scope value (store room, supplier) the postings touch.
-    QSet<int> readNow;
-    int previous = -1;
+    // The stored rows of every scope value (store room, supplier; on a daily table, of a date)
+    // the postings touch.
     int filled = 0;
-    for (const Table::Key &key : t.keys) {
-        // Most lines of a bill share their store room or supplier.
-        const int given = key.given.part[size_t(ti.scope)];
-        if (given == previous)
-            continue;
-        previous = given;
-        const int scope = m_names->compared(scopeKind, given);
-        const bool known = t.loadedScopes.contains(scope);
-        if (readNow.contains(scope))
-            continue;
-        readNow.insert(scope);
-        t.loadedScopes.insert(scope);
+    for (const ScopeRead &scope : t.scopeReads(*m_names, m_conn)) {
+        const bool known = scope.known;
         // Straight from the database library, each figure as the connection's reads give it;
         // nothing else runs on the connection until its rows are read.
         TNativeRead q(m_conn,
                       QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + t.name
-                          + QStringLiteral(" where ") + mv::textEquals(ti.keys[ti.scope]),
-                      {m_names->text(scopeKind, given)});
+                          + QStringLiteral(" where ") + scope.where,
+                      scope.values);
         while (q.next()) {
             KeyIds spelled;
             bool complete = true;
