@@ -425,7 +425,7 @@ struct ScopeRead {
     bool known = false;
 };
 
-// Whether the only texts the database compares equal to a date (its compared key given) are
+// Whether the only texts the database compares equal to a code (its compared key given) are
 // that key followed by blanks: none of its characters has a case, nor is any other character
 // upper-cased to one of them (ASCII characters other than letters, on either kind).
 bool spelledOneWay(const QString &compared)
@@ -438,36 +438,48 @@ bool spelledOneWay(const QString &compared)
     return true;
 }
 
-// The condition finding every stored spelling of a date in a form the date's index serves,
-// with the database's own comparison kept beside it, so the rows are those the comparison
-// alone finds. On the file database texts order by their bytes and the spellings of d lie
-// in [d, d + "!") (a blank sorts before "!"); a date kept as bytes sorts after every text and
-// is looked at too. On the server the column's collation may order otherwise, but a column
-// of width characters holds d followed by at most width - len(d) blanks, each listed. False
-// where no such form is exact (a date with letters, a server column of no known width).
-bool dateCondition(const QString &column, const QString &compared, mv::DbKind kind, int width, ScopeRead &read)
+// The condition finding every stored spelling of the first parts of a key (a date, and the
+// store room after it) in a form the table's key or date index serves, each part's own
+// comparison kept beside it, so the rows are those the comparison alone finds: compared[i]
+// is part i's compared key, spelled one way (spelledOneWay). On the file database texts order
+// by their bytes and the spellings of d lie in [d, d + "!") (a blank sorts before "!"): a date
+// and a store room read as date = d and the room's range, or the date's other spellings (the
+// padded ones, found rarely) with any room; a code kept as bytes, which nothing here writes,
+// sorts after every text and is left out, as the writes (by "=") leave it. On the server the
+// columns' collation may order otherwise, but a column of w characters holds d followed by at
+// most w - len(d) blanks, each listed: widths[i] of the column (the caller uses a part only
+// where its width is known).
+void keyCondition(const QStringList &columns, const QStringList &compared, mv::DbKind kind, const int *widths, ScopeRead &read)
 {
-    if (!spelledOneWay(compared))
-        return false;
+    auto bang = [](const QString &c) { return c + QLatin1Char('!'); };
     if (kind == mv::DbKind::Jet) {
-        read.where = QLatin1Char('(') + column + QStringLiteral(" >= ? and ") + column + QStringLiteral(" < ? or ") + column
-                     + QStringLiteral(" >= x'')");
-        read.values << compared << compared + QLatin1Char('!');
-    } else {
-        if (width < 0)
-            return false;
-        QStringList marks;
-        for (QString spelling = compared;; spelling += QLatin1Char(' ')) {
-            marks << QStringLiteral("?");
-            read.values << spelling;
-            if (spelling.size() >= width)
-                break;
+        const QString &date = columns[0];
+        if (compared.size() > 1) {
+            read.where = QLatin1Char('(') + date + QStringLiteral(" = ? and ") + columns[1] + QStringLiteral(" >= ? and ") + columns[1]
+                         + QStringLiteral(" < ? or ") + date + QStringLiteral(" > ? and ") + date + QStringLiteral(" < ?)");
+            read.values << compared[0] << compared[1] << bang(compared[1]) << compared[0] << bang(compared[0]);
+        } else {
+            read.where = date + QStringLiteral(" >= ? and ") + date + QStringLiteral(" < ?");
+            read.values << compared[0] << bang(compared[0]);
         }
-        read.where = column + QStringLiteral(" in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    } else {
+        QStringList lists;
+        for (qsizetype i = 0; i < compared.size(); ++i) {
+            QStringList marks;
+            for (QString spelling = compared[i];; spelling += QLatin1Char(' ')) {
+                marks << QStringLiteral("?");
+                read.values << spelling;
+                if (spelling.size() >= widths[i])
+                    break;
+            }
+            lists << columns[i] + QStringLiteral(" in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        }
+        read.where = lists.join(QStringLiteral(" and "));
     }
-    read.where += QStringLiteral(" and ") + mv::textEquals(column);
-    read.values << compared;
-    return true;
+    for (qsizetype i = 0; i < compared.size(); ++i) {
+        read.where += QStringLiteral(" and ") + mv::textEquals(columns[i]);
+        read.values << compared[i];
+    }
 }
 
 } // namespace
@@ -491,7 +503,9 @@ struct TStockPoster::Table {
     // The scopes read: the compared number of the scope part, and of the date as well where a
     // daily table's rows are read by date (see scopeReads).
     QSet<qint64> loadedScopes;
-    int dateWidth = -2; // the characters the server's date column holds; -1: not known; -2: not asked yet
+    // The characters the server's columns of the date and the scope part hold; -1: not known;
+    // -2: not asked yet.
+    int widths[2] = {-2, -2};
     std::vector<ScopeRead> scopeReads(const Names &names, mv::Connection &conn);
     // The keys the waiting postings touch, in the order first touched: the key as compared,
     // as first given, and as given by its first posting (which creates a missing row).
@@ -833,9 +847,9 @@ struct Row {
 
 // The reads of the stored rows the waiting keys touch, each scope value (store room,
 // supplier) read once. Every save reads them, and a daily table holds the rows of every day
-// of the period so far: there only the rows of the keys' dates are read, through the date's
-// index, where that finds exactly what the comparison of codes finds (dateCondition), and
-// else every row of the scope value as on a period table.
+// of the period so far: there only the rows of the keys' dates (and store rooms) are read,
+// through the table's indexes, where that finds exactly what the comparison of codes finds
+// (keyCondition), and else every row of the scope value as on a period table.
 std::vector<ScopeRead> TStockPoster::Table::scopeReads(const Names &names, mv::Connection &conn)
 {
     const TableInfo &ti = info(id);
@@ -858,28 +872,44 @@ std::vector<ScopeRead> TStockPoster::Table::scopeReads(const Names &names, mv::C
             continue;
         ScopeRead read;
         qint64 unit = whole;
+        bool scopeHeld = false; // the condition compares the scope part already
         if (daily) {
             const int date = names.compared(pkDate, given.second);
             if (readNow.contains(unitOf(date, scope)))
                 continue;
-            if (conn.kind() != mv::DbKind::Jet && dateWidth == -2) {
-                const QVariant width = conn.scalar(
-                    QStringLiteral("select a.atttypmod - 4 from pg_attribute a where a.attrelid = to_regclass(?) and a.attname = ?"
-                                   " and a.atttypid in (cast('varchar' as regtype), cast('bpchar' as regtype)) and a.atttypmod >= 4"),
-                    {name, ti.keys[0].toLower()});
-                dateWidth = width.isNull() ? -1 : width.toInt();
+            const bool server = conn.kind() != mv::DbKind::Jet;
+            if (server && widths[0] == -2) {
+                QSqlQuery q = conn.query(QStringLiteral("select a.attname, a.atttypmod - 4 from pg_attribute a where a.attrelid = to_regclass(?)"
+                                                        " and a.attname in (?, ?) and a.atttypmod >= 4"
+                                                        " and a.atttypid in (cast('varchar' as regtype), cast('bpchar' as regtype))"),
+                                         {name, ti.keys[0].toLower(), ti.keys[ti.scope].toLower()});
+                widths[0] = widths[1] = -1;
+                while (q.next())
+                    widths[q.value(0).toString() == ti.keys[0].toLower() ? 0 : 1] = q.value(1).toInt();
             }
-            if (dateCondition(ti.keys[0], mv::compareKey(names.text(pkDate, given.second), conn.kind()), conn.kind(), dateWidth, read))
+            // The date, and the store room where it follows the date in the key, each where its
+            // spellings can be ranged or listed.
+            auto usable = [&](int part, const QString &compared) { return spelledOneWay(compared) && (!server || widths[part] >= 0); };
+            const QString dateKey = mv::compareKey(names.text(pkDate, given.second), conn.kind());
+            if (usable(0, dateKey)) {
+                QStringList columns{ti.keys[0]};
+                QStringList compared{dateKey};
+                const QString scopeKey = mv::compareKey(names.text(scopeKind, given.first), conn.kind());
+                if (ti.scope == 1 && usable(1, scopeKey)) {
+                    columns << ti.keys[1];
+                    compared << scopeKey;
+                    scopeHeld = true;
+                }
+                keyCondition(columns, compared, conn.kind(), widths, read);
                 unit = unitOf(date, scope);
+            }
         }
-        if (unit == whole) {
-            read.where.clear();
-            read.values.clear();
-        } else {
-            read.where += QStringLiteral(" and ");
+        if (!scopeHeld) {
+            if (unit != whole)
+                read.where += QStringLiteral(" and ");
+            read.where += mv::textEquals(ti.keys[ti.scope]);
+            read.values << names.text(scopeKind, given.first);
         }
-        read.where += mv::textEquals(ti.keys[ti.scope]);
-        read.values << names.text(scopeKind, given.first);
         read.known = loadedScopes.contains(unit) || loadedScopes.contains(whole);
         readNow.insert(unit);
         loadedScopes.insert(unit);

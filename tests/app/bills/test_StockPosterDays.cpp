@@ -86,6 +86,7 @@ TEST_P(StockPosterDays, ARowOfTheDateSpeltOtherwiseIsAddedToAndOtherDatesAreLeft
         // Within the dates' range of bytes on the file database, yet another date.
         {ttDay, {"20240105 x", "01", "A", "M3"}, {"20240105", "01", "A", "M3"}, false, true},
         {ttDay, {"20240106", "Ab", "A", "M1"}, {"20240106 ", "aB", "A", "M1"}, true, false},
+        {ttDay, {"20240105", "02  ", "A", "M5"}, {"20240105", "02", "A", "M5"}, true, false},
         // A date with letters: its spellings are no range, the store room's rows are read.
         {ttDay, {"d5", "01", "A", "M4"}, {"D5", "01", "A", "M4"}, true, false},
         {ttDayBatch, {"20240105   ", "xy", "A", "M1", "P1"}, {"20240105", "XY", "A", "M1", "p1"}, true, false},
@@ -96,6 +97,7 @@ TEST_P(StockPosterDays, ARowOfTheDateSpeltOtherwiseIsAddedToAndOtherDatesAreLeft
     const QList<QPair<TTotalsTable, QStringList>> others = {
         {ttDay, {"20240104", "ab", "A", "M1"}},
         {ttDay, {"2024010", "01", "A", "M2"}},
+        {ttDay, {"20240104", "02", "A", "M5"}},
         {ttDayBatch, {"20240104", "xy", "A", "M1", "P1"}},
         {ttDayPayable, {"20240103", "01", "s1"}},
     };
