@@ -432,6 +432,69 @@ struct StoredDates {
     bool shelfWhole = false;
 };
 
+// One read of the stored rows of a table: the condition and its values.
+struct ScopeRead {
+    QString where;
+    QVariantList values;
+};
+
+// Whether the only texts the database compares equal to a code (its compared key given) are
+// that key followed by blanks: none of its characters has a case, nor is any other character
+// upper-cased to one of them (ASCII characters other than letters, on either kind).
+bool spelledOneWay(const QString &compared)
+{
+    for (QChar c : compared) {
+        const char16_t u = c.unicode();
+        if (u > 0x7f || ((u | 0x20) >= u'a' && (u | 0x20) <= u'z'))
+            return false;
+    }
+    return true;
+}
+
+// The condition finding every stored spelling of the first parts of a key (a date, and the
+// store room after it) in a form the table's key or date index serves, each part's own
+// comparison kept beside it, so the rows are those the comparison alone finds: compared[i]
+// is part i's compared key, spelled one way (spelledOneWay). On the file database texts order
+// by their bytes and the spellings of d lie in [d, d + "!") (a blank sorts before "!"): a date
+// and a store room read as date = d and the room's range, or the date's other spellings (the
+// padded ones, found rarely) with any room; a code kept as bytes, which nothing here writes,
+// sorts after every text and is left out, as the writes (by "=") leave it. On the server the
+// columns' collation may order otherwise, but a column of w characters holds d followed by at
+// most w - len(d) blanks, each listed: widths[i] of the column (the caller uses a part only
+// where its width is known).
+void keyCondition(const QStringList &columns, const QStringList &compared, mv::DbKind kind, const int *widths, ScopeRead &read)
+{
+    auto bang = [](const QString &c) { return c + QLatin1Char('!'); };
+    if (kind == mv::DbKind::Jet) {
+        const QString &date = columns[0];
+        if (compared.size() > 1) {
+            read.where = QLatin1Char('(') + date + QStringLiteral(" = ? and ") + columns[1] + QStringLiteral(" >= ? and ") + columns[1]
+                         + QStringLiteral(" < ? or ") + date + QStringLiteral(" > ? and ") + date + QStringLiteral(" < ?)");
+            read.values << compared[0] << compared[1] << bang(compared[1]) << compared[0] << bang(compared[0]);
+        } else {
+            read.where = date + QStringLiteral(" >= ? and ") + date + QStringLiteral(" < ?");
+            read.values << compared[0] << bang(compared[0]);
+        }
+    } else {
+        QStringList lists;
+        for (qsizetype i = 0; i < compared.size(); ++i) {
+            QStringList marks;
+            for (QString spelling = compared[i];; spelling += QLatin1Char(' ')) {
+                marks << QStringLiteral("?");
+                read.values << spelling;
+                if (spelling.size() >= widths[i])
+                    break;
+            }
+            lists << columns[i] + QStringLiteral(" in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        }
+        read.where = lists.join(QStringLiteral(" and "));
+    }
+    for (qsizetype i = 0; i < compared.size(); ++i) {
+        read.where += QStringLiteral(" and ") + mv::textEquals(columns[i]);
+        read.values << compared[i];
+    }
+}
+
 } // namespace
 
 struct TStockPoster::Table {
@@ -451,6 +514,10 @@ struct TStockPoster::Table {
     // The stored rows of each key as compared, first and last, as a list through Stored::next.
     KeyIndex comparedRows;
     std::vector<std::pair<int, int>> rowsOf;
+    // The characters the server's columns of the date and the scope part hold; -1: not known;
+    // -2: not asked yet.
+    int widths[2] = {-2, -2};
+    std::vector<ScopeRead> scopeReads(const Names &names, mv::Connection &conn);
     // The keys the waiting postings touch, in the order first touched: the key as compared,
     // as first given, and as given by its first posting (which creates a missing row).
     struct Key {
@@ -834,6 +901,87 @@ struct DateReader {
 
 } // namespace
 
+// The reads of the stored rows the waiting keys touch, each scope value (store room,
+// supplier) read once. Every save reads them, and a daily table holds the rows of every day
+// of the period so far: there only the rows of the keys' dates (and store rooms) are read,
+// through the table's indexes, where that finds exactly what the comparison of codes finds
+// (keyCondition), and else every row of the scope value as on a period table.
+std::vector<ScopeRead> TStockPoster::Table::scopeReads(const Names &names, mv::Connection &conn)
+{
+    const TableInfo &ti = info(id);
+    const int scopeKind = ti.kinds[size_t(ti.scope)];
+    const bool daily = ti.kinds[0] == pkDate && ti.scope != 0;
+    // The scope's number alone, or with its date's (the date's number is 0 or more).
+    auto unitOf = [](int date, int scope) { return (qint64(date + 1) << 32) | qint64(quint32(scope)); };
+    std::vector<ScopeRead> reads;
+    QSet<qint64> readNow;
+    std::pair<int, int> previous{-1, -1};
+    for (const Key &key : keys) {
+        // Most lines of a bill share their date and store room or supplier.
+        const std::pair<int, int> given{key.given.part[size_t(ti.scope)], daily ? key.given.part[0] : -1};
+        if (given == previous)
+            continue;
+        previous = given;
+        const int scope = names.compared(scopeKind, given.first);
+        const qint64 whole = unitOf(-1, scope);
+        if (readNow.contains(whole))
+            continue;
+        ScopeRead read;
+        qint64 unit = whole;
+        bool scopeHeld = false; // the condition compares the scope part already
+        if (daily) {
+            const int date = names.compared(pkDate, given.second);
+            if (readNow.contains(unitOf(date, scope)))
+                continue;
+            const bool server = conn.kind() != mv::DbKind::Jet;
+            if (server && widths[0] == -2) {
+                QSqlQuery q = conn.query(
+                    QStringLiteral("select a.attname, a.atttypmod - 4 from pg_attribute a where a.attrelid = to_regclass(?)"
+                                   " and a.attname in (?, ?) and a.atttypmod >= 4"
+                                   " and a.atttypid in (cast('varchar' as regtype), cast('bpchar' as regtype))"),
+                    {name, ti.keys[0].toLower(), ti.keys[ti.scope].toLower()});
+                widths[0] = widths[1] = -1;
+                while (q.next())
+                    widths[q.value(0).toString() == ti.keys[0].toLower() ? 0 : 1] = q.value(1).toInt();
+            }
+            // The date, and the store room where it follows the date in the key, each where its
+            // spellings can be ranged or listed.
+            auto usable = [&](int part, const QString &compared) { return spelledOneWay(compared) && (!server || widths[part] >= 0); };
+            const QString dateKey = mv::compareKey(names.text(pkDate, given.second), conn.kind());
+            if (usable(0, dateKey)) {
+                QStringList columns{ti.keys[0]};
+                QStringList compared{dateKey};
+                const QString scopeKey = mv::compareKey(names.text(scopeKind, given.first), conn.kind());
+                if (ti.scope == 1 && usable(1, scopeKey)) {
+                    columns << ti.keys[1];
+                    compared << scopeKey;
+                    scopeHeld = true;
+                }
+                keyCondition(columns, compared, conn.kind(), widths, read);
+                unit = unitOf(date, scope);
+            }
+        }
+        if (!scopeHeld) {
+            // On the file database most rows are spelled as the value is, and the exact
+            // comparison before the database's own spares it working that one out for them.
+            const QString &column = ti.keys[ti.scope];
+            const QString value = names.text(scopeKind, given.first);
+            if (unit != whole)
+                read.where += QStringLiteral(" and ");
+            if (conn.kind() == mv::DbKind::Jet) {
+                read.where += QLatin1Char('(') + column + QStringLiteral("=? or ") + mv::textEquals(column) + QLatin1Char(')');
+                read.values << value << value;
+            } else {
+                read.where += mv::textEquals(column);
+                read.values << value;
+            }
+        }
+        readNow.insert(unit);
+        reads.push_back(std::move(read));
+    }
+    return reads;
+}
+
 void TStockPoster::loadStoredRows(Table &t)
 {
     const TableInfo &ti = info(t.id);
@@ -855,37 +1003,19 @@ void TStockPoster::loadStoredRows(Table &t)
     const bool placed = writesInPlace();
     if (placed)
         columns << QStringLiteral("rowid");
-    const int scopeKind = ti.kinds[size_t(ti.scope)];
-    // The rows whose scope column compares equal to the value. On the file database most
-    // rows are spelled as the value is, and the exact comparison before the database's own
-    // spares the file database working that one out for them (a third of the read).
-    const QString &scopeColumn = ti.keys[ti.scope];
-    const bool exactFirst = m_conn.kind() == mv::DbKind::Jet;
-    const QString scopeWhere = QStringLiteral(" where ")
-                               + (exactFirst ? scopeColumn + QStringLiteral("=? or ") + mv::textEquals(scopeColumn)
-                                             : mv::textEquals(scopeColumn));
-    auto scopeValues = [&](const QString &value) { return exactFirst ? QVariantList{value, value} : QVariantList{value}; };
     char16_t buffer[64];
     QString other;
     DateReader inDates, productionDates;
-    // The stored rows of every scope value (store room, supplier) the postings touch.
-    QSet<int> readNow;
-    int previous = -1;
+    // The stored rows of every scope value (store room, supplier; on a daily table, of a date)
+    // the postings touch.
     int filled = 0;
-    for (const Table::Key &key : t.keys) {
-        // Most lines of a bill share their store room or supplier.
-        const int given = key.given.part[size_t(ti.scope)];
-        if (given == previous)
-            continue;
-        previous = given;
-        const int scope = m_names->compared(scopeKind, given);
-        if (readNow.contains(scope))
-            continue;
-        readNow.insert(scope);
+    for (const ScopeRead &scope : t.scopeReads(*m_names, m_conn)) {
         // Straight from the database library, each value as the library holds it; nothing
         // else runs on the connection until its rows are read.
-        TNativeRead q(m_conn, QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + t.name + scopeWhere,
-                      scopeValues(m_names->text(scopeKind, given)));
+        TNativeRead q(m_conn,
+                      QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + t.name
+                          + QStringLiteral(" where ") + scope.where,
+                      scope.values);
         while (q.next()) {
             // Only the rows of keys the postings touch: a store room holds many materials a
             // bill does not name. A part that compares equal to no part taken in is of none

@@ -10,6 +10,10 @@
 // addition in that order), computed in memory from the totals before the save: they must be
 // the same to the last bit.
 //
+// Beside them a bill of twenty lines saved, and saved with every line changed, in a period whose
+// daily totals already hold thirty days of other bills' rows, against inserting its rows raw:
+// what a save reads of the totals stored before it, not its own rows, is what that shows.
+//
 //   build/bench/bench_bills                                   (SQLite file in a temporary folder)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_bills
 #include "BenchProgramDatabase.h"
@@ -28,6 +32,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -41,10 +46,10 @@ constexpr int kMaterials = 2100;
 // 6,300 lines of one supplier into one store room over 2,100 materials in ten positions and
 // three batches: each period total row receives three lines, each batch row one, the payable
 // rows all 6,300.
-TInStoreRecords billLines()
+TInStoreRecords billLines(int count = kLines)
 {
     TInStoreRecords lines;
-    for (int i = 0; i < kLines; ++i) {
+    for (int i = 0; i < count; ++i) {
         TInStoreRecord &l = *lines.Add();
         l.f_djh = kNumber;
         l.f_rkrq = QStringLiteral("20240105");
@@ -107,11 +112,13 @@ const QList<TotalsTable> &totalsTables()
 // Every totals row of the period: its figures by column, under its table and key.
 using Totals = std::map<QString, std::map<QString, double>>;
 
-Totals readTotals()
+// where, when given, keeps to some rows of each table (by its suffix).
+Totals readTotals(const std::function<QString(const char *)> &where = {})
 {
     Totals rows;
     for (const TotalsTable &t : totalsTables()) {
-        QSqlQuery q = DM->g_conn.query(QStringLiteral("select * from ") + mv::periodTable(kPeriod, QString::fromLatin1(t.suffix)));
+        QSqlQuery q = DM->g_conn.query(QStringLiteral("select * from ") + mv::periodTable(kPeriod, QString::fromLatin1(t.suffix))
+                                       + (where ? QStringLiteral(" where ") + where(t.suffix) : QString()));
         while (q.next()) {
             const QSqlRecord r = q.record();
             QString key = QString::fromLatin1(t.suffix);
@@ -155,7 +162,8 @@ void applyLine(Totals &totals, const TInStoreRecord &l, int sign)
 
 // The totals the save must leave: the old lines taken back and the new ones posted, line by
 // line, from the totals before it.
-bool sameAsLineByLine(const Totals &before, const TInStoreRecords *old, const TInStoreRecords &lines)
+bool sameAsLineByLine(const Totals &before, const TInStoreRecords *old, const TInStoreRecords &lines,
+                      const std::function<QString(const char *)> &where = {})
 {
     Totals expected = before;
     if (old)
@@ -163,7 +171,7 @@ bool sameAsLineByLine(const Totals &before, const TInStoreRecords *old, const TI
             applyLine(expected, *old->GetItem(i), -1);
     for (int i = 0; i < lines.GetCount(); ++i)
         applyLine(expected, *lines.GetItem(i), 1);
-    const Totals now = readTotals();
+    const Totals now = readTotals(where);
     if (now.size() != expected.size())
         return false;
     for (const auto &[key, columns] : expected) {
@@ -246,11 +254,11 @@ const char *caseName(Case c)
 }
 
 // The lines the case saves over the stored bill.
-TInStoreRecords changedLines(Case c)
+TInStoreRecords changedLines(Case c, int count = kLines)
 {
-    TInStoreRecords lines = billLines();
+    TInStoreRecords lines = billLines(count);
     if (c == Case::ChangeOneLine) {
-        TInStoreRecord &l = *lines.GetItem(kLines / 2);
+        TInStoreRecord &l = *lines.GetItem(count / 2);
         l.f_sl += 1;
         l.f_bzsl = l.f_sl;
         l.f_je = std::round(l.f_sl * l.f_dj * 100) / 100;
@@ -276,42 +284,54 @@ constexpr int kRuns = 5;
 // SQLite and PostgreSQL: save, again unchanged, one line changed, every line changed.
 constexpr double kGoal[2][4] = {{2.5, 1.5, 1.5, 3.5}, {3.0, 1.5, 1.5, 3.5}};
 
-void runCase(benchmark::State &state, mv::DbKind kind, Case c)
+// The case run kRuns times, each beside its floor (the bill's rows raw): over the stored bill
+// for a change, the timed save, its totals checked against line-by-line posting (where keeps
+// the check to some rows). clear takes away what a run leaves. False where a save failed or
+// its totals differ; the state tells which.
+bool timeSaves(benchmark::State &state, Case c, const TInStoreRecords &stored, const TInStoreRecords &lines,
+               const std::function<void()> &clear, const std::function<QString(const char *)> &where, std::vector<double> &caseMs,
+               std::vector<double> &rawMs)
 {
-    BenchProgramDatabase db(kind, state, kPeriod, QStringLiteral("bench_bills"));
-    if (!db.ok())
-        return;
-    addMaterials();
-    const TInStoreRecords stored = billLines();
-    const TInStoreRecords lines = changedLines(c);
     const benchfloor::Rows raw = rawRows(stored);
-    std::vector<double> caseMs, rawMs;
     for (auto _ : state) {
         for (int run = 0; run < kRuns; ++run) {
-            clearBills(kPeriod);
+            clear();
             rawMs.push_back(insertRawMs(raw));
-            clearBills(kPeriod);
+            clear();
             QElapsedTimer clock;
             if (c != Case::Save && !SaveInStoreBill(stored, false, {}, false).ok()) {
                 state.SkipWithError("the first save failed");
-                return;
+                return false;
             }
-            const Totals before = readTotals();
+            const Totals before = readTotals(where);
             clock.start();
             const bool saved = c == Case::Save ? SaveInStoreBill(lines, false, {}, false).ok()
                                                : SaveInStoreBill(lines, false, {true, kNumber}, false).ok();
             caseMs.push_back(clock.nsecsElapsed() / 1e6);
             if (!saved) {
                 state.SkipWithError("the save failed");
-                return;
+                return false;
             }
-            if (!sameAsLineByLine(before, c == Case::Save ? nullptr : &stored, lines)) {
+            if (!sameAsLineByLine(before, c == Case::Save ? nullptr : &stored, lines, where)) {
                 state.SkipWithError("the totals differ from line-by-line posting");
-                return;
+                return false;
             }
         }
         state.SetIterationTime(medianOf(caseMs) / 1000);
     }
+    return true;
+}
+
+void runCase(benchmark::State &state, mv::DbKind kind, Case c)
+{
+    BenchProgramDatabase db(kind, state, kPeriod, QStringLiteral("bench_bills"));
+    if (!db.ok())
+        return;
+    addMaterials();
+    std::vector<double> caseMs, rawMs;
+    if (!timeSaves(
+            state, c, billLines(), changedLines(c), [] { clearBills(kPeriod); }, {}, caseMs, rawMs))
+        return;
     const double median = medianOf(caseMs), floor = medianOf(rawMs);
     state.counters["ratio"] = median / floor;
     state.counters["floor_ms"] = floor;
@@ -321,6 +341,104 @@ void runCase(benchmark::State &state, mv::DbKind kind, Case c)
                 "transaction) %.0f ms, medians of %d: ratio %.2f (goal at most %.1f); peak resident %.0f MB\n",
                 kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", caseName(c), kLines, median, *least, *most, floor, kRuns, median / floor,
                 kGoal[kind == mv::DbKind::Jet ? 0 : 1][int(c)], double(peakResidentBytes()) / (1024.0 * 1024.0));
+    std::fflush(stdout);
+}
+
+// A bill of a few lines in a period well under way: the daily totals already hold thirty days
+// of three store rooms' rows (3,000 materials each: 270,000 rows in the daily and in the daily
+// batch totals) and thirty days of 1,000 suppliers' payables, written straight through the C
+// API before any clock starts. The bill goes to one of those days and store rooms; its save,
+// and its save with every line changed, against inserting its rows raw. Only its own totals
+// rows are taken away between runs (its materials and supplier are none of the others').
+constexpr int kFewLines = 20;
+constexpr int kFullDays = 30;
+constexpr int kFullStores = 3;
+constexpr int kFullMaterials = 3000;
+constexpr int kFullSuppliers = 1000;
+
+// The other bills' materials and suppliers begin with "Q", the bill's with none.
+const char kOthers[] = "Q";
+
+void fillPeriod()
+{
+    std::vector<benchfloor::TableInsert> tables;
+    tables.reserve(6); // the rows are filled through references to them
+    auto table = [&](const char *suffix, const QString &columns) -> benchfloor::Rows & {
+        tables.push_back({mv::periodTable(kPeriod, QString::fromLatin1(suffix)), columns.split(QLatin1Char(',')), {}, {}});
+        return tables.back().rows;
+    };
+    benchfloor::Rows &day = table("_clrhj", QStringLiteral("f_rq,f_ckbm,f_cwbm,f_clbm,f_rksl,f_rkje,f_cksl,f_ckje"));
+    benchfloor::Rows &dayBatch = table("_clrpc", QStringLiteral("f_rq,f_ckbm,f_cwbm,f_clbm,f_pc,f_rksl,f_rkje,f_cksl,f_ckje"));
+    benchfloor::Rows &dayPayable = table("_yfrhj", QStringLiteral("f_rq,f_bmbm,f_gysbm,f_brrkje,f_brfpje,f_brfk"));
+    benchfloor::Rows &period = table("_clyhj", QStringLiteral("f_ckbm,f_cwbm,f_clbm,f_rksl,f_rkje"));
+    benchfloor::Rows &periodBatch = table("_clypc", QStringLiteral("f_ckbm,f_cwbm,f_clbm,f_pc,f_rksl,f_rkje,f_rkrq,f_scrq,f_bzq"));
+    benchfloor::Rows &periodPayable = table("_yfyhj", QStringLiteral("f_bmbm,f_gysbm,f_rkje"));
+    auto material = [](int m) { return QString::fromLatin1(kOthers) + QStringLiteral("%1").arg(m, 8, 10, QLatin1Char('0')); };
+    auto store = [](int s) { return QStringLiteral("%1").arg(s, 4, 10, QLatin1Char('0')); };
+    auto position = [](int m) { return QStringLiteral("A-%1").arg(m % 10); };
+    auto supplier = [](int g) { return QString::fromLatin1(kOthers) + QStringLiteral("%1").arg(g, 5, 10, QLatin1Char('0')); };
+    // Day after day, as the rows came.
+    for (int d = 1; d <= kFullDays; ++d) {
+        const QString date = QStringLiteral("202401%1").arg(d, 2, 10, QLatin1Char('0'));
+        for (int s = 1; s <= kFullStores; ++s)
+            for (int m = 1; m <= kFullMaterials; ++m) {
+                day.add({date, store(s), position(m), material(m), double(m), 0.5 * m, 1.0, 0.25});
+                dayBatch.add({date, store(s), position(m), material(m), QStringLiteral("P0"), double(m), 0.5 * m, 1.0, 0.25});
+            }
+        for (int g = 1; g <= kFullSuppliers; ++g)
+            dayPayable.add({date, QStringLiteral("01"), supplier(g), 1.5 * g, 0.0, 0.0});
+    }
+    for (int s = 1; s <= kFullStores; ++s)
+        for (int m = 1; m <= kFullMaterials; ++m) {
+            period.add({store(s), position(m), material(m), 30.0 * m, 12.5 * m});
+            periodBatch.add({store(s), position(m), material(m), QStringLiteral("P0"), 30.0 * m, 12.5 * m, QStringLiteral("20240101"),
+                             QStringLiteral("20231101"), 180});
+        }
+    for (int g = 1; g <= kFullSuppliers; ++g)
+        periodPayable.add({QStringLiteral("01"), supplier(g), 100.0 * g});
+    QString error;
+    if (benchfloor::insertTables(benchfloor::targetOf(DM->g_conn), tables, &error) < 0)
+        std::fprintf(stderr, "filling the period failed: %s\n", qPrintable(error));
+    // As the server's own statistics would have them by now.
+    for (const benchfloor::TableInsert &t : tables)
+        DM->g_conn.updateStatistics(t.table);
+}
+
+// The bill's own rows of each totals table.
+QString billRows(const char *suffix)
+{
+    const bool partner = std::strncmp(suffix, "_yf", 3) == 0;
+    return (partner ? QStringLiteral("f_gysbm") : QStringLiteral("f_clbm")) + QStringLiteral(" not like '") + QString::fromLatin1(kOthers)
+           + QStringLiteral("%'");
+}
+
+void clearFewLineBill()
+{
+    DM->g_conn.run(QStringLiteral("delete from ") + mv::periodTable(kPeriod, QStringLiteral("_clrk")));
+    for (const TotalsTable &t : totalsTables())
+        DM->g_conn.run(QStringLiteral("delete from ") + mv::periodTable(kPeriod, QString::fromLatin1(t.suffix)) + QStringLiteral(" where ")
+                       + billRows(t.suffix));
+    DM->g_conn.run(QStringLiteral("delete from tbzgmx"));
+}
+
+void runFewLines(benchmark::State &state, mv::DbKind kind, Case c)
+{
+    BenchProgramDatabase db(kind, state, kPeriod, QStringLiteral("bench_bills"));
+    if (!db.ok())
+        return;
+    addMaterials();
+    fillPeriod();
+    std::vector<double> caseMs, rawMs;
+    if (!timeSaves(state, c, billLines(kFewLines), changedLines(c, kFewLines), clearFewLineBill, billRows, caseMs, rawMs))
+        return;
+    const double median = medianOf(caseMs), floor = medianOf(rawMs);
+    state.counters["ratio"] = median / floor;
+    state.counters["floor_ms"] = floor;
+    const auto [least, most] = std::minmax_element(caseMs.begin(), caseMs.end());
+    std::printf("%s %s, %d lines in a period of %d days x %d store rooms x %d materials: %.1f ms (%.1f-%.1f) against the floor "
+                "(its rows through the C API, multi-row, one transaction) %.2f ms, medians of %d: ratio %.1f\n",
+                kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", caseName(c), kFewLines, kFullDays, kFullStores, kFullMaterials, median,
+                *least, *most, floor, kRuns, median / floor);
     std::fflush(stdout);
 }
 
@@ -334,6 +452,11 @@ int main(int argc, char **argv)
               std::pair{"ChangeOneLine", Case::ChangeOneLine}, std::pair{"ChangeEveryLine", Case::ChangeEveryLine}}) {
             const std::string name = std::string("BM_InStoreBill6300") + caseTitle + kindName;
             benchmark::RegisterBenchmark(name.c_str(), runCase, kind, c)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+        }
+    for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Jet}, std::pair{"Postgres", mv::DbKind::SqlServer}})
+        for (const auto &[caseTitle, c] : {std::pair{"Save", Case::Save}, std::pair{"ChangeEveryLine", Case::ChangeEveryLine}}) {
+            const std::string name = std::string("BM_InStoreBill20InAFullPeriod") + caseTitle + kindName;
+            benchmark::RegisterBenchmark(name.c_str(), runFewLines, kind, c)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
         }
     return RunProgramBenchmarks(argc, argv, [] {
         g_iPriceDecimals = 4;

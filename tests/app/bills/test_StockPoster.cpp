@@ -127,7 +127,8 @@ TEST_P(StockPoster, AStoredRowWhoseKeyIsKeptAsBytesTakesItsPostings)
     const QMap<QString, QString> expected{{QStringLiteral("01|A|M1"), QStringLiteral("3/10.5")},
                                           {QStringLiteral("01|A|M2"), QStringLiteral("3/10.5")}};
     EXPECT_EQ(rows(), expected);
-    QSqlQuery q = main().query(QStringLiteral("select typeof(f_clbm) from ") + periodTable() + QStringLiteral(" where f_rksl=3 order by 1"));
+    QSqlQuery q = main().query(QStringLiteral("select typeof(f_clbm) from ") + periodTable()
+                               + QStringLiteral(" where f_rksl=3 order by 1"));
     QStringList kinds;
     while (q.next())
         kinds << q.value(0).toString();
@@ -187,8 +188,8 @@ TEST_P(StockPoster, ABatchRowWhoseDatesAreOfAnotherKindTakesThePostedOnes)
         const TBatchDates dates{QStringLiteral("20230105"), QStringLiteral("20221101"), 90};
         // Figures left to the bit as they are: a row is written only for its dates.
         for (const Case &c : cases) {
-            const QStringList key = StockKey(ttPeriodBatch, {}, QStringLiteral("01"), QStringLiteral("A"),
-                                             QString::fromLatin1(c.material), QStringLiteral("P1"));
+            const QStringList key = StockKey(ttPeriodBatch, {}, QStringLiteral("01"), QStringLiteral("A"), QString::fromLatin1(c.material),
+                                             QStringLiteral("P1"));
             poster.Post(ttPeriodBatch, key, QStringLiteral("rk"), 2.0, 0.5, &dates);
             poster.Reverse(ttPeriodBatch, key, QStringLiteral("rk"), 2.0, 0.5);
         }
@@ -316,8 +317,9 @@ TEST_P(StockPoster, StreamedNewRowsStoreTheBytesTheRowStatementsStore)
     }
     {
         mv::Transaction tx(main());
-        TBulkStatement insert(main(), QStringLiteral("insert into mv_reference (f_ckbm,f_cwbm,f_clbm,f_pc,f_rksl,f_rkje,f_rkrq,f_scrq,f_bzq) "
-                                                     "values (?,?,?,?,?,?,?,?,?)"));
+        TBulkStatement insert(main(),
+                              QStringLiteral("insert into mv_reference (f_ckbm,f_cwbm,f_clbm,f_pc,f_rksl,f_rkje,f_rkrq,f_scrq,f_bzq) "
+                                             "values (?,?,?,?,?,?,?,?,?)"));
         for (const Expected &e : expected) {
             for (const QString &part : e.key)
                 insert.add(part);
@@ -357,9 +359,10 @@ TEST_P(StockPoster, StoredRowsStillAsReadAreWrittenAtOnceAndARowChangedMeanwhile
     main().run(QStringLiteral("create function mv_log() returns trigger language plpgsql as $$ begin insert into mv_written "
                               "values (new.f_cwbm || '|' || new.f_clbm, case when current_query() like '%unnest%' then 'at once' "
                               "when current_query() like '%(values%' then 'chain' else 'other' end); return new; end $$"));
-    main().run(QStringLiteral("create trigger mv_log after update on ") + table + QStringLiteral(" for each row execute function mv_log()"));
+    main().run(QStringLiteral("create trigger mv_log after update on ") + table
+               + QStringLiteral(" for each row execute function mv_log()"));
     // Spellings an array's text must carry as they are.
-    const QStringList positions = {QStringLiteral("a\"b"), QStringLiteral("c\\d"), QStringLiteral("e,f"), QStringLiteral("{g}"),
+    const QStringList positions = {QStringLiteral("a\"b"), QStringLiteral("c\\d"),  QStringLiteral("e,f"), QStringLiteral("{g}"),
                                    QStringLiteral("NULL"), QStringLiteral("货位 "), QStringLiteral("x")};
     const QString changed = QStringLiteral("x|M6");
     struct Row {
@@ -368,7 +371,8 @@ TEST_P(StockPoster, StoredRowsStillAsReadAreWrittenAtOnceAndARowChangedMeanwhile
     };
     std::vector<Row> rows;
     for (int i = 0; i < int(positions.size()); ++i) {
-        Row r{{QStringLiteral("01"), positions[i], QStringLiteral("M%1").arg(i), i % 2 ? QStringLiteral("批 ") : QString()}, 0.1 * i,
+        Row r{{QStringLiteral("01"), positions[i], QStringLiteral("M%1").arg(i), i % 2 ? QStringLiteral("批 ") : QString()},
+              0.1 * i,
               1.0 / (i + 3)};
         main().run(QStringLiteral("insert into ") + table + QStringLiteral("(f_ckbm,f_cwbm,f_clbm,f_pc,f_rksl,f_rkje) values(?,?,?,?,?,?)"),
                    {r.key[0], r.key[1], r.key[2], r.key[3], r.quantity, r.amount});
@@ -406,8 +410,9 @@ TEST_P(StockPoster, StoredRowsStillAsReadAreWrittenAtOnceAndARowChangedMeanwhile
     QSqlQuery q = main().query(QStringLiteral("select f_cwbm || '|' || f_clbm, f_rksl, f_rkje, f_rkrq, f_scrq, f_bzq from ") + table);
     while (q.next())
         stored.insert(q.value(0).toString(), QString::number(q.value(1).toDouble(), 'g', 17) + QLatin1Char('/')
-                                                 + QString::number(q.value(2).toDouble(), 'g', 17) + QLatin1Char('/') + q.value(3).toString()
-                                                 + QLatin1Char('/') + q.value(4).toString() + QLatin1Char('/') + q.value(5).toString());
+                                                 + QString::number(q.value(2).toDouble(), 'g', 17) + QLatin1Char('/')
+                                                 + q.value(3).toString() + QLatin1Char('/') + q.value(4).toString() + QLatin1Char('/')
+                                                 + q.value(5).toString());
     EXPECT_EQ(stored, expected);
     // The changed row was written by the other desktop, then by the chain.
     QMap<QString, QString> ways;
@@ -468,8 +473,7 @@ TEST_P(StockPosterGate, AKeyCreatedMeanwhileLeavesTheFiguresOfLineByLineAndALost
             const bool afterOther = key(i) == taken;
             const double q = afterOther ? 0.3 + q1 + q2 : q1 + q2;
             const double a = afterOther ? 0.05 + a1 + a2 : a1 + a2;
-            expected.insert(QStringLiteral("01|A|") + key(i),
-                            QString::number(q, 'g', 17) + QLatin1Char('/') + QString::number(a, 'g', 17));
+            expected.insert(QStringLiteral("01|A|") + key(i), QString::number(q, 'g', 17) + QLatin1Char('/') + QString::number(a, 'g', 17));
         }
         poster.Flush();
         // The transaction goes on after the stream was taken back.
