@@ -353,12 +353,12 @@ TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, con
                 state};
     };
     bool confirmed = false;
-    parts.reverse = [&confirmed, &edit](mv::Connection &conn, TStockPoster &poster, const TStoredBill &stored) {
+    parts.reverse = [&confirmed](TStockPoster &poster, const TStoredBill &stored) {
         confirmed = false;
-        ReverseReadRows(poster, stored.columns, stored.rows, takeBackColumns(),
+        ReverseReadRows(stored.columns, stored.rows, takeBackColumns(),
                         [&](const TStoredLine &q) { queueTakeBack(poster, q, &confirmed); });
-        deleteValuationRow(conn, edit.storedNumber);
     };
+    parts.reverseWrites = [&edit](mv::Connection &conn) { deleteValuationRow(conn, edit.storedNumber); };
     parts.afterRows = [&](mv::Connection &conn) {
         // A confirmation is never undone: the confirmed bill is not put back to await one.
         if (confirmed && awaitingConfirmation)

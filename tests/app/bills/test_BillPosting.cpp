@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <functional>
+#include <initializer_list>
 
 using billtest::BillDbTest;
 using billtest::kPeriod;
@@ -64,6 +65,34 @@ TsyStoreRecords plBill(const QString &n, int v)
     *r.Add() = BillDbTest::plLine(n, "20230109", "01", "A", "001", "P1", 2, 20.2 + v);
     *r.Add() = BillDbTest::plLine(n, "20230109", "02", "", "003", "", 0, -1.5);
     return r;
+}
+
+// Makes the events ("insert", "update", "delete") on the table fail, and undoes it.
+void failWrites(mv::Connection &conn, const QString &table, std::initializer_list<const char *> events)
+{
+    if (conn.kind() == mv::DbKind::Jet) {
+        for (const char *event : events)
+            conn.run(QStringLiteral("create trigger mv_fail_%1 before %1 on ").arg(QString::fromLatin1(event)) + table
+                     + QStringLiteral(" begin select raise(abort, 'forced failure'); end"));
+        return;
+    }
+    QStringList on;
+    for (const char *event : events)
+        on << QString::fromLatin1(event);
+    conn.run(QStringLiteral("create or replace function mv_fail() returns trigger language plpgsql as "
+                            "$$ begin raise exception 'forced failure'; end $$"));
+    conn.run(QStringLiteral("create trigger mv_fail before ") + on.join(QStringLiteral(" or ")) + QStringLiteral(" on ") + table
+             + QStringLiteral(" for each row execute function mv_fail()"));
+}
+
+void undoFailWrites(mv::Connection &conn, const QString &table, std::initializer_list<const char *> events)
+{
+    if (conn.kind() == mv::DbKind::Jet) {
+        for (const char *event : events)
+            conn.run(QStringLiteral("drop trigger mv_fail_") + QString::fromLatin1(event));
+        return;
+    }
+    conn.run(QStringLiteral("drop trigger mv_fail on ") + table);
 }
 
 const QList<Kind> &kinds()
@@ -144,16 +173,7 @@ TEST_P(BillPostingByKind, AFailureForcedInAnyStepReturnsThatStepAndChangesNothin
     const Kind &k = billKind();
     for (int step = 0; step <= k.steps; ++step) {
         const QString table = mv::periodTable(kPeriod, QString::fromLatin1(step == 0 ? k.suffix : stepTables[step]));
-        if (kind() == mv::DbKind::Jet) {
-            for (const char *event : {"insert", "update"})
-                main().run(QStringLiteral("create trigger mv_fail_%1 before %1 on ").arg(QString::fromLatin1(event)) + table
-                           + QStringLiteral(" begin select raise(abort, 'forced failure'); end"));
-        } else {
-            main().run(QStringLiteral("create or replace function mv_fail() returns trigger language plpgsql as "
-                                      "$$ begin raise exception 'forced failure'; end $$"));
-            main().run(QStringLiteral("create trigger mv_fail before insert or update on ") + table
-                       + QStringLiteral(" for each row execute function mv_fail()"));
-        }
+        failWrites(main(), table, {"insert", "update"});
         const billtest::Snapshot before = snapshot(true);
         const QString when = QStringLiteral("%1, step %2").arg(QString::fromLatin1(k.name)).arg(step);
         // In the line table: a change of the stored bill, whose reversal goes back as well.
@@ -162,12 +182,7 @@ TEST_P(BillPostingByKind, AFailureForcedInAnyStepReturnsThatStepAndChangesNothin
         const TServiceResult failed = k.save(step == 0 ? QStringLiteral("00000001") : QStringLiteral("00000007"), 1, edit, false);
         EXPECT_EQ(failed.status, TServiceResult::Failed) << when.toStdString();
         EXPECT_EQ(failed.step, step) << when.toStdString();
-        if (kind() == mv::DbKind::Jet) {
-            main().run(QStringLiteral("drop trigger mv_fail_insert"));
-            main().run(QStringLiteral("drop trigger mv_fail_update"));
-        } else {
-            main().run(QStringLiteral("drop trigger mv_fail on ") + table);
-        }
+        undoFailWrites(main(), table, {"insert", "update"});
         expectSame(before, snapshot(true), 0, false, when);
     }
 }
@@ -263,6 +278,15 @@ protected:
         postOneByOne(r);
         tx.commit();
     }
+    // A bill long enough that its stamp and its take-back are worked out beside the save.
+    static TInStoreRecords longBill(const QString &number, int lines)
+    {
+        TInStoreRecords r;
+        for (int i = 0; i < lines; ++i)
+            *r.Add() = inLine(number, "20230105", "01", i % 2 ? "A" : "", QStringLiteral("00%1").arg(i % 3 + 1), "P1", 0.1 * (i % 7 + 1),
+                              0.01 * (37 * i + 3));
+        return r;
+    }
     static TInStoreRecords secondBill(const char *number)
     {
         TInStoreRecords r;
@@ -295,10 +319,7 @@ TEST_P(BillOneByOne, ALongBillsStampIsThatOfItsRowsAndAnOutdatedOneIsRefused)
         return;
     const QString table = mv::periodTable(kPeriod, QStringLiteral("_clrk"));
     const QString number = QStringLiteral("L1");
-    TInStoreRecords r;
-    for (int i = 0; i < 700; ++i)
-        *r.Add() = inLine(number, "20230105", "01", i % 2 ? "A" : "", QStringLiteral("00%1").arg(i % 3 + 1), "P1", 0.1 * (i % 7 + 1),
-                          0.01 * (37 * i + 3));
+    TInStoreRecords r = longBill(number, 700);
     const TServiceResult first = SaveInStoreBill(r, false, {}, false);
     ASSERT_TRUE(first.ok()) << first.message.toStdString();
     EXPECT_EQ(first.stamp, mv::liveBillStamp(main(), table, number));
@@ -316,6 +337,62 @@ TEST_P(BillOneByOne, ALongBillsStampIsThatOfItsRowsAndAnOutdatedOneIsRefused)
     EXPECT_FALSE(outdated.ok());
     EXPECT_EQ(outdated.message, StaleRecordMessage());
     expectSame(before, snapshot(true), 0, false, QStringLiteral("outdated stamp"));
+}
+
+// A long stored bill's take-back is queued beside the keep step, and without a stamp from the
+// window beside the stock check as well (refused before it when stale: see above). Failing
+// there, or in the queueing itself, the save leaves every row as it was, the totals to the bit.
+enum TOverlapFault {
+    ofLineDelete,      // deleting the changed line fails
+    ofValuationDelete, // deleting the provisional row fails
+    ofTakeBack         // a column the take-back reads and the save does not write is gone
+};
+struct OverlapFailure {
+    const char *name;
+    TOverlapFault fault;
+    bool stamped; // the save hands back the stamp of the bill as stored
+};
+const OverlapFailure kOverlapFailures[] = {
+    {"line_delete_fails", ofLineDelete, true},           {"line_delete_fails_unstamped", ofLineDelete, false},
+    {"valuation_delete_fails", ofValuationDelete, true}, {"take_back_fails", ofTakeBack, true},
+    {"take_back_fails_unstamped", ofTakeBack, false},
+};
+
+class BillOverlapFailures : public BillOneByOne {};
+
+TEST_P(BillOverlapFailures, AFailureBesideTheTakeBackLeavesEverythingAsItWas)
+{
+    const OverlapFailure &c = mvtest::currentRow(kOverlapFailures);
+    saveFirstBills();
+    if (HasFatalFailure())
+        return;
+    const QString table = mv::periodTable(kPeriod, QStringLiteral("_clrk"));
+    const QString number = QStringLiteral("L1");
+    TInStoreRecords r = longBill(number, 300);
+    const TServiceResult first = SaveInStoreBill(r, false, {}, false);
+    ASSERT_TRUE(first.ok()) << first.message.toStdString();
+    QByteArray stamp = first.stamp;
+    QString failing; // the table whose deletes fail
+    switch (c.fault) {
+    case ofLineDelete: failing = table; break;
+    case ofValuationDelete: failing = QStringLiteral("tbzgmx"); break;
+    case ofTakeBack:
+        main().run(QStringLiteral("alter table ") + table + QStringLiteral(" drop column f_qrrq"));
+        // Every column of the table is in the stamp.
+        stamp = mv::liveBillStamp(main(), table, number);
+        break;
+    }
+    if (!failing.isEmpty())
+        failWrites(main(), failing, {"delete"});
+    const billtest::Snapshot before = snapshot(true);
+    r.GetItem(200)->f_bzsl = r.GetItem(200)->f_sl = 6.5;
+    const TServiceResult result = SaveInStoreBill(r, false, {true, number, c.stamped ? stamp : QByteArray()}, false);
+    EXPECT_EQ(result.status, TServiceResult::Failed);
+    EXPECT_EQ(result.step, 0);
+    EXPECT_FALSE(main().inTransaction());
+    if (!failing.isEmpty())
+        undoFailWrites(main(), failing, {"delete"});
+    expectSame(before, snapshot(true), 0, false, QString::fromLatin1(c.name));
 }
 
 TEST_P(BillOneByOne, ABillPostsTheSameFiguresAsItsLinesPostedOneByOne)
@@ -698,3 +775,4 @@ MORVANE_DB_SUITE(BillPosting);
 MORVANE_DB_ROWS(BillPostingByKind, kinds());
 MORVANE_DB_SUITE(BillOneByOne);
 MORVANE_DB_ROWS(BillLineChanges, lineChanges());
+MORVANE_DB_ROWS(BillOverlapFailures, kOverlapFailures);
