@@ -319,6 +319,17 @@ QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &t
     return changed;
 }
 
+bool StoredRowIs(mv::Connection &conn, const QString &sql, const QVariantList &bound, const QVariantList &values)
+{
+    TNativeRead q(conn, sql, bound);
+    if (!q.next())
+        return false;
+    for (int c = 0; c < int(values.size()); ++c)
+        if (!storedAs(q.native(c), values[c]))
+            return false;
+    return !q.next();
+}
+
 void InsertBillRows(mv::Connection &conn, const QString &table, const QStringList &columns, const QList<QVariantList> &rows)
 {
     // A bill's rows go in with its postings or not at all.

@@ -190,6 +190,10 @@ QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &t
                                           const QList<QVariantList> &rows, const QString &storedNumber, const TStoredBill &stored,
                                           QList<qsizetype> *keptStored = nullptr);
 
+// Whether the statement (values bound) reads exactly one row, holding in each column what
+// writing the value of that column (as the connection binds it) would store, to the bit.
+bool StoredRowIs(mv::Connection &conn, const QString &sql, const QVariantList &bound, const QVariantList &values);
+
 // Inserts rows (one value per column each) with a few statements for many rows.
 void InsertBillRows(mv::Connection &conn, const QString &table, const QStringList &columns, const QList<QVariantList> &rows);
 

@@ -385,7 +385,9 @@ TEST_P(BillOverlapFailures, AFailureBesideTheTakeBackLeavesEverythingAsItWas)
     if (!failing.isEmpty())
         failWrites(main(), failing, {"delete"});
     const billtest::Snapshot before = snapshot(true);
+    // A changed amount: the provisional row is written again.
     r.GetItem(200)->f_bzsl = r.GetItem(200)->f_sl = 6.5;
+    r.GetItem(200)->f_je += 1;
     const TServiceResult result = SaveInStoreBill(r, false, {true, number, c.stamped ? stamp : QByteArray()}, false);
     EXPECT_EQ(result.status, TServiceResult::Failed);
     EXPECT_EQ(result.step, 0);
@@ -461,39 +463,50 @@ struct LineChange {
     std::function<void(TInStoreRecords &)> change;
     QStringList written; // "d<line>" deleted, "i<line>" inserted, "u<line>" updated, sorted
     QStringList prices;  // materials whose last price is written, sorted
+    bool valuation;      // the provisional row is written again (its figures or its first line changed)
 };
 
 const QList<LineChange> &lineChanges()
 {
     static const QList<LineChange> c = {
-        {"unchanged", [](TInStoreRecords &) {}, {}, {}},
+        {"unchanged", [](TInStoreRecords &) {}, {}, {}, false},
         {"one_line",
          [](TInStoreRecords &r) { r.GetItem(2)->f_bzsl = 0.7; },
          {QStringLiteral("d2"), QStringLiteral("i2")},
-         {}}, // not the last line of its material
+         {}, // not the last line of its material
+         false},
         {"one_remark",
          [](TInStoreRecords &r) { r.GetItem(4)->f_bz = QStringLiteral("改"); },
          {QStringLiteral("d4"), QStringLiteral("i4")},
-         {}},
+         {},
+         false},
+        {"first_remark",
+         [](TInStoreRecords &r) { r.GetItem(0)->f_bz = QStringLiteral("改"); },
+         {QStringLiteral("d0"), QStringLiteral("i0")},
+         {},
+         true},
         {"every_line",
          [](TInStoreRecords &r) {
              for (int i = 0; i < r.GetCount(); ++i)
                  r.GetItem(i)->f_je += 0.01;
          },
          {"d0", "d1", "d2", "d3", "d4", "d5", "i0", "i1", "i2", "i3", "i4", "i5"},
-         {}},
+         {},
+         true},
         {"every_price",
          [](TInStoreRecords &r) {
              for (int i = 0; i < r.GetCount(); ++i)
                  r.GetItem(i)->f_dj += 0.5;
          },
          {"d0", "d1", "d2", "d3", "d4", "d5", "i0", "i1", "i2", "i3", "i4", "i5"},
-         {"001", "002", "003"}},
+         {"001", "002", "003"},
+         false},
         {"line_added",
          [](TInStoreRecords &r) { *r.Add() = BillDbTest::inLine("B0", "20230106", "02", "", "003", "", 1.1, 0.3); },
          {QStringLiteral("i6")},
-         {QStringLiteral("003")}},
-        {"line_dropped", [](TInStoreRecords &r) { r.Delete(5); }, {QStringLiteral("d5")}, {QStringLiteral("003")}},
+         {QStringLiteral("003")},
+         true},
+        {"line_dropped", [](TInStoreRecords &r) { r.Delete(5); }, {QStringLiteral("d5")}, {QStringLiteral("003")}, true},
     };
     return c;
 }
@@ -524,10 +537,23 @@ TEST_P(BillLineChanges, ASavedBillWritesTheChangedLinesOnlyWithTheFiguresOfLineB
         main().run(QStringLiteral("create trigger mv_line after insert or update or delete on ") + table
                    + QStringLiteral(" for each row execute function mv_line()"));
     }
+    // The provisional row's writes too.
+    main().run(QStringLiteral("create table mv_valuation (w varchar(20))"));
+    if (kind() == mv::DbKind::Jet) {
+        for (const char *op : {"insert", "update", "delete"})
+            main().run(QStringLiteral("create trigger mv_valuation_%1 after %1 on tbzgmx begin insert into mv_valuation values ('%1'); end")
+                           .arg(QString::fromLatin1(op)));
+    } else {
+        main().run(QStringLiteral("create or replace function mv_valuation() returns trigger language plpgsql as $$ begin "
+                                  "insert into mv_valuation values (TG_OP); return null; end $$"));
+        main().run(QStringLiteral("create trigger mv_valuation after insert or update or delete on tbzgmx for each row "
+                                  "execute function mv_valuation()"));
+    }
     TInStoreRecords r = firstBill("B0");
     change().change(r);
     const TServiceResult saved = SaveInStoreBill(r, false, {true, QStringLiteral("B0")}, false);
     ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from mv_valuation")).toInt() > 0, change().valuation);
     // The stamp the save hands back is that of the rows now stored, which the save does not
     // read again whole.
     EXPECT_EQ(saved.stamp, mv::liveBillStamp(main(), table, QStringLiteral("B0")));
@@ -565,6 +591,19 @@ TEST_P(BillLineChanges, ASavedBillWritesTheChangedLinesOnlyWithTheFiguresOfLineB
         return out;
     };
     EXPECT_EQ(lines("B0"), lines("B9"));
+    // So is the provisional row, kept or written again.
+    auto valuation = [&](const char *number) {
+        QStringList cells;
+        QSqlQuery row = main().query(QStringLiteral("select f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz from tbzgmx where f_djh=?"),
+                                     {QString::fromLatin1(number)});
+        while (row.next())
+            for (int c = 0; c < row.record().count(); ++c)
+                cells << QString::number(row.value(c).toDouble(), 'g', 17) + row.value(c).toString() + QLatin1Char('/')
+                             + QString::fromLatin1(row.value(c).metaType().name());
+        return cells;
+    };
+    EXPECT_FALSE(valuation("B0").isEmpty());
+    EXPECT_EQ(valuation("B0"), valuation("B9"));
 }
 
 // A save writes the last price only of the materials whose price it changes; every material
