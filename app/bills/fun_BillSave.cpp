@@ -210,7 +210,7 @@ TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QStri
     if (rows.size() < kRowsStampedAside)
         stampRows();
     else
-        m_stamping = std::async(std::launch::async, [this] { stampRows(); });
+        m_stamping = std::async(std::launch::async, [this] { stampRows(); }).share();
 }
 
 TStoredBill::~TStoredBill()
@@ -233,6 +233,11 @@ void TStoredBill::waitForStamp() const
 {
     if (m_stamping.valid())
         m_stamping.get();
+}
+
+std::shared_future<void> TStoredBill::stamping() const
+{
+    return m_stamping;
 }
 
 const QByteArray &TStoredBill::stamp() const
@@ -323,6 +328,17 @@ QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &t
         if (!kept[i])
             changed.append(rows[i]);
     return changed;
+}
+
+bool StoredRowIs(mv::Connection &conn, const QString &sql, const QVariantList &bound, const QVariantList &values)
+{
+    TNativeRead q(conn, sql, bound);
+    if (!q.next())
+        return false;
+    for (int c = 0; c < int(values.size()); ++c)
+        if (!storedAs(q.native(c), values[c]))
+            return false;
+    return !q.next();
 }
 
 void InsertBillRows(mv::Connection &conn, const QString &table, const QStringList &columns, const QList<QVariantList> &rows)
@@ -883,6 +899,23 @@ std::future<QByteArray> stampSavedRows(TSavedRows saved)
     return std::async(policy, std::move(stamp));
 }
 
+// Queues the take-back of the stored bill on the poster. On a long bill that is about as much
+// work as the stock check or the keep step, beside which it runs on a thread of its own once
+// the stored rows' stamp, which has the second core until then, is worked out: a third busy
+// thread would only make the save's own thread wait for a core after each statement. A short
+// bill's is queued where the save asks for it. Until then nothing else may touch the poster.
+std::future<void> queueTakeBack(const TBillSaveParts &parts, TStockPoster &poster, const TStoredBill &stored)
+{
+    constexpr qsizetype kRowsQueuedAside = 256;
+    if (stored.rows.size() < kRowsQueuedAside)
+        return std::async(std::launch::deferred, [&parts, &poster, &stored] { parts.reverse(poster, stored); });
+    return std::async(std::launch::async, [&parts, &poster, &stored, stamped = stored.stamping()] {
+        if (stamped.valid())
+            stamped.wait();
+        parts.reverse(poster, stored);
+    });
+}
+
 } // namespace
 
 TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit)
@@ -903,6 +936,19 @@ TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &e
             std::optional<TStoredBill> stored;
             if (edit.editing)
                 stored.emplace(conn, table, edit.storedNumber);
+            // Declared after the stored bill, so that however the body ends the take-back's
+            // queueing has ended before the rows it reads go.
+            std::future<void> takingBack;
+            auto takeBack = [&] {
+                // The take-back waits for the new lines' postings of each table.
+                poster.DeferTakeBacks(true);
+                poster.ExpectLines(int(std::max<qsizetype>(stored->rows.size(), parts.count)));
+                takingBack = queueTakeBack(parts, poster, *stored);
+            };
+            // Without a stamp from the window the stale check below refuses only a bill with
+            // no live row, whose take-back queues nothing: the queueing can start at once.
+            if (edit.editing && edit.stamp.isEmpty())
+                takeBack();
             if (parts.stock && !g_bNegativeStock)
                 checkStockLocked(conn, *parts.stock, parts.suffix, stored ? &*stored : nullptr);
             QList<QVariantList> rows;
@@ -911,16 +957,21 @@ TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &e
             for (int i = 0; i < parts.count; ++i)
                 rows.append(parts.row(i));
             if (edit.editing) {
-                // The take-back waits for the new lines' postings of each table.
-                poster.DeferTakeBacks(true);
-                poster.ExpectLines(int(std::max<qsizetype>(stored->rows.size(), parts.count)));
-                parts.reverse(conn, poster, *stored);
                 // The stored bill must be as the window loaded it: still live and, where the
                 // window handed back its stamp, the same rows (its confirmation state among
-                // them). Lines stored as they would be written again stay; the rest go.
-                if (stored->stamp().isEmpty() || (!edit.stamp.isEmpty() && stored->stamp() != edit.stamp))
+                // them). Refused before anything is written or queued. The stamp is empty
+                // exactly when there is no row; the rows say so without waiting for it.
+                if (stored->rows.isEmpty() || (!edit.stamp.isEmpty() && stored->stamp() != edit.stamp))
                     throw TBillRefused(StaleRecordMessage());
+                if (!takingBack.valid())
+                    takeBack();
+                if (parts.reverseWrites)
+                    parts.reverseWrites(conn);
+                // Lines stored as they would be written again stay; the rest go.
                 rows = KeepUnchangedBillRows(conn, table, parts.columns, rows, edit.storedNumber, *stored, &kept);
+                // The poster is the save's again from here on; what failed in the queueing
+                // fails the save here.
+                takingBack.get();
             }
             if (parts.count > 0)
                 CheckBillNumberFree(conn, table, parts.number, edit);

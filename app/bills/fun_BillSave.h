@@ -105,6 +105,9 @@ struct TStoredBill {
     const QByteArray &stamp() const;
     // A row's part of the stamp (mv::RowsStamp::rowPart).
     const QByteArray &rowPart(qsizetype row) const;
+    // The stamp's work on its thread, for a task that waits for it rather than compete with it
+    // for a core; not valid where the stamp was worked out in the read.
+    std::shared_future<void> stamping() const;
 
     QStringList columns;
     TNativeRows rows;
@@ -118,7 +121,7 @@ private:
     void waitForStamp() const;
     QList<QByteArray> m_rowParts;
     QByteArray m_stamp;
-    mutable std::future<void> m_stamping;
+    std::shared_future<void> m_stamping;
 };
 
 // What a save writes for its bill kind; SaveBillRows does the rest alike for every kind.
@@ -129,9 +132,13 @@ struct TBillSaveParts {
     int count = 0;                             // lines
     QString number;                            // the bill's number (the first line's)
     std::function<QVariantList(int line)> row; // line i's values
-    // Queues the take-back of the stored bill's live rows (ReverseReadRows) and does what else
-    // goes with it.
-    std::function<void(mv::Connection &, TStockPoster &, const TStoredBill &stored)> reverse;
+    // Queues the take-back of the stored bill's live rows (ReverseReadRows). It works in memory
+    // on the rows read and runs on a thread of its own beside the keep step: it touches the
+    // poster and what it captures only, never the connection.
+    std::function<void(TStockPoster &, const TStoredBill &stored)> reverse;
+    // What the take-back writes besides the totals (optional): on the connection, once the
+    // stored bill is found as the window loaded it, before its rows are kept or deleted.
+    std::function<void(mv::Connection &)> reverseWrites;
     std::function<void(mv::Connection &)> afterRows;    // optional
     int steps = 4;                                      // posting steps run when the bill has lines
     std::function<void(TStockPoster &, int step)> post; // queues step 1..steps
@@ -191,6 +198,10 @@ void DeleteStoredBillRows(mv::Connection &conn, const QString &table, const TSto
 QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &table, const QStringList &columns,
                                           const QList<QVariantList> &rows, const QString &storedNumber, const TStoredBill &stored,
                                           QList<qsizetype> *keptStored = nullptr);
+
+// Whether the statement (values bound) reads exactly one row, holding in each column what
+// writing the value of that column (as the connection binds it) would store, to the bit.
+bool StoredRowIs(mv::Connection &conn, const QString &sql, const QVariantList &bound, const QVariantList &values);
 
 // Inserts rows (one value per column each) with a few statements for many rows.
 void InsertBillRows(mv::Connection &conn, const QString &table, const QStringList &columns, const QList<QVariantList> &rows);

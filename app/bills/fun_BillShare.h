@@ -8,12 +8,21 @@
 #include "fun_DecimalKind.h" // RoundShownTo and the other routines of the decimal kinds
 
 #include <QString>
+#include <QStringView>
+#include <cstddef>
 
 namespace mv {
 class Connection;
 }
 
 // --- texts and dates ("YYYYMMDD") ------------------------------------------------------------
+
+// The hash of a text for the tables a save keeps of a bill's thousands of lines
+// (std::unordered_map<QString, T, TTextHash>): Qt's own hash of a text costs more there than
+// the rest of the work of a line.
+struct TTextHash {
+    std::size_t operator()(QStringView text) const noexcept;
+};
 
 // True when a character's code is 127 or more.
 bool HasNonAsciiChar(const QString &text);

@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -81,6 +82,56 @@ void queueTakeBack(TStockPoster &poster, const TStoredLine &q, bool *confirmed)
     poster.ReverseColumn(ttPeriodPayable, key, periodPayable, je + sj);
 }
 
+// Whether the line has a price per standard unit (InStoreUnitPrice).
+bool hasUnitPrice(const TInStoreRecord &line)
+{
+    return line.f_sl != 0 && line.f_bzsl != 0;
+}
+
+// The columns of a provisional row and a new row's values for the lines of one bill.
+QString valuationColumns()
+{
+    return QStringLiteral("f_djh,f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz");
+}
+
+template <class Lines>
+QVariantList valuationRow(const Lines &bill)
+{
+    const TInStoreRecord &first = *bill[0];
+    double amount = first.f_je;
+    double tax = first.f_sj;
+    for (qsizetype i = 1; i < qsizetype(bill.size()); ++i) {
+        amount = amount + bill[i]->f_je;
+        tax = tax + bill[i]->f_sj;
+    }
+    return {first.f_djh, first.f_gysbm, first.f_rkrq, first.f_zdrbm, first.f_bmbm, amount, tax, first.f_bz};
+}
+
+// Whether the provisional row of the stored bill is already the row its lines would write
+// after it is deleted: every line of that number (as the database compares it), one stored
+// row of it holding the same values to the bit. Deleting it and writing it again would then
+// change nothing.
+bool valuationRowStays(mv::Connection &conn, const QString &storedNumber, const TInStoreRecords &lines)
+{
+    if (lines.GetCount() == 0)
+        return false;
+    const QString key = mv::compareKey(storedNumber, conn.kind());
+    std::vector<const TInStoreRecord *> bill;
+    bill.reserve(std::size_t(lines.GetCount()));
+    const QString *number = nullptr;
+    for (int i = 0; i < lines.GetCount(); ++i) {
+        const TInStoreRecord *l = lines.GetItem(i);
+        if ((!number || l->f_djh != *number) && mv::compareKey(l->f_djh, conn.kind()) != key)
+            return false;
+        number = &l->f_djh;
+        bill.push_back(l);
+    }
+    return StoredRowIs(conn,
+                       QStringLiteral("select ") + valuationColumns() + QStringLiteral(" from tbzgmx where ")
+                           + mv::textEquals(QStringLiteral("f_djh")),
+                       {storedNumber}, valuationRow(bill));
+}
+
 // The provisional row goes whatever the state of the bill: a bill saved again or deleted
 // while it awaits confirmation keeps no stale row.
 void deleteValuationRow(mv::Connection &conn, const QString &number)
@@ -96,29 +147,38 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
     // with the code and the price of its last such line. A bill names few materials in many
     // lines: a code as given finds its material without making its key again.
     struct TMaterial {
-        QString code; // as the last line gives it
+        int last = 0; // its last line with a price
+        QString code; // as that line gives it
         double price = 0;
         QList<QPair<QString, QVariantList>> stored; // the stored spellings, each with its rows' prices
     };
     std::vector<TMaterial> materials;
-    QHash<QString, qsizetype> byCode, byKey;
-    auto materialOfKey = [&](const QString &code) { return byKey.value(mv::compareKey(code, conn.kind()), -1); };
+    std::unordered_map<QString, qsizetype, TTextHash> byCode, byKey;
+    byCode.reserve(std::size_t(lines.GetCount()));
+    auto materialOfKey = [&](const QString &code) {
+        const auto it = byKey.find(mv::compareKey(code, conn.kind()));
+        return it != byKey.end() ? it->second : qsizetype(-1);
+    };
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TInStoreRecord &l = *lines.GetItem(i);
-        double price = 0;
-        if (!InStoreUnitPrice(l, &price))
+        if (!hasUnitPrice(l))
             continue;
-        auto known = byCode.constFind(l.f_clbm);
-        qsizetype m = known != byCode.cend() ? *known : materialOfKey(l.f_clbm);
+        const auto known = byCode.find(l.f_clbm);
+        qsizetype m = known != byCode.end() ? known->second : materialOfKey(l.f_clbm);
         if (m < 0) {
             m = qsizetype(materials.size());
             materials.emplace_back();
-            byKey.insert(mv::compareKey(l.f_clbm, conn.kind()), m);
+            byKey.emplace(mv::compareKey(l.f_clbm, conn.kind()), m);
         }
-        if (known == byCode.cend())
-            byCode.insert(l.f_clbm, m);
-        materials[m].code = l.f_clbm;
-        materials[m].price = price;
+        if (known == byCode.end())
+            byCode.emplace(l.f_clbm, m);
+        materials[m].last = i;
+    }
+    // A material's price is worked out once, from its last line, not for each of its lines.
+    for (TMaterial &material : materials) {
+        const TInStoreRecord &l = *lines.GetItem(material.last);
+        material.code = l.f_clbm;
+        InStoreUnitPrice(l, &material.price);
     }
     if (materials.empty())
         return;
@@ -153,8 +213,8 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
         TNativeRead q(conn, lookups);
         while (q.next()) {
             const QString code = q.text(0);
-            auto known = byCode.constFind(code);
-            const qsizetype m = known != byCode.cend() ? *known : materialOfKey(code);
+            const auto known = byCode.find(code);
+            const qsizetype m = known != byCode.end() ? known->second : materialOfKey(code);
             if (m >= 0)
                 addStored(materials[m], code, q.value(1));
         }
@@ -221,7 +281,7 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
 
 bool InStoreUnitPrice(const TInStoreRecord &line, double *price)
 {
-    if (line.f_sl == 0 || line.f_bzsl == 0)
+    if (!hasUnitPrice(line))
         return false;
     *price = RoundShownTo(line.f_dj * line.f_sl / line.f_bzsl, DecimalKind::Price);
     return true;
@@ -283,14 +343,8 @@ bool AddValuationEntries(mv::Connection &conn, const TInStoreRecords &lines)
                                        {first.f_djh})
                                .toInt();
         if (stored == 0) {
-            double amount = first.f_je;
-            double tax = first.f_sj;
-            for (qsizetype i = 1; i < bill.size(); ++i) {
-                amount = amount + bill[i]->f_je;
-                tax = tax + bill[i]->f_sj;
-            }
-            conn.run(QStringLiteral("insert into tbzgmx(f_djh,f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz) values(?,?,?,?,?,?,?,?)"),
-                     {first.f_djh, first.f_gysbm, first.f_rkrq, first.f_zdrbm, first.f_bmbm, amount, tax, first.f_bz});
+            conn.run(QStringLiteral("insert into tbzgmx(") + valuationColumns() + QStringLiteral(") values(?,?,?,?,?,?,?,?)"),
+                     valuationRow(bill));
         } else {
             for (const TInStoreRecord *l : bill)
                 conn.run(QStringLiteral("update tbzgmx set f_gjje=f_gjje+?, f_jxsj=f_jxsj+? where ")
@@ -353,11 +407,17 @@ TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, con
                 state};
     };
     bool confirmed = false;
-    parts.reverse = [&confirmed, &edit](mv::Connection &conn, TStockPoster &poster, const TStoredBill &stored) {
+    parts.reverse = [&confirmed](TStockPoster &poster, const TStoredBill &stored) {
         confirmed = false;
-        ReverseReadRows(poster, stored.columns, stored.rows, takeBackColumns(),
+        ReverseReadRows(stored.columns, stored.rows, takeBackColumns(),
                         [&](const TStoredLine &q) { queueTakeBack(poster, q, &confirmed); });
-        deleteValuationRow(conn, edit.storedNumber);
+    };
+    // The provisional row is deleted and written again, unless it is as it would be written.
+    bool valuationStays = false;
+    parts.reverseWrites = [&](mv::Connection &conn) {
+        valuationStays = valuationRowStays(conn, edit.storedNumber, lines);
+        if (!valuationStays)
+            deleteValuationRow(conn, edit.storedNumber);
     };
     parts.afterRows = [&](mv::Connection &conn) {
         // A confirmation is never undone: the confirmed bill is not put back to await one.
@@ -373,7 +433,7 @@ TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, con
             WriteInStoreLastPrices(conn, lines);
         if (fromOrder)
             MarkIndentLinesReceived(conn, lines);
-        if (lines.GetCount() > 0)
+        if (lines.GetCount() > 0 && !valuationStays)
             AddValuationEntries(conn, lines);
     };
     // A bill that awaits confirmation posts nothing until it is confirmed.

@@ -91,9 +91,8 @@ TServiceResult SaveProfitLossBill(const TsyStoreRecords &lines, const TBillEditS
     parts.count = lines.GetCount();
     parts.number = parts.count > 0 ? lines.GetItem(0)->f_djh : QString();
     parts.row = [&lines](int i) -> QVariantList { return ProfitLossLineValues(*lines.GetItem(i), i); };
-    parts.reverse = [](mv::Connection &, TStockPoster &poster, const TStoredBill &stored) {
-        ReverseReadRows(poster, stored.columns, stored.rows, takeBackColumns(),
-                        [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });
+    parts.reverse = [](TStockPoster &poster, const TStoredBill &stored) {
+        ReverseReadRows(stored.columns, stored.rows, takeBackColumns(), [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });
     };
     parts.post = [&lines](TStockPoster &poster, int step) { queueStep(poster, kSteps[step - 1], lines); };
     // A loss takes its magnitude from the stock, a surplus gives it; a bill of surpluses only

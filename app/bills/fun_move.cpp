@@ -102,9 +102,8 @@ TServiceResult SaveMoveBill(const TmoveStoreRecords &lines, const TBillEditState
                 l.f_zdrbm,
                 l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz};
     };
-    parts.reverse = [](mv::Connection &, TStockPoster &poster, const TStoredBill &stored) {
-        ReverseReadRows(poster, stored.columns, stored.rows, takeBackColumns(),
-                        [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });
+    parts.reverse = [](TStockPoster &poster, const TStoredBill &stored) {
+        ReverseReadRows(stored.columns, stored.rows, takeBackColumns(), [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });
     };
     parts.post = [&lines](TStockPoster &poster, int step) {
         queueSide(poster, kSteps[step - 1], lines, true);

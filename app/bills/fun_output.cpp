@@ -97,9 +97,8 @@ TServiceResult SaveOutStoreBill(const ToutStoreRecords &lines, const TBillEditSt
                 l.f_clybm,
                 l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz};
     };
-    parts.reverse = [](mv::Connection &, TStockPoster &poster, const TStoredBill &stored) {
-        ReverseReadRows(poster, stored.columns, stored.rows, takeBackColumns(),
-                        [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });
+    parts.reverse = [](TStockPoster &poster, const TStoredBill &stored) {
+        ReverseReadRows(stored.columns, stored.rows, takeBackColumns(), [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });
     };
     parts.post = [&lines](TStockPoster &poster, int step) { queueStep(poster, kSteps[step - 1], lines); };
     parts.stock = std::move(check);

@@ -117,7 +117,7 @@ bool ReverseBillRows(mv::Connection &conn, TStockPoster &poster, const QString &
     return any;
 }
 
-bool ReverseReadRows(TStockPoster &poster, const QStringList &tableColumns, const TNativeRows &rows, const QStringList &columns,
+bool ReverseReadRows(const QStringList &tableColumns, const TNativeRows &rows, const QStringList &columns,
                      const std::function<void(const TStoredLine &row)> &queue)
 {
     QList<int> at;
@@ -132,6 +132,5 @@ bool ReverseReadRows(TStockPoster &poster, const QStringList &tableColumns, cons
         line.setRow(row);
         queue(line);
     }
-    poster.Flush();
     return !rows.isEmpty();
 }

@@ -70,6 +70,8 @@ bool ReverseBillRows(mv::Connection &conn, TStockPoster &poster, const QString &
                      const std::function<void(const TStoredLine &row)> &queue);
 // The same for live rows read already (a save reads the stored bill once, under its lock, for
 // its stock check, its take-back and its comparison): rows hold every column of the table
-// (tableColumns, in order) in line order; queue sees the named columns.
-bool ReverseReadRows(TStockPoster &poster, const QStringList &tableColumns, const TNativeRows &rows, const QStringList &columns,
+// (tableColumns, in order) in line order; queue sees the named columns. It only hands the rows
+// to queue: the save flushes its poster with the postings of the new lines, and queues the
+// take-back on a thread of its own beside its reads, so nothing here touches a connection.
+bool ReverseReadRows(const QStringList &tableColumns, const TNativeRows &rows, const QStringList &columns,
                      const std::function<void(const TStoredLine &row)> &queue);

@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <functional>
+#include <initializer_list>
 
 using billtest::BillDbTest;
 using billtest::kPeriod;
@@ -64,6 +65,34 @@ TsyStoreRecords plBill(const QString &n, int v)
     *r.Add() = BillDbTest::plLine(n, "20230109", "01", "A", "001", "P1", 2, 20.2 + v);
     *r.Add() = BillDbTest::plLine(n, "20230109", "02", "", "003", "", 0, -1.5);
     return r;
+}
+
+// Makes the events ("insert", "update", "delete") on the table fail, and undoes it.
+void failWrites(mv::Connection &conn, const QString &table, std::initializer_list<const char *> events)
+{
+    if (conn.kind() == mv::DbKind::Jet) {
+        for (const char *event : events)
+            conn.run(QStringLiteral("create trigger mv_fail_%1 before %1 on ").arg(QString::fromLatin1(event)) + table
+                     + QStringLiteral(" begin select raise(abort, 'forced failure'); end"));
+        return;
+    }
+    QStringList on;
+    for (const char *event : events)
+        on << QString::fromLatin1(event);
+    conn.run(QStringLiteral("create or replace function mv_fail() returns trigger language plpgsql as "
+                            "$$ begin raise exception 'forced failure'; end $$"));
+    conn.run(QStringLiteral("create trigger mv_fail before ") + on.join(QStringLiteral(" or ")) + QStringLiteral(" on ") + table
+             + QStringLiteral(" for each row execute function mv_fail()"));
+}
+
+void undoFailWrites(mv::Connection &conn, const QString &table, std::initializer_list<const char *> events)
+{
+    if (conn.kind() == mv::DbKind::Jet) {
+        for (const char *event : events)
+            conn.run(QStringLiteral("drop trigger mv_fail_") + QString::fromLatin1(event));
+        return;
+    }
+    conn.run(QStringLiteral("drop trigger mv_fail on ") + table);
 }
 
 const QList<Kind> &kinds()
@@ -144,16 +173,7 @@ TEST_P(BillPostingByKind, AFailureForcedInAnyStepReturnsThatStepAndChangesNothin
     const Kind &k = billKind();
     for (int step = 0; step <= k.steps; ++step) {
         const QString table = mv::periodTable(kPeriod, QString::fromLatin1(step == 0 ? k.suffix : stepTables[step]));
-        if (kind() == mv::DbKind::Jet) {
-            for (const char *event : {"insert", "update"})
-                main().run(QStringLiteral("create trigger mv_fail_%1 before %1 on ").arg(QString::fromLatin1(event)) + table
-                           + QStringLiteral(" begin select raise(abort, 'forced failure'); end"));
-        } else {
-            main().run(QStringLiteral("create or replace function mv_fail() returns trigger language plpgsql as "
-                                      "$$ begin raise exception 'forced failure'; end $$"));
-            main().run(QStringLiteral("create trigger mv_fail before insert or update on ") + table
-                       + QStringLiteral(" for each row execute function mv_fail()"));
-        }
+        failWrites(main(), table, {"insert", "update"});
         const billtest::Snapshot before = snapshot(true);
         const QString when = QStringLiteral("%1, step %2").arg(QString::fromLatin1(k.name)).arg(step);
         // In the line table: a change of the stored bill, whose reversal goes back as well.
@@ -162,12 +182,7 @@ TEST_P(BillPostingByKind, AFailureForcedInAnyStepReturnsThatStepAndChangesNothin
         const TServiceResult failed = k.save(step == 0 ? QStringLiteral("00000001") : QStringLiteral("00000007"), 1, edit, false);
         EXPECT_EQ(failed.status, TServiceResult::Failed) << when.toStdString();
         EXPECT_EQ(failed.step, step) << when.toStdString();
-        if (kind() == mv::DbKind::Jet) {
-            main().run(QStringLiteral("drop trigger mv_fail_insert"));
-            main().run(QStringLiteral("drop trigger mv_fail_update"));
-        } else {
-            main().run(QStringLiteral("drop trigger mv_fail on ") + table);
-        }
+        undoFailWrites(main(), table, {"insert", "update"});
         expectSame(before, snapshot(true), 0, false, when);
     }
 }
@@ -263,6 +278,15 @@ protected:
         postOneByOne(r);
         tx.commit();
     }
+    // A bill long enough that its stamp and its take-back are worked out beside the save.
+    static TInStoreRecords longBill(const QString &number, int lines)
+    {
+        TInStoreRecords r;
+        for (int i = 0; i < lines; ++i)
+            *r.Add() = inLine(number, "20230105", "01", i % 2 ? "A" : "", QStringLiteral("00%1").arg(i % 3 + 1), "P1", 0.1 * (i % 7 + 1),
+                              0.01 * (37 * i + 3));
+        return r;
+    }
     static TInStoreRecords secondBill(const char *number)
     {
         TInStoreRecords r;
@@ -295,10 +319,7 @@ TEST_P(BillOneByOne, ALongBillsStampIsThatOfItsRowsAndAnOutdatedOneIsRefused)
         return;
     const QString table = mv::periodTable(kPeriod, QStringLiteral("_clrk"));
     const QString number = QStringLiteral("L1");
-    TInStoreRecords r;
-    for (int i = 0; i < 700; ++i)
-        *r.Add() = inLine(number, "20230105", "01", i % 2 ? "A" : "", QStringLiteral("00%1").arg(i % 3 + 1), "P1", 0.1 * (i % 7 + 1),
-                          0.01 * (37 * i + 3));
+    TInStoreRecords r = longBill(number, 700);
     const TServiceResult first = SaveInStoreBill(r, false, {}, false);
     ASSERT_TRUE(first.ok()) << first.message.toStdString();
     EXPECT_EQ(first.stamp, mv::liveBillStamp(main(), table, number));
@@ -316,6 +337,64 @@ TEST_P(BillOneByOne, ALongBillsStampIsThatOfItsRowsAndAnOutdatedOneIsRefused)
     EXPECT_FALSE(outdated.ok());
     EXPECT_EQ(outdated.message, StaleRecordMessage());
     expectSame(before, snapshot(true), 0, false, QStringLiteral("outdated stamp"));
+}
+
+// A long stored bill's take-back is queued beside the keep step, and without a stamp from the
+// window beside the stock check as well (refused before it when stale: see above). Failing
+// there, or in the queueing itself, the save leaves every row as it was, the totals to the bit.
+enum TOverlapFault {
+    ofLineDelete,      // deleting the changed line fails
+    ofValuationDelete, // deleting the provisional row fails
+    ofTakeBack         // a column the take-back reads and the save does not write is gone
+};
+struct OverlapFailure {
+    const char *name;
+    TOverlapFault fault;
+    bool stamped; // the save hands back the stamp of the bill as stored
+};
+const OverlapFailure kOverlapFailures[] = {
+    {"line_delete_fails", ofLineDelete, true},           {"line_delete_fails_unstamped", ofLineDelete, false},
+    {"valuation_delete_fails", ofValuationDelete, true}, {"take_back_fails", ofTakeBack, true},
+    {"take_back_fails_unstamped", ofTakeBack, false},
+};
+
+class BillOverlapFailures : public BillOneByOne {};
+
+TEST_P(BillOverlapFailures, AFailureBesideTheTakeBackLeavesEverythingAsItWas)
+{
+    const OverlapFailure &c = mvtest::currentRow(kOverlapFailures);
+    saveFirstBills();
+    if (HasFatalFailure())
+        return;
+    const QString table = mv::periodTable(kPeriod, QStringLiteral("_clrk"));
+    const QString number = QStringLiteral("L1");
+    TInStoreRecords r = longBill(number, 300);
+    const TServiceResult first = SaveInStoreBill(r, false, {}, false);
+    ASSERT_TRUE(first.ok()) << first.message.toStdString();
+    QByteArray stamp = first.stamp;
+    QString failing; // the table whose deletes fail
+    switch (c.fault) {
+    case ofLineDelete: failing = table; break;
+    case ofValuationDelete: failing = QStringLiteral("tbzgmx"); break;
+    case ofTakeBack:
+        main().run(QStringLiteral("alter table ") + table + QStringLiteral(" drop column f_qrrq"));
+        // Every column of the table is in the stamp.
+        stamp = mv::liveBillStamp(main(), table, number);
+        break;
+    }
+    if (!failing.isEmpty())
+        failWrites(main(), failing, {"delete"});
+    const billtest::Snapshot before = snapshot(true);
+    // A changed amount: the provisional row is written again.
+    r.GetItem(200)->f_bzsl = r.GetItem(200)->f_sl = 6.5;
+    r.GetItem(200)->f_je += 1;
+    const TServiceResult result = SaveInStoreBill(r, false, {true, number, c.stamped ? stamp : QByteArray()}, false);
+    EXPECT_EQ(result.status, TServiceResult::Failed);
+    EXPECT_EQ(result.step, 0);
+    EXPECT_FALSE(main().inTransaction());
+    if (!failing.isEmpty())
+        undoFailWrites(main(), failing, {"delete"});
+    expectSame(before, snapshot(true), 0, false, QString::fromLatin1(c.name));
 }
 
 TEST_P(BillOneByOne, ABillPostsTheSameFiguresAsItsLinesPostedOneByOne)
@@ -384,39 +463,50 @@ struct LineChange {
     std::function<void(TInStoreRecords &)> change;
     QStringList written; // "d<line>" deleted, "i<line>" inserted, "u<line>" updated, sorted
     QStringList prices;  // materials whose last price is written, sorted
+    bool valuation;      // the provisional row is written again (its figures or its first line changed)
 };
 
 const QList<LineChange> &lineChanges()
 {
     static const QList<LineChange> c = {
-        {"unchanged", [](TInStoreRecords &) {}, {}, {}},
+        {"unchanged", [](TInStoreRecords &) {}, {}, {}, false},
         {"one_line",
          [](TInStoreRecords &r) { r.GetItem(2)->f_bzsl = 0.7; },
          {QStringLiteral("d2"), QStringLiteral("i2")},
-         {}}, // not the last line of its material
+         {}, // not the last line of its material
+         false},
         {"one_remark",
          [](TInStoreRecords &r) { r.GetItem(4)->f_bz = QStringLiteral("改"); },
          {QStringLiteral("d4"), QStringLiteral("i4")},
-         {}},
+         {},
+         false},
+        {"first_remark",
+         [](TInStoreRecords &r) { r.GetItem(0)->f_bz = QStringLiteral("改"); },
+         {QStringLiteral("d0"), QStringLiteral("i0")},
+         {},
+         true},
         {"every_line",
          [](TInStoreRecords &r) {
              for (int i = 0; i < r.GetCount(); ++i)
                  r.GetItem(i)->f_je += 0.01;
          },
          {"d0", "d1", "d2", "d3", "d4", "d5", "i0", "i1", "i2", "i3", "i4", "i5"},
-         {}},
+         {},
+         true},
         {"every_price",
          [](TInStoreRecords &r) {
              for (int i = 0; i < r.GetCount(); ++i)
                  r.GetItem(i)->f_dj += 0.5;
          },
          {"d0", "d1", "d2", "d3", "d4", "d5", "i0", "i1", "i2", "i3", "i4", "i5"},
-         {"001", "002", "003"}},
+         {"001", "002", "003"},
+         false},
         {"line_added",
          [](TInStoreRecords &r) { *r.Add() = BillDbTest::inLine("B0", "20230106", "02", "", "003", "", 1.1, 0.3); },
          {QStringLiteral("i6")},
-         {QStringLiteral("003")}},
-        {"line_dropped", [](TInStoreRecords &r) { r.Delete(5); }, {QStringLiteral("d5")}, {QStringLiteral("003")}},
+         {QStringLiteral("003")},
+         true},
+        {"line_dropped", [](TInStoreRecords &r) { r.Delete(5); }, {QStringLiteral("d5")}, {QStringLiteral("003")}, true},
     };
     return c;
 }
@@ -447,10 +537,23 @@ TEST_P(BillLineChanges, ASavedBillWritesTheChangedLinesOnlyWithTheFiguresOfLineB
         main().run(QStringLiteral("create trigger mv_line after insert or update or delete on ") + table
                    + QStringLiteral(" for each row execute function mv_line()"));
     }
+    // The provisional row's writes too.
+    main().run(QStringLiteral("create table mv_valuation (w varchar(20))"));
+    if (kind() == mv::DbKind::Jet) {
+        for (const char *op : {"insert", "update", "delete"})
+            main().run(QStringLiteral("create trigger mv_valuation_%1 after %1 on tbzgmx begin insert into mv_valuation values ('%1'); end")
+                           .arg(QString::fromLatin1(op)));
+    } else {
+        main().run(QStringLiteral("create or replace function mv_valuation() returns trigger language plpgsql as $$ begin "
+                                  "insert into mv_valuation values (TG_OP); return null; end $$"));
+        main().run(QStringLiteral("create trigger mv_valuation after insert or update or delete on tbzgmx for each row "
+                                  "execute function mv_valuation()"));
+    }
     TInStoreRecords r = firstBill("B0");
     change().change(r);
     const TServiceResult saved = SaveInStoreBill(r, false, {true, QStringLiteral("B0")}, false);
     ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from mv_valuation")).toInt() > 0, change().valuation);
     // The stamp the save hands back is that of the rows now stored, which the save does not
     // read again whole.
     EXPECT_EQ(saved.stamp, mv::liveBillStamp(main(), table, QStringLiteral("B0")));
@@ -488,6 +591,19 @@ TEST_P(BillLineChanges, ASavedBillWritesTheChangedLinesOnlyWithTheFiguresOfLineB
         return out;
     };
     EXPECT_EQ(lines("B0"), lines("B9"));
+    // So is the provisional row, kept or written again.
+    auto valuation = [&](const char *number) {
+        QStringList cells;
+        QSqlQuery row = main().query(QStringLiteral("select f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz from tbzgmx where f_djh=?"),
+                                     {QString::fromLatin1(number)});
+        while (row.next())
+            for (int c = 0; c < row.record().count(); ++c)
+                cells << QString::number(row.value(c).toDouble(), 'g', 17) + row.value(c).toString() + QLatin1Char('/')
+                             + QString::fromLatin1(row.value(c).metaType().name());
+        return cells;
+    };
+    EXPECT_FALSE(valuation("B0").isEmpty());
+    EXPECT_EQ(valuation("B0"), valuation("B9"));
 }
 
 // A save writes the last price only of the materials whose price it changes; every material
@@ -698,3 +814,4 @@ MORVANE_DB_SUITE(BillPosting);
 MORVANE_DB_ROWS(BillPostingByKind, kinds());
 MORVANE_DB_SUITE(BillOneByOne);
 MORVANE_DB_ROWS(BillLineChanges, lineChanges());
+MORVANE_DB_ROWS(BillOverlapFailures, kOverlapFailures);
