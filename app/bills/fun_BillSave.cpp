@@ -103,13 +103,6 @@ void RefuseBillSave(const QString &message)
     throw TBillRefused(message);
 }
 
-void DeleteBillRows(mv::Connection &conn, const QString &table, const QString &number, bool everyRow)
-{
-    conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ")
-                 + (everyRow ? mv::textEquals(QStringLiteral("f_djh")) : mv::liveBillRows()),
-             {number});
-}
-
 void DeleteStoredBillRows(mv::Connection &conn, const QString &table, const TStoredBill &stored)
 {
     conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + stored.where, stored.whereValues);

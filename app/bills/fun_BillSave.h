@@ -183,9 +183,6 @@ void CheckBillNumberFree(mv::Connection &conn, const QString &table, const QStri
 // Ends the save, refused with the message; nothing is written.
 [[noreturn]] void RefuseBillSave(const QString &message);
 
-// Deletes the live rows of the number, or with everyRow every row of it, marked deleted or not
-// (the tables whose rows are removed, never marked: the opening bills).
-void DeleteBillRows(mv::Connection &conn, const QString &table, const QString &number, bool everyRow = false);
 // Deletes the rows the stored bill was read from, found as they were found.
 void DeleteStoredBillRows(mv::Connection &conn, const QString &table, const TStoredBill &stored);
 
