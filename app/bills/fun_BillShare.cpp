@@ -12,17 +12,6 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-std::size_t TTextHash::operator()(QStringView text) const noexcept
-{
-    // FNV-1a over the UTF-16 code units.
-    quint64 h = 14695981039346656037ULL;
-    for (const QChar c : text) {
-        h ^= c.unicode();
-        h *= 1099511628211ULL;
-    }
-    return std::size_t(h);
-}
-
 bool HasNonAsciiChar(const QString &text)
 {
     for (QChar c : text)

@@ -17,13 +17,6 @@ class Connection;
 
 // --- texts and dates ("YYYYMMDD") ------------------------------------------------------------
 
-// The hash of a text for the tables a save keeps of a bill's thousands of lines
-// (std::unordered_map<QString, T, TTextHash>): Qt's own hash of a text costs more there than
-// the rest of the work of a line.
-struct TTextHash {
-    std::size_t operator()(QStringView text) const noexcept;
-};
-
 // True when a character's code is 127 or more.
 bool HasNonAsciiChar(const QString &text);
 // Whole days between the dates, without sign; -1 when either is no date.

@@ -7,6 +7,7 @@
 #include "BulkStatement.h"
 #include "fun_PublicUnit.h"
 #include "NativeRead.h"
+#include "TextHash.h"
 #include "fun_StockPosting.h"
 #include "var_GlobeUnit.h"
 
@@ -153,7 +154,7 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
         QList<QPair<QString, QVariantList>> stored; // the stored spellings, each with its rows' prices
     };
     std::vector<TMaterial> materials;
-    std::unordered_map<QString, qsizetype, TTextHash> byCode, byKey;
+    std::unordered_map<QString, qsizetype, mv::TextHash> byCode, byKey;
     byCode.reserve(std::size_t(lines.GetCount()));
     auto materialOfKey = [&](const QString &code) {
         const auto it = byKey.find(mv::compareKey(code, conn.kind()));

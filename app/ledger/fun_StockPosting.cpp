@@ -4,6 +4,7 @@
 #include "BulkStatement.h"
 #include "CopyRows.h"
 #include "NativeRead.h"
+#include "TextHash.h"
 
 #include <QHash>
 #include <QSet>
@@ -143,26 +144,10 @@ QString TotalsTableName(const QString &period, TTotalsTable table)
 
 namespace {
 
-// The hash of a text: Qt's hash of a text costs more than the rest of queueing a posting,
-// and a bill queues tens of thousands.
+// The hash of a text: a bill queues tens of thousands of postings.
 size_t hashOf(QStringView text)
 {
-    const char16_t *p = text.utf16();
-    const qsizetype n = text.size();
-    quint64 h = 0x9e3779b97f4a7c15ull ^ quint64(n);
-    qsizetype i = 0;
-    for (; i + 4 <= n; i += 4) {
-        quint64 w;
-        std::memcpy(&w, p + i, sizeof w);
-        h = (h ^ w) * 0xff51afd7ed558ccdull;
-        h ^= h >> 32;
-    }
-    for (; i < n; ++i)
-        h = (h ^ p[i]) * 0x100000001b3ull;
-    h ^= h >> 29;
-    h *= 0xbf58476d1ce4e5b9ull;
-    h ^= h >> 32;
-    return size_t(h);
+    return mv::textHash(text);
 }
 
 size_t hashOf(const KeyIds &k)
