@@ -44,8 +44,8 @@ constexpr int kLines = 6300;
 constexpr int kMaterials = 2100;
 
 // 6,300 lines of one supplier into one store room over 2,100 materials in ten positions and
-// three batches: each period total row receives three lines, each batch row one, the payable
-// rows all 6,300.
+// three batches: a material's three lines share its position and batch, so each period and
+// each batch total row receives three lines; the payable rows all 6,300.
 TInStoreRecords billLines(int count = kLines)
 {
     TInStoreRecords lines;
