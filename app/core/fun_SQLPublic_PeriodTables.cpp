@@ -836,6 +836,12 @@ const LiveBillIndex kLiveBillIndexes[] = {
     {"_cgddmx", true}, {"_jhfp", true}, {"_skmx", false}, {"_fkmx", false},
 };
 
+// The index of a bill table's deleted rows by their compared number.
+QString goneBillIndexName(const QString &table)
+{
+    return QStringLiteral("ix_") + table + QStringLiteral("_gone");
+}
+
 } // namespace
 
 namespace {
@@ -857,17 +863,22 @@ bool createLiveBillIndexes(const QString &period, mv::Connection &conn)
             qWarning().noquote() << "no live bill number index on" << table << ":" << error;
             all = false;
         }
+        // A delete first drops the bill's earlier deleted copy by its compared number; without
+        // this index that read the period's whole bill table. Only deleted rows are in it, so
+        // the saves, which write live rows, never pay for it.
+        conn.run(QStringLiteral("create index if not exists ") + goneBillIndexName(table) + QStringLiteral(" on ") + table
+                 + QStringLiteral(" (") + mv::textKey(QStringLiteral("f_djh")) + QStringLiteral(") where f_scbz='1'"));
     }
     return all;
 }
 
 // The schema level of a period: what the program has made of its tables. A period at the
-// program's level has every column, key index and live bill number index a period made now
+// program's level has every column, key index and bill number index a period made now
 // has, and a start leaves it alone. Whatever makes a period's tables records the level once
 // every piece is there; whatever may leave a period with less (a restore that makes tables
 // again, the upgrade from an older release) takes the level away, and the next start checks
 // the period in the catalogue. Raise the level when periods are given something new.
-constexpr int kSchemaLevel = 2;
+constexpr int kSchemaLevel = 3;
 const char *const kLevelTable = "TbSchemaLevel";
 
 void ensureLevelTable(mv::Connection &conn)
@@ -1082,10 +1093,12 @@ bool periodSchemaIsCurrent(const SchemaCatalogue &catalogue, const QString &peri
         if (!catalogue.relations.contains(name) || (k.prefix && !catalogue.relations.contains(name + QLatin1Char('p'))))
             return false;
     }
-    // The index that refuses a second live bill of one number.
+    // The index that refuses a second live bill of one number, and the one of deleted bills.
     for (const LiveBillIndex &b : kLiveBillIndexes) {
         const QString table = mv::periodTable(period, QLatin1String(b.suffix)).toLower();
-        if (catalogue.relations.contains(table) && !catalogue.relations.contains(QStringLiteral("ux_") + table + QStringLiteral("_live")))
+        if (catalogue.relations.contains(table)
+            && (!catalogue.relations.contains(QStringLiteral("ux_") + table + QStringLiteral("_live"))
+                || !catalogue.relations.contains(goneBillIndexName(table))))
             return false;
     }
     return true;

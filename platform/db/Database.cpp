@@ -618,8 +618,12 @@ QStringList Connection::columnNames(const QString &table)
             while (q.next())
                 names.append(q.value(1).toString());
     } else {
-        q.prepare(QStringLiteral("select column_name from information_schema.columns where table_schema = "
-                                 "current_schema() and table_name = lower(?) order by ordinal_position"));
+        // The catalogue itself: the information schema's view of it took milliseconds a
+        // question in a database of many periods, and saves ask for a bill table's columns.
+        // The same relations as that view lists: tables, views, foreign and partitioned tables.
+        q.prepare(QStringLiteral("select a.attname from pg_attribute a join pg_class c on c.oid = a.attrelid "
+                                 "where c.relnamespace = to_regnamespace(current_schema()) and c.relname = lower(?) "
+                                 "and c.relkind in ('r','v','f','p') and a.attnum > 0 and not a.attisdropped order by a.attnum"));
         q.addBindValue(table);
         if (q.exec())
             while (q.next())

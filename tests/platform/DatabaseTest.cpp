@@ -274,6 +274,12 @@ TEST_P(DbLayer, CatalogQueries)
     ASSERT_EQ(cols.size(), 3);
     EXPECT_EQ(cols[0].toLower(), QStringLiteral("f_qxbm"));
     EXPECT_TRUE(conn().columnNames(QStringLiteral("TbQx; drop table TbQx")).isEmpty());
+    // A column dropped again is gone from the list, the order stays; an index is no table.
+    conn().run(QStringLiteral("alter table TbQx add f_tmp int"));
+    conn().run(QStringLiteral("alter table TbQx drop column f_tmp"));
+    conn().run(QStringLiteral("create index ix_tbqx_cols on TbQx (f_qxbm)"));
+    EXPECT_EQ(conn().columnNames(QStringLiteral("tbqx")), cols);
+    EXPECT_TRUE(conn().columnNames(QStringLiteral("ix_tbqx_cols")).isEmpty());
 }
 
 TEST_P(DbLayer, ErrorsKeepTheStatementForTheLogOnly)

@@ -13,6 +13,9 @@
 // Beside them a bill of twenty lines saved, and saved with every line changed, in a period whose
 // daily totals already hold thirty days of other bills' rows, against inserting its rows raw:
 // what a save reads of the totals stored before it, not its own rows, is what that shows.
+// And the same bill saved, saved with every line changed, and deleted, beside 100,000 lines of
+// other bills in its bill table: every step that finds the bill by its number must go through
+// an index, not read the table.
 //
 //   build/bench/bench_bills                                   (SQLite file in a temporary folder)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_bills
@@ -21,6 +24,7 @@
 #include "BenchFloor.h"
 
 #include "Database.h"
+#include "fun_BillBrowse.h"
 #include "fun_InStore.h"
 
 #include "../../BenchSizes.h"
@@ -421,25 +425,135 @@ void clearFewLineBill()
     DM->g_conn.run(QStringLiteral("delete from tbzgmx"));
 }
 
-void runFewLines(benchmark::State &state, mv::DbKind kind, Case c)
+// The line a case of a few lines prints: what was timed (after the kind), its median and
+// spread against the floor's median (floor says what the floor did), and their ratio.
+void reportFewLines(benchmark::State &state, mv::DbKind kind, const QString &what, const char *floor, const std::vector<double> &caseMs,
+                    const std::vector<double> &rawMs)
+{
+    const double median = medianOf(caseMs), floorMs = medianOf(rawMs);
+    state.counters["ratio"] = median / floorMs;
+    state.counters["floor_ms"] = floorMs;
+    const auto [least, most] = std::minmax_element(caseMs.begin(), caseMs.end());
+    std::printf("%s %s: %.1f ms (%.1f-%.1f) against the floor (%s) %.2f ms, medians of %d: ratio %.1f\n",
+                kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", qPrintable(what), median, *least, *most, floor, floorMs, kRuns,
+                median / floorMs);
+    std::fflush(stdout);
+}
+
+// The few-line bill's save or change timed in a period that fill makes, clear taking it away
+// between runs (where keeps the totals' check to its rows); what tells, after the case's name,
+// what the period holds.
+void runFewLinesIn(benchmark::State &state, mv::DbKind kind, Case c, const std::function<void()> &fill, const std::function<void()> &clear,
+                   const std::function<QString(const char *)> &where, const QString &what, const char *floor)
 {
     BenchProgramDatabase db(kind, state, kPeriod, QStringLiteral("bench_bills"));
     if (!db.ok())
         return;
     addMaterials();
-    fillPeriod();
+    fill();
     std::vector<double> caseMs, rawMs;
-    if (!timeSaves(state, c, billLines(kFewLines), changedLines(c, kFewLines), clearFewLineBill, billRows, caseMs, rawMs))
+    if (!timeSaves(state, c, billLines(kFewLines), changedLines(c, kFewLines), clear, where, caseMs, rawMs))
         return;
-    const double median = medianOf(caseMs), floor = medianOf(rawMs);
-    state.counters["ratio"] = median / floor;
-    state.counters["floor_ms"] = floor;
-    const auto [least, most] = std::minmax_element(caseMs.begin(), caseMs.end());
-    std::printf("%s %s, %d lines in a period of %d days x %d store rooms x %d materials: %.1f ms (%.1f-%.1f) against the floor "
-                "(its rows through the C API, multi-row, one transaction) %.2f ms, medians of %d: ratio %.1f\n",
-                kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", caseName(c), kFewLines, kFullDays, kFullStores, kFullMaterials, median,
-                *least, *most, floor, kRuns, median / floor);
-    std::fflush(stdout);
+    reportFewLines(state, kind, QString::fromLatin1(caseName(c)) + QStringLiteral(", %1 lines ").arg(kFewLines) + what, floor, caseMs,
+                   rawMs);
+}
+
+void runFewLines(benchmark::State &state, mv::DbKind kind, Case c)
+{
+    runFewLinesIn(state, kind, c, fillPeriod, clearFewLineBill, billRows,
+                  QStringLiteral("in a period of %1 days x %2 store rooms x %3 materials").arg(kFullDays).arg(kFullStores).arg(kFullMaterials),
+                  "its rows through the C API, multi-row, one transaction");
+}
+
+// A bill of a few lines in a period whose bill table already holds 100,000 lines of 5,000
+// other bills (numbers beginning with "Q", the period's totals left out: only the bill table
+// is what this shows). Every save reads, checks, deletes and stamps its own bill by its number
+// compared without regard to case or trailing blanks; a read that found those rows by reading
+// the whole table would take its length each time. The save, and the save with every line
+// changed, against inserting the bill's rows raw into that same table.
+constexpr int kBusyBills = 5000;
+constexpr int kBusyLinesPerBill = 20;
+
+void fillBillTable()
+{
+    TInStoreRecords others = billLines(kBusyBills * kBusyLinesPerBill);
+    for (int i = 0; i < others.GetCount(); ++i)
+        others.GetItem(i)->f_djh =
+            QString::fromLatin1(kOthers) + QStringLiteral("%1").arg(i / kBusyLinesPerBill + 1, 7, 10, QLatin1Char('0'));
+    QString error;
+    const QString table = mv::periodTable(kPeriod, QStringLiteral("_clrk"));
+    if (benchfloor::insertRows(benchfloor::targetOf(DM->g_conn), table, lineColumns(), rawRows(others), &error) < 0)
+        std::fprintf(stderr, "filling the bill table failed: %s\n", qPrintable(error));
+    DM->g_conn.updateStatistics(table);
+}
+
+// The bill's own rows and totals go; the other bills stay.
+void clearBusyBill()
+{
+    DM->g_conn.run(QStringLiteral("delete from ") + mv::periodTable(kPeriod, QStringLiteral("_clrk")) + QStringLiteral(" where f_djh not like '")
+                   + QString::fromLatin1(kOthers) + QStringLiteral("%'"));
+    for (const TotalsTable &t : totalsTables())
+        DM->g_conn.run(QStringLiteral("delete from ") + mv::periodTable(kPeriod, QString::fromLatin1(t.suffix)));
+    DM->g_conn.run(QStringLiteral("delete from tbzgmx"));
+}
+
+QString besideOthers()
+{
+    return QStringLiteral("beside %1 lines of other bills").arg(kBusyBills * kBusyLinesPerBill);
+}
+
+void runBusyTable(benchmark::State &state, mv::DbKind kind, Case c)
+{
+    runFewLinesIn(state, kind, c, fillBillTable, clearBusyBill, {}, besideOthers(),
+                  "its rows through the C API, multi-row, one transaction, into that table");
+}
+
+// The browse windows' delete of that bill in the same busy table (its totals taken back, the
+// number's earlier deleted copy dropped, its rows marked deleted), against the same two
+// statements through the C API on the table's raw key.
+void runBusyDelete(benchmark::State &state, mv::DbKind kind)
+{
+    BenchProgramDatabase db(kind, state, kPeriod, QStringLiteral("bench_bills"));
+    if (!db.ok())
+        return;
+    addMaterials();
+    fillBillTable();
+    const QString table = mv::periodTable(kPeriod, QStringLiteral("_clrk"));
+    const QStringList raw = {QStringLiteral("delete from ") + table + QStringLiteral(" where f_djh='") + kNumber
+                                 + QStringLiteral("' and f_scbz='1'"),
+                             QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='1' where f_djh='") + kNumber
+                                 + QStringLiteral("' and f_scbz='0'")};
+    std::vector<double> caseMs, rawMs;
+    for (auto _ : state) {
+        for (int run = 0; run < kRuns; ++run) {
+            for (bool timed : {false, true}) {
+                clearBusyBill();
+                if (!SaveInStoreBill(billLines(kFewLines), false, {}, false).ok()) {
+                    state.SkipWithError("the save failed");
+                    return;
+                }
+                if (!timed) {
+                    QString error;
+                    const double s = benchfloor::runStatements(benchfloor::targetOf(DM->g_conn), raw, &error);
+                    if (s < 0)
+                        std::fprintf(stderr, "the floor failed: %s\n", qPrintable(error));
+                    rawMs.push_back(s * 1000);
+                    continue;
+                }
+                QElapsedTimer clock;
+                clock.start();
+                const bool deleted = DeleteBrowsedBill(bkInStore, kPeriod, kNumber, QStringLiteral("ADMIN")).ok();
+                caseMs.push_back(clock.nsecsElapsed() / 1e6);
+                if (!deleted) {
+                    state.SkipWithError("the delete failed");
+                    return;
+                }
+            }
+        }
+        state.SetIterationTime(medianOf(caseMs) / 1000);
+    }
+    reportFewLines(state, kind, QStringLiteral("delete, %1 lines ").arg(kFewLines) + besideOthers(),
+                   "its two statements through the C API on the raw key, one transaction", caseMs, rawMs);
 }
 
 } // namespace
@@ -458,6 +572,15 @@ int main(int argc, char **argv)
             const std::string name = std::string("BM_InStoreBill20InAFullPeriod") + caseTitle + kindName;
             benchmark::RegisterBenchmark(name.c_str(), runFewLines, kind, c)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
         }
+    for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Jet}, std::pair{"Postgres", mv::DbKind::SqlServer}})
+        for (const auto &[caseTitle, c] : {std::pair{"Save", Case::Save}, std::pair{"ChangeEveryLine", Case::ChangeEveryLine}}) {
+            const std::string name = std::string("BM_InStoreBill20InABusyBillTable") + caseTitle + kindName;
+            benchmark::RegisterBenchmark(name.c_str(), runBusyTable, kind, c)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+        }
+    for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Jet}, std::pair{"Postgres", mv::DbKind::SqlServer}}) {
+        const std::string name = std::string("BM_InStoreBill20InABusyBillTableDelete") + kindName;
+        benchmark::RegisterBenchmark(name.c_str(), runBusyDelete, kind)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    }
     return RunProgramBenchmarks(argc, argv, [] {
         g_iPriceDecimals = 4;
         g_iAmountDecimals = 2;

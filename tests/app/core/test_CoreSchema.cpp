@@ -13,6 +13,7 @@
 #include <barrier>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace coretest {
@@ -441,6 +442,58 @@ TEST_P(SchemaUpgrade, CodesAndNamesAreFoundThroughTheirTextKeyIndexes)
         << planOf(main(), prefix, typed).toStdString();
     if (kind() == mv::DbKind::SqlServer)
         main().run(QStringLiteral("reset enable_seqscan"));
+}
+
+// Every read, check, delete and stamp of a bill finds its rows by the number compared without
+// case or trailing blanks; each goes through an index on that comparison, or it would read the
+// period's whole bill table, each time. A period from before the index of deleted bills gets it
+// at the next start. The rows found are the ones the comparison finds.
+TEST_P(SchemaUpgrade, ABillsRowsAreFoundByItsNumberThroughAnIndex)
+{
+    makeOlderPeriod();
+    const QStringList suffixes = {QStringLiteral("_clrk"), QStringLiteral("_clck"), QStringLiteral("_clyk"), QStringLiteral("_clsy")};
+    for (const QString &suffix : suffixes)
+        main().run(QStringLiteral("drop index if exists ix_tb202212") + suffix + QStringLiteral("_gone"));
+    UpgradeSchema(main());
+    if (kind() == mv::DbKind::SqlServer)
+        main().run(QStringLiteral("set enable_seqscan = off"));
+    for (const QString &suffix : suffixes) {
+        const QString table = QStringLiteral("tb202212") + suffix;
+        SCOPED_TRACE(table.toStdString());
+        const QString byNumber = mv::textEquals(QStringLiteral("f_djh"));
+        const QStringList statements = {
+            QStringLiteral("select * from ") + table + QStringLiteral(" b where ") + mv::liveBillRows(QStringLiteral("b"))
+                + QStringLiteral(" order by b.f_dnxh"),
+            QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + mv::liveBillRows(),
+            QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='1' where ") + mv::liveBillRows(),
+            QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::liveBillRows(),
+            QStringLiteral("delete from ") + table + QStringLiteral(" where ") + byNumber + QStringLiteral(" and f_scbz='1'"),
+        };
+        for (const QString &sql : statements) {
+            const QString plan = planOf(main(), sql, {QStringLiteral("b7")});
+            EXPECT_TRUE(plan.contains(QStringLiteral("_live"), Qt::CaseInsensitive) || plan.contains(QStringLiteral("_gone"), Qt::CaseInsensitive))
+                << sql.toStdString() << "\n"
+                << plan.toStdString();
+        }
+    }
+    if (kind() == mv::DbKind::SqlServer)
+        main().run(QStringLiteral("reset enable_seqscan"));
+    // Through the indexes, a number spelt in other letters' case and with trailing blanks finds
+    // the live rows and the deleted copy of its bill, and no other bill's.
+    const QString table = QStringLiteral("tb202212_clck");
+    for (const auto &[number, line, gone] : {std::tuple{"B7", 1, "0"}, std::tuple{"b7 ", 2, "0"}, std::tuple{"B7", 1, "1"},
+                                             std::tuple{"B70", 1, "0"}, std::tuple{"B8", 1, "1"}})
+        main().run(QStringLiteral("insert into ") + table + QStringLiteral(" (f_ckrq, f_bmbm, f_clbm, f_cklxbm, f_djh, f_dnxh, f_ckbm, f_cwbm, f_dj, f_scbz) "
+                                                                           "values ('20221210', '01', '0101', 1, ?, ?, '01', '', 1, ?)"),
+                   {QString::fromLatin1(number), line, QString::fromLatin1(gone)});
+    EXPECT_TRUE(mv::liveBillExists(main(), table, QStringLiteral("b7  ")));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + mv::liveBillRows(), {QStringLiteral("B7")}),
+              2);
+    main().run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
+                   + QStringLiteral(" and f_scbz='1'"),
+               {QStringLiteral("b7")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where f_scbz='1'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ") + table), 4);
 }
 
 // The columns of every table of the period and the indexes on them, the period's code taken

@@ -149,11 +149,12 @@ TEST_P(SchemaUpgradeTest, FileDatabaseKeepsTheStatementsItAlwaysStored)
     const TSchemaUpgradeResult r = upgrade(QStringLiteral("8.1.0"));
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     // The indexes that refuse a second live bill of one number came later, beside the
-    // statements pinned here.
+    // statements pinned here, and so did the indexes of deleted bills by their number.
     // So did the table of the periods' schema levels, and the materials' name index with its
     // triggers and the tables it keeps its data in.
     QSqlQuery q = main().query(QStringLiteral("select type, name, tbl_name, sql from sqlite_master "
                                               "where name not like 'ux\\_%\\_live' escape '\\' "
+                                              "and name not like 'ix\\_%\\_gone' escape '\\' "
                                               "and name not like '%\\_clda\\_nm%' escape '\\' "
                                               "and lower(tbl_name) <> 'tbschemalevel' order by type, name"));
     QCryptographicHash hash(QCryptographicHash::Sha256);
