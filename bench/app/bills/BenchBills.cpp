@@ -460,9 +460,10 @@ void runFewLinesIn(benchmark::State &state, mv::DbKind kind, Case c, const std::
 
 void runFewLines(benchmark::State &state, mv::DbKind kind, Case c)
 {
-    runFewLinesIn(state, kind, c, fillPeriod, clearFewLineBill, billRows,
-                  QStringLiteral("in a period of %1 days x %2 store rooms x %3 materials").arg(kFullDays).arg(kFullStores).arg(kFullMaterials),
-                  "its rows through the C API, multi-row, one transaction");
+    runFewLinesIn(
+        state, kind, c, fillPeriod, clearFewLineBill, billRows,
+        QStringLiteral("in a period of %1 days x %2 store rooms x %3 materials").arg(kFullDays).arg(kFullStores).arg(kFullMaterials),
+        "its rows through the C API, multi-row, one transaction");
 }
 
 // A bill of a few lines in a period whose bill table already holds 100,000 lines of 5,000
@@ -478,8 +479,8 @@ void fillBillTable()
 {
     TInStoreRecords others = billLines(kBusyBills * kBusyLinesPerBill);
     for (int i = 0; i < others.GetCount(); ++i)
-        others.GetItem(i)->f_djh =
-            QString::fromLatin1(kOthers) + QStringLiteral("%1").arg(i / kBusyLinesPerBill + 1, 7, 10, QLatin1Char('0'));
+        others.GetItem(i)->f_djh = QString::fromLatin1(kOthers)
+                                   + QStringLiteral("%1").arg(i / kBusyLinesPerBill + 1, 7, 10, QLatin1Char('0'));
     QString error;
     const QString table = mv::periodTable(kPeriod, QStringLiteral("_clrk"));
     if (benchfloor::insertRows(benchfloor::targetOf(DM->g_conn), table, lineColumns(), rawRows(others), &error) < 0)
@@ -490,8 +491,8 @@ void fillBillTable()
 // The bill's own rows and totals go; the other bills stay.
 void clearBusyBill()
 {
-    DM->g_conn.run(QStringLiteral("delete from ") + mv::periodTable(kPeriod, QStringLiteral("_clrk")) + QStringLiteral(" where f_djh not like '")
-                   + QString::fromLatin1(kOthers) + QStringLiteral("%'"));
+    DM->g_conn.run(QStringLiteral("delete from ") + mv::periodTable(kPeriod, QStringLiteral("_clrk"))
+                   + QStringLiteral(" where f_djh not like '") + QString::fromLatin1(kOthers) + QStringLiteral("%'"));
     for (const TotalsTable &t : totalsTables())
         DM->g_conn.run(QStringLiteral("delete from ") + mv::periodTable(kPeriod, QString::fromLatin1(t.suffix)));
     DM->g_conn.run(QStringLiteral("delete from tbzgmx"));
@@ -519,10 +520,9 @@ void runBusyDelete(benchmark::State &state, mv::DbKind kind)
     addMaterials();
     fillBillTable();
     const QString table = mv::periodTable(kPeriod, QStringLiteral("_clrk"));
-    const QStringList raw = {QStringLiteral("delete from ") + table + QStringLiteral(" where f_djh='") + kNumber
-                                 + QStringLiteral("' and f_scbz='1'"),
-                             QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='1' where f_djh='") + kNumber
-                                 + QStringLiteral("' and f_scbz='0'")};
+    const QStringList raw = {
+        QStringLiteral("delete from ") + table + QStringLiteral(" where f_djh='") + kNumber + QStringLiteral("' and f_scbz='1'"),
+        QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='1' where f_djh='") + kNumber + QStringLiteral("' and f_scbz='0'")};
     std::vector<double> caseMs, rawMs;
     for (auto _ : state) {
         for (int run = 0; run < kRuns; ++run) {
@@ -575,7 +575,10 @@ int main(int argc, char **argv)
     for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Jet}, std::pair{"Postgres", mv::DbKind::SqlServer}})
         for (const auto &[caseTitle, c] : {std::pair{"Save", Case::Save}, std::pair{"ChangeEveryLine", Case::ChangeEveryLine}}) {
             const std::string name = std::string("BM_InStoreBill20InABusyBillTable") + caseTitle + kindName;
-            benchmark::RegisterBenchmark(name.c_str(), runBusyTable, kind, c)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(name.c_str(), runBusyTable, kind, c)
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
         }
     for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Jet}, std::pair{"Postgres", mv::DbKind::SqlServer}}) {
         const std::string name = std::string("BM_InStoreBill20InABusyBillTableDelete") + kindName;

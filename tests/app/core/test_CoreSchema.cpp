@@ -471,7 +471,8 @@ TEST_P(SchemaUpgrade, ABillsRowsAreFoundByItsNumberThroughAnIndex)
         };
         for (const QString &sql : statements) {
             const QString plan = planOf(main(), sql, {QStringLiteral("b7")});
-            EXPECT_TRUE(plan.contains(QStringLiteral("_live"), Qt::CaseInsensitive) || plan.contains(QStringLiteral("_gone"), Qt::CaseInsensitive))
+            EXPECT_TRUE(plan.contains(QStringLiteral("_live"), Qt::CaseInsensitive)
+                        || plan.contains(QStringLiteral("_gone"), Qt::CaseInsensitive))
                 << sql.toStdString() << "\n"
                 << plan.toStdString();
         }
@@ -483,12 +484,13 @@ TEST_P(SchemaUpgrade, ABillsRowsAreFoundByItsNumberThroughAnIndex)
     const QString table = QStringLiteral("tb202212_clck");
     for (const auto &[number, line, gone] : {std::tuple{"B7", 1, "0"}, std::tuple{"b7 ", 2, "0"}, std::tuple{"B7", 1, "1"},
                                              std::tuple{"B70", 1, "0"}, std::tuple{"B8", 1, "1"}})
-        main().run(QStringLiteral("insert into ") + table + QStringLiteral(" (f_ckrq, f_bmbm, f_clbm, f_cklxbm, f_djh, f_dnxh, f_ckbm, f_cwbm, f_dj, f_scbz) "
-                                                                           "values ('20221210', '01', '0101', 1, ?, ?, '01', '', 1, ?)"),
+        main().run(QStringLiteral("insert into ") + table
+                       + QStringLiteral(" (f_ckrq, f_bmbm, f_clbm, f_cklxbm, f_djh, f_dnxh, f_ckbm, f_cwbm, f_dj, f_scbz) "
+                                        "values ('20221210', '01', '0101', 1, ?, ?, '01', '', 1, ?)"),
                    {QString::fromLatin1(number), line, QString::fromLatin1(gone)});
     EXPECT_TRUE(mv::liveBillExists(main(), table, QStringLiteral("b7  ")));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + mv::liveBillRows(), {QStringLiteral("B7")}),
-              2);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + mv::liveBillRows(), {QStringLiteral("B7")}), 2);
     main().run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
                    + QStringLiteral(" and f_scbz='1'"),
                {QStringLiteral("b7")});
