@@ -153,12 +153,8 @@ TOpeningNumberForm::TOpeningNumberForm(mv::Connection &conn, const QString &tabl
 {
     // The server's texts order by its locale, where blanks may not sort first: there each
     // spelling is listed with every count of trailing blanks the column's width leaves room for.
-    if (m_kind != mv::DbKind::Jet) {
-        const QVariant width = conn.scalar(QStringLiteral("select atttypmod-4 from pg_attribute where attrelid=to_regclass(?) and "
-                                                          "attname='f_djh' and atttypmod>4"),
-                                           {table});
-        m_width = width.isValid() ? width.toInt() : -1;
-    }
+    if (m_kind != mv::DbKind::Jet)
+        m_width = conn.textColumnWidths(table, {QStringLiteral("f_djh")}).constFirst();
 }
 
 TOpeningNumberRows TOpeningNumberForm::rows(const QString &number, const QString &alias) const

@@ -920,14 +920,9 @@ std::vector<ScopeRead> TStockPoster::Table::scopeReads(const Names &names, mv::C
                 continue;
             const bool server = conn.kind() != mv::DbKind::Jet;
             if (server && widths[0] == -2) {
-                QSqlQuery q = conn.query(
-                    QStringLiteral("select a.attname, a.atttypmod - 4 from pg_attribute a where a.attrelid = to_regclass(?)"
-                                   " and a.attname in (?, ?) and a.atttypmod >= 4"
-                                   " and a.atttypid in (cast('varchar' as regtype), cast('bpchar' as regtype))"),
-                    {name, ti.keys[0].toLower(), ti.keys[ti.scope].toLower()});
-                widths[0] = widths[1] = -1;
-                while (q.next())
-                    widths[q.value(0).toString() == ti.keys[0].toLower() ? 0 : 1] = q.value(1).toInt();
+                const QList<int> w = conn.textColumnWidths(name, {ti.keys[0], ti.keys[ti.scope]});
+                widths[0] = w[0];
+                widths[1] = w[1];
             }
             // The date, and the store room where it follows the date in the key, each where its
             // spellings can be ranged or listed.

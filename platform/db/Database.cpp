@@ -632,6 +632,29 @@ QStringList Connection::columnNames(const QString &table)
     return names;
 }
 
+QList<int> Connection::textColumnWidths(const QString &table, const QStringList &columns)
+{
+    QList<int> widths(columns.size(), -1);
+    if (m_kind == DbKind::Jet || columns.isEmpty())
+        return widths;
+    QStringList lower;
+    for (const QString &c : columns)
+        lower << c.toLower();
+    QSqlQuery q = query(QStringLiteral("select a.attname, a.atttypmod - 4 from pg_attribute a where a.attrelid = to_regclass(?)"
+                                       " and a.attname in (")
+                            + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))
+                            + QStringLiteral(") and a.atttypmod > 4"
+                                             " and a.atttypid in (cast('varchar' as regtype), cast('bpchar' as regtype))"),
+                        QVariantList{table} + QVariantList(lower.cbegin(), lower.cend()));
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        for (qsizetype i = 0; i < lower.size(); ++i)
+            if (lower[i] == name)
+                widths[i] = q.value(1).toInt();
+    }
+    return widths;
+}
+
 QStringList Connection::tableNames()
 {
     QStringList names;

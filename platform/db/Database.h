@@ -168,6 +168,10 @@ public:
     // while the connection is closed. Throws DbError when the catalogue cannot be read.
     bool tableExists(const QString &table);
     QStringList columnNames(const QString &table);
+    // The most characters each of the table's columns holds, in the order given: the declared
+    // width of a character column on the server, which truncates nothing but trailing blanks to
+    // it; -1 where there is none (other types, a column not found, the file database).
+    QList<int> textColumnWidths(const QString &table, const QStringList &columns);
 
     // Named operations whose SQL differs between the kinds; callers say what they want done
     // and the layer writes it for the kind of the connection.

@@ -280,6 +280,13 @@ TEST_P(DbLayer, CatalogQueries)
     conn().run(QStringLiteral("create index ix_tbqx_cols on TbQx (f_qxbm)"));
     EXPECT_EQ(conn().columnNames(QStringLiteral("tbqx")), cols);
     EXPECT_TRUE(conn().columnNames(QStringLiteral("ix_tbqx_cols")).isEmpty());
+    // The widths of character columns only: a number's precision is no width of a text.
+    conn().run(QStringLiteral("create table TbWidths (f_v varchar(12), f_c char(8), f_n numeric(14,2), f_t text)"));
+    const QList<int> widths = conn().textColumnWidths(
+        QStringLiteral("TbWidths"),
+        {QStringLiteral("F_C"), QStringLiteral("f_v"), QStringLiteral("f_n"), QStringLiteral("f_t"), QStringLiteral("f_none")});
+    const QList<int> expected = conn().kind() == mv::DbKind::Jet ? QList<int>{-1, -1, -1, -1, -1} : QList<int>{8, 12, -1, -1, -1};
+    EXPECT_EQ(widths, expected);
 }
 
 TEST_P(DbLayer, ErrorsKeepTheStatementForTheLogOnly)
