@@ -1,6 +1,7 @@
 #include "fun_OpeningBills.h"
 
 #include "Database.h"
+#include "KeySpellings.h"
 #include "fun_BillSave.h"
 #include "Registry.h"
 #include "dmd_DataModule.h"
@@ -114,39 +115,6 @@ void addToList(mv::Connection &conn, const QString &list, const TOpeningNumberFo
                      + rows.values);
 }
 
-// The spellings of a number's compared key that a stored number can have besides trailing
-// blanks: each ASCII letter in either case. Empty where the key has more letters than a short
-// list holds, or a character that another character than its own spellings may compare equal
-// to: anything beyond ASCII (the server's upper() knows every alphabet), and on the server the
-// letters that upper() also gives for a character beyond ASCII ("ı" → "I", "ſ" → "S", and
-// ligatures such as "ﬁ" → "FI" where the whole mapping applies).
-QStringList numberSpellings(const QString &key, mv::DbKind kind)
-{
-    constexpr int kMostLetters = 3;
-    QList<qsizetype> letters;
-    for (qsizetype i = 0; i < key.size(); ++i) {
-        const char16_t c = key[i].unicode();
-        if (c < 0x20 || c > 0x7e)
-            return {};
-        if (c < u'A' || c > u'Z')
-            continue;
-        if (kind == mv::DbKind::SqlServer && QStringView(u"FILST").contains(QChar(c)))
-            return {};
-        letters.append(i);
-    }
-    if (letters.size() > kMostLetters)
-        return {};
-    QStringList spellings;
-    for (int mask = 0; mask < (1 << letters.size()); ++mask) {
-        QString s = key;
-        for (qsizetype l = 0; l < letters.size(); ++l)
-            if (mask & (1 << l))
-                s[letters[l]] = s[letters[l]].toLower();
-        spellings.append(s);
-    }
-    return spellings;
-}
-
 } // namespace
 
 TOpeningNumberForm::TOpeningNumberForm(mv::Connection &conn, const QString &table) : m_kind(conn.kind())
@@ -160,35 +128,8 @@ TOpeningNumberForm::TOpeningNumberForm(mv::Connection &conn, const QString &tabl
 TOpeningNumberRows TOpeningNumberForm::rows(const QString &number, const QString &alias) const
 {
     const QString column = alias.isEmpty() ? QStringLiteral("f_djh") : alias + QStringLiteral(".f_djh");
-    // The comparison itself always stands: the key's part only narrows the rows it is made on.
-    TOpeningNumberRows rows{mv::textEquals(column), {number}};
-    const QString key = mv::compareKey(number, m_kind);
-    const QStringList spellings = numberSpellings(key, m_kind);
-    if (spellings.isEmpty())
-        return rows;
-    QStringList any;
-    QVariantList values;
-    if (m_kind == mv::DbKind::Jet) {
-        // The file database orders texts by their bytes: a spelling followed by blanks lies
-        // between the spelling and the spelling followed by "!", the character after the blank.
-        for (const QString &s : spellings) {
-            any.append(QStringLiteral("(") + column + QStringLiteral(">=? and ") + column + QStringLiteral("<?)"));
-            values << s << s + QLatin1Char('!');
-        }
-    } else {
-        const int room = m_width - int(key.size());
-        if (m_width < 0 || room < 0 || room > 40)
-            return rows;
-        for (const QString &s : spellings)
-            for (int blanks = 0; blanks <= room; ++blanks) {
-                any.append(QStringLiteral("?"));
-                values << s + QString(blanks, QLatin1Char(' '));
-            }
-        any = QStringList{column + QStringLiteral(" in (") + any.join(QLatin1Char(',')) + QLatin1Char(')')};
-    }
-    rows.where = QLatin1Char('(') + any.join(QStringLiteral(" or ")) + QStringLiteral(") and ") + rows.where;
-    rows.values = values + rows.values;
-    return rows;
+    const mv::KeyRows rows = mv::textKeyRows(column, number, m_kind, m_width);
+    return {rows.where, rows.values};
 }
 
 TOpeningNumberRows OpeningNumberRows(mv::Connection &conn, const QString &table, const QString &number, const QString &alias)

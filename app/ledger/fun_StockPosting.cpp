@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "BulkStatement.h"
 #include "CopyRows.h"
+#include "KeySpellings.h"
 #include "NativeRead.h"
 #include "TextHash.h"
 
@@ -423,63 +424,6 @@ struct ScopeRead {
     QVariantList values;
 };
 
-// Whether the only texts the database compares equal to a code (its compared key given) are
-// that key followed by blanks: none of its characters has a case, nor is any other character
-// upper-cased to one of them (ASCII characters other than letters, on either kind).
-bool spelledOneWay(const QString &compared)
-{
-    for (QChar c : compared) {
-        const char16_t u = c.unicode();
-        if (u > 0x7f || ((u | 0x20) >= u'a' && (u | 0x20) <= u'z'))
-            return false;
-    }
-    return true;
-}
-
-// The condition finding every stored spelling of the first parts of a key (a date, and the
-// store room after it) in a form the table's key or date index serves, each part's own
-// comparison kept beside it, so the rows are those the comparison alone finds: compared[i]
-// is part i's compared key, spelled one way (spelledOneWay). On the file database texts order
-// by their bytes and the spellings of d lie in [d, d + "!") (a blank sorts before "!"): a date
-// and a store room read as date = d and the room's range, or the date's other spellings (the
-// padded ones, found rarely) with any room; a code kept as bytes, which nothing here writes,
-// sorts after every text and is left out, as the writes (by "=") leave it. On the server the
-// columns' collation may order otherwise, but a column of w characters holds d followed by at
-// most w - len(d) blanks, each listed: widths[i] of the column (the caller uses a part only
-// where its width is known).
-void keyCondition(const QStringList &columns, const QStringList &compared, mv::DbKind kind, const int *widths, ScopeRead &read)
-{
-    auto bang = [](const QString &c) { return c + QLatin1Char('!'); };
-    if (kind == mv::DbKind::Jet) {
-        const QString &date = columns[0];
-        if (compared.size() > 1) {
-            read.where = QLatin1Char('(') + date + QStringLiteral(" = ? and ") + columns[1] + QStringLiteral(" >= ? and ") + columns[1]
-                         + QStringLiteral(" < ? or ") + date + QStringLiteral(" > ? and ") + date + QStringLiteral(" < ?)");
-            read.values << compared[0] << compared[1] << bang(compared[1]) << compared[0] << bang(compared[0]);
-        } else {
-            read.where = date + QStringLiteral(" >= ? and ") + date + QStringLiteral(" < ?");
-            read.values << compared[0] << bang(compared[0]);
-        }
-    } else {
-        QStringList lists;
-        for (qsizetype i = 0; i < compared.size(); ++i) {
-            QStringList marks;
-            for (QString spelling = compared[i];; spelling += QLatin1Char(' ')) {
-                marks << QStringLiteral("?");
-                read.values << spelling;
-                if (spelling.size() >= widths[i])
-                    break;
-            }
-            lists << columns[i] + QStringLiteral(" in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-        }
-        read.where = lists.join(QStringLiteral(" and "));
-    }
-    for (qsizetype i = 0; i < compared.size(); ++i) {
-        read.where += QStringLiteral(" and ") + mv::textEquals(columns[i]);
-        read.values << compared[i];
-    }
-}
-
 } // namespace
 
 struct TStockPoster::Table {
@@ -890,7 +834,7 @@ struct DateReader {
 // supplier) read once. Every save reads them, and a daily table holds the rows of every day
 // of the period so far: there only the rows of the keys' dates (and store rooms) are read,
 // through the table's indexes, where that finds exactly what the comparison of codes finds
-// (keyCondition), and else every row of the scope value as on a period table.
+// (mv::listedKeyRows), and else every row of the scope value as on a period table.
 std::vector<ScopeRead> TStockPoster::Table::scopeReads(const Names &names, mv::Connection &conn)
 {
     const TableInfo &ti = info(id);
@@ -925,19 +869,17 @@ std::vector<ScopeRead> TStockPoster::Table::scopeReads(const Names &names, mv::C
                 widths[1] = w[1];
             }
             // The date, and the store room where it follows the date in the key, each where its
-            // spellings can be ranged or listed.
-            auto usable = [&](int part, const QString &compared) { return spelledOneWay(compared) && (!server || widths[part] >= 0); };
-            const QString dateKey = mv::compareKey(names.text(pkDate, given.second), conn.kind());
-            if (usable(0, dateKey)) {
-                QStringList columns{ti.keys[0]};
-                QStringList compared{dateKey};
-                const QString scopeKey = mv::compareKey(names.text(scopeKind, given.first), conn.kind());
-                if (ti.scope == 1 && usable(1, scopeKey)) {
-                    columns << ti.keys[1];
-                    compared << scopeKey;
+            // spellings can be ranged or listed (through the table's key or date index).
+            QList<mv::KeyPart> parts{{ti.keys[0], mv::compareKey(names.text(pkDate, given.second), conn.kind()), widths[0]}};
+            if (mv::keyPartListable(parts[0], conn.kind())) {
+                const mv::KeyPart room{ti.keys[1], mv::compareKey(names.text(scopeKind, given.first), conn.kind()), widths[1]};
+                if (ti.scope == 1 && mv::keyPartListable(room, conn.kind())) {
+                    parts << room;
                     scopeHeld = true;
                 }
-                keyCondition(columns, compared, conn.kind(), widths, read);
+                const mv::KeyRows rows = mv::listedKeyRows(parts, conn.kind());
+                read.where = rows.where;
+                read.values = rows.values;
                 unit = unitOf(date, scope);
             }
         }

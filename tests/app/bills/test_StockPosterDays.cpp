@@ -88,7 +88,7 @@ TEST_P(StockPosterDays, ARowOfTheDateSpeltOtherwiseIsAddedToAndOtherDatesAreLeft
         {ttDay, {"20240105 x", "01", "A", "M3"}, {"20240105", "01", "A", "M3"}, false, true},
         {ttDay, {"20240106", "Ab", "A", "M1"}, {"20240106 ", "aB", "A", "M1"}, true, false},
         {ttDay, {"20240105", "02  ", "A", "M5"}, {"20240105", "02", "A", "M5"}, true, false},
-        // A date with letters: its spellings are no range, the store room's rows are read.
+        // A date with letters: each of its few spellings is listed with the store room.
         {ttDay, {"d5", "01", "A", "M4"}, {"D5", "01", "A", "M4"}, true, false},
         {ttDayBatch, {"20240105   ", "xy", "A", "M1", "P1"}, {"20240105", "XY", "A", "M1", "p1"}, true, false},
         {ttDayBatch, {"20240105 x", "xy", "A", "M2", "P1"}, {"20240105", "xy", "A", "M2", "P1"}, false, false},

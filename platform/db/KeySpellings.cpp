@@ -1,0 +1,120 @@
+#include "KeySpellings.h"
+
+namespace mv {
+
+namespace {
+
+// Letters a key may hold and still be listed: their spellings double with each.
+constexpr int kMostLetters = 3;
+// Trailing blanks listed on the server after the key; a wider column is compared row by row.
+constexpr int kMostBlanks = 40;
+
+// On the file database a spelling followed by blanks lies in [s, s + "!"): a blank is the
+// character before "!", and it orders by bytes. A code kept as bytes, which nothing writes,
+// sorts after every text and is not found, as writes by "=" do not find it either.
+QString afterBlanks(const QString &spelling)
+{
+    return spelling + QLatin1Char('!');
+}
+
+// The file database's condition on the parts from first on.
+QString rangedParts(const QList<KeyPart> &parts, const QList<QStringList> &spellings, qsizetype first, QVariantList &values)
+{
+    const QString &column = parts[first].column;
+    const bool last = first + 1 == parts.size();
+    QStringList any;
+    for (const QString &s : spellings[first]) {
+        if (last) {
+            any << column + QStringLiteral(" >= ? and ") + column + QStringLiteral(" < ?");
+            values << s << afterBlanks(s);
+            continue;
+        }
+        // The spelling itself with the later parts' ranges, so that an index on both finds
+        // them; its padded spellings, found rarely, with any later parts.
+        values << s;
+        const QString rest = rangedParts(parts, spellings, first + 1, values);
+        any << column + QStringLiteral(" = ? and ") + rest + QStringLiteral(" or ") + column + QStringLiteral(" > ? and ") + column
+                   + QStringLiteral(" < ?");
+        values << s << afterBlanks(s);
+    }
+    if (any.size() == 1 && last)
+        return any.constFirst();
+    return QLatin1Char('(') + any.join(QStringLiteral(" or ")) + QLatin1Char(')');
+}
+
+} // namespace
+
+QStringList keySpellings(const QString &compared, DbKind kind)
+{
+    QList<qsizetype> letters;
+    for (qsizetype i = 0; i < compared.size(); ++i) {
+        const char16_t c = compared[i].unicode();
+        if (c == 0 || c > 0x7f)
+            return {};
+        if (c < u'A' || c > u'Z')
+            continue;
+        if (kind == DbKind::SqlServer && QStringView(u"FILST").contains(QChar(c)))
+            return {};
+        letters.append(i);
+    }
+    if (letters.size() > kMostLetters)
+        return {};
+    QStringList spellings;
+    for (int mask = 0; mask < (1 << letters.size()); ++mask) {
+        QString s = compared;
+        for (qsizetype l = 0; l < letters.size(); ++l)
+            if (mask & (1 << l))
+                s[letters[l]] = s[letters[l]].toLower();
+        spellings.append(s);
+    }
+    return spellings;
+}
+
+bool keyPartListable(const KeyPart &part, DbKind kind)
+{
+    if (kind == DbKind::SqlServer && (part.width < 0 || part.width - part.compared.size() > kMostBlanks))
+        return false;
+    return !keySpellings(part.compared, kind).isEmpty();
+}
+
+KeyRows listedKeyRows(const QList<KeyPart> &parts, DbKind kind)
+{
+    KeyRows rows;
+    QList<QStringList> spellings;
+    for (const KeyPart &part : parts)
+        spellings << keySpellings(part.compared, kind);
+    if (kind == DbKind::Jet) {
+        rows.where = rangedParts(parts, spellings, 0, rows.values);
+    } else {
+        // A column of w characters holds a spelling followed by at most w - len blanks.
+        QStringList lists;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            QStringList marks;
+            for (const QString &s : spellings[i])
+                for (QString spelling = s;; spelling += QLatin1Char(' ')) {
+                    marks << QStringLiteral("?");
+                    rows.values << spelling;
+                    if (spelling.size() >= parts[i].width)
+                        break;
+                }
+            lists << parts[i].column + QStringLiteral(" in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        }
+        rows.where = lists.join(QStringLiteral(" and "));
+    }
+    // The comparison itself always stands: the spellings only narrow the rows it is made on.
+    for (const KeyPart &part : parts) {
+        rows.where += QStringLiteral(" and ") + textEquals(part.column);
+        rows.values << part.compared;
+    }
+    return rows;
+}
+
+KeyRows textKeyRows(const QString &column, const QString &value, DbKind kind, int width)
+{
+    const KeyPart part{column, compareKey(value, kind), width};
+    if (keyPartListable(part, kind))
+        return listedKeyRows({part}, kind);
+    return {textEquals(column), {value}};
+}
+
+} // namespace mv

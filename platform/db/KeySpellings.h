@@ -1,0 +1,55 @@
+// Finding the rows of a compared text key (a code, a bill number, a date kept as text)
+// through an index on the plain column.
+//
+// The program compares codes as textKey() does (case aside, trailing blanks ignored), and an
+// index on the column itself cannot serve that comparison. Where the few spellings a stored
+// value of the key can have are known, they are written out in a form such an index serves,
+// and the comparison stays beside them as a filter: the rows are exactly those the comparison
+// alone finds, only found without reading every row.
+#pragma once
+
+#include "Database.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+namespace mv {
+
+// A condition with its values to bind, in order.
+struct KeyRows {
+    QString where;
+    QVariantList values;
+};
+
+// One column of a key and what it is compared with.
+struct KeyPart {
+    QString column;   // as the statement names it (with its alias, if any)
+    QString compared; // the value's compareKey()
+    // On the server, the column's width (Connection::textColumnWidths()); -1 where unknown.
+    int width = -1;
+};
+
+// The spellings a stored value compared equal to the key can have besides trailing blanks:
+// each ASCII letter in either case. Empty where they cannot be listed: a character beyond
+// ASCII or a NUL (the server's upper() knows every alphabet), more letters than a short list
+// holds, and on the server the letters upper() also gives for a character beyond ASCII
+// ("ı" → "I", "ſ" → "S", ligatures such as "ﬁ" → "FI").
+QStringList keySpellings(const QString &compared, DbKind kind);
+
+// Whether the part's stored spellings can be written out: on the file database (which orders
+// texts by their bytes) as ranges, on the server (whose collation may order otherwise) as a
+// list with every count of trailing blanks the column's width leaves room for.
+bool keyPartListable(const KeyPart &part, DbKind kind);
+
+// The rows whose parts compare equal to the keys, every part listable (keyPartListable()): the
+// spellings of each part, the first parts before the later ones as the table's key or index
+// orders them, and each part's comparison beside them. An AND of terms, so it may be joined to
+// other conditions by "and" as it stands.
+KeyRows listedKeyRows(const QList<KeyPart> &parts, DbKind kind);
+
+// One column compared with a value (textEquals()): the listed form where the value's key can be
+// listed, else the comparison alone, bound to the value as given.
+KeyRows textKeyRows(const QString &column, const QString &value, DbKind kind, int width = -1);
+
+} // namespace mv
