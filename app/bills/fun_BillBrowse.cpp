@@ -1,6 +1,7 @@
 #include "fun_BillBrowse.h"
 
 #include "Database.h"
+#include "KeySpellings.h"
 #include "fun_BillLines.h"
 #include "fun_BillSave.h"
 #include "fun_BillShare.h"
@@ -36,11 +37,13 @@ const TBrowseKind &BrowseKind(TBillKind kind)
 bool BillInDateRange(const TBillTable &table, const QString &period, const QString &number, const QString &begin, const QString &end)
 {
     mv::Connection &conn = MainConnection();
+    const QString name = mv::periodTable(period, table.suffix);
+    // Every row of the number, live or deleted, through the table's key.
+    const mv::KeyRows rows = mv::storedKeyRows(conn, name, QStringLiteral("f_djh"), number);
     // The date column is one of the bill tables' own names, never typed by a user.
-    QSqlQuery q = conn.query(QStringLiteral("select ") + table.dateColumn + QStringLiteral(" from ") + mv::periodTable(period, table.suffix)
-                                 + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
-                                 + QStringLiteral(" order by f_scbz,f_dnxh"),
-                             {number});
+    QSqlQuery q = conn.query(QStringLiteral("select ") + table.dateColumn + QStringLiteral(" from ") + name + QStringLiteral(" where ")
+                                 + rows.where + QStringLiteral(" order by f_scbz,f_dnxh"),
+                             rows.values);
     if (!q.next())
         return false;
     const QString date = q.value(0).toString();

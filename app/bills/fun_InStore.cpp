@@ -1,6 +1,7 @@
 #include "fun_InStore.h"
 
 #include "Database.h"
+#include "KeySpellings.h"
 #include "dmd_DataModule.h"
 #include "fun_BillNumber.h"
 #include "fun_BillShare.h"
@@ -108,6 +109,12 @@ QVariantList valuationRow(const Lines &bill)
     return {first.f_djh, first.f_gysbm, first.f_rkrq, first.f_zdrbm, first.f_bmbm, amount, tax, first.f_bz};
 }
 
+// The provisional row of a number, through the table's key on the number.
+mv::KeyRows valuationRows(mv::Connection &conn, const QString &number)
+{
+    return mv::storedKeyRows(conn, QStringLiteral("tbzgmx"), QStringLiteral("f_djh"), number);
+}
+
 // Whether the provisional row of the stored bill is already the row its lines would write
 // after it is deleted: every line of that number (as the database compares it), one stored
 // row of it holding the same values to the bit. Deleting it and writing it again would then
@@ -127,17 +134,17 @@ bool valuationRowStays(mv::Connection &conn, const QString &storedNumber, const 
         number = &l->f_djh;
         bill.push_back(l);
     }
-    return StoredRowIs(conn,
-                       QStringLiteral("select ") + valuationColumns() + QStringLiteral(" from tbzgmx where ")
-                           + mv::textEquals(QStringLiteral("f_djh")),
-                       {storedNumber}, valuationRow(bill));
+    const mv::KeyRows rows = valuationRows(conn, storedNumber);
+    return StoredRowIs(conn, QStringLiteral("select ") + valuationColumns() + QStringLiteral(" from tbzgmx where ") + rows.where,
+                       rows.values, valuationRow(bill));
 }
 
 // The provisional row goes whatever the state of the bill: a bill saved again or deleted
 // while it awaits confirmation keeps no stale row.
 void deleteValuationRow(mv::Connection &conn, const QString &number)
 {
-    conn.run(QStringLiteral("delete from tbzgmx where ") + mv::textEquals(QStringLiteral("f_djh")), {number});
+    const mv::KeyRows rows = valuationRows(conn, number);
+    conn.run(QStringLiteral("delete from tbzgmx where ") + rows.where, rows.values);
 }
 
 } // namespace
@@ -311,9 +318,12 @@ bool MarkIndentLinesReceived(mv::Connection &conn, const TInStoreRecords &lines)
     // otherwise write its lines back without the mark.
     if (!orders.isEmpty())
         LockBills(conn, g_sCurPeriod, QStringLiteral("_cgddmx"), orders);
-    for (const QString &order : orders)
-        conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_rkbz=1 where ") + mv::textEquals(QStringLiteral("f_djh")),
-                 {order});
+    const int width = mv::keyColumnWidth(conn, table, QStringLiteral("f_djh"));
+    for (const QString &order : orders) {
+        // Every line of the order, live or deleted, through the table's key.
+        const mv::KeyRows rows = mv::textKeyRows(QStringLiteral("f_djh"), order, conn.kind(), width);
+        conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_rkbz=1 where ") + rows.where, rows.values);
+    }
     return true;
 }
 
@@ -337,20 +347,21 @@ bool AddValuationEntries(mv::Connection &conn, const TInStoreRecords &lines)
         }
         bill->append(l);
     }
+    const int width = mv::keyColumnWidth(conn, QStringLiteral("tbzgmx"), QStringLiteral("f_djh"));
     for (const QString &key : order) {
         const QList<const TInStoreRecord *> &bill = byBill[key];
         const TInStoreRecord &first = *bill.first();
-        const int stored = conn.scalar(QStringLiteral("select count(*) from tbzgmx where ") + mv::textEquals(QStringLiteral("f_djh")),
-                                       {first.f_djh})
-                               .toInt();
+        const mv::KeyRows rows = mv::textKeyRows(QStringLiteral("f_djh"), first.f_djh, conn.kind(), width);
+        const int stored = conn.scalar(QStringLiteral("select count(*) from tbzgmx where ") + rows.where, rows.values).toInt();
         if (stored == 0) {
             conn.run(QStringLiteral("insert into tbzgmx(") + valuationColumns() + QStringLiteral(") values(?,?,?,?,?,?,?,?)"),
                      valuationRow(bill));
         } else {
-            for (const TInStoreRecord *l : bill)
-                conn.run(QStringLiteral("update tbzgmx set f_gjje=f_gjje+?, f_jxsj=f_jxsj+? where ")
-                             + mv::textEquals(QStringLiteral("f_djh")),
-                         {l->f_je, l->f_sj, l->f_djh});
+            for (const TInStoreRecord *l : bill) {
+                const mv::KeyRows line = mv::textKeyRows(QStringLiteral("f_djh"), l->f_djh, conn.kind(), width);
+                conn.run(QStringLiteral("update tbzgmx set f_gjje=f_gjje+?, f_jxsj=f_jxsj+? where ") + line.where,
+                         QVariantList{l->f_je, l->f_sj} + line.values);
+            }
         }
     }
     return true;
@@ -455,8 +466,8 @@ TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, con
 
 bool ValuationNumberTaken(mv::Connection &conn, const QString &number)
 {
-    return conn.scalar(QStringLiteral("select count(*) from tbzgmx where ") + mv::textEquals(QStringLiteral("f_djh")), {number}).toInt()
-           > 0;
+    const mv::KeyRows rows = valuationRows(conn, number);
+    return conn.scalar(QStringLiteral("select count(*) from tbzgmx where ") + rows.where, rows.values).toInt() > 0;
 }
 
 QString NextFreeInStoreNumber(const QString &number)

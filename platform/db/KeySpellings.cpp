@@ -117,4 +117,28 @@ KeyRows textKeyRows(const QString &column, const QString &value, DbKind kind, in
     return {textEquals(column), {value}};
 }
 
+int keyColumnWidth(Connection &conn, const QString &table, const QString &column)
+{
+    if (conn.kind() == DbKind::Jet)
+        return -1;
+    return conn.textColumnWidths(table, {column}).constFirst();
+}
+
+KeyRows storedKeyRows(Connection &conn, const QString &table, const QString &column, const QString &value, const QString &alias)
+{
+    return textKeyRows(alias.isEmpty() ? column : alias + QLatin1Char('.') + column, value, conn.kind(),
+                       keyColumnWidth(conn, table, column));
+}
+
+KeyRows billGenerationRows(const QString &number, const QString &generation, const QString &alias)
+{
+    const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    if (generation == QLatin1String("0"))
+        return {liveBillRows(alias), {number}};
+    if (generation == QLatin1String("1"))
+        return {textEquals(prefix + QStringLiteral("f_djh")) + QStringLiteral(" and ") + prefix + QStringLiteral("f_scbz='1'"), {number}};
+    return {textEquals(prefix + QStringLiteral("f_djh")) + QStringLiteral(" and ") + prefix + QStringLiteral("f_scbz=?"),
+            {number, generation}};
+}
+
 } // namespace mv

@@ -52,4 +52,20 @@ KeyRows listedKeyRows(const QList<KeyPart> &parts, DbKind kind);
 // listed, else the comparison alone, bound to the value as given.
 KeyRows textKeyRows(const QString &column, const QString &value, DbKind kind, int width = -1);
 
+// The width textKeyRows() needs of a table's column: the server's (one look into its
+// catalogue), -1 on the file database, which needs none.
+int keyColumnWidth(Connection &conn, const QString &table, const QString &column);
+
+// Every row stored under a value of the column in the table, whatever else the row holds (a
+// bill's live and deleted lines alike): textKeyRows() with the column's width. For a table
+// whose key or index begins with the plain column.
+KeyRows storedKeyRows(Connection &conn, const QString &table, const QString &column, const QString &value,
+                      const QString &alias = QString());
+
+// The rows of one generation of a bill in a table of bill rows ("0" live, "1" its deleted
+// copy): the number compared as textEquals() compares it, and the flag f_scbz written out, for
+// the table's index of each generation serves only a statement whose text shows the flag (a
+// bound value could be any when the plan is made). Another flag is bound as given.
+KeyRows billGenerationRows(const QString &number, const QString &generation, const QString &alias = QString());
+
 } // namespace mv

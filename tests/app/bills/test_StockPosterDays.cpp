@@ -6,14 +6,14 @@
 #include "BillTestSupport.h"
 
 #include "Database.h"
-#include "NativeHandles.h"
+#include "ScanWatch.h"
 #include "fun_StockPosting.h"
 
 #include <QSqlQuery>
-#include <sqlite3.h>
 
 using billtest::BillDbTest;
 using billtest::kPeriod;
+using mvtest::ScanWatch;
 
 namespace {
 
@@ -139,54 +139,6 @@ TEST_P(StockPosterDays, ARowOfTheDateSpeltOtherwiseIsAddedToAndOtherDatesAreLeft
     for (TTotalsTable t : {ttDay, ttDayBatch, ttDayPayable})
         EXPECT_EQ(rows(t), expected.value(t)) << name(t).toStdString();
 }
-
-// The statements' full scans of a table: on the file database the steps of full scans in the
-// reads of the table (SQLite's count of a statement), on the server the rows its scans looked
-// at, plain or through an index, in this transaction, with plain scans turned off (so only a
-// read no index serves looks at every row, tables this small being read whole otherwise).
-class ScanWatch {
-public:
-    ScanWatch(mv::Connection &conn, const QString &table) : m_conn(conn), m_table(table)
-    {
-        if (conn.kind() == mv::DbKind::Jet) {
-            m_db = mvnative::driverHandle<sqlite3>(conn, {"sqlite3*"});
-            sqlite3_trace_v2(m_db, SQLITE_TRACE_PROFILE, &ScanWatch::profiled, this);
-        } else {
-            conn.run(QStringLiteral("set local enable_seqscan = off"));
-            m_before = looked();
-        }
-    }
-    ~ScanWatch()
-    {
-        if (m_db)
-            sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
-    }
-    // File database: the full-scan steps; server: rows looked at.
-    long long count() { return m_db ? m_steps : looked() - m_before; }
-
-private:
-    long long looked()
-    {
-        QSqlQuery q = m_conn.query(
-            QStringLiteral("select seq_tup_read + coalesce(idx_tup_fetch, 0) from pg_stat_xact_user_tables where relname = ?"),
-            {m_table.toLower()});
-        return q.next() ? q.value(0).toLongLong() : 0;
-    }
-    static int profiled(unsigned, void *self, void *statement, void *)
-    {
-        auto *w = static_cast<ScanWatch *>(self);
-        auto *st = static_cast<sqlite3_stmt *>(statement);
-        const QString sql = QString::fromUtf8(sqlite3_sql(st));
-        if (sql.startsWith(QStringLiteral("select"), Qt::CaseInsensitive) && sql.contains(w->m_table, Qt::CaseInsensitive))
-            w->m_steps += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
-        return 0;
-    }
-    mv::Connection &m_conn;
-    QString m_table;
-    sqlite3 *m_db = nullptr;
-    long long m_steps = 0;
-    long long m_before = 0;
-};
 
 TEST_P(StockPosterDays, AFlushReadsOnlyTheRowsOfItsDatesThroughTheDateIndex)
 {
