@@ -1,6 +1,7 @@
 #include "fun_PurchaseBills.h"
 
 #include "Database.h"
+#include "KeySpellings.h"
 #include "fun_BillLedger.h"
 #include "fun_PurchasePosting.h"
 #include "fun_StockPosting.h"
@@ -178,12 +179,13 @@ TServiceResult SaveIndentBill(const TInStoreRecords &lines, const TPurchaseEditS
 TInStoreRecords ReadStoredInvoice(mv::Connection &conn, const QString &period, const QString &number, const QString &generation)
 {
     TInStoreRecords bill;
+    const mv::KeyRows rows = mv::billGenerationRows(number, generation);
     QSqlQuery q = conn.query(
         QStringLiteral(
             "select f_djh,f_gysbm,f_djrq,f_ckbm,f_bmbm,f_clbm,f_sl,f_bzsl,f_jldw,f_dj,f_je,f_clsl,f_jxsj,f_zdrbm,f_ywybm,f_bz from ")
-            + mv::periodTable(period, QStringLiteral("_jhfp")) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
-            + QStringLiteral(" and f_scbz=? order by f_dnxh"),
-        {number, generation});
+            + mv::periodTable(period, QStringLiteral("_jhfp")) + QStringLiteral(" where ") + rows.where
+            + QStringLiteral(" order by f_dnxh"),
+        rows.values);
     while (q.next()) {
         TInStoreRecord *l = bill.Add();
         l->f_djh = q.value(0).toString();

@@ -1,6 +1,7 @@
 #include "fun_PurchasePosting.h"
 
 #include "Database.h"
+#include "KeySpellings.h"
 #include "fun_BillSave.h"
 #include "fun_PurchaseStore.h"
 #include "fun_StockPosting.h"
@@ -22,10 +23,10 @@ bool readMoneyRow(mv::Connection &conn, int kind, const QString &number, const c
 {
     const bool receipt = kind == pkGathering;
     const QString columns = receipt ? QStringLiteral("f_skbm,f_khbm,f_djrq,f_skje") : QStringLiteral("f_fkbm,f_gysbm,f_djrq,f_fkje");
+    const mv::KeyRows rows = mv::billGenerationRows(number, QString::fromLatin1(generation));
     QSqlQuery q = conn.query(QStringLiteral("select ") + columns + QStringLiteral(" from ")
-                                 + mv::periodTable(g_sCurPeriod, PurchaseKindInfo(kind).suffix) + QStringLiteral(" where ")
-                                 + mv::textEquals(QStringLiteral("f_djh")) + QStringLiteral(" and f_scbz=?"),
-                             {number, QString::fromLatin1(generation)});
+                                 + mv::periodTable(g_sCurPeriod, PurchaseKindInfo(kind).suffix) + QStringLiteral(" where ") + rows.where,
+                             rows.values);
     if (!q.next())
         return false;
     row->department = q.value(0).toString();
@@ -177,13 +178,18 @@ bool UnpostInvoiceDayTotal(mv::Connection &conn, const TInStoreRecords &bill, QS
     return invoiceStep(conn, bill, true, false, message);
 }
 
+mv::KeyRows InTransitRows(mv::Connection &conn, const QString &number)
+{
+    return mv::storedKeyRows(conn, QStringLiteral("tbztmx"), QStringLiteral("f_djh"), number);
+}
+
 bool AddInTransitEntry(mv::Connection &conn, const TInStoreRecords &bill, QString *message)
 {
     if (bill.GetCount() == 0)
         return false;
     const TInStoreRecord &first = *bill.GetItem(0);
-    if (conn.scalar(QStringLiteral("select count(*) from tbztmx where ") + mv::textEquals(QStringLiteral("f_djh")), {first.f_djh}).toInt()
-        > 0) {
+    const mv::KeyRows rows = InTransitRows(conn, first.f_djh);
+    if (conn.scalar(QStringLiteral("select count(*) from tbztmx where ") + rows.where, rows.values).toInt() > 0) {
         if (message)
             *message = QStringLiteral("该单据号在在途明细表中已经存在，请更换单据号！");
         return false;
@@ -200,6 +206,7 @@ bool DeleteInTransitEntries(mv::Connection &conn, const TInStoreRecords &bill)
 {
     if (bill.GetCount() == 0)
         return false;
-    conn.run(QStringLiteral("delete from tbztmx where ") + mv::textEquals(QStringLiteral("f_djh")), {bill.GetItem(0)->f_djh});
+    const mv::KeyRows rows = InTransitRows(conn, bill.GetItem(0)->f_djh);
+    conn.run(QStringLiteral("delete from tbztmx where ") + rows.where, rows.values);
     return true;
 }

@@ -18,6 +18,7 @@ namespace mv {
 class Connection;
 }
 
+#include "KeySpellings.h"
 #include "cls_InStore.h"
 
 #include <QString>
@@ -48,6 +49,8 @@ bool UnpostInvoiceDayTotal(mv::Connection &conn, const TInStoreRecords &bill, QS
 // The invoice's row of goods in transit; refused with its message when the number has one.
 bool AddInTransitEntry(mv::Connection &conn, const TInStoreRecords &bill, QString *message = nullptr);
 bool DeleteInTransitEntries(mv::Connection &conn, const TInStoreRecords &bill);
+// The rows of goods in transit of a number (tbztmx), through the table's key on the number.
+mv::KeyRows InTransitRows(mv::Connection &conn, const QString &number);
 
 // The invoice's total: the sum of the amounts plus the sum of the taxes.
 double InvoiceTotal(const TInStoreRecords &bill);

@@ -1,10 +1,12 @@
 #include "fun_PurchaseStore.h"
 
 #include "Database.h"
+#include "KeySpellings.h"
 #include "fun_BillNumber.h"
 #include "fun_BillSave.h"
 #include "fun_BillShare.h"
 #include "fun_PublicUnit.h"
+#include "fun_PurchasePosting.h"
 #include "fun_UnitOfWork.h"
 #include "var_GlobeUnit.h"
 
@@ -90,8 +92,10 @@ QByteArray PurchaseBillStamp(mv::Connection &conn, int kind, const QString &peri
     QByteArray stamp = mv::liveBillStamp(conn, mv::periodTable(period, PurchaseKindInfo(kind).suffix), number);
     // An invoice's row of goods in transit is part of what the window loaded: once a tick-off
     // has taken it, a change saved over the invoice would bring it back to be ticked off again.
-    if (kind == pkInvoice && !stamp.isEmpty())
-        stamp += mv::rowsStamp(conn, QStringLiteral("select * from tbztmx where ") + mv::textEquals(QStringLiteral("f_djh")), {number});
+    if (kind == pkInvoice && !stamp.isEmpty()) {
+        const mv::KeyRows rows = InTransitRows(conn, number);
+        stamp += mv::rowsStamp(conn, QStringLiteral("select * from tbztmx where ") + rows.where, rows.values);
+    }
     return stamp;
 }
 
@@ -159,9 +163,11 @@ bool PurchaseNumberNeedsOwnRange(const QString &proposed)
 void RetirePurchaseBill(mv::Connection &conn, int kind, const QString &number)
 {
     const QString table = mv::periodTable(g_sCurPeriod, PurchaseKindInfo(kind).suffix);
-    const QString which = mv::textEquals(QStringLiteral("f_djh"));
-    conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + which + QStringLiteral(" and f_scbz='1'"), {number});
-    conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='1' where ") + which, {number});
+    const mv::KeyRows gone = mv::billGenerationRows(number, QStringLiteral("1"));
+    conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + gone.where, gone.values);
+    // Every row left of the number, through the table's key.
+    const mv::KeyRows rows = mv::storedKeyRows(conn, table, QStringLiteral("f_djh"), number);
+    conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='1' where ") + rows.where, rows.values);
 }
 
 int CheckPurchaseBillEditable(int kind, const QString &number, const QString &operatorCode)

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <gtest/gtest.h>
+#include <optional>
 #include <sqlite3.h>
 
 namespace mvtest {
@@ -15,6 +17,9 @@ ScanWatch::ScanWatch(mv::Connection &conn, const QString &table) : m_conn(conn),
         sqlite3_trace_v2(m_db, SQLITE_TRACE_PROFILE, &ScanWatch::profiled, this);
     } else {
         conn.run(QStringLiteral("set local enable_seqscan = off"));
+        // Planned as a statement kept prepared is after a few runs: for any values bound, so a
+        // partial index serves only a condition whose text implies the index's own.
+        conn.run(QStringLiteral("set local plan_cache_mode = force_generic_plan"));
         m_before = looked();
     }
 }
@@ -48,6 +53,38 @@ int ScanWatch::profiled(unsigned, void *self, void *statement, void *)
                                         QRegularExpression::CaseInsensitiveOption)))
         w->m_steps += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
     return 0;
+}
+
+QStringList lookAlikeBillNumbers()
+{
+    QStringList numbers{QStringLiteral("aB1 "), QStringLiteral("aB12"), QStringLiteral(" aB1"), QStringLiteral("aB1x")};
+    for (int i = 0; i < 300; ++i)
+        numbers << QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'));
+    return numbers;
+}
+
+void expectReadThroughIndex(mv::Connection &conn, const ByNumberRead &read)
+{
+    const struct {
+        const char *typed;
+        const char *outcome;
+    } typed[] = {{"AB1", read.found}, {"ab1   ", read.found}, {"aB1", read.found}, {"AB1Y", read.missing}, {"AB", read.missing}};
+    for (const auto &t : typed) {
+        SCOPED_TRACE(t.typed);
+        mv::Transaction tx(conn);
+        std::optional<ScanWatch> watch(std::in_place, conn, QString::fromLatin1(read.table));
+        QString outcome = read.read(conn, QString::fromLatin1(t.typed));
+        // The bill's few rows and those written, never the table's hundreds.
+        const long long scanned = watch->count();
+        watch.reset();
+        if (read.after)
+            outcome = conn.scalar(QString::fromLatin1(read.after)).toString();
+        EXPECT_EQ(outcome, QString::fromLatin1(t.outcome));
+        if (conn.kind() == mv::DbKind::Jet)
+            EXPECT_EQ(scanned, 0);
+        else
+            EXPECT_LT(scanned, 30);
+    }
 }
 
 } // namespace mvtest

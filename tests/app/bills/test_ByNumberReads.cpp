@@ -12,25 +12,13 @@
 #include "var_GlobeUnit.h"
 
 #include <QSqlQuery>
-#include <functional>
-#include <optional>
 
 using billtest::BillDbTest;
 using billtest::kPeriod;
 
 namespace {
 
-// A read of the bill of the number typed, on the table it reads, and what it says (or for a
-// write, the count of rows the statement after tells once the table is no longer watched): for
-// the stored bill (found) and for a number stored nowhere (missing).
-struct ByNumberRead {
-    const char *name;
-    const char *table;
-    std::function<QString(mv::Connection &, const QString &typed)> read;
-    const char *found;
-    const char *missing;
-    const char *after = nullptr;
-};
+using mvtest::ByNumberRead;
 
 TInStoreRecords inStoreLines(const QString &number)
 {
@@ -94,10 +82,7 @@ protected:
         mv::Transaction tx(main());
         // The bill "aB1 " (two live lines and a deleted copy), numbers that only look like it,
         // and three hundred other bills.
-        QStringList numbers{QStringLiteral("aB1 "), QStringLiteral("aB12"), QStringLiteral(" aB1"), QStringLiteral("aB1x")};
-        for (int i = 0; i < 300; ++i)
-            numbers << QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'));
-        for (const QString &n : numbers) {
+        for (const QString &n : mvtest::lookAlikeBillNumbers()) {
             for (const char *deleted : {"0", "1"})
                 for (int line = 1; line <= 2; ++line) {
                     main().run(QStringLiteral("insert into tb202301_clrk(f_djh,f_dnxh,f_rkrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_sl,f_bzsl,f_dj,"
@@ -124,28 +109,7 @@ protected:
 
 TEST_P(ByNumberReads, FindTheBillThroughAnIndexInAnySpellingAndNoOtherBill)
 {
-    const ByNumberRead &r = mvtest::currentRow(kReads);
-    const struct {
-        const char *typed;
-        const char *outcome;
-    } typed[] = {{"AB1", r.found}, {"ab1   ", r.found}, {"aB1", r.found}, {"AB1Y", r.missing}, {"AB", r.missing}};
-    for (const auto &t : typed) {
-        SCOPED_TRACE(t.typed);
-        // Each in a transaction of its own, taken back, so each finds the rows as stored.
-        mv::Transaction tx(main());
-        std::optional<mvtest::ScanWatch> watch(std::in_place, main(), QString::fromLatin1(r.table));
-        QString outcome = r.read(main(), QString::fromLatin1(t.typed));
-        // The bill's few rows and those written, never the table's hundreds.
-        const long long scanned = watch->count();
-        watch.reset();
-        if (r.after)
-            outcome = main().scalar(QString::fromLatin1(r.after)).toString();
-        EXPECT_EQ(outcome, QString::fromLatin1(t.outcome));
-        if (kind() == mv::DbKind::Jet)
-            EXPECT_EQ(scanned, 0);
-        else
-            EXPECT_LT(scanned, 30);
-    }
+    mvtest::expectReadThroughIndex(main(), mvtest::currentRow(kReads));
 }
 
 } // namespace
