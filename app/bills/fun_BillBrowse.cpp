@@ -132,11 +132,10 @@ TServiceResult DeleteBrowsedBill(TBillKind kind, const QString &period, const QS
                 return TServiceResult::refused(StaleRecordMessage());
             if (const std::optional<QString> shortage = StockRefusalOfDelete(conn, k.suffix, number))
                 return TServiceResult::refused(*shortage);
-            const QString byNumber = mv::textEquals(QStringLiteral("f_djh"));
             if (!k.reverse(conn, period, number))
                 return TServiceResult::failed(failure);
-            conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + byNumber + QStringLiteral(" and f_scbz='1'"),
-                     {number});
+            const mv::KeyRows gone = mv::billGenerationRows(number, QStringLiteral("1"));
+            conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + gone.where, gone.values);
             conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='1' where ") + mv::liveBillRows(), {number});
             return TServiceResult::done();
         },
