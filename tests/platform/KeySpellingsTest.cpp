@@ -27,6 +27,7 @@ const KeyCase kKeyCases[] = {
     {"typed_with_blanks", "00000001   ", {"00000001", "00000001  "}, {"0000000"}, true, true},
     {"letters_in_either_case", "AB1", {"ab1", "AB1 ", "aB1", "Ab1   "}, {"ab1x", "ab 1", "Ab12", "AB"}, true, true},
     {"typed_lower", "ab-1", {"AB-1", "aB-1 "}, {"AB_1", "AB-"}, true, true},
+    {"control_character", "a\t1", {"A\t1", "a\t1 "}, {"a 1", "A\t", "a\t1\t"}, true, true},
     {"inner_blank", "a B ", {"a b", "A B  "}, {"AB", " A B", "A  B"}, true, true},
     {"too_many_letters", "ABCD", {"abcd", "ABCD  "}, {"ABC", "abcde"}, false, false},
     // Letters the server's upper() also makes of characters beyond ASCII.
