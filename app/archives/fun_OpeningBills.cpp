@@ -216,7 +216,8 @@ QByteArray OpeningBillStamp(TOpeningBillKind kind, const QString &period, const 
 }
 
 TServiceResult RunOpeningSave(const QString &period, const QString &suffix, const QString &billNo, const TOpeningLoadedBill *loaded,
-                              const TOpeningBegin &begin, const TOpeningTakeBack &takeBack, const TOpeningStep &write)
+                              const TOpeningBegin &begin, const TOpeningTakeBack &takeBack, const TOpeningStep &write,
+                              const std::function<void()> &settle)
 {
     const QString table = mv::periodTable(period, suffix);
     return RunUnitOfWork(
@@ -235,6 +236,15 @@ TServiceResult RunOpeningSave(const QString &period, const QString &suffix, cons
                 const TOpeningNumberRows rows = numbers.rows(loaded->billNo);
                 stored.emplace(conn, table, rows.where, rows.values, true);
             }
+            // Declared after the rows read, so that it runs before they go.
+            const struct Settle {
+                const std::function<void()> &settle;
+                ~Settle()
+                {
+                    if (settle)
+                        settle();
+                }
+            } settling{settle};
             begin(conn, loaded ? &*stored : nullptr);
             if (loaded) {
                 if (stored->stamp() != loaded->stamp)
