@@ -437,6 +437,32 @@ TEST_P(OpeningBills, BillNumbersFollowTheRegistryAndTheTable)
     EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, mv::DbKind::Jet), QString());
 }
 
+// The highest number of the table, the longest counting as the highest, whatever order the
+// bills were stored in and however many lines each has; trailing blanks do not count.
+TEST_P(OpeningBills, TheHighestNumberIsTheLongestThenTheGreatest)
+{
+    const struct {
+        std::vector<const char *> numbers;
+        const char *highest;
+    } cases[] = {
+        {{}, ""},
+        {{"00000002", "00000010", "00000001"}, "00000010"},
+        {{"99", "100", "9", "098"}, "100"},
+        {{"100 ", "99"}, "100"},
+        {{"12 ", "123", "99"}, "123"},
+        {{"B1", "A9", "A10"}, "A10"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.highest);
+        clearOpening();
+        for (const char *n : c.numbers)
+            for (int line = 1; line <= 3; ++line)
+                main().run(QStringLiteral("insert into tb202301_clkccsh(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm) values(?,?,'20230105','0001','','001001')"),
+                           {QString::fromLatin1(n), line});
+        EXPECT_EQ(HighestOpeningBillNumber(kPeriod), QString::fromLatin1(c.highest));
+    }
+}
+
 // A bill number finds the rows the database's comparison of codes finds (case aside,
 // trailing blanks ignored), no more and no fewer, whatever its spelling: the form the table's
 // key serves and the row-by-row comparison for the numbers that form does not cover.
