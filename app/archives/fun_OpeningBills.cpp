@@ -424,8 +424,8 @@ QString HighestOpeningNumberOf(const QString &table)
     // one after another by the table's key (number, line), each the least above the one before,
     // rather than every row of the table being read and sorted.
     const QVariant v = MainConnection().scalar(
-        QStringLiteral("with recursive n(d) as (select min(f_djh) from ") + table + QStringLiteral(" union all select (select min(f_djh) from ")
-        + table
+        QStringLiteral("with recursive n(d) as (select min(f_djh) from ") + table
+        + QStringLiteral(" union all select (select min(f_djh) from ") + table
         + QStringLiteral(" where f_djh>n.d) from n where n.d is not null) "
                          "select d from n where d is not null order by length(rtrim(d)) desc, d desc limit 1"));
     return v.isValid() ? v.toString().trimmed() : QString();

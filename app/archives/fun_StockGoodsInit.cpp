@@ -229,8 +229,8 @@ TServiceResult SaveOpeningStock(const QString &period, const QString &billNo, co
                 const double price = OpeningNumber(line.price, "单价");
                 const double amount = OpeningNumber(line.amount, "金额");
                 const TOpeningFigures &f = figures.emplace_back(TOpeningFigures{quantity, amount, wholeNumber(line.shelfLife, "保质期")});
-                rows.append({billNo, ++lineNo, line.openingDate, line.store, line.position, line.material, line.unit, line.batch, f.quantity,
-                             f.quantity, price, f.amount, line.inDate, line.productionDate, f.shelfLife, line.maker,
+                rows.append({billNo, ++lineNo, line.openingDate, line.store, line.position, line.material, line.unit, line.batch,
+                             f.quantity, f.quantity, price, f.amount, line.inDate, line.productionDate, f.shelfLife, line.maker,
                              QStringLiteral("0")});
             }
             // The stored lines go back out first, then the new ones in, as line by line; the
@@ -272,8 +272,7 @@ TServiceResult DeleteOpeningBill(const QString &period, const TOpeningLoadedBill
             if (stored.rows.isEmpty())
                 return;
             // The take-back is gathered while the rows go.
-            std::future<void> queueing =
-                std::async(queueingPolicy(stored.rows.size()), [&] { reverseStored(*totals, stored, batchMode); });
+            std::future<void> queueing = std::async(queueingPolicy(stored.rows.size()), [&] { reverseStored(*totals, stored, batchMode); });
             DeleteStoredBillRows(conn, table, stored);
             queueing.get();
             totals->Flush();

@@ -286,8 +286,8 @@ void highestNumber(benchmark::State &state, mv::DbKind kind)
             return;
         }
         QString error;
-        const benchfloor::ReadResult floor =
-            benchfloor::selectAll(benchfloor::targetOf(DM->g_conn), QStringLiteral("select max(f_djh) from ") + table, nullptr, &error);
+        const benchfloor::ReadResult floor = benchfloor::selectAll(benchfloor::targetOf(DM->g_conn),
+                                                                   QStringLiteral("select max(f_djh) from ") + table, nullptr, &error);
         if (floor.seconds < 0) {
             state.SkipWithError(error.toStdString().c_str());
             return;
@@ -365,8 +365,8 @@ int main(int argc, char **argv)
                 if (!highest.empty() && !read.empty())
                     std::printf("%s HighestNumberAmongOtherBills %d bills of %ld lines: %.2f ms (%.2f-%.2f) against the floor (the "
                                 "greatest number in the table's order, one plain SELECT) %.2f ms, medians of %zu: ratio %.2f\n",
-                                kind, kOtherBills, n, benchfloor::median(highest), highest.front(), highest.back(), benchfloor::median(read),
-                                highest.size(), benchfloor::median(highest) / benchfloor::median(read));
+                                kind, kOtherBills, n, benchfloor::median(highest), highest.front(), highest.back(),
+                                benchfloor::median(read), highest.size(), benchfloor::median(highest) / benchfloor::median(read));
                 const double floor = benchfloor::median(runs("InsertRaw"));
                 if (floor <= 0)
                     continue;

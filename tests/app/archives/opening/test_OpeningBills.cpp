@@ -457,7 +457,8 @@ TEST_P(OpeningBills, TheHighestNumberIsTheLongestThenTheGreatest)
         clearOpening();
         for (const char *n : c.numbers)
             for (int line = 1; line <= 3; ++line)
-                main().run(QStringLiteral("insert into tb202301_clkccsh(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm) values(?,?,'20230105','0001','','001001')"),
+                main().run(QStringLiteral("insert into tb202301_clkccsh(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm) "
+                                          "values(?,?,'20230105','0001','','001001')"),
                            {QString::fromLatin1(n), line});
         EXPECT_EQ(HighestOpeningBillNumber(kPeriod), QString::fromLatin1(c.highest));
     }
