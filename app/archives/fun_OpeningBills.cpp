@@ -157,7 +157,8 @@ QByteArray OpeningBillStamp(TOpeningBillKind kind, const QString &period, const 
 }
 
 TServiceResult RunOpeningSave(const QString &period, const QString &suffix, const QString &billNo, const TOpeningLoadedBill *loaded,
-                              const TOpeningBegin &begin, const TOpeningTakeBack &takeBack, const TOpeningStep &write)
+                              const TOpeningBegin &begin, const TOpeningTakeBack &takeBack, const TOpeningStep &write,
+                              const std::function<void()> &settle)
 {
     const QString table = mv::periodTable(period, suffix);
     return RunUnitOfWork(
@@ -176,6 +177,15 @@ TServiceResult RunOpeningSave(const QString &period, const QString &suffix, cons
                 const TOpeningNumberRows rows = numbers.rows(loaded->billNo);
                 stored.emplace(conn, table, rows.where, rows.values, true);
             }
+            // Declared after the rows read, so that it runs before they go.
+            const struct Settle {
+                const std::function<void()> &settle;
+                ~Settle()
+                {
+                    if (settle)
+                        settle();
+                }
+            } settling{settle};
             begin(conn, loaded ? &*stored : nullptr);
             if (loaded) {
                 if (stored->stamp() != loaded->stamp)
@@ -351,8 +361,14 @@ bool IsRealDottedDate(const QString &text)
 
 QString HighestOpeningNumberOf(const QString &table)
 {
-    const QVariant v = MainConnection().scalar(QStringLiteral("select f_djh from ") + table
-                                               + QStringLiteral(" order by length(rtrim(f_djh)) desc, f_djh desc limit 1"));
+    // Each number stands on as many rows as its bill has lines: the distinct numbers are found
+    // one after another by the table's key (number, line), each the least above the one before,
+    // rather than every row of the table being read and sorted.
+    const QVariant v = MainConnection().scalar(
+        QStringLiteral("with recursive n(d) as (select min(f_djh) from ") + table
+        + QStringLiteral(" union all select (select min(f_djh) from ") + table
+        + QStringLiteral(" where f_djh>n.d) from n where n.d is not null) "
+                         "select d from n where d is not null order by length(rtrim(d)) desc, d desc limit 1"));
     return v.isValid() ? v.toString().trimmed() : QString();
 }
 

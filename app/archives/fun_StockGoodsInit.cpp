@@ -12,7 +12,9 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <optional>
 
 const QString g_sOpeningBillKey = QStringLiteral("BILLNUM");
@@ -160,6 +162,43 @@ void reverseStored(TOpeningTotals &totals, const TStoredBill &stored, bool batch
                            rows.real(r, int(quantity)), rows.real(r, int(amount)), batchMode);
 }
 
+// A new line's figures as the save read them from its texts.
+struct TOpeningFigures {
+    double quantity = 0;
+    double amount = 0;
+    int shelfLife = 0;
+};
+
+// Where a long run of queueing goes on a thread of its own, beside the save's statements.
+constexpr qsizetype kLinesQueuedAside = 256;
+
+std::launch queueingPolicy(qsizetype lines)
+{
+    return lines < kLinesQueuedAside ? std::launch::deferred : std::launch::async;
+}
+
+// Queues on the totals the take-back of the stored lines, then the postings of the new ones.
+// The take-back is queued at once, while the stored rows' stamp is being worked out on the
+// second core; the postings, on a long bill about as much work as comparing and writing its
+// rows, then go on a thread of their own beside those statements (a short bill's are queued
+// where the save asks for them). They touch the totals and what they are given only, never
+// the connection, and until they have ended nothing else may touch the totals or change what
+// they read.
+std::future<void> queueOpeningTotals(TOpeningTotals &totals, const TStoredBill *stored, const QList<TOpeningStockLine> &lines,
+                                     const std::vector<TOpeningFigures> &figures, bool batchMode)
+{
+    if (stored)
+        reverseStored(totals, *stored, batchMode);
+    return std::async(queueingPolicy(lines.size()), [&totals, &lines, &figures, batchMode] {
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const TOpeningStockLine &line = lines[i];
+            const TOpeningFigures &f = figures[size_t(i)];
+            totals.Post(line.store, line.position, line.material, line.batch, f.quantity, f.amount, line.inDate, line.productionDate,
+                        f.shelfLife, batchMode);
+        }
+    });
+}
+
 } // namespace
 
 TServiceResult SaveOpeningStock(const QString &period, const QString &billNo, const QList<TOpeningStockLine> &lines, bool batchMode,
@@ -170,29 +209,33 @@ TServiceResult SaveOpeningStock(const QString &period, const QString &billNo, co
     // rollback, not inside an aborted transaction.
     std::optional<TOpeningTotals> totals;
     QList<QVariantList> rows; // the rows still to insert
+    std::vector<TOpeningFigures> figures;
+    std::future<void> queueing;
     return RunOpeningSave(
         period, QStringLiteral("_clkccsh"), billNo, loaded,
         [&](mv::Connection &conn, const TStoredBill *stored) {
             totals.reset();
             totals.emplace(conn, period);
             totals->ExpectLines(int(std::max(lines.size(), stored ? stored->rows.size() : 0)));
-            // The stored lines go back out first, then the new ones in, as line by line; the
-            // totals are only gathered here and written once the rows are.
-            if (stored)
-                reverseStored(*totals, *stored, batchMode);
+            // Every number is read before anything is queued or written: a text that is no
+            // number fails the save here.
             rows.clear();
             rows.reserve(lines.size());
+            figures.clear();
+            figures.reserve(size_t(lines.size()));
             int lineNo = 0;
             for (const TOpeningStockLine &line : lines) {
                 const double quantity = OpeningNumber(line.quantity, "数量");
                 const double price = OpeningNumber(line.price, "单价");
                 const double amount = OpeningNumber(line.amount, "金额");
-                const int shelfLife = wholeNumber(line.shelfLife, "保质期");
-                rows.append({billNo, ++lineNo, line.openingDate, line.store, line.position, line.material, line.unit, line.batch, quantity,
-                             quantity, price, amount, line.inDate, line.productionDate, shelfLife, line.maker, QStringLiteral("0")});
-                totals->Post(line.store, line.position, line.material, line.batch, quantity, amount, line.inDate, line.productionDate,
-                             shelfLife, batchMode);
+                const TOpeningFigures &f = figures.emplace_back(TOpeningFigures{quantity, amount, wholeNumber(line.shelfLife, "保质期")});
+                rows.append({billNo, ++lineNo, line.openingDate, line.store, line.position, line.material, line.unit, line.batch,
+                             f.quantity, f.quantity, price, f.amount, line.inDate, line.productionDate, f.shelfLife, line.maker,
+                             QStringLiteral("0")});
             }
+            // The stored lines go back out first, then the new ones in, as line by line; the
+            // totals are only gathered meanwhile and written once the rows are.
+            queueing = queueOpeningTotals(*totals, stored, lines, figures, batchMode);
         },
         [&](mv::Connection &conn, const TStoredBill &stored) {
             // A stored row the new line writes again stays as it is; one line changed in a
@@ -203,7 +246,15 @@ TServiceResult SaveOpeningStock(const QString &period, const QString &billNo, co
         [&](mv::Connection &conn) {
             // Many lines a statement.
             InsertBillRows(conn, table, lineColumns(), rows);
+            // The totals are the save's again from here on; what failed in the queueing fails
+            // the save here.
+            queueing.get();
             totals->Flush();
+        },
+        [&] {
+            // A short bill's queueing not asked for is not done at all.
+            if (queueing.valid() && queueing.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
+                queueing.wait();
         });
 }
 
@@ -220,8 +271,10 @@ TServiceResult DeleteOpeningBill(const QString &period, const TOpeningLoadedBill
         [&](mv::Connection &conn, const TStoredBill &stored) {
             if (stored.rows.isEmpty())
                 return;
-            reverseStored(*totals, stored, batchMode);
+            // The take-back is gathered while the rows go.
+            std::future<void> queueing = std::async(queueingPolicy(stored.rows.size()), [&] { reverseStored(*totals, stored, batchMode); });
             DeleteStoredBillRows(conn, table, stored);
+            queueing.get();
             totals->Flush();
         });
 }

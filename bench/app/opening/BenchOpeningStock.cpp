@@ -4,7 +4,8 @@
 // changing a bill in every line and in one line (the old lines taken back out first), saving
 // a bill and changing one line of it in a table that holds forty other bills already and, as
 // the floor these are held against, inserting the same rows through the SQLite C API or libpq
-// in one transaction. After every timed save the opening pairs are checked, to the last bit,
+// in one transaction; and finding the highest bill number in that full table, against reading
+// the greatest number in the table's order. After every timed save the opening pairs are checked, to the last bit,
 // against taking the old lines back and posting the new ones line by line. One run covers
 // both database kinds; times are by the clock, each case run five times, and at the end each
 // case prints on one line its median with the least and most, the floor's median, their
@@ -262,6 +263,41 @@ void saveOverFirstBill(benchmark::State &state, mv::DbKind kind, bool batch, Sec
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// The number a new bill is proposed after an import, in a table of forty bills: the highest
+// number (the longest counting as the highest), against reading the greatest number in the
+// table's own order, one plain SELECT through the C API or libpq that its key answers.
+void highestNumber(benchmark::State &state, mv::DbKind kind)
+{
+    const int n = int(state.range(0));
+    BenchProgramDatabase db(kind, state, kPeriod, QStringLiteral("bench_opening"), FreePOSDM);
+    if (!db.ok() || !fillOtherBills(state, n))
+        return;
+    const QString table = mv::periodTable(kPeriod, QStringLiteral("_clkccsh"));
+    const QString expected = QStringLiteral("1%1").arg(kOtherBills - 1, 7, 10, QLatin1Char('0'));
+    std::vector<double> ms, floorMs;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const QString highest = HighestOpeningBillNumber(kPeriod);
+        ms.push_back(clock.nsecsElapsed() / 1e6);
+        state.SetIterationTime(ms.back() / 1000);
+        if (highest != expected) {
+            state.SkipWithError("not the highest number");
+            return;
+        }
+        QString error;
+        const benchfloor::ReadResult floor = benchfloor::selectAll(benchfloor::targetOf(DM->g_conn),
+                                                                   QStringLiteral("select max(f_djh) from ") + table, nullptr, &error);
+        if (floor.seconds < 0) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        floorMs.push_back(floor.seconds * 1000);
+    }
+    record(kind, "HighestNumberAmongOtherBills", n, ms);
+    record(kind, "HighestNumberFloor", n, floorMs);
+}
+
 // The floor: the bill's rows alone through the SQLite C API (a prepared multi-row INSERT) or
 // libpq (COPY), in one transaction.
 void insertRaw(benchmark::State &state, mv::DbKind kind)
@@ -307,6 +343,7 @@ int main(int argc, char **argv)
             benchmark::RegisterBenchmark(("BM_SaveBillBatchAmongOtherBills" + k).c_str(), saveBill, kind, true, true),
             benchmark::RegisterBenchmark(("BM_ChangeOneLineBatchAmongOtherBills" + k).c_str(), saveOverFirstBill, kind, true,
                                          Second::ChangeOneLine, true),
+            benchmark::RegisterBenchmark(("BM_HighestNumberAmongOtherBills" + k).c_str(), highestNumber, kind),
         };
         for (benchmark::internal::Benchmark *b : benches) {
             for (long n : sizes)
@@ -324,6 +361,12 @@ int main(int argc, char **argv)
                     const auto it = g_runsMs.find(std::string(kind) + name + "/" + std::to_string(n));
                     return it == g_runsMs.end() ? std::vector<double>{} : it->second;
                 };
+                const std::vector<double> highest = runs("HighestNumberAmongOtherBills"), read = runs("HighestNumberFloor");
+                if (!highest.empty() && !read.empty())
+                    std::printf("%s HighestNumberAmongOtherBills %d bills of %ld lines: %.2f ms (%.2f-%.2f) against the floor (the "
+                                "greatest number in the table's order, one plain SELECT) %.2f ms, medians of %zu: ratio %.2f\n",
+                                kind, kOtherBills, n, benchfloor::median(highest), highest.front(), highest.back(),
+                                benchfloor::median(read), highest.size(), benchfloor::median(highest) / benchfloor::median(read));
                 const double floor = benchfloor::median(runs("InsertRaw"));
                 if (floor <= 0)
                     continue;

@@ -187,14 +187,14 @@ TEST_P(OpeningBills, ExistingTotalsReceiveTheOpeningPairAddedAndKeepTheirOtherPa
 
 // A bill's lines and a change of it reach the totals with the figures that adding them line by
 // line leaves (the old lines taken back one by one, then the new ones posted), to the last bit.
+// A short bill and a long one (whose totals are gathered beside the writing of its rows): the
+// same few keys over and over, with figures no binary fraction holds, so that any other order
+// of adding than line by line shows. A long change that is refused as stale, or that fails on
+// its last line, leaves the bill and its totals as they were.
 TEST_P(OpeningBills, ASaveAndAChangePostTheFiguresOfLineByLine)
 {
-    main().run(QStringLiteral("insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje) values('0001','','001001',0.1,0.7)"));
-    main().run(
-        QStringLiteral("insert into tb202301_clypc(f_ckbm,f_cwbm,f_clbm,f_pc,f_qcsl,f_qcje) values('0001','','001001','P1',0.3,0.1)"));
-    // Figures by table and key: quantity, amount.
-    std::map<QString, std::pair<double, double>> expected = {{QStringLiteral("_clyhj|0001||001001"), {0.1, 0.7}},
-                                                             {QStringLiteral("_clypc|0001||001001|P1"), {0.3, 0.1}}};
+    using Figures = std::map<QString, std::pair<double, double>>;
+    Figures expected;
     auto apply = [&](const QList<TOpeningStockLine> &lines, int sign) {
         for (const TOpeningStockLine &l : lines) {
             const double q = l.quantity.toDouble() * sign, a = l.amount.toDouble() * sign;
@@ -207,9 +207,8 @@ TEST_P(OpeningBills, ASaveAndAChangePostTheFiguresOfLineByLine)
             }
         }
     };
-    auto expectFigures = [&](const char *when) {
-        SCOPED_TRACE(when);
-        std::map<QString, std::pair<double, double>> stored;
+    auto stored = [&] {
+        Figures figures;
         for (const char *table : {"_clyhj", "_clypc"}) {
             QSqlQuery q = main().query(QStringLiteral("select f_ckbm,f_cwbm,f_clbm,%1,f_qcsl,f_qcje from tb202301%2")
                                            .arg(QString::fromLatin1(table[4] == 'p' ? "f_pc" : "''"), QString::fromLatin1(table)));
@@ -218,30 +217,62 @@ TEST_P(OpeningBills, ASaveAndAChangePostTheFiguresOfLineByLine)
                               + q.value(1).toString() + QLatin1Char('|') + q.value(2).toString();
                 if (table[4] == 'p')
                     key += QLatin1Char('|') + q.value(3).toString();
-                stored[key] = {q.value(4).toDouble(), q.value(5).toDouble()};
+                figures[key] = {q.value(4).toDouble(), q.value(5).toDouble()};
             }
         }
-        ASSERT_EQ(stored.size(), expected.size());
+        return figures;
+    };
+    auto expectFigures = [&](const char *when) {
+        SCOPED_TRACE(when);
+        Figures now = stored();
+        ASSERT_EQ(now.size(), expected.size());
         for (const auto &[key, figures] : expected) {
-            ASSERT_TRUE(stored.count(key)) << key.toStdString();
-            EXPECT_EQ(std::memcmp(&stored[key], &figures, sizeof figures), 0)
-                << key.toStdString() << ": " << stored[key].first << "/" << stored[key].second << " against " << figures.first << "/"
+            ASSERT_TRUE(now.count(key)) << key.toStdString();
+            EXPECT_EQ(std::memcmp(&now[key], &figures, sizeof figures), 0)
+                << key.toStdString() << ": " << now[key].first << "/" << now[key].second << " against " << figures.first << "/"
                 << figures.second;
         }
+    };
+    const auto times = [](const QList<TOpeningStockLine> &lines, int n) {
+        QList<TOpeningStockLine> all;
+        for (int i = 0; i < n; ++i)
+            all += lines;
+        return all;
     };
     const QList<TOpeningStockLine> first = {line("0001", "", "001001", "P1", 0.1, 0.2), line("0001", "", "001001", "P1", 0.2, 0.1),
                                             line("0001", "", "001001", "P2", 0.7, 0.3), line("0001", "A", "002", "P1", 1.1, 2.2),
                                             line("0001", "", "001001", "P1", 0.3, 0.7)};
-    ASSERT_EQ(save(QStringLiteral("1"), first, true), TServiceResult::Done);
-    apply(first, 1);
-    expectFigures("saved");
     // The change keeps a key, drops one and brings a new one.
     const QList<TOpeningStockLine> second = {line("0001", "", "001001", "P1", 0.7, 0.1), line("0002", "", "001001", "P1", 0.2, 0.3),
                                              line("0001", "", "001001", "P1", 0.1, 0.7), line("0001", "", "001001", "P2", 0.3, 0.3)};
-    ASSERT_EQ(change(QStringLiteral("1"), QStringLiteral("1"), second, true), TServiceResult::Done);
-    apply(first, -1);
-    apply(second, 1);
-    expectFigures("changed");
+    for (const int repeat : {1, 80}) {
+        SCOPED_TRACE(repeat);
+        clearOpening();
+        main().run(QStringLiteral("insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje) values('0001','','001001',0.1,0.7)"));
+        main().run(
+            QStringLiteral("insert into tb202301_clypc(f_ckbm,f_cwbm,f_clbm,f_pc,f_qcsl,f_qcje) values('0001','','001001','P1',0.3,0.1)"));
+        expected = {{QStringLiteral("_clyhj|0001||001001"), {0.1, 0.7}}, {QStringLiteral("_clypc|0001||001001|P1"), {0.3, 0.1}}};
+        const QList<TOpeningStockLine> firstLines = times(first, repeat), secondLines = times(second, repeat);
+        ASSERT_EQ(save(QStringLiteral("1"), firstLines, true), TServiceResult::Done);
+        apply(firstLines, 1);
+        expectFigures("saved");
+        const TOpeningLoadedBill loaded{QStringLiteral("1"), OpeningStockStamp(kPeriod, QStringLiteral("1"))};
+        ASSERT_EQ(change(QStringLiteral("1"), QStringLiteral("1"), secondLines, true), TServiceResult::Done);
+        apply(firstLines, -1);
+        apply(secondLines, 1);
+        expectFigures("changed");
+
+        // Called up before that change: refused, whatever was gathered meanwhile is dropped.
+        const TServiceResult stale = SaveOpeningStock(kPeriod, QStringLiteral("1"), firstLines, true, &loaded);
+        EXPECT_EQ(stale.status, TServiceResult::Refused);
+        EXPECT_EQ(stale.message, StaleRecordMessage());
+        expectFigures("after the stale change");
+        QList<TOpeningStockLine> bad = firstLines;
+        bad.last().amount = QStringLiteral("1,5");
+        EXPECT_EQ(change(QStringLiteral("1"), QStringLiteral("1"), bad, true), TServiceResult::Failed);
+        expectFigures("after the failed change");
+        EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh where f_djh='1'")), secondLines.size());
+    }
 }
 
 // A user mends one line of a long opening bill: the rows of the lines left as they were stay
@@ -404,6 +435,33 @@ TEST_P(OpeningBills, BillNumbersFollowTheRegistryAndTheTable)
     // Once the value is emptied again, the user is asked whatever the table holds.
     StoreLastOpeningBillNumber(QString());
     EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, mv::DbKind::Jet), QString());
+}
+
+// The highest number of the table, the longest counting as the highest, whatever order the
+// bills were stored in and however many lines each has; trailing blanks do not count.
+TEST_P(OpeningBills, TheHighestNumberIsTheLongestThenTheGreatest)
+{
+    const struct {
+        std::vector<const char *> numbers;
+        const char *highest;
+    } cases[] = {
+        {{}, ""},
+        {{"00000002", "00000010", "00000001"}, "00000010"},
+        {{"99", "100", "9", "098"}, "100"},
+        {{"100 ", "99"}, "100"},
+        {{"12 ", "123", "99"}, "123"},
+        {{"B1", "A9", "A10"}, "A10"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.highest);
+        clearOpening();
+        for (const char *n : c.numbers)
+            for (int line = 1; line <= 3; ++line)
+                main().run(QStringLiteral("insert into tb202301_clkccsh(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm) "
+                                          "values(?,?,'20230105','0001','','001001')"),
+                           {QString::fromLatin1(n), line});
+        EXPECT_EQ(HighestOpeningBillNumber(kPeriod), QString::fromLatin1(c.highest));
+    }
 }
 
 // A bill number finds the rows the database's comparison of codes finds (case aside,
