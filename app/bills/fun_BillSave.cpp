@@ -177,12 +177,13 @@ bool storedAs(const mv::NativeValue &stored, const QVariant &value)
 
 } // namespace
 
-TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QString &number, bool everyRow)
-    : TStoredBill(conn, table, everyRow ? mv::textEquals(QStringLiteral("f_djh")) : mv::liveBillRows(), {number}, everyRow)
+TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QString &number, bool everyRow, Stamping stamping)
+    : TStoredBill(conn, table, everyRow ? mv::textEquals(QStringLiteral("f_djh")) : mv::liveBillRows(), {number}, everyRow, stamping)
 {
 }
 
-TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QString &where, const QVariantList &values, bool everyRow)
+TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QString &where, const QVariantList &values, bool everyRow,
+                         Stamping stamping)
     : everyRow(everyRow), where(where), whereValues(values)
 {
     // Every column of the table in its order, so that the rows read here also give the stamp.
@@ -200,6 +201,8 @@ TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QStri
     // Hashing every value of a long bill takes about as long as reading it: it goes on beside
     // the stock check and the take-back, which only read the rows.
     constexpr qsizetype kRowsStampedAside = 256;
+    if (stamping == Stamping::OnRequest)
+        return;
     if (rows.size() < kRowsStampedAside)
         stampRows();
     else
@@ -212,20 +215,24 @@ TStoredBill::~TStoredBill()
         m_stamping.wait();
 }
 
-void TStoredBill::stampRows()
+void TStoredBill::stampRows() const
 {
-    mv::RowsStamp stamp;
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        m_rowParts[r] = rows.stampPart(r);
-        stamp.addPart(m_rowParts[r]);
-    }
-    m_stamp = stamp.result();
+    // Once, on whichever thread comes first; another thread asking meanwhile waits for it.
+    std::call_once(m_stamped, [this] {
+        mv::RowsStamp stamp;
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            m_rowParts[r] = rows.stampPart(r);
+            stamp.addPart(m_rowParts[r]);
+        }
+        m_stamp = stamp.result();
+    });
 }
 
 void TStoredBill::waitForStamp() const
 {
     if (m_stamping.valid())
         m_stamping.get();
+    stampRows();
 }
 
 std::shared_future<void> TStoredBill::stamping() const
@@ -824,10 +831,12 @@ std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString 
 
 namespace {
 
-// The rows of a saved bill its stamp (mv::liveBillStamp) is made of: the parts of rows known
-// already and rows read back straight from the database library.
+// The rows of a saved bill its stamp (mv::liveBillStamp) is made of: the stored rows that
+// stayed (their parts as the stored bill's stamp has them) and rows read back straight from
+// the database library.
 struct TSavedRows {
-    QList<QByteArray> parts;
+    const TStoredBill *stored = nullptr;
+    QList<qsizetype> kept;
     std::shared_ptr<TNativeRows> rows;
 };
 
@@ -852,10 +861,10 @@ TSavedRows savedRows(mv::Connection &conn, const QString &table, const QString &
 {
     const qsizetype lineColumn = columns.indexOf(QStringLiteral("f_dnxh"));
     if (!stored || kept.isEmpty() || lineColumn < 0)
-        return {{}, readLiveRows(conn, table, number)};
-    TSavedRows saved;
-    for (qsizetype i : kept)
-        saved.parts.append(stored->rowPart(i));
+        return {nullptr, {}, readLiveRows(conn, table, number)};
+    // The stayed rows' parts are taken when the stamp is made: the stored bill's stamp may
+    // still be under way.
+    TSavedRows saved{stored, kept, {}};
     saved.rows = std::make_shared<TNativeRows>(int(stored->columns.size()));
     const QString head = QStringLiteral("select ") + stored->columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table
                          + QStringLiteral(" where ") + mv::liveBillRows() + QStringLiteral(" and f_dnxh in (");
@@ -871,7 +880,7 @@ TSavedRows savedRows(mv::Connection &conn, const QString &table, const QString &
     // An inserted line number that a staying row (or another inserted row) shares reads more
     // rows than were inserted; the whole bill then gives the stamp.
     if (saved.rows->size() != inserted.size())
-        return {{}, readLiveRows(conn, table, number)};
+        return {nullptr, {}, readLiveRows(conn, table, number)};
     return saved;
 }
 
@@ -883,8 +892,8 @@ std::future<QByteArray> stampSavedRows(TSavedRows saved)
     const std::launch policy = saved.rows->size() < kRowsStampedAside ? std::launch::deferred : std::launch::async;
     auto stamp = [saved = std::move(saved)] {
         mv::RowsStamp stamp;
-        for (const QByteArray &part : saved.parts)
-            stamp.addPart(part);
+        for (qsizetype i : saved.kept)
+            stamp.addPart(saved.stored->rowPart(i));
         for (qsizetype r = 0; r < saved.rows->size(); ++r)
             stamp.addPart(saved.rows->stampPart(r));
         return stamp.result();
@@ -892,21 +901,46 @@ std::future<QByteArray> stampSavedRows(TSavedRows saved)
     return std::async(policy, std::move(stamp));
 }
 
-// Queues the take-back of the stored bill on the poster. On a long bill that is about as much
-// work as the stock check or the keep step, beside which it runs on a thread of its own once
-// the stored rows' stamp, which has the second core until then, is worked out: a third busy
-// thread would only make the save's own thread wait for a core after each statement. A short
-// bill's is queued where the save asks for it. Until then nothing else may touch the poster.
-std::future<void> queueTakeBack(const TBillSaveParts &parts, TStockPoster &poster, const TStoredBill &stored)
+// The work on the stored bill beside the save's own thread: the take-back queued on the
+// poster, and the stored rows' stamp (made on request, TStoredBill::Stamping::OnRequest).
+struct TStoredWork {
+    std::future<void> queued; // the take-back queued; get() passes on its failure
+    std::future<void> ended;  // everything on the thread; waits for it when it goes
+};
+
+// On a long bill the take-back and the stamp are each about as much work as the stock check
+// or the keep step, and go on one thread of their own beside them and the writes that follow
+// (a third busy thread would only make the save's own thread wait for a core after each
+// statement). Where the window handed back a stamp, the stale check waits for the stored
+// one: it is made first, and a bill found changed has nothing queued. Otherwise the take-back
+// comes first, as the postings wait for it, and the stamp after it, wanted only when the save
+// hands back its own. A short bill's take-back is queued where the save asks for it. Until
+// queued is got nothing else may touch the poster.
+TStoredWork queueTakeBack(const TBillSaveParts &parts, TStockPoster &poster, const TStoredBill &stored, const QByteArray &windowStamp)
 {
     constexpr qsizetype kRowsQueuedAside = 256;
-    if (stored.rows.size() < kRowsQueuedAside)
-        return std::async(std::launch::deferred, [&parts, &poster, &stored] { parts.reverse(poster, stored); });
-    return std::async(std::launch::async, [&parts, &poster, &stored, stamped = stored.stamping()] {
-        if (stamped.valid())
-            stamped.wait();
-        parts.reverse(poster, stored);
+    TStoredWork work;
+    if (stored.rows.size() < kRowsQueuedAside) {
+        work.queued = std::async(std::launch::deferred, [&parts, &poster, &stored] { parts.reverse(poster, stored); });
+        return work;
+    }
+    auto queued = std::make_shared<std::promise<void>>();
+    work.queued = queued->get_future();
+    work.ended = std::async(std::launch::async, [&parts, &poster, &stored, windowStamp, queued] {
+        try {
+            if (!windowStamp.isEmpty() && stored.stamp() != windowStamp) {
+                queued->set_value(); // refused by the stale check; nothing to queue
+                return;
+            }
+            parts.reverse(poster, stored);
+        } catch (...) {
+            queued->set_exception(std::current_exception());
+            return;
+        }
+        queued->set_value();
+        stored.stamp();
     });
+    return work;
 }
 
 } // namespace
@@ -928,20 +962,16 @@ TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &e
             // The stored bill is read once, under its lock.
             std::optional<TStoredBill> stored;
             if (edit.editing)
-                stored.emplace(conn, table, edit.storedNumber);
-            // Declared after the stored bill, so that however the body ends the take-back's
-            // queueing has ended before the rows it reads go.
-            std::future<void> takingBack;
-            auto takeBack = [&] {
+                stored.emplace(conn, table, edit.storedNumber, false, TStoredBill::Stamping::OnRequest);
+            // Declared after the stored bill, so that however the body ends the work on it has
+            // ended before the rows it reads go.
+            TStoredWork takingBack;
+            if (edit.editing) {
                 // The take-back waits for the new lines' postings of each table.
                 poster.DeferTakeBacks(true);
                 poster.ExpectLines(int(std::max<qsizetype>(stored->rows.size(), parts.count)));
-                takingBack = queueTakeBack(parts, poster, *stored);
-            };
-            // Without a stamp from the window the stale check below refuses only a bill with
-            // no live row, whose take-back queues nothing: the queueing can start at once.
-            if (edit.editing && edit.stamp.isEmpty())
-                takeBack();
+                takingBack = queueTakeBack(parts, poster, *stored, edit.stamp);
+            }
             if (parts.stock && !g_bNegativeStock)
                 checkStockLocked(conn, *parts.stock, parts.suffix, stored ? &*stored : nullptr);
             QList<QVariantList> rows;
@@ -952,19 +982,14 @@ TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &e
             if (edit.editing) {
                 // The stored bill must be as the window loaded it: still live and, where the
                 // window handed back its stamp, the same rows (its confirmation state among
-                // them). Refused before anything is written or queued. The stamp is empty
-                // exactly when there is no row; the rows say so without waiting for it.
+                // them). Refused before anything is written. The stamp is empty exactly when
+                // there is no row; the rows say so without waiting for it.
                 if (stored->rows.isEmpty() || (!edit.stamp.isEmpty() && stored->stamp() != edit.stamp))
                     throw TBillRefused(StaleRecordMessage());
-                if (!takingBack.valid())
-                    takeBack();
                 if (parts.reverseWrites)
-                    parts.reverseWrites(conn);
+                    parts.reverseWrites(conn, *stored);
                 // Lines stored as they would be written again stay; the rest go.
                 rows = KeepUnchangedBillRows(conn, table, parts.columns, rows, edit.storedNumber, *stored, &kept);
-                // The poster is the save's again from here on; what failed in the queueing
-                // fails the save here.
-                takingBack.get();
             }
             if (parts.count > 0)
                 CheckBillNumberFree(conn, table, parts.number, edit);
@@ -977,6 +1002,10 @@ TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &e
                 stamping = stampSavedRows(savedRows(conn, table, parts.number, parts.columns, stored ? &*stored : nullptr, kept, rows));
             if (parts.afterRows)
                 parts.afterRows(conn);
+            // The poster is the save's again from here on; what failed in the queueing fails
+            // the save here.
+            if (takingBack.queued.valid())
+                takingBack.queued.get();
             for (int s = 1; parts.count > 0 && s <= parts.steps; ++s) {
                 step = s;
                 parts.post(poster, s);

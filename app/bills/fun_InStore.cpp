@@ -62,14 +62,11 @@ const QStringList &takeBackColumns()
 }
 
 // Queues the take-back of a stored line, unless it awaits confirmation (f_qrbz "1": it never
-// reached the totals). confirmed: set when a line taken back was posted by a confirmation (it
-// carries its date).
-void queueTakeBack(TStockPoster &poster, const TStoredLine &q, bool *confirmed)
+// reached the totals).
+void queueTakeBack(TStockPoster &poster, const TStoredLine &q)
 {
     if (q.text(11) == QLatin1String("1"))
         return;
-    if (confirmed && !q.text(10).trimmed().isEmpty())
-        *confirmed = true;
     const TStockPoster::LineKey key = poster.Key({q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5), q.text(6)});
     const double bzsl = q.real(7);
     const double je = q.real(8);
@@ -81,6 +78,19 @@ void queueTakeBack(TStockPoster &poster, const TStoredLine &q, bool *confirmed)
         poster.Reverse(t, key, rk, bzsl, je);
     poster.ReverseColumn(ttDayPayable, key, dayPayable, je + sj);
     poster.ReverseColumn(ttPeriodPayable, key, periodPayable, je + sj);
+}
+
+// Whether a stored line the take-back takes back (queueTakeBack: one not awaiting
+// confirmation) was posted by a confirmation (it carries its date).
+bool takesBackConfirmedLines(const TStoredBill &stored)
+{
+    bool confirmed = false;
+    static const QStringList columns{QStringLiteral("f_qrrq"), QStringLiteral("f_qrbz")};
+    ReverseReadRows(stored.columns, stored.rows, columns, [&](const TStoredLine &q) {
+        if (!confirmed && q.text(1) != QLatin1String("1") && !q.text(0).trimmed().isEmpty())
+            confirmed = true;
+    });
+    return confirmed;
 }
 
 // Whether the line has a price per standard unit (InStoreUnitPrice).
@@ -360,7 +370,7 @@ bool ReverseInStoreBill(mv::Connection &conn, const QString &period, const QStri
 {
     TStockPoster poster(conn, period);
     ReverseBillRows(conn, poster, mv::periodTable(period, QStringLiteral("_clrk")), takeBackColumns(), number,
-                    [&poster](const TStoredLine &q) { queueTakeBack(poster, q, nullptr); });
+                    [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });
     deleteValuationRow(conn, number);
     return true;
 }
@@ -407,15 +417,15 @@ TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, con
                 l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz,
                 state};
     };
-    bool confirmed = false;
-    parts.reverse = [&confirmed](TStockPoster &poster, const TStoredBill &stored) {
-        confirmed = false;
-        ReverseReadRows(stored.columns, stored.rows, takeBackColumns(),
-                        [&](const TStoredLine &q) { queueTakeBack(poster, q, &confirmed); });
+    parts.reverse = [](TStockPoster &poster, const TStoredBill &stored) {
+        ReverseReadRows(stored.columns, stored.rows, takeBackColumns(), [&](const TStoredLine &q) { queueTakeBack(poster, q); });
     };
     // The provisional row is deleted and written again, unless it is as it would be written.
     bool valuationStays = false;
-    parts.reverseWrites = [&](mv::Connection &conn) {
+    bool confirmed = false;
+    parts.reverseWrites = [&](mv::Connection &conn, const TStoredBill &stored) {
+        // Read here, not by the take-back, which may still be queueing on a thread of its own.
+        confirmed = takesBackConfirmedLines(stored);
         valuationStays = valuationRowStays(conn, edit.storedNumber, lines);
         if (!valuationStays)
             deleteValuationRow(conn, edit.storedNumber);

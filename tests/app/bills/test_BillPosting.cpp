@@ -6,6 +6,7 @@
 #include "BillTestSupport.h"
 
 #include "fun_InStore.h"
+#include "fun_InStoreConfirm.h"
 #include "fun_SQLPublic.h"
 #include "fun_StockPosting.h"
 #include "fun_StockGoodsInit.h"
@@ -337,6 +338,34 @@ TEST_P(BillOneByOne, ALongBillsStampIsThatOfItsRowsAndAnOutdatedOneIsRefused)
     EXPECT_FALSE(outdated.ok());
     EXPECT_EQ(outdated.message, StaleRecordMessage());
     expectSame(before, snapshot(true), 0, false, QStringLiteral("outdated stamp"));
+}
+
+// A long confirmed bill saved back to awaiting confirmation is refused as a short one is,
+// though its take-back is still being queued beside the save when the refusal is decided.
+TEST_P(BillOneByOne, ALongConfirmedBillIsNotPutBackToAwaitConfirmation)
+{
+    saveFirstBills();
+    if (HasFatalFailure())
+        return;
+    const QString number = QStringLiteral("C1");
+    TInStoreRecords r = longBill(number, 300);
+    ASSERT_TRUE(SaveInStoreBill(r, false, {}, true).ok());
+    ASSERT_TRUE(ConfirmInStoreBill(kPeriod, number, QStringLiteral("ADMIN")).ok());
+    auto storedStamp = [&] { return mv::liveBillStamp(main(), mv::periodTable(kPeriod, QStringLiteral("_clrk")), number); };
+    const QByteArray stamp = storedStamp();
+    const billtest::Snapshot before = snapshot(true);
+    for (const QByteArray &handedBack : {stamp, QByteArray()}) {
+        const TServiceResult result = SaveInStoreBill(r, false, {true, number, handedBack}, true);
+        EXPECT_EQ(result.status, TServiceResult::Failed);
+        EXPECT_EQ(result.message, QStringLiteral("该单据已审核，审核后不能再改为未审核！"));
+        EXPECT_FALSE(main().inTransaction());
+        expectSame(before, snapshot(true), 0, false, handedBack.isEmpty() ? QStringLiteral("unstamped") : QStringLiteral("stamped"));
+    }
+    // Saved as confirmed it goes through, the stamp handed back that of its rows.
+    r.GetItem(120)->f_bzsl = r.GetItem(120)->f_sl = 4.5;
+    const TServiceResult saved = SaveInStoreBill(r, false, {true, number, stamp}, false);
+    ASSERT_TRUE(saved.ok()) << saved.message.toStdString();
+    EXPECT_EQ(saved.stamp, storedStamp());
 }
 
 // A long stored bill's take-back is queued beside the keep step, and without a stamp from the
