@@ -12,6 +12,7 @@
 #include "var_GlobeUnit.h"
 
 #include <QDebug>
+#include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cstring>
@@ -252,12 +253,61 @@ const QByteArray &TStoredBill::rowPart(qsizetype row) const
     return m_rowParts[row];
 }
 
+namespace {
+
+// Stored rows brought to the values of their new lines in place, rows of one stored number
+// and one set of changed columns a statement each: on the file database an update of columns
+// no index holds writes the row alone, where a delete and an insert write every index of the
+// table twice over.
+struct TInPlace {
+    qsizetype stored;   // the row in the stored bill
+    qsizetype line;     // the new row
+    QList<int> changed; // the written columns whose value differs, in order
+};
+
+void updateInPlace(mv::Connection &conn, const QString &table, const QStringList &columns, const QList<QVariantList> &rows,
+                   const TStoredBill &stored, int numberAt, int lineColumn, QList<TInPlace> &updates)
+{
+    // The rows of one number and shape side by side, in the order the rows were read.
+    std::stable_sort(updates.begin(), updates.end(), [](const TInPlace &a, const TInPlace &b) { return a.changed < b.changed; });
+    for (qsizetype from = 0; from < updates.size();) {
+        const QList<int> &changed = updates[from].changed;
+        const QString number = stored.rows.text(updates[from].stored, numberAt);
+        qsizetype n = 1;
+        while (n < kRowsPerStatement && from + n < updates.size() && updates[from + n].changed == changed
+               && stored.rows.text(updates[from + n].stored, numberAt) == number)
+            ++n;
+        QStringList set;
+        for (qsizetype c = 0; c < changed.size(); ++c)
+            set << columns[changed[c]] + QStringLiteral("=v.column") + QString::number(c + 2);
+        const QString one = QLatin1Char('(') + QStringList(changed.size() + 1, QStringLiteral("?")).join(QLatin1Char(','))
+                            + QLatin1Char(')');
+        TBulkStatement update(conn, QStringLiteral("update ") + table + QStringLiteral(" set ") + set.join(QLatin1Char(','))
+                                        + QStringLiteral(" from (values ") + QStringList(n, one).join(QLatin1Char(','))
+                                        + QStringLiteral(") as v where ") + table + QStringLiteral(".f_djh=? and ") + table
+                                        + QStringLiteral(".f_scbz='0' and ") + table + QStringLiteral(".f_dnxh=v.column1"));
+        for (qsizetype i = from; i < from + n; ++i) {
+            const QVariantList &row = rows[updates[i].line];
+            update.add(row[lineColumn]);
+            for (int c : changed)
+                update.add(row[c]);
+        }
+        update.add(number);
+        update.exec();
+        from += n;
+    }
+}
+
+} // namespace
+
 QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &table, const QStringList &columns,
                                           const QList<QVariantList> &rows, const QString & /*storedNumber*/, const TStoredBill &stored,
-                                          QList<qsizetype> *keptStored)
+                                          QList<qsizetype> *keptStored, QList<QVariantList> *updated)
 {
     if (keptStored)
         keptStored->clear();
+    if (updated)
+        updated->clear();
     const qsizetype lineColumn = columns.indexOf(QStringLiteral("f_dnxh"));
     const qsizetype numberColumn = columns.indexOf(QStringLiteral("f_djh"));
     // Every row of the stored number, found as the stored bill found them.
@@ -279,9 +329,46 @@ QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &t
     QHash<qlonglong, qsizetype> byLine;
     for (qsizetype i = 0; i < rows.size(); ++i)
         byLine.insert(rows[i][lineColumn].toLongLong(), i);
-    QList<bool> kept(rows.size(), false);
+    QList<bool> kept(rows.size(), false);  // or brought in place
     QList<QPair<QString, qlonglong>> gone; // stored number and line of each row that goes
+    // Where the caller takes them, rows brought in place: on the file database, live rows only
+    // (a table of rows removed, never marked, keeps its deletes).
+    QList<TInPlace> inPlace;
+    bool mayUpdate = updated && !stored.everyRow && conn.kind() == mv::DbKind::Jet;
+    if (mayUpdate) {
+        // A line stored twice would go with the delete of its other row.
+        QSet<qlonglong> lines;
+        lines.reserve(stored.rows.size());
+        for (qsizetype r = 0; mayUpdate && r < stored.rows.size(); ++r) {
+            const mv::NativeValue line = stored.rows.at(r, written[lineColumn]);
+            if (!integralType(line.type))
+                continue;
+            mayUpdate = !lines.contains(line.integer);
+            lines.insert(line.integer);
+        }
+    }
+    const qsizetype stateColumn = columns.indexOf(QStringLiteral("f_scbz"));
     const qsizetype storedRows = stored.rows.size();
+    // A stored row goes in place where only its figures and texts change: its number (as
+    // stored, so the number's check and the stamp's read find it as before), line and state
+    // stay, and every column the save does not write is null, as after an insert.
+    const auto inPlaceRow = [&](qsizetype r, qsizetype line, QList<TInPlace> &to) {
+        for (int c : others)
+            if (!stored.rows.isNull(r, c))
+                return false;
+        TInPlace row{r, line, {}};
+        for (int c = 0; c < int(columns.size()); ++c) {
+            if (written[c] < 0)
+                return false;
+            if (storedAs(stored.rows.at(r, written[c]), rows[line][c]))
+                continue;
+            if (c == numberColumn || c == lineColumn || c == stateColumn)
+                return false;
+            row.changed.append(c);
+        }
+        to.append(row);
+        return true;
+    };
     // A row whose number or line number is null or not whole cannot be named on its own;
     // there are none where the bill was written by this program.
     bool unnamed = false;
@@ -298,6 +385,8 @@ QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &t
             kept[*it] = true;
             if (keptStored)
                 keptStored->append(r);
+        } else if (mayUpdate && named && it != byLine.cend() && !kept[*it] && inPlaceRow(r, *it, inPlace)) {
+            kept[*it] = true;
         } else if (!named)
             unnamed = true;
         else
@@ -323,6 +412,9 @@ QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &t
         remove.exec();
         from += n;
     }
+    updateInPlace(conn, table, columns, rows, stored, written[numberColumn], int(lineColumn), inPlace);
+    for (const TInPlace &row : inPlace)
+        updated->append(rows[row.line]);
     QList<QVariantList> changed;
     for (qsizetype i = 0; i < rows.size(); ++i)
         if (!kept[i])
@@ -855,7 +947,8 @@ std::shared_ptr<TNativeRows> readLiveRows(mv::Connection &conn, const QString &t
 }
 
 // The rows of the bill as saved: the rows that stayed give their parts as read before, and
-// only the rows just inserted are read back. Where no row stayed, the whole bill is read.
+// only the rows just written (inserted, or updated in place) are read back. Where no row
+// stayed, the whole bill is read.
 TSavedRows savedRows(mv::Connection &conn, const QString &table, const QString &number, const QStringList &columns,
                      const TStoredBill *stored, const QList<qsizetype> &kept, const QList<QVariantList> &inserted)
 {
@@ -976,6 +1069,7 @@ TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &e
                 checkStockLocked(conn, *parts.stock, parts.suffix, stored ? &*stored : nullptr);
             QList<QVariantList> rows;
             QList<qsizetype> kept;
+            QList<QVariantList> updated;
             rows.reserve(parts.count);
             for (int i = 0; i < parts.count; ++i)
                 rows.append(parts.row(i));
@@ -989,7 +1083,7 @@ TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &e
                 if (parts.reverseWrites)
                     parts.reverseWrites(conn, *stored);
                 // Lines stored as they would be written again stay; the rest go.
-                rows = KeepUnchangedBillRows(conn, table, parts.columns, rows, edit.storedNumber, *stored, &kept);
+                rows = KeepUnchangedBillRows(conn, table, parts.columns, rows, edit.storedNumber, *stored, &kept, &updated);
             }
             if (parts.count > 0)
                 CheckBillNumberFree(conn, table, parts.number, edit);
@@ -999,7 +1093,8 @@ TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &e
             // postings.
             std::future<QByteArray> stamping;
             if (parts.count > 0)
-                stamping = stampSavedRows(savedRows(conn, table, parts.number, parts.columns, stored ? &*stored : nullptr, kept, rows));
+                stamping = stampSavedRows(
+                    savedRows(conn, table, parts.number, parts.columns, stored ? &*stored : nullptr, kept, updated + rows));
             if (parts.afterRows)
                 parts.afterRows(conn);
             // The poster is the save's again from here on; what failed in the queueing fails

@@ -203,9 +203,14 @@ void DeleteStoredBillRows(mv::Connection &conn, const QString &table, const TSto
 // stay; the others are deleted. Returns the rows still
 // to insert. Without the columns f_djh and f_dnxh, every stored row is deleted and every row
 // returned. keptStored, where given, receives the places in stored.rows of the rows that stay.
+// updated, where given, receives the rows written over a stored row of the same line in place
+// rather than deleted and inserted: on the file database, of live rows (not stored.everyRow)
+// whose number as stored, line and f_scbz stay, and whose other columns are null. Unless a
+// row is stored twice under its line or cannot be named, the rows that stay and those updated
+// are not touched otherwise.
 QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &table, const QStringList &columns,
                                           const QList<QVariantList> &rows, const QString &storedNumber, const TStoredBill &stored,
-                                          QList<qsizetype> *keptStored = nullptr);
+                                          QList<qsizetype> *keptStored = nullptr, QList<QVariantList> *updated = nullptr);
 
 // Whether the statement (values bound) reads exactly one row, holding in each column what
 // writing the value of that column (as the connection binds it) would store, to the bit.
