@@ -33,12 +33,17 @@ QString payableColumn(TTotalsTable t)
     return t == ttDayPayable ? QStringLiteral("f_brrkje") : QStringLiteral("f_rkje");
 }
 
+// The keys of the lines, taken in by the poster at the first call.
+const std::vector<TStockPoster::LineKey> &lineKeys(TStockPoster &poster, const TInStoreRecords &lines)
+{
+    return poster.LineKeys(&lines, lines.GetCount(), [&lines](int i) { return keyOf(*lines.GetItem(i)); });
+}
+
 void queueStep(TStockPoster &poster, TTotalsTable t, const TInStoreRecords &lines)
 {
     const QString rk = QStringLiteral("rk");
     const QString payable = payableColumn(t);
-    const std::vector<TStockPoster::LineKey> &keys = poster.LineKeys(&lines, lines.GetCount(),
-                                                                     [&lines](int i) { return keyOf(*lines.GetItem(i)); });
+    const std::vector<TStockPoster::LineKey> &keys = lineKeys(poster, lines);
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TInStoreRecord &l = *lines.GetItem(i);
         const TStockPoster::LineKey &key = keys[size_t(i)];
@@ -417,8 +422,12 @@ TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, con
                 l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz,
                 state};
     };
-    parts.reverse = [](TStockPoster &poster, const TStoredBill &stored) {
+    parts.reverse = [&lines, awaitingConfirmation](TStockPoster &poster, const TStoredBill &stored) {
         ReverseReadRows(stored.columns, stored.rows, takeBackColumns(), [&](const TStoredLine &q) { queueTakeBack(poster, q); });
+        // The new lines' keys while the poster is the take-back's: on a long bill this goes on
+        // beside the save's own thread, which posts with them.
+        if (!awaitingConfirmation)
+            lineKeys(poster, lines);
     };
     // The provisional row is deleted and written again, unless it is as it would be written.
     bool valuationStays = false;
