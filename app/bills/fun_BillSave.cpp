@@ -984,6 +984,9 @@ std::future<QByteArray> stampSavedRows(TSavedRows saved)
     constexpr qsizetype kRowsStampedAside = 256;
     const std::launch policy = saved.rows->size() < kRowsStampedAside ? std::launch::deferred : std::launch::async;
     auto stamp = [saved = std::move(saved)] {
+        // Every stored row stayed and none was written: the bill's stamp is the stored one.
+        if (saved.stored && saved.rows->isEmpty() && saved.kept.size() == saved.stored->rows.size())
+            return saved.stored->stamp();
         mv::RowsStamp stamp;
         for (qsizetype i : saved.kept)
             stamp.addPart(saved.stored->rowPart(i));

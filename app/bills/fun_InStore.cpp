@@ -166,7 +166,7 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
         int last = 0; // its last line with a price
         QString code; // as that line gives it
         double price = 0;
-        QList<QPair<QString, QVariantList>> stored; // the stored spellings, each with its rows' prices
+        QList<QPair<QString, bool>> stored; // the stored spellings, each with whether every row of it holds price
     };
     std::vector<TMaterial> materials;
     std::unordered_map<QString, qsizetype, mv::TextHash> byCode, byKey;
@@ -180,11 +180,20 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
         if (!hasUnitPrice(l))
             continue;
         const auto known = byCode.find(l.f_clbm);
-        qsizetype m = known != byCode.end() ? known->second : materialOfKey(l.f_clbm);
-        if (m < 0) {
-            m = qsizetype(materials.size());
-            materials.emplace_back();
-            byKey.emplace(mv::compareKey(l.f_clbm, conn.kind()), m);
+        qsizetype m = -1;
+        if (known != byCode.end()) {
+            m = known->second;
+        } else {
+            // A code not met as spelled: its key is made once, to find or to file it.
+            QString key = mv::compareKey(l.f_clbm, conn.kind());
+            const auto it = byKey.find(key);
+            if (it != byKey.end()) {
+                m = it->second;
+            } else {
+                m = qsizetype(materials.size());
+                materials.emplace_back();
+                byKey.emplace(std::move(key), m);
+            }
         }
         if (known == byCode.end())
             byCode.emplace(l.f_clbm, m);
@@ -202,13 +211,14 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
     // The stored spelling of every code with its last price: exact matches first, the rest by
     // the database's comparison. A price stored to the bit as it would be written is left as
     // it is.
-    auto addStored = [](TMaterial &material, const QString &code, const QVariant &price) {
+    auto addStored = [](TMaterial &material, const QString &code, int type, double price) {
+        const bool same = type == QMetaType::Double && std::memcmp(&price, &material.price, sizeof price) == 0;
         for (auto &spelling : material.stored)
             if (spelling.first == code) {
-                spelling.second.append(price);
+                spelling.second = spelling.second && same;
                 return;
             }
-        material.stored.append({code, {price}});
+        material.stored.append({code, same});
     };
     // A lookup by the key takes many codes a statement.
     constexpr qsizetype kLookupChunk = 500;
@@ -231,8 +241,10 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
             const QString code = q.text(0);
             const auto known = byCode.find(code);
             const qsizetype m = known != byCode.end() ? known->second : materialOfKey(code);
-            if (m >= 0)
-                addStored(materials[m], code, q.value(1));
+            if (m >= 0) {
+                const mv::NativeValue price = q.native(1);
+                addStored(materials[m], code, price.type, price.real);
+            }
         }
     }
     for (TMaterial &material : materials) {
@@ -241,23 +253,16 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
         QSqlQuery q = conn.query(QStringLiteral("select f_clbm,f_zhjj from ") + table + QStringLiteral(" where ")
                                      + mv::textEquals(QStringLiteral("f_clbm")),
                                  {material.code});
-        while (q.next())
-            addStored(material, q.value(0).toString(), q.value(1));
-    }
-    auto sameBits = [](const QVariantList &now, double price) {
-        for (const QVariant &v : now) {
-            if (v.isNull() || v.metaType().id() != QMetaType::Double)
-                return false;
-            const double before = v.toDouble();
-            if (std::memcmp(&before, &price, sizeof price) != 0)
-                return false;
+        while (q.next()) {
+            const QVariant price = q.value(1);
+            addStored(material, q.value(0).toString(), price.isNull() ? int(QMetaType::UnknownType) : price.metaType().id(),
+                      price.toDouble());
         }
-        return !now.isEmpty();
-    };
+    }
     QList<QPair<QString, double>> updates;
     for (const TMaterial &material : materials)
         for (const auto &spelling : material.stored)
-            if (!sameBits(spelling.second, material.price))
+            if (!spelling.second)
                 updates.append({spelling.first, material.price});
     // Many prices a statement, the statement of a full chunk made once; a code is matched as
     // stored, as the lookup gave it. On the server the prices are joined to their rows (a
