@@ -12,6 +12,7 @@
 #include "var_GlobeUnit.h"
 
 #include <QDebug>
+#include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cstring>
@@ -177,12 +178,13 @@ bool storedAs(const mv::NativeValue &stored, const QVariant &value)
 
 } // namespace
 
-TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QString &number, bool everyRow)
-    : TStoredBill(conn, table, everyRow ? mv::textEquals(QStringLiteral("f_djh")) : mv::liveBillRows(), {number}, everyRow)
+TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QString &number, bool everyRow, Stamping stamping)
+    : TStoredBill(conn, table, everyRow ? mv::textEquals(QStringLiteral("f_djh")) : mv::liveBillRows(), {number}, everyRow, stamping)
 {
 }
 
-TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QString &where, const QVariantList &values, bool everyRow)
+TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QString &where, const QVariantList &values, bool everyRow,
+                         Stamping stamping)
     : everyRow(everyRow), where(where), whereValues(values)
 {
     // Every column of the table in its order, so that the rows read here also give the stamp.
@@ -200,6 +202,8 @@ TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QStri
     // Hashing every value of a long bill takes about as long as reading it: it goes on beside
     // the stock check and the take-back, which only read the rows.
     constexpr qsizetype kRowsStampedAside = 256;
+    if (stamping == Stamping::OnRequest)
+        return;
     if (rows.size() < kRowsStampedAside)
         stampRows();
     else
@@ -212,20 +216,24 @@ TStoredBill::~TStoredBill()
         m_stamping.wait();
 }
 
-void TStoredBill::stampRows()
+void TStoredBill::stampRows() const
 {
-    mv::RowsStamp stamp;
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        m_rowParts[r] = rows.stampPart(r);
-        stamp.addPart(m_rowParts[r]);
-    }
-    m_stamp = stamp.result();
+    // Once, on whichever thread comes first; another thread asking meanwhile waits for it.
+    std::call_once(m_stamped, [this] {
+        mv::RowsStamp stamp;
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            m_rowParts[r] = rows.stampPart(r);
+            stamp.addPart(m_rowParts[r]);
+        }
+        m_stamp = stamp.result();
+    });
 }
 
 void TStoredBill::waitForStamp() const
 {
     if (m_stamping.valid())
         m_stamping.get();
+    stampRows();
 }
 
 std::shared_future<void> TStoredBill::stamping() const
@@ -245,12 +253,61 @@ const QByteArray &TStoredBill::rowPart(qsizetype row) const
     return m_rowParts[row];
 }
 
+namespace {
+
+// Stored rows brought to the values of their new lines in place, rows of one stored number
+// and one set of changed columns a statement each: on the file database an update of columns
+// no index holds writes the row alone, where a delete and an insert write every index of the
+// table twice over.
+struct TInPlace {
+    qsizetype stored;   // the row in the stored bill
+    qsizetype line;     // the new row
+    QList<int> changed; // the written columns whose value differs, in order
+};
+
+void updateInPlace(mv::Connection &conn, const QString &table, const QStringList &columns, const QList<QVariantList> &rows,
+                   const TStoredBill &stored, int numberAt, int lineColumn, QList<TInPlace> &updates)
+{
+    // The rows of one number and shape side by side, in the order the rows were read.
+    std::stable_sort(updates.begin(), updates.end(), [](const TInPlace &a, const TInPlace &b) { return a.changed < b.changed; });
+    for (qsizetype from = 0; from < updates.size();) {
+        const QList<int> &changed = updates[from].changed;
+        const QString number = stored.rows.text(updates[from].stored, numberAt);
+        qsizetype n = 1;
+        while (n < kRowsPerStatement && from + n < updates.size() && updates[from + n].changed == changed
+               && stored.rows.text(updates[from + n].stored, numberAt) == number)
+            ++n;
+        QStringList set;
+        for (qsizetype c = 0; c < changed.size(); ++c)
+            set << columns[changed[c]] + QStringLiteral("=v.column") + QString::number(c + 2);
+        const QString one = QLatin1Char('(') + QStringList(changed.size() + 1, QStringLiteral("?")).join(QLatin1Char(','))
+                            + QLatin1Char(')');
+        TBulkStatement update(conn, QStringLiteral("update ") + table + QStringLiteral(" set ") + set.join(QLatin1Char(','))
+                                        + QStringLiteral(" from (values ") + QStringList(n, one).join(QLatin1Char(','))
+                                        + QStringLiteral(") as v where ") + table + QStringLiteral(".f_djh=? and ") + table
+                                        + QStringLiteral(".f_scbz='0' and ") + table + QStringLiteral(".f_dnxh=v.column1"));
+        for (qsizetype i = from; i < from + n; ++i) {
+            const QVariantList &row = rows[updates[i].line];
+            update.add(row[lineColumn]);
+            for (int c : changed)
+                update.add(row[c]);
+        }
+        update.add(number);
+        update.exec();
+        from += n;
+    }
+}
+
+} // namespace
+
 QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &table, const QStringList &columns,
                                           const QList<QVariantList> &rows, const QString & /*storedNumber*/, const TStoredBill &stored,
-                                          QList<qsizetype> *keptStored)
+                                          QList<qsizetype> *keptStored, QList<QVariantList> *updated)
 {
     if (keptStored)
         keptStored->clear();
+    if (updated)
+        updated->clear();
     const qsizetype lineColumn = columns.indexOf(QStringLiteral("f_dnxh"));
     const qsizetype numberColumn = columns.indexOf(QStringLiteral("f_djh"));
     // Every row of the stored number, found as the stored bill found them.
@@ -272,9 +329,46 @@ QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &t
     QHash<qlonglong, qsizetype> byLine;
     for (qsizetype i = 0; i < rows.size(); ++i)
         byLine.insert(rows[i][lineColumn].toLongLong(), i);
-    QList<bool> kept(rows.size(), false);
+    QList<bool> kept(rows.size(), false);  // or brought in place
     QList<QPair<QString, qlonglong>> gone; // stored number and line of each row that goes
+    // Where the caller takes them, rows brought in place: on the file database, live rows only
+    // (a table of rows removed, never marked, keeps its deletes).
+    QList<TInPlace> inPlace;
+    bool mayUpdate = updated && !stored.everyRow && conn.kind() == mv::DbKind::Jet;
+    if (mayUpdate) {
+        // A line stored twice would go with the delete of its other row.
+        QSet<qlonglong> lines;
+        lines.reserve(stored.rows.size());
+        for (qsizetype r = 0; mayUpdate && r < stored.rows.size(); ++r) {
+            const mv::NativeValue line = stored.rows.at(r, written[lineColumn]);
+            if (!integralType(line.type))
+                continue;
+            mayUpdate = !lines.contains(line.integer);
+            lines.insert(line.integer);
+        }
+    }
+    const qsizetype stateColumn = columns.indexOf(QStringLiteral("f_scbz"));
     const qsizetype storedRows = stored.rows.size();
+    // A stored row goes in place where only its figures and texts change: its number (as
+    // stored, so the number's check and the stamp's read find it as before), line and state
+    // stay, and every column the save does not write is null, as after an insert.
+    const auto inPlaceRow = [&](qsizetype r, qsizetype line, QList<TInPlace> &to) {
+        for (int c : others)
+            if (!stored.rows.isNull(r, c))
+                return false;
+        TInPlace row{r, line, {}};
+        for (int c = 0; c < int(columns.size()); ++c) {
+            if (written[c] < 0)
+                return false;
+            if (storedAs(stored.rows.at(r, written[c]), rows[line][c]))
+                continue;
+            if (c == numberColumn || c == lineColumn || c == stateColumn)
+                return false;
+            row.changed.append(c);
+        }
+        to.append(row);
+        return true;
+    };
     // A row whose number or line number is null or not whole cannot be named on its own;
     // there are none where the bill was written by this program.
     bool unnamed = false;
@@ -291,6 +385,8 @@ QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &t
             kept[*it] = true;
             if (keptStored)
                 keptStored->append(r);
+        } else if (mayUpdate && named && it != byLine.cend() && !kept[*it] && inPlaceRow(r, *it, inPlace)) {
+            kept[*it] = true;
         } else if (!named)
             unnamed = true;
         else
@@ -316,6 +412,9 @@ QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &t
         remove.exec();
         from += n;
     }
+    updateInPlace(conn, table, columns, rows, stored, written[numberColumn], int(lineColumn), inPlace);
+    for (const TInPlace &row : inPlace)
+        updated->append(rows[row.line]);
     QList<QVariantList> changed;
     for (qsizetype i = 0; i < rows.size(); ++i)
         if (!kept[i])
@@ -824,10 +923,12 @@ std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString 
 
 namespace {
 
-// The rows of a saved bill its stamp (mv::liveBillStamp) is made of: the parts of rows known
-// already and rows read back straight from the database library.
+// The rows of a saved bill its stamp (mv::liveBillStamp) is made of: the stored rows that
+// stayed (their parts as the stored bill's stamp has them) and rows read back straight from
+// the database library.
 struct TSavedRows {
-    QList<QByteArray> parts;
+    const TStoredBill *stored = nullptr;
+    QList<qsizetype> kept;
     std::shared_ptr<TNativeRows> rows;
 };
 
@@ -846,16 +947,17 @@ std::shared_ptr<TNativeRows> readLiveRows(mv::Connection &conn, const QString &t
 }
 
 // The rows of the bill as saved: the rows that stayed give their parts as read before, and
-// only the rows just inserted are read back. Where no row stayed, the whole bill is read.
+// only the rows just written (inserted, or updated in place) are read back. Where no row
+// stayed, the whole bill is read.
 TSavedRows savedRows(mv::Connection &conn, const QString &table, const QString &number, const QStringList &columns,
                      const TStoredBill *stored, const QList<qsizetype> &kept, const QList<QVariantList> &inserted)
 {
     const qsizetype lineColumn = columns.indexOf(QStringLiteral("f_dnxh"));
     if (!stored || kept.isEmpty() || lineColumn < 0)
-        return {{}, readLiveRows(conn, table, number)};
-    TSavedRows saved;
-    for (qsizetype i : kept)
-        saved.parts.append(stored->rowPart(i));
+        return {nullptr, {}, readLiveRows(conn, table, number)};
+    // The stayed rows' parts are taken when the stamp is made: the stored bill's stamp may
+    // still be under way.
+    TSavedRows saved{stored, kept, {}};
     saved.rows = std::make_shared<TNativeRows>(int(stored->columns.size()));
     const QString head = QStringLiteral("select ") + stored->columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table
                          + QStringLiteral(" where ") + mv::liveBillRows() + QStringLiteral(" and f_dnxh in (");
@@ -871,7 +973,7 @@ TSavedRows savedRows(mv::Connection &conn, const QString &table, const QString &
     // An inserted line number that a staying row (or another inserted row) shares reads more
     // rows than were inserted; the whole bill then gives the stamp.
     if (saved.rows->size() != inserted.size())
-        return {{}, readLiveRows(conn, table, number)};
+        return {nullptr, {}, readLiveRows(conn, table, number)};
     return saved;
 }
 
@@ -882,9 +984,12 @@ std::future<QByteArray> stampSavedRows(TSavedRows saved)
     constexpr qsizetype kRowsStampedAside = 256;
     const std::launch policy = saved.rows->size() < kRowsStampedAside ? std::launch::deferred : std::launch::async;
     auto stamp = [saved = std::move(saved)] {
+        // Every stored row stayed and none was written: the bill's stamp is the stored one.
+        if (saved.stored && saved.rows->isEmpty() && saved.kept.size() == saved.stored->rows.size())
+            return saved.stored->stamp();
         mv::RowsStamp stamp;
-        for (const QByteArray &part : saved.parts)
-            stamp.addPart(part);
+        for (qsizetype i : saved.kept)
+            stamp.addPart(saved.stored->rowPart(i));
         for (qsizetype r = 0; r < saved.rows->size(); ++r)
             stamp.addPart(saved.rows->stampPart(r));
         return stamp.result();
@@ -892,21 +997,46 @@ std::future<QByteArray> stampSavedRows(TSavedRows saved)
     return std::async(policy, std::move(stamp));
 }
 
-// Queues the take-back of the stored bill on the poster. On a long bill that is about as much
-// work as the stock check or the keep step, beside which it runs on a thread of its own once
-// the stored rows' stamp, which has the second core until then, is worked out: a third busy
-// thread would only make the save's own thread wait for a core after each statement. A short
-// bill's is queued where the save asks for it. Until then nothing else may touch the poster.
-std::future<void> queueTakeBack(const TBillSaveParts &parts, TStockPoster &poster, const TStoredBill &stored)
+// The work on the stored bill beside the save's own thread: the take-back queued on the
+// poster, and the stored rows' stamp (made on request, TStoredBill::Stamping::OnRequest).
+struct TStoredWork {
+    std::future<void> queued; // the take-back queued; get() passes on its failure
+    std::future<void> ended;  // everything on the thread; waits for it when it goes
+};
+
+// On a long bill the take-back and the stamp are each about as much work as the stock check
+// or the keep step, and go on one thread of their own beside them and the writes that follow
+// (a third busy thread would only make the save's own thread wait for a core after each
+// statement). Where the window handed back a stamp, the stale check waits for the stored
+// one: it is made first, and a bill found changed has nothing queued. Otherwise the take-back
+// comes first, as the postings wait for it, and the stamp after it, wanted only when the save
+// hands back its own. A short bill's take-back is queued where the save asks for it. Until
+// queued is got nothing else may touch the poster.
+TStoredWork queueTakeBack(const TBillSaveParts &parts, TStockPoster &poster, const TStoredBill &stored, const QByteArray &windowStamp)
 {
     constexpr qsizetype kRowsQueuedAside = 256;
-    if (stored.rows.size() < kRowsQueuedAside)
-        return std::async(std::launch::deferred, [&parts, &poster, &stored] { parts.reverse(poster, stored); });
-    return std::async(std::launch::async, [&parts, &poster, &stored, stamped = stored.stamping()] {
-        if (stamped.valid())
-            stamped.wait();
-        parts.reverse(poster, stored);
+    TStoredWork work;
+    if (stored.rows.size() < kRowsQueuedAside) {
+        work.queued = std::async(std::launch::deferred, [&parts, &poster, &stored] { parts.reverse(poster, stored); });
+        return work;
+    }
+    auto queued = std::make_shared<std::promise<void>>();
+    work.queued = queued->get_future();
+    work.ended = std::async(std::launch::async, [&parts, &poster, &stored, windowStamp, queued] {
+        try {
+            if (!windowStamp.isEmpty() && stored.stamp() != windowStamp) {
+                queued->set_value(); // refused by the stale check; nothing to queue
+                return;
+            }
+            parts.reverse(poster, stored);
+        } catch (...) {
+            queued->set_exception(std::current_exception());
+            return;
+        }
+        queued->set_value();
+        stored.stamp();
     });
+    return work;
 }
 
 } // namespace
@@ -928,43 +1058,35 @@ TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &e
             // The stored bill is read once, under its lock.
             std::optional<TStoredBill> stored;
             if (edit.editing)
-                stored.emplace(conn, table, edit.storedNumber);
-            // Declared after the stored bill, so that however the body ends the take-back's
-            // queueing has ended before the rows it reads go.
-            std::future<void> takingBack;
-            auto takeBack = [&] {
+                stored.emplace(conn, table, edit.storedNumber, false, TStoredBill::Stamping::OnRequest);
+            // Declared after the stored bill, so that however the body ends the work on it has
+            // ended before the rows it reads go.
+            TStoredWork takingBack;
+            if (edit.editing) {
                 // The take-back waits for the new lines' postings of each table.
                 poster.DeferTakeBacks(true);
                 poster.ExpectLines(int(std::max<qsizetype>(stored->rows.size(), parts.count)));
-                takingBack = queueTakeBack(parts, poster, *stored);
-            };
-            // Without a stamp from the window the stale check below refuses only a bill with
-            // no live row, whose take-back queues nothing: the queueing can start at once.
-            if (edit.editing && edit.stamp.isEmpty())
-                takeBack();
+                takingBack = queueTakeBack(parts, poster, *stored, edit.stamp);
+            }
             if (parts.stock && !g_bNegativeStock)
                 checkStockLocked(conn, *parts.stock, parts.suffix, stored ? &*stored : nullptr);
             QList<QVariantList> rows;
             QList<qsizetype> kept;
+            QList<QVariantList> updated;
             rows.reserve(parts.count);
             for (int i = 0; i < parts.count; ++i)
                 rows.append(parts.row(i));
             if (edit.editing) {
                 // The stored bill must be as the window loaded it: still live and, where the
                 // window handed back its stamp, the same rows (its confirmation state among
-                // them). Refused before anything is written or queued. The stamp is empty
-                // exactly when there is no row; the rows say so without waiting for it.
+                // them). Refused before anything is written. The stamp is empty exactly when
+                // there is no row; the rows say so without waiting for it.
                 if (stored->rows.isEmpty() || (!edit.stamp.isEmpty() && stored->stamp() != edit.stamp))
                     throw TBillRefused(StaleRecordMessage());
-                if (!takingBack.valid())
-                    takeBack();
                 if (parts.reverseWrites)
-                    parts.reverseWrites(conn);
+                    parts.reverseWrites(conn, *stored);
                 // Lines stored as they would be written again stay; the rest go.
-                rows = KeepUnchangedBillRows(conn, table, parts.columns, rows, edit.storedNumber, *stored, &kept);
-                // The poster is the save's again from here on; what failed in the queueing
-                // fails the save here.
-                takingBack.get();
+                rows = KeepUnchangedBillRows(conn, table, parts.columns, rows, edit.storedNumber, *stored, &kept, &updated);
             }
             if (parts.count > 0)
                 CheckBillNumberFree(conn, table, parts.number, edit);
@@ -974,9 +1096,14 @@ TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &e
             // postings.
             std::future<QByteArray> stamping;
             if (parts.count > 0)
-                stamping = stampSavedRows(savedRows(conn, table, parts.number, parts.columns, stored ? &*stored : nullptr, kept, rows));
+                stamping = stampSavedRows(
+                    savedRows(conn, table, parts.number, parts.columns, stored ? &*stored : nullptr, kept, updated + rows));
             if (parts.afterRows)
                 parts.afterRows(conn);
+            // The poster is the save's again from here on; what failed in the queueing fails
+            // the save here.
+            if (takingBack.queued.valid())
+                takingBack.queued.get();
             for (int s = 1; parts.count > 0 && s <= parts.steps; ++s) {
                 step = s;
                 parts.post(poster, s);

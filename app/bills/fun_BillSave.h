@@ -20,6 +20,7 @@
 #include <QVariantList>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <optional>
 
 #include "dmd_DataModule.h"
@@ -88,25 +89,31 @@ struct TStockCheck {
 // its take-back and its comparison with the new lines: every column of the table, in line
 // order, and their stamp (mv::liveBillStamp). Made in place by the read; the rows are not
 // changed after it. The stamp of a long bill is worked out on a thread of its own while the
-// save goes on with the rows; stamp() and rowPart() wait for it.
+// save goes on with the rows (Aside), or where it is first asked for (OnRequest: a save that
+// schedules that work itself); stamp() and rowPart() wait for it.
 struct TStoredBill {
+    enum class Stamping { Aside, OnRequest };
     // everyRow: every row of the number is read, marked deleted or not: a table whose rows are
     // removed, never marked (the opening bills), keyed by number and line alone. The stamp is
     // then that of "select *" of those rows, and KeepUnchangedBillRows removes any of them.
-    TStoredBill(mv::Connection &conn, const QString &table, const QString &number, bool everyRow = false);
+    TStoredBill(mv::Connection &conn, const QString &table, const QString &number, bool everyRow = false,
+                Stamping stamping = Stamping::Aside);
     // The same rows found by a condition of the caller's (where, binding values) that finds
     // exactly those the number's comparison finds, in a form the table's key serves rather than
     // one read row by row. Removing them again (DeleteStoredBillRows) goes by it as well.
-    TStoredBill(mv::Connection &conn, const QString &table, const QString &where, const QVariantList &values, bool everyRow);
+    TStoredBill(mv::Connection &conn, const QString &table, const QString &where, const QVariantList &values, bool everyRow,
+                Stamping stamping = Stamping::Aside);
     ~TStoredBill();
     TStoredBill(const TStoredBill &) = delete;
     TStoredBill &operator=(const TStoredBill &) = delete;
 
+    // Works the stamp out on the calling thread unless that is done or under way elsewhere, in
+    // which case it waits for it.
     const QByteArray &stamp() const;
     // A row's part of the stamp (mv::RowsStamp::rowPart).
     const QByteArray &rowPart(qsizetype row) const;
     // The stamp's work on its thread, for a task that waits for it rather than compete with it
-    // for a core; not valid where the stamp was worked out in the read.
+    // for a core; not valid where the stamp was worked out in the read or is made on request.
     std::shared_future<void> stamping() const;
 
     QStringList columns;
@@ -117,10 +124,11 @@ struct TStoredBill {
     const QVariantList whereValues;
 
 private:
-    void stampRows();
+    void stampRows() const;
     void waitForStamp() const;
-    QList<QByteArray> m_rowParts;
-    QByteArray m_stamp;
+    mutable std::once_flag m_stamped;
+    mutable QList<QByteArray> m_rowParts;
+    mutable QByteArray m_stamp;
     std::shared_future<void> m_stamping;
 };
 
@@ -137,8 +145,11 @@ struct TBillSaveParts {
     // poster and what it captures only, never the connection.
     std::function<void(TStockPoster &, const TStoredBill &stored)> reverse;
     // What the take-back writes besides the totals (optional): on the connection, once the
-    // stored bill is found as the window loaded it, before its rows are kept or deleted.
-    std::function<void(mv::Connection &)> reverseWrites;
+    // stored bill is found as the window loaded it, before its rows are kept or deleted. It
+    // may read the stored rows, not the poster (the take-back may still be queueing).
+    std::function<void(mv::Connection &, const TStoredBill &stored)> reverseWrites;
+    // Runs after the rows are written, before the postings; the take-back may still be
+    // queueing meanwhile, so it touches the connection and what it captures only.
     std::function<void(mv::Connection &)> afterRows;    // optional
     int steps = 4;                                      // posting steps run when the bill has lines
     std::function<void(TStockPoster &, int step)> post; // queues step 1..steps
@@ -192,9 +203,14 @@ void DeleteStoredBillRows(mv::Connection &conn, const QString &table, const TSto
 // stay; the others are deleted. Returns the rows still
 // to insert. Without the columns f_djh and f_dnxh, every stored row is deleted and every row
 // returned. keptStored, where given, receives the places in stored.rows of the rows that stay.
+// updated, where given, receives the rows written over a stored row of the same line in place
+// rather than deleted and inserted: on the file database, of live rows (not stored.everyRow)
+// whose number as stored, line and f_scbz stay, and whose other columns are null. Unless a
+// row is stored twice under its line or cannot be named, the rows that stay and those updated
+// are not touched otherwise.
 QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &table, const QStringList &columns,
                                           const QList<QVariantList> &rows, const QString &storedNumber, const TStoredBill &stored,
-                                          QList<qsizetype> *keptStored = nullptr);
+                                          QList<qsizetype> *keptStored = nullptr, QList<QVariantList> *updated = nullptr);
 
 // Whether the statement (values bound) reads exactly one row, holding in each column what
 // writing the value of that column (as the connection binds it) would store, to the bit.

@@ -34,12 +34,17 @@ QString payableColumn(TTotalsTable t)
     return t == ttDayPayable ? QStringLiteral("f_brrkje") : QStringLiteral("f_rkje");
 }
 
+// The keys of the lines, taken in by the poster at the first call.
+const std::vector<TStockPoster::LineKey> &lineKeys(TStockPoster &poster, const TInStoreRecords &lines)
+{
+    return poster.LineKeys(&lines, lines.GetCount(), [&lines](int i) { return keyOf(*lines.GetItem(i)); });
+}
+
 void queueStep(TStockPoster &poster, TTotalsTable t, const TInStoreRecords &lines)
 {
     const QString rk = QStringLiteral("rk");
     const QString payable = payableColumn(t);
-    const std::vector<TStockPoster::LineKey> &keys = poster.LineKeys(&lines, lines.GetCount(),
-                                                                     [&lines](int i) { return keyOf(*lines.GetItem(i)); });
+    const std::vector<TStockPoster::LineKey> &keys = lineKeys(poster, lines);
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TInStoreRecord &l = *lines.GetItem(i);
         const TStockPoster::LineKey &key = keys[size_t(i)];
@@ -63,14 +68,11 @@ const QStringList &takeBackColumns()
 }
 
 // Queues the take-back of a stored line, unless it awaits confirmation (f_qrbz "1": it never
-// reached the totals). confirmed: set when a line taken back was posted by a confirmation (it
-// carries its date).
-void queueTakeBack(TStockPoster &poster, const TStoredLine &q, bool *confirmed)
+// reached the totals).
+void queueTakeBack(TStockPoster &poster, const TStoredLine &q)
 {
     if (q.text(11) == QLatin1String("1"))
         return;
-    if (confirmed && !q.text(10).trimmed().isEmpty())
-        *confirmed = true;
     const TStockPoster::LineKey key = poster.Key({q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5), q.text(6)});
     const double bzsl = q.real(7);
     const double je = q.real(8);
@@ -82,6 +84,19 @@ void queueTakeBack(TStockPoster &poster, const TStoredLine &q, bool *confirmed)
         poster.Reverse(t, key, rk, bzsl, je);
     poster.ReverseColumn(ttDayPayable, key, dayPayable, je + sj);
     poster.ReverseColumn(ttPeriodPayable, key, periodPayable, je + sj);
+}
+
+// Whether a stored line the take-back takes back (queueTakeBack: one not awaiting
+// confirmation) was posted by a confirmation (it carries its date).
+bool takesBackConfirmedLines(const TStoredBill &stored)
+{
+    bool confirmed = false;
+    static const QStringList columns{QStringLiteral("f_qrrq"), QStringLiteral("f_qrbz")};
+    ReverseReadRows(stored.columns, stored.rows, columns, [&](const TStoredLine &q) {
+        if (!confirmed && q.text(1) != QLatin1String("1") && !q.text(0).trimmed().isEmpty())
+            confirmed = true;
+    });
+    return confirmed;
 }
 
 // Whether the line has a price per standard unit (InStoreUnitPrice).
@@ -158,7 +173,7 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
         int last = 0; // its last line with a price
         QString code; // as that line gives it
         double price = 0;
-        QList<QPair<QString, QVariantList>> stored; // the stored spellings, each with its rows' prices
+        QList<QPair<QString, bool>> stored; // the stored spellings, each with whether every row of it holds price
     };
     std::vector<TMaterial> materials;
     std::unordered_map<QString, qsizetype, mv::TextHash> byCode, byKey;
@@ -172,11 +187,20 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
         if (!hasUnitPrice(l))
             continue;
         const auto known = byCode.find(l.f_clbm);
-        qsizetype m = known != byCode.end() ? known->second : materialOfKey(l.f_clbm);
-        if (m < 0) {
-            m = qsizetype(materials.size());
-            materials.emplace_back();
-            byKey.emplace(mv::compareKey(l.f_clbm, conn.kind()), m);
+        qsizetype m = -1;
+        if (known != byCode.end()) {
+            m = known->second;
+        } else {
+            // A code not met as spelled: its key is made once, to find or to file it.
+            QString key = mv::compareKey(l.f_clbm, conn.kind());
+            const auto it = byKey.find(key);
+            if (it != byKey.end()) {
+                m = it->second;
+            } else {
+                m = qsizetype(materials.size());
+                materials.emplace_back();
+                byKey.emplace(std::move(key), m);
+            }
         }
         if (known == byCode.end())
             byCode.emplace(l.f_clbm, m);
@@ -194,13 +218,14 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
     // The stored spelling of every code with its last price: exact matches first, the rest by
     // the database's comparison. A price stored to the bit as it would be written is left as
     // it is.
-    auto addStored = [](TMaterial &material, const QString &code, const QVariant &price) {
+    auto addStored = [](TMaterial &material, const QString &code, int type, double price) {
+        const bool same = type == QMetaType::Double && std::memcmp(&price, &material.price, sizeof price) == 0;
         for (auto &spelling : material.stored)
             if (spelling.first == code) {
-                spelling.second.append(price);
+                spelling.second = spelling.second && same;
                 return;
             }
-        material.stored.append({code, {price}});
+        material.stored.append({code, same});
     };
     // A lookup by the key takes many codes a statement.
     constexpr qsizetype kLookupChunk = 500;
@@ -223,8 +248,10 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
             const QString code = q.text(0);
             const auto known = byCode.find(code);
             const qsizetype m = known != byCode.end() ? known->second : materialOfKey(code);
-            if (m >= 0)
-                addStored(materials[m], code, q.value(1));
+            if (m >= 0) {
+                const mv::NativeValue price = q.native(1);
+                addStored(materials[m], code, price.type, price.real);
+            }
         }
     }
     for (TMaterial &material : materials) {
@@ -233,23 +260,16 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
         QSqlQuery q = conn.query(QStringLiteral("select f_clbm,f_zhjj from ") + table + QStringLiteral(" where ")
                                      + mv::textEquals(QStringLiteral("f_clbm")),
                                  {material.code});
-        while (q.next())
-            addStored(material, q.value(0).toString(), q.value(1));
-    }
-    auto sameBits = [](const QVariantList &now, double price) {
-        for (const QVariant &v : now) {
-            if (v.isNull() || v.metaType().id() != QMetaType::Double)
-                return false;
-            const double before = v.toDouble();
-            if (std::memcmp(&before, &price, sizeof price) != 0)
-                return false;
+        while (q.next()) {
+            const QVariant price = q.value(1);
+            addStored(material, q.value(0).toString(), price.isNull() ? int(QMetaType::UnknownType) : price.metaType().id(),
+                      price.toDouble());
         }
-        return !now.isEmpty();
-    };
+    }
     QList<QPair<QString, double>> updates;
     for (const TMaterial &material : materials)
         for (const auto &spelling : material.stored)
-            if (!sameBits(spelling.second, material.price))
+            if (!spelling.second)
                 updates.append({spelling.first, material.price});
     // Many prices a statement, the statement of a full chunk made once; a code is matched as
     // stored, as the lookup gave it. On the server the prices are joined to their rows (a
@@ -371,7 +391,7 @@ bool ReverseInStoreBill(mv::Connection &conn, const QString &period, const QStri
 {
     TStockPoster poster(conn, period);
     ReverseBillRows(conn, poster, mv::periodTable(period, QStringLiteral("_clrk")), takeBackColumns(), number,
-                    [&poster](const TStoredLine &q) { queueTakeBack(poster, q, nullptr); });
+                    [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });
     deleteValuationRow(conn, number);
     return true;
 }
@@ -418,15 +438,19 @@ TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, con
                 l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz,
                 state};
     };
-    bool confirmed = false;
-    parts.reverse = [&confirmed](TStockPoster &poster, const TStoredBill &stored) {
-        confirmed = false;
-        ReverseReadRows(stored.columns, stored.rows, takeBackColumns(),
-                        [&](const TStoredLine &q) { queueTakeBack(poster, q, &confirmed); });
+    parts.reverse = [&lines, awaitingConfirmation](TStockPoster &poster, const TStoredBill &stored) {
+        ReverseReadRows(stored.columns, stored.rows, takeBackColumns(), [&](const TStoredLine &q) { queueTakeBack(poster, q); });
+        // The new lines' keys while the poster is the take-back's: on a long bill this goes on
+        // beside the save's own thread, which posts with them.
+        if (!awaitingConfirmation)
+            lineKeys(poster, lines);
     };
     // The provisional row is deleted and written again, unless it is as it would be written.
     bool valuationStays = false;
-    parts.reverseWrites = [&](mv::Connection &conn) {
+    bool confirmed = false;
+    parts.reverseWrites = [&](mv::Connection &conn, const TStoredBill &stored) {
+        // Read here, not by the take-back, which may still be queueing on a thread of its own.
+        confirmed = takesBackConfirmedLines(stored);
         valuationStays = valuationRowStays(conn, edit.storedNumber, lines);
         if (!valuationStays)
             deleteValuationRow(conn, edit.storedNumber);

@@ -6,6 +6,7 @@
 #include "BillTestSupport.h"
 
 #include "fun_InStore.h"
+#include "fun_InStoreConfirm.h"
 #include "fun_SQLPublic.h"
 #include "fun_StockPosting.h"
 #include "fun_StockGoodsInit.h"
@@ -339,11 +340,39 @@ TEST_P(BillOneByOne, ALongBillsStampIsThatOfItsRowsAndAnOutdatedOneIsRefused)
     expectSame(before, snapshot(true), 0, false, QStringLiteral("outdated stamp"));
 }
 
+// A long confirmed bill saved back to awaiting confirmation is refused as a short one is,
+// though its take-back is still being queued beside the save when the refusal is decided.
+TEST_P(BillOneByOne, ALongConfirmedBillIsNotPutBackToAwaitConfirmation)
+{
+    saveFirstBills();
+    if (HasFatalFailure())
+        return;
+    const QString number = QStringLiteral("C1");
+    TInStoreRecords r = longBill(number, 300);
+    ASSERT_TRUE(SaveInStoreBill(r, false, {}, true).ok());
+    ASSERT_TRUE(ConfirmInStoreBill(kPeriod, number, QStringLiteral("ADMIN")).ok());
+    auto storedStamp = [&] { return mv::liveBillStamp(main(), mv::periodTable(kPeriod, QStringLiteral("_clrk")), number); };
+    const QByteArray stamp = storedStamp();
+    const billtest::Snapshot before = snapshot(true);
+    for (const QByteArray &handedBack : {stamp, QByteArray()}) {
+        const TServiceResult result = SaveInStoreBill(r, false, {true, number, handedBack}, true);
+        EXPECT_EQ(result.status, TServiceResult::Failed);
+        EXPECT_EQ(result.message, QStringLiteral("该单据已审核，审核后不能再改为未审核！"));
+        EXPECT_FALSE(main().inTransaction());
+        expectSame(before, snapshot(true), 0, false, handedBack.isEmpty() ? QStringLiteral("unstamped") : QStringLiteral("stamped"));
+    }
+    // Saved as confirmed it goes through, the stamp handed back that of its rows.
+    r.GetItem(120)->f_bzsl = r.GetItem(120)->f_sl = 4.5;
+    const TServiceResult saved = SaveInStoreBill(r, false, {true, number, stamp}, false);
+    ASSERT_TRUE(saved.ok()) << saved.message.toStdString();
+    EXPECT_EQ(saved.stamp, storedStamp());
+}
+
 // A long stored bill's take-back is queued beside the keep step, and without a stamp from the
 // window beside the stock check as well (refused before it when stale: see above). Failing
 // there, or in the queueing itself, the save leaves every row as it was, the totals to the bit.
 enum TOverlapFault {
-    ofLineDelete,      // deleting the changed line fails
+    ofLineDelete,      // writing the changed line over its stored row (or deleting that) fails
     ofValuationDelete, // deleting the provisional row fails
     ofTakeBack         // a column the take-back reads and the save does not write is gone
 };
@@ -382,7 +411,9 @@ TEST_P(BillOverlapFailures, AFailureBesideTheTakeBackLeavesEverythingAsItWas)
         stamp = mv::liveBillStamp(main(), table, number);
         break;
     }
-    if (!failing.isEmpty())
+    if (c.fault == ofLineDelete)
+        failWrites(main(), failing, {"delete", "update"});
+    else if (!failing.isEmpty())
         failWrites(main(), failing, {"delete"});
     const billtest::Snapshot before = snapshot(true);
     // A changed amount: the provisional row is written again.
@@ -392,7 +423,9 @@ TEST_P(BillOverlapFailures, AFailureBesideTheTakeBackLeavesEverythingAsItWas)
     EXPECT_EQ(result.status, TServiceResult::Failed);
     EXPECT_EQ(result.step, 0);
     EXPECT_FALSE(main().inTransaction());
-    if (!failing.isEmpty())
+    if (c.fault == ofLineDelete)
+        undoFailWrites(main(), failing, {"delete", "update"});
+    else if (!failing.isEmpty())
         undoFailWrites(main(), failing, {"delete"});
     expectSame(before, snapshot(true), 0, false, QString::fromLatin1(c.name));
 }
@@ -458,6 +491,8 @@ TEST_P(BillOneByOne, AChangedBillWritesEachTotalsRowOnceWithTheFiguresOfLineByLi
 
 // A stored bill saved again writes only the lines that differ from what is stored; its totals
 // are still those of taking every stored line back and posting every new one, line by line.
+// The file database writes a changed line over its stored row ("u<line>" where the server
+// deletes and inserts it).
 struct LineChange {
     const char *name;
     std::function<void(TInStoreRecords &)> change;
@@ -562,7 +597,18 @@ TEST_P(BillLineChanges, ASavedBillWritesTheChangedLinesOnlyWithTheFiguresOfLineB
     while (q.next())
         written << q.value(0).toString();
     written.sort();
-    EXPECT_EQ(written, change().written);
+    QStringList expected = change().written;
+    if (kind() == mv::DbKind::Jet) {
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            const QString line = expected[i].mid(1);
+            if (expected[i].startsWith(QLatin1Char('d')) && expected.contains(QLatin1Char('i') + line))
+                expected[i] = QLatin1Char('u') + line;
+        }
+        expected.removeIf(
+            [&](const QString &w) { return w.startsWith(QLatin1Char('i')) && expected.contains(QLatin1Char('u') + w.mid(1)); });
+        expected.sort();
+    }
+    EXPECT_EQ(written, expected);
 
     changeOneByOne(r);
     expectSameTotals(kPeriod, QStringLiteral("202302"));
