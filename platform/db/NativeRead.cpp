@@ -296,34 +296,55 @@ bool TNativeRead::isNull(int column) const
     return PQgetisnull(s.result, s.row, column) != 0;
 }
 
+namespace {
+
+// A value of the file database's current row. The column's value is taken once and asked
+// its type and contents directly: each sqlite3_column_* call finds the column and checks the
+// statement over again, which on a bill of thousands of lines cost more than stepping through
+// its rows. The statement's connection runs nothing else meanwhile (see the header), so the
+// value the library lends stays as it is until the next step.
+mv::NativeValue sqliteNative(TNativeRead::Source &s, int column)
+{
+    mv::NativeValue v;
+    sqlite3_value *value = sqlite3_column_value(s.stmt, column);
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL: break;
+    case SQLITE_INTEGER:
+        v.type = QMetaType::LongLong;
+        v.integer = sqlite3_value_int64(value);
+        break;
+    case SQLITE_FLOAT:
+        v.type = QMetaType::Double;
+        v.real = sqlite3_value_double(value);
+        break;
+    case SQLITE_BLOB: {
+        v.type = QMetaType::QByteArray;
+        const void *bytes = sqlite3_value_blob(value);
+        v.bytes = QByteArrayView(static_cast<const char *>(bytes), bytes ? sqlite3_value_bytes(value) : 0);
+        break;
+    }
+    default: {
+        // The file holds UTF-8: taken as it is, without SQLite's conversion a character at a time.
+        v.type = QMetaType::QString;
+        const unsigned char *text = sqlite3_value_text(value);
+        // Only a failed allocation leaves a text without its characters (an empty one has "").
+        if (!text)
+            s.fail(QStringLiteral("内存不足"), QString::number(SQLITE_NOMEM));
+        v.bytes = QByteArrayView(reinterpret_cast<const char *>(text), sqlite3_value_bytes(value));
+        break;
+    }
+    }
+    return v;
+}
+
+} // namespace
+
 mv::NativeValue TNativeRead::native(int column) const
 {
-    const Source &s = *m_source;
+    Source &s = *m_source;
+    if (s.stmt)
+        return sqliteNative(s, column);
     mv::NativeValue v;
-    if (s.stmt) {
-        switch (sqlite3_column_type(s.stmt, column)) {
-        case SQLITE_NULL: break;
-        case SQLITE_INTEGER:
-            v.type = QMetaType::LongLong;
-            v.integer = sqlite3_column_int64(s.stmt, column);
-            break;
-        case SQLITE_FLOAT:
-            v.type = QMetaType::Double;
-            v.real = sqlite3_column_double(s.stmt, column);
-            break;
-        case SQLITE_BLOB:
-            v.type = QMetaType::QByteArray;
-            v.bytes = QByteArrayView(static_cast<const char *>(sqlite3_column_blob(s.stmt, column)), sqlite3_column_bytes(s.stmt, column));
-            break;
-        default:
-            // The file holds UTF-8: taken as it is, without SQLite's conversion a character at a time.
-            v.type = QMetaType::QString;
-            v.bytes = QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(s.stmt, column)),
-                                     sqlite3_column_bytes(s.stmt, column));
-            break;
-        }
-        return v;
-    }
     if (PQgetisnull(s.result, s.row, column))
         return v;
     // By the column's type, as the server's driver reads it.
@@ -387,23 +408,34 @@ long long TNativeRead::place(int column) const
     return static_cast<long long>(page << 16 | (line & 0xffff));
 }
 
+void TNativeRows::keep(Cell &cell, const mv::NativeValue &v)
+{
+    cell.type = v.type;
+    if (v.type == QMetaType::QString || v.type == QMetaType::QByteArray) {
+        cell.offset = qsizetype(m_texts.size());
+        cell.size = int(v.bytes.size());
+        m_texts.insert(m_texts.end(), v.bytes.data(), v.bytes.data() + v.bytes.size());
+    } else if (v.type == QMetaType::Double) {
+        cell.real = v.real;
+    } else {
+        cell.integer = v.integer;
+    }
+}
+
 void TNativeRows::append(const TNativeRead &read)
 {
-    for (int c = 0; c < m_width; ++c) {
-        const mv::NativeValue v = read.native(c);
-        Cell cell;
-        cell.type = v.type;
-        if (v.type == QMetaType::QString || v.type == QMetaType::QByteArray) {
-            cell.offset = m_texts.size();
-            cell.size = int(v.bytes.size());
-            m_texts.append(v.bytes);
-        } else if (v.type == QMetaType::Double) {
-            cell.real = v.real;
-        } else {
-            cell.integer = v.integer;
-        }
-        m_cells.push_back(cell);
+    // The row's cells made at once and filled in place.
+    const std::size_t at = m_cells.size();
+    m_cells.resize(at + std::size_t(m_width));
+    Cell *cells = m_cells.data() + at;
+    TNativeRead::Source &s = *read.m_source;
+    if (s.stmt) {
+        for (int c = 0; c < m_width; ++c)
+            keep(cells[c], sqliteNative(s, c));
+        return;
     }
+    for (int c = 0; c < m_width; ++c)
+        keep(cells[c], read.native(c));
 }
 
 mv::NativeValue TNativeRows::at(qsizetype row, int column) const
@@ -412,7 +444,7 @@ mv::NativeValue TNativeRows::at(qsizetype row, int column) const
     mv::NativeValue v;
     v.type = c.type;
     if (c.type == QMetaType::QString || c.type == QMetaType::QByteArray)
-        v.bytes = QByteArrayView(m_texts.constData() + c.offset, c.size);
+        v.bytes = QByteArrayView(m_texts.data() + c.offset, c.size);
     else if (c.type == QMetaType::Double)
         v.real = c.real;
     else if (c.type != QMetaType::UnknownType)
@@ -426,7 +458,7 @@ QString TNativeRows::text(qsizetype row, int column) const
     if (c.type == QMetaType::UnknownType)
         return QString();
     if (c.type == QMetaType::QString)
-        return QString::fromUtf8(m_texts.constData() + c.offset, c.size);
+        return QString::fromUtf8(m_texts.data() + c.offset, c.size);
     return value(row, column).toString();
 }
 

@@ -59,6 +59,7 @@ public:
     struct Source;
 
 private:
+    friend class TNativeRows;
     std::unique_ptr<Source> m_source;
 };
 
@@ -96,7 +97,9 @@ private:
         };
     };
     const Cell &cell(qsizetype row, int column) const { return m_cells[std::size_t(row * m_width + column)]; }
+    // Keeps a value: a text's or bytes' bytes copied after the others.
+    void keep(Cell &cell, const mv::NativeValue &v);
     int m_width = 0;
     std::vector<Cell> m_cells;
-    QByteArray m_texts;
+    std::vector<char> m_texts;
 };

@@ -61,6 +61,11 @@ TEST_P(NativeRead, KeptRowsAndTheirStampAreThoseOfTheConnectionsRead)
     conn().run(insert, {QStringLiteral("2024  "), QStringLiteral("R5  "), 2147483647, QStringLiteral("入库 螺丝  "), -0.0});
     conn().run(insert, {QString(), QStringLiteral("R6"), -7, QStringLiteral("\u00e9\U0001F600"), 1e5});
     conn().run(insert, {QStringLiteral("20240108"), QStringLiteral("R7"), QVariant(), QVariant(), 1e-5 / 3});
+    // The file database keeps bytes as bytes whatever the column's type, an empty run of them too.
+    if (kind() == mv::DbKind::Jet) {
+        conn().run(insert, {QStringLiteral("20240109"), QStringLiteral("R8"), 1, QByteArray("\0\xff", 2), 2.0});
+        conn().run(insert, {QStringLiteral("20240109"), QStringLiteral("R9"), 1, QByteArray(""), 3.0});
+    }
     const QString sql = QStringLiteral("select * from tbRead order by f_djh, f_rq");
     TNativeRead r(conn(), sql);
     TNativeRows rows(5);
