@@ -1,6 +1,7 @@
 #include "fun_StockQuery.h"
 
 #include "Database.h"
+#include "KeySpellings.h"
 #include "NativeRead.h"
 #include "fun_BillSave.h"
 #include "dmd_DataModule.h"
@@ -98,11 +99,14 @@ QHash<QString, double> GetStoreStockQuantities(mv::Connection &conn, bool withBa
 {
     const OnHandSums sums(withBatch);
     const QString keys = withBatch ? QStringLiteral("f_ckbm,f_clbm,f_pc") : QStringLiteral("f_ckbm,f_clbm");
-    // Straight from the database library: a store room holds thousands of materials.
+    // Straight from the database library: a store room holds thousands of materials. The
+    // store room's rows are found through the table's key, which begins with the room's code,
+    // not by comparing the code of every room's rows.
+    const mv::KeyRows room = mv::storedKeyRows(conn, sums.table, QStringLiteral("f_ckbm"), storeCode);
     TNativeRead q(conn,
                   QStringLiteral("select ") + keys + QLatin1Char(',') + sums.columns + QStringLiteral(" from ") + sums.table
-                      + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" group by ") + keys,
-                  {storeCode});
+                      + QStringLiteral(" where ") + room.where + QStringLiteral(" group by ") + keys,
+                  room.values);
     // Spellings the database compares as one (case, trailing blanks) add up, as in one lookup.
     QHash<QString, double> raw;
     const int first = withBatch ? 3 : 2;

@@ -9,6 +9,7 @@
 #include "fun_BillBrowse.h"
 #include "fun_BillLoad.h"
 #include "fun_InStore.h"
+#include "fun_StockQuery.h"
 #include "var_GlobeUnit.h"
 
 #include <QSqlQuery>
@@ -70,6 +71,17 @@ const ByNumberRead kReads[] = {
          return QString::number(lines.GetCount());
      },
      "1", "0"},
+    // A store room's stock, its code typed as the bill's number is: the rooms' codes are the
+    // numbers stored.
+    {"store_stock_quantities", "tb202301_clyhj",
+     [](mv::Connection &conn, const QString &typed) {
+         const QHash<QString, double> stock = GetStoreStockQuantities(conn, false, typed);
+         double quantity = 0;
+         for (double q : stock)
+             quantity += q;
+         return QStringLiteral("%1 %2").arg(stock.size()).arg(quantity);
+     },
+     "1 5", "0 0"},
 };
 
 class ByNumberReads : public BillDbTest {
@@ -95,6 +107,7 @@ protected:
                                               "'20230110','01','01','001','1','',1,1,1,1,?,'',?)"),
                                {n, line, line == 1 && deleted[0] == '0' ? 1 : 0, QString::fromLatin1(deleted)});
                 }
+            main().run(QStringLiteral("insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm,f_rksl,f_rkje) values(?,'','001',5,50)"), {n});
             main().run(QStringLiteral("insert into tbzgmx(f_djh,f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz) "
                                       "values(?,'S1','20230110','ADMIN','01',1,0,'')"),
                        {n});
@@ -102,7 +115,7 @@ protected:
         // Numbers other than the bill's carry none of its received marks.
         main().run(QStringLiteral("update tb202301_cgddmx set f_rkbz=0 where f_djh<>'aB1 '"));
         tx.commit();
-        for (const char *t : {"tb202301_clrk", "tb202301_cgddmx", "tbzgmx"})
+        for (const char *t : {"tb202301_clrk", "tb202301_cgddmx", "tb202301_clyhj", "tbzgmx"})
             main().updateStatistics(QString::fromLatin1(t));
     }
 };
