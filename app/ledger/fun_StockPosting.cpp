@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <list>
 #include <map>
@@ -492,7 +493,9 @@ struct TStockPoster::Table {
         int slot = -1; // of its figures as this flush read them; -1: not read
         int next = -1; // the next stored row of the key it compares as
         bool listed = false;
-        long long place = 0; // on the file database: its row number, as this flush read it
+        // Its place in the table as this flush read it (TNativeRead::place): on the file
+        // database its row number, on the server its page and line.
+        long long place = 0;
     };
     std::vector<Stored> stored;
     KeyIndex storedBySpelling; // numbered as stored
@@ -979,10 +982,9 @@ void TStockPoster::loadStoredRows(Table &t)
     QStringList columns = ti.keys + t.columns;
     if (ti.dates)
         columns << QStringLiteral("f_rkrq") << QStringLiteral("f_scrq") << QStringLiteral("f_bzq");
-    // The rows a flush works out are written by their row number (see writeSettledInPlace).
-    const bool placed = writesInPlace();
-    if (placed)
-        columns << QStringLiteral("rowid");
+    // The rows a flush works out are written by their place (see writeSettledInPlace and
+    // writeSettledChecked).
+    columns << mv::rowPlace(t.name, m_conn.kind());
     char16_t buffer[64];
     QString other;
     DateReader inDates, productionDates;
@@ -1037,8 +1039,7 @@ void TStockPoster::loadStoredRows(Table &t)
                 sd.shelfLife = sd.shelfWhole ? shelf.integer : 0;
                 t.storedDates.push_back(std::move(sd));
             }
-            if (placed)
-                t.stored[size_t(row)].place = q.integer(int(columns.size()) - 1);
+            t.stored[size_t(row)].place = q.place(int(columns.size()) - 1);
             // Listed once, at the first flush that reads it.
             t.appendRow(canon, row);
         }
@@ -1318,11 +1319,14 @@ QSet<int> TStockPoster::writeSettled(Table &t, std::vector<Settled> &rows)
 }
 
 // On the server one statement writes every row of the shape, each value column as an array
-// (unnest) joined to the table by the row's key: a row is written only while it still holds,
-// to the bit, the figures it was read with; the keys written come back. The server would
-// join many rows by hashing the whole table, once for every statement and in no order of
-// keys; looked up one by one in the key's index, the rows are found in the order of the
-// arrays, the one order of keys every desktop writes in, and as fast in a table of any size.
+// (unnest) joined to the table by the row's place as the load read it: a row is written only
+// while it is still there, with its key and, to the bit, the figures it was read with (a row
+// another desktop has changed since stands elsewhere, or holds other figures; a place freed
+// and taken again holds another key); the rows written come back by their number in the
+// arrays. The server would join many rows by hashing the whole table, once for every
+// statement and in no order of keys, or look each up in the key's index; gone to straight by
+// its place, each row is found in the order of the arrays, the one order of keys every
+// desktop writes in, and as fast in a table of any size.
 QSet<int> TStockPoster::writeSettledChecked(Table &t, const QList<const Settled *> &rows)
 {
     QSet<int> missed;
@@ -1340,6 +1344,8 @@ QSet<int> TStockPoster::writeSettledChecked(Table &t, const QList<const Settled 
             arrays << QStringLiteral("?::") + QLatin1String(type) + QStringLiteral("[]");
             columns << column;
         };
+        array("tid", QStringLiteral("p"));
+        where << t.name + QStringLiteral(".ctid=v.p");
         for (qsizetype i = 0; i < ti.keys.size(); ++i) {
             array("text", QStringLiteral("k%1").arg(i));
             where << t.name + QLatin1Char('.') + ti.keys[i] + QStringLiteral("=v.k%1").arg(i);
@@ -1359,22 +1365,23 @@ QSet<int> TStockPoster::writeSettledChecked(Table &t, const QList<const Settled 
             where << QStringLiteral("float8send(") + t.name + QLatin1Char('.') + t.columns[first.figures[i].first]
                          + QStringLiteral(")=float8send(v.b%1)").arg(i);
         }
-        QStringList keys;
-        for (const QString &k : ti.keys)
-            keys << t.name + QLatin1Char('.') + k;
         const QString sql = QStringLiteral("update ") + t.name + QStringLiteral(" set ") + sets.join(QLatin1Char(','))
-                            + QStringLiteral(" from unnest(") + arrays.join(QLatin1Char(',')) + QStringLiteral(") as v(")
-                            + columns.join(QLatin1Char(',')) + QStringLiteral(") where ") + where.join(QStringLiteral(" and "))
-                            + QStringLiteral(" returning ") + keys.join(QLatin1Char(','));
+                            + QStringLiteral(" from unnest(") + arrays.join(QLatin1Char(',')) + QStringLiteral(") with ordinality as v(")
+                            + columns.join(QLatin1Char(',')) + QStringLiteral(",n) where ") + where.join(QStringLiteral(" and "))
+                            + QStringLiteral(" returning v.n");
         st = t.statements.emplace(name, std::make_unique<TBulkStatement>(m_conn, sql)).first;
     }
     const size_t figures = first.figures.size();
-    std::vector<TServerArray> values(size_t(ti.keys.size()) + figures * 2 + (first.dated ? 3 : 0));
+    std::vector<TServerArray> values(1 + size_t(ti.keys.size()) + figures * 2 + (first.dated ? 3 : 0));
     for (const Settled *r : rows) {
         size_t a = 0;
-        const KeyIds &spelled = t.stored[size_t(r->row)].spelled;
+        const Table::Stored &row = t.stored[size_t(r->row)];
+        // The place as the server writes it: "(page,line)".
+        char place[48];
+        std::snprintf(place, sizeof place, "(%lld,%lld)", row.place >> 16, row.place & 0xffff);
+        values[a++].add(QString::fromLatin1(place));
         for (qsizetype i = 0; i < ti.keys.size(); ++i)
-            values[a++].add(m_names->text(ti.kinds[size_t(i)], spelled.part[size_t(i)]));
+            values[a++].add(m_names->text(ti.kinds[size_t(i)], row.spelled.part[size_t(i)]));
         for (const auto &f : r->figures)
             values[a++].add(f.second);
         if (r->dated) {
@@ -1388,19 +1395,56 @@ QSet<int> TStockPoster::writeSettledChecked(Table &t, const QList<const Settled 
     TBulkStatement &statement = *st->second;
     for (const TServerArray &v : values)
         statement.add(v);
-    // For this statement only: the transaction's later statements are planned as the server
-    // would plan them.
     const bool several = rows.size() > 1;
-    if (several)
-        m_conn.run(QStringLiteral("select set_config('enable_hashjoin','off',true),set_config('enable_mergejoin','off',true)"));
-    const KeyIndex written = m_names->keysOf(statement.execRows({}), ti);
+    // For this statement only, every way to the rows but by their place is turned off (a server
+    // that cannot go by a place given row by row still has the key's index), and the settings
+    // as they were are put back after it: the transaction's later statements are planned as
+    // the server would plan them.
+    static const char *const kWays[] = {"enable_hashjoin", "enable_mergejoin", "enable_indexscan", "enable_bitmapscan", "enable_seqscan"};
+    auto kept = [&](const QString &name, const std::function<QString()> &sql) -> TBulkStatement & {
+        auto it = t.statements.find(name);
+        if (it == t.statements.end())
+            it = t.statements.emplace(name, std::make_unique<TBulkStatement>(m_conn, sql())).first;
+        return *it->second;
+    };
+    QStringList before;
     if (several) {
-        m_conn.run(QStringLiteral("set local enable_hashjoin to default"));
-        m_conn.run(QStringLiteral("set local enable_mergejoin to default"));
+        // The settings are read before they are set: the inner select is run first, whole.
+        QList<QStringList> was = kept(QStringLiteral("ways:off"), [] {
+                                     QStringList read, off;
+                                     for (const char *w : kWays) {
+                                         read << QStringLiteral("current_setting('%1')").arg(QLatin1String(w));
+                                         off << QStringLiteral("set_config('%1','off',true)").arg(QLatin1String(w));
+                                     }
+                                     return QStringLiteral("select v.*,") + off.join(QLatin1Char(',')) + QStringLiteral(" from (select ")
+                                            + read.join(QLatin1Char(',')) + QStringLiteral(" offset 0) v");
+                                 }).execRows({});
+        before = was.value(0).mid(0, qsizetype(std::size(kWays)));
+        if (before.size() != qsizetype(std::size(kWays)))
+            throw mv::DbError(QStringLiteral("planner settings not read"));
     }
-    for (const Settled *r : rows)
-        if (written.find(t.stored[size_t(r->row)].spelled) < 0)
-            missed.insert(r->row);
+    const QList<QStringList> returned = statement.execRows({});
+    std::vector<char> written(size_t(rows.size()), 0);
+    for (const QStringList &w : returned) {
+        // Numbered from 1 in the order of the arrays.
+        const qsizetype n = w.value(0).toLongLong();
+        if (n >= 1 && n <= rows.size())
+            written[size_t(n - 1)] = 1;
+    }
+    if (several) {
+        TBulkStatement &back = kept(QStringLiteral("ways:back"), [] {
+            QStringList set;
+            for (const char *w : kWays)
+                set << QStringLiteral("set_config('%1',?,true)").arg(QLatin1String(w));
+            return QStringLiteral("select ") + set.join(QLatin1Char(','));
+        });
+        for (const QString &value : before)
+            back.add(value);
+        back.exec();
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (!written[size_t(i)])
+            missed.insert(rows[i]->row);
     return missed;
 }
 
