@@ -1455,22 +1455,20 @@ bool TStockPoster::writesInPlace() const
 
 // The file database's settled rows, each by its row number read with its figures in this
 // flush: the transaction holds the file's write lock from its start, so the row read is the
-// row written, and no other desktop waits on a row. One prepared statement of one row a shape
-// (the columns written, with or without dates), stepped row by row in the one order of keys;
-// SQLite goes straight to the row by its number, without the key's index or a join of many
-// rows' values, and each row's values are bound as the statements of many rows bound them.
+// row written, and no other desktop waits on a row, so the order of the writes shows nowhere:
+// they go in the order of the row numbers, each the page after the one before. One prepared
+// statement of one row a shape (the columns written, with or without dates), stepped row by
+// row; SQLite goes straight to the row by its number, without the key's index or a join of
+// many rows' values, and each row's values are bound as the statements of many rows bound them.
 void TStockPoster::writeSettledInPlace(Table &t, const std::vector<Settled> &rows)
 {
     if (rows.empty())
         return;
-    const TableInfo &ti = info(t.id);
-    std::vector<const Settled *> order;
+    std::vector<std::pair<long long, const Settled *>> order;
     order.reserve(rows.size());
     for (const Settled &r : rows)
-        order.push_back(&r);
-    std::sort(order.begin(), order.end(), [&](const Settled *a, const Settled *b) {
-        return m_names->joinedLess(t.stored[size_t(a->row)].spelled, t.stored[size_t(b->row)].spelled, ti);
-    });
+        order.emplace_back(t.stored[size_t(r.row)].place, &r);
+    std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     auto sameShape = [](const Settled &a, const Settled &b) {
         if ((a.dated != nullptr) != (b.dated != nullptr) || a.figures.size() != b.figures.size())
             return false;
@@ -1482,7 +1480,7 @@ void TStockPoster::writeSettledInPlace(Table &t, const std::vector<Settled> &row
     // The statement of each shape met, by a row of that shape.
     std::vector<std::pair<const Settled *, TBulkStatement *>> shapes;
     std::pair<const Settled *, TBulkStatement *> current{nullptr, nullptr};
-    for (const Settled *r : order) {
+    for (const auto &[place, r] : order) {
         if (!current.first || !sameShape(*r, *current.first)) {
             auto it = std::find_if(shapes.begin(), shapes.end(), [&](const auto &s) { return sameShape(*r, *s.first); });
             if (it == shapes.end()) {
@@ -1508,7 +1506,7 @@ void TStockPoster::writeSettledInPlace(Table &t, const std::vector<Settled> &row
             statement.add(r->dated->productionDate);
             statement.add(r->dated->shelfLife);
         }
-        statement.add(QVariant(t.stored[size_t(r->row)].place));
+        statement.add(QVariant(place));
         statement.exec();
     }
 }
@@ -1636,6 +1634,14 @@ void TStockPoster::flushTable(Table &t)
         }
         return true;
     };
+    // Whether the row holds the dates as the postings leave them, as values of their kind.
+    auto datesAsIs = [&](int row, const TBatchDates *dated) {
+        if (!dated)
+            return true;
+        const StoredDates &now = t.storedDates[size_t(t.stored[size_t(row)].slot)];
+        return now.inText && now.inDate == dated->inDate && now.productionText && now.productionDate == dated->productionDate
+               && now.shelfWhole && now.shelfLife == dated->shelfLife;
+    };
     auto leftAsIs = [&](int row, const std::vector<std::pair<int, double>> &after, const TBatchDates *dated) {
         const int slot = t.stored[size_t(row)].slot;
         const size_t base = size_t(slot) * size_t(figureColumns);
@@ -1644,11 +1650,7 @@ void TStockPoster::flushTable(Table &t)
             if (std::memcmp(&before, &figure, sizeof figure) != 0)
                 return false;
         }
-        if (!dated)
-            return true;
-        const StoredDates &now = t.storedDates[size_t(slot)];
-        return now.inText && now.inDate == dated->inDate && now.productionText && now.productionDate == dated->productionDate
-               && now.shelfWhole && now.shelfLife == dated->shelfLife;
+        return datesAsIs(row, dated);
     };
     std::vector<std::pair<int, double>> after;
     const TBatchDates *dated = nullptr;
@@ -1664,7 +1666,9 @@ void TStockPoster::flushTable(Table &t)
             if (leftAsIs(row, after, dated))
                 continue;
             const size_t base = size_t(t.stored[size_t(row)].slot) * size_t(figureColumns);
-            Settled r{row, after, {}, dated, k};
+            // Dates the row holds already are not written again: a changed opening bill
+            // brings the same dates with other figures.
+            Settled r{row, after, {}, datesAsIs(row, dated) ? nullptr : dated, k};
             for (const auto &f : after)
                 r.before.push_back(t.figures[base + size_t(f.first)]);
             settled.push_back(std::move(r));
