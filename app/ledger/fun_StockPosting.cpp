@@ -496,6 +496,10 @@ struct TStockPoster::Table {
         // Its place in the table as this flush read it (TNativeRead::place): on the file
         // database its row number, on the server its page and line.
         long long place = 0;
+        // On the server the transaction that made the row's version as this flush read it:
+        // with the place, that version and no other (a place is taken again only by a row
+        // another transaction makes).
+        long long version = 0;
     };
     std::vector<Stored> stored;
     KeyIndex storedBySpelling; // numbered as stored
@@ -985,6 +989,9 @@ void TStockPoster::loadStoredRows(Table &t)
     // The rows a flush works out are written by their place (see writeSettledInPlace and
     // writeSettledChecked).
     columns << mv::rowPlace(t.name, m_conn.kind());
+    const bool server = m_conn.kind() != mv::DbKind::Jet;
+    if (server)
+        columns << t.name + QStringLiteral(".xmin");
     char16_t buffer[64];
     QString other;
     DateReader inDates, productionDates;
@@ -1039,7 +1046,9 @@ void TStockPoster::loadStoredRows(Table &t)
                 sd.shelfLife = sd.shelfWhole ? shelf.integer : 0;
                 t.storedDates.push_back(std::move(sd));
             }
-            t.stored[size_t(row)].place = q.place(int(columns.size()) - 1);
+            t.stored[size_t(row)].place = q.place(int(columns.size()) - (server ? 2 : 1));
+            if (server)
+                t.stored[size_t(row)].version = q.integer(int(columns.size()) - 1);
             // Listed once, at the first flush that reads it.
             t.appendRow(canon, row);
         }
@@ -1320,17 +1329,16 @@ QSet<int> TStockPoster::writeSettled(Table &t, std::vector<Settled> &rows)
 
 // On the server one statement writes every row of the shape, each value column as an array
 // (unnest) joined to the table by the row's place as the load read it: a row is written only
-// while it is still there, with its key and, to the bit, the figures it was read with (a row
-// another desktop has changed since stands elsewhere, or holds other figures; a place freed
-// and taken again holds another key); the rows written come back by their number in the
-// arrays. The server would join many rows by hashing the whole table, once for every
-// statement and in no order of keys, or look each up in the key's index; gone to straight by
-// its place, each row is found in the order of the arrays, the one order of keys every
-// desktop writes in, and as fast in a table of any size.
+// while its version there is the one read (the same place and the same transaction that made
+// it; another desktop's change makes a new version, and a place freed is taken again only by
+// a row another transaction makes) and it holds, to the bit, the figures it was read with; the
+// rows written come back by their number in the arrays. The server would join many rows by
+// hashing the whole table, once for every statement and in no order of keys, or look each up
+// in the key's index; gone to straight by its place, each row is found in the order of the
+// arrays, the one order of keys every desktop writes in, and as fast in a table of any size.
 QSet<int> TStockPoster::writeSettledChecked(Table &t, const QList<const Settled *> &rows)
 {
     QSet<int> missed;
-    const TableInfo &ti = info(t.id);
     const Settled &first = *rows.first();
     QString name = QStringLiteral("checked:");
     for (const auto &f : first.figures)
@@ -1345,11 +1353,8 @@ QSet<int> TStockPoster::writeSettledChecked(Table &t, const QList<const Settled 
             columns << column;
         };
         array("tid", QStringLiteral("p"));
-        where << t.name + QStringLiteral(".ctid=v.p");
-        for (qsizetype i = 0; i < ti.keys.size(); ++i) {
-            array("text", QStringLiteral("k%1").arg(i));
-            where << t.name + QLatin1Char('.') + ti.keys[i] + QStringLiteral("=v.k%1").arg(i);
-        }
+        array("xid", QStringLiteral("x"));
+        where << t.name + QStringLiteral(".ctid=v.p") << t.name + QStringLiteral(".xmin=v.x");
         for (size_t i = 0; i < first.figures.size(); ++i) {
             array("float8", QStringLiteral("f%1").arg(i));
             sets << t.columns[first.figures[i].first] + QStringLiteral("=v.f%1").arg(i);
@@ -1372,7 +1377,7 @@ QSet<int> TStockPoster::writeSettledChecked(Table &t, const QList<const Settled 
         st = t.statements.emplace(name, std::make_unique<TBulkStatement>(m_conn, sql)).first;
     }
     const size_t figures = first.figures.size();
-    std::vector<TServerArray> values(1 + size_t(ti.keys.size()) + figures * 2 + (first.dated ? 3 : 0));
+    std::vector<TServerArray> values(2 + figures * 2 + (first.dated ? 3 : 0));
     for (const Settled *r : rows) {
         size_t a = 0;
         const Table::Stored &row = t.stored[size_t(r->row)];
@@ -1380,8 +1385,7 @@ QSet<int> TStockPoster::writeSettledChecked(Table &t, const QList<const Settled 
         char place[48];
         std::snprintf(place, sizeof place, "(%lld,%lld)", row.place >> 16, row.place & 0xffff);
         values[a++].add(QString::fromLatin1(place));
-        for (qsizetype i = 0; i < ti.keys.size(); ++i)
-            values[a++].add(m_names->text(ti.kinds[size_t(i)], row.spelled.part[size_t(i)]));
+        values[a++].add(QString::number(row.version));
         for (const auto &f : r->figures)
             values[a++].add(f.second);
         if (r->dated) {
