@@ -1288,6 +1288,17 @@ struct TStockPoster::Settled {
     std::vector<double> before; // the figures as read, in the same order
     const TBatchDates *dated;
     size_t key;
+    // Whether the other row writes the same columns, with or without dates: one statement
+    // serves both.
+    bool sameShape(const Settled &other) const
+    {
+        if ((dated != nullptr) != (other.dated != nullptr) || figures.size() != other.figures.size())
+            return false;
+        for (size_t i = 0; i < figures.size(); ++i)
+            if (figures[i].first != other.figures[i].first)
+                return false;
+        return true;
+    }
 };
 
 // Writes the rows' figures (and dates) as they end where another desktop may write meanwhile
@@ -1302,28 +1313,22 @@ QSet<int> TStockPoster::writeSettled(Table &t, std::vector<Settled> &rows)
     std::sort(rows.begin(), rows.end(), [&](const Settled &a, const Settled &b) {
         return m_names->joinedLess(t.stored[size_t(a.row)].spelled, t.stored[size_t(b.row)].spelled, ti);
     });
-    // Rows of one shape (the columns they write, with or without dates) share a statement.
-    auto shapeOf = [](const Settled &r) {
-        QByteArray shape;
-        for (const auto &f : r.figures)
-            shape += QByteArray::number(f.first) + ',';
-        if (r.dated)
-            shape += 'd';
-        return shape;
-    };
-    std::vector<QByteArray> shapeOrder;
-    QHash<QByteArray, QList<const Settled *>> byShape;
+    // Rows of one shape (the columns they write, with or without dates) share a statement;
+    // most rows have the shape of the row before.
+    std::vector<QList<const Settled *>> shapes;
+    size_t current = 0;
     for (const Settled &r : rows) {
-        const QByteArray shape = shapeOf(r);
-        auto it = byShape.find(shape);
-        if (it == byShape.end()) {
-            shapeOrder.push_back(shape);
-            it = byShape.insert(shape, {});
+        if (shapes.empty() || !r.sameShape(*shapes[current].first())) {
+            current = 0;
+            while (current < shapes.size() && !r.sameShape(*shapes[current].first()))
+                ++current;
+            if (current == shapes.size())
+                shapes.emplace_back();
         }
-        it->append(&r);
+        shapes[current].append(&r);
     }
-    for (const QByteArray &shape : shapeOrder)
-        missed.unite(writeSettledChecked(t, byShape[shape]));
+    for (const QList<const Settled *> &shape : shapes)
+        missed.unite(writeSettledChecked(t, shape));
     return missed;
 }
 
@@ -1473,20 +1478,12 @@ void TStockPoster::writeSettledInPlace(Table &t, const std::vector<Settled> &row
     for (const Settled &r : rows)
         order.emplace_back(t.stored[size_t(r.row)].place, &r);
     std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    auto sameShape = [](const Settled &a, const Settled &b) {
-        if ((a.dated != nullptr) != (b.dated != nullptr) || a.figures.size() != b.figures.size())
-            return false;
-        for (size_t i = 0; i < a.figures.size(); ++i)
-            if (a.figures[i].first != b.figures[i].first)
-                return false;
-        return true;
-    };
     // The statement of each shape met, by a row of that shape.
     std::vector<std::pair<const Settled *, TBulkStatement *>> shapes;
     std::pair<const Settled *, TBulkStatement *> current{nullptr, nullptr};
     for (const auto &[place, r] : order) {
-        if (!current.first || !sameShape(*r, *current.first)) {
-            auto it = std::find_if(shapes.begin(), shapes.end(), [&](const auto &s) { return sameShape(*r, *s.first); });
+        if (!current.first || !r->sameShape(*current.first)) {
+            auto it = std::find_if(shapes.begin(), shapes.end(), [&](const auto &s) { return r->sameShape(*s.first); });
             if (it == shapes.end()) {
                 QStringList sets;
                 for (const auto &f : r->figures)
