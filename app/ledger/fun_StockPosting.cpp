@@ -1405,10 +1405,10 @@ QSet<int> TStockPoster::writeSettledChecked(Table &t, const QList<const Settled 
     for (const TServerArray &v : values)
         statement.add(v);
     const bool several = rows.size() > 1;
-    // For this statement only, every way to the rows but by their place is turned off (a server
-    // that cannot go by a place given row by row still has the key's index), and the settings
-    // as they were are put back after it: the transaction's later statements are planned as
-    // the server would plan them.
+    // For this statement only, every way to the rows but by their place is turned off (the
+    // server goes to a place given row by row since PostgreSQL 12), and the settings as they
+    // were are put back after it: the transaction's later statements are planned as the
+    // server would plan them.
     static const char *const kWays[] = {"enable_hashjoin", "enable_mergejoin", "enable_indexscan", "enable_bitmapscan", "enable_seqscan"};
     auto kept = [&](const QString &name, const std::function<QString()> &sql) -> TBulkStatement & {
         auto it = t.statements.find(name);
