@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <list>
 #include <map>
@@ -436,7 +437,13 @@ struct TStockPoster::Table {
         int slot = -1; // of its figures as this flush read them; -1: not read
         int next = -1; // the next stored row of the key it compares as
         bool listed = false;
-        long long place = 0; // on the file database: its row number, as this flush read it
+        // Its place in the table as this flush read it (TNativeRead::place): on the file
+        // database its row number, on the server its page and line.
+        long long place = 0;
+        // On the server the transaction that made the row's version as this flush read it:
+        // with the place, that version and no other (a place is taken again only by a row
+        // another transaction makes).
+        long long version = 0;
     };
     std::vector<Stored> stored;
     KeyIndex storedBySpelling; // numbered as stored
@@ -921,10 +928,12 @@ void TStockPoster::loadStoredRows(Table &t)
     QStringList columns = ti.keys + t.columns;
     if (ti.dates)
         columns << QStringLiteral("f_rkrq") << QStringLiteral("f_scrq") << QStringLiteral("f_bzq");
-    // The rows a flush works out are written by their row number (see writeSettledInPlace).
-    const bool placed = writesInPlace();
-    if (placed)
-        columns << QStringLiteral("rowid");
+    // The rows a flush works out are written by their place (see writeSettledInPlace and
+    // writeSettledChecked).
+    columns << mv::rowPlace(t.name, m_conn.kind());
+    const bool server = m_conn.kind() != mv::DbKind::Jet;
+    if (server)
+        columns << t.name + QStringLiteral(".xmin");
     char16_t buffer[64];
     QString other;
     DateReader inDates, productionDates;
@@ -979,8 +988,9 @@ void TStockPoster::loadStoredRows(Table &t)
                 sd.shelfLife = sd.shelfWhole ? shelf.integer : 0;
                 t.storedDates.push_back(std::move(sd));
             }
-            if (placed)
-                t.stored[size_t(row)].place = q.integer(int(columns.size()) - 1);
+            t.stored[size_t(row)].place = q.place(int(columns.size()) - (server ? 2 : 1));
+            if (server)
+                t.stored[size_t(row)].version = q.integer(int(columns.size()) - 1);
             // Listed once, at the first flush that reads it.
             t.appendRow(canon, row);
         }
@@ -1220,6 +1230,17 @@ struct TStockPoster::Settled {
     std::vector<double> before; // the figures as read, in the same order
     const TBatchDates *dated;
     size_t key;
+    // Whether the other row writes the same columns, with or without dates: one statement
+    // serves both.
+    bool sameShape(const Settled &other) const
+    {
+        if ((dated != nullptr) != (other.dated != nullptr) || figures.size() != other.figures.size())
+            return false;
+        for (size_t i = 0; i < figures.size(); ++i)
+            if (figures[i].first != other.figures[i].first)
+                return false;
+        return true;
+    }
 };
 
 // Writes the rows' figures (and dates) as they end where another desktop may write meanwhile
@@ -1234,41 +1255,37 @@ QSet<int> TStockPoster::writeSettled(Table &t, std::vector<Settled> &rows)
     std::sort(rows.begin(), rows.end(), [&](const Settled &a, const Settled &b) {
         return m_names->joinedLess(t.stored[size_t(a.row)].spelled, t.stored[size_t(b.row)].spelled, ti);
     });
-    // Rows of one shape (the columns they write, with or without dates) share a statement.
-    auto shapeOf = [](const Settled &r) {
-        QByteArray shape;
-        for (const auto &f : r.figures)
-            shape += QByteArray::number(f.first) + ',';
-        if (r.dated)
-            shape += 'd';
-        return shape;
-    };
-    std::vector<QByteArray> shapeOrder;
-    QHash<QByteArray, QList<const Settled *>> byShape;
+    // Rows of one shape (the columns they write, with or without dates) share a statement;
+    // most rows have the shape of the row before.
+    std::vector<QList<const Settled *>> shapes;
+    size_t current = 0;
     for (const Settled &r : rows) {
-        const QByteArray shape = shapeOf(r);
-        auto it = byShape.find(shape);
-        if (it == byShape.end()) {
-            shapeOrder.push_back(shape);
-            it = byShape.insert(shape, {});
+        if (shapes.empty() || !r.sameShape(*shapes[current].first())) {
+            current = 0;
+            while (current < shapes.size() && !r.sameShape(*shapes[current].first()))
+                ++current;
+            if (current == shapes.size())
+                shapes.emplace_back();
         }
-        it->append(&r);
+        shapes[current].append(&r);
     }
-    for (const QByteArray &shape : shapeOrder)
-        missed.unite(writeSettledChecked(t, byShape[shape]));
+    for (const QList<const Settled *> &shape : shapes)
+        missed.unite(writeSettledChecked(t, shape));
     return missed;
 }
 
 // On the server one statement writes every row of the shape, each value column as an array
-// (unnest) joined to the table by the row's key: a row is written only while it still holds,
-// to the bit, the figures it was read with; the keys written come back. The server would
-// join many rows by hashing the whole table, once for every statement and in no order of
-// keys; looked up one by one in the key's index, the rows are found in the order of the
+// (unnest) joined to the table by the row's place as the load read it: a row is written only
+// while its version there is the one read (the same place and the same transaction that made
+// it; another desktop's change makes a new version, and a place freed is taken again only by
+// a row another transaction makes) and it holds, to the bit, the figures it was read with; the
+// rows written come back by their number in the arrays. The server would join many rows by
+// hashing the whole table, once for every statement and in no order of keys, or look each up
+// in the key's index; gone to straight by its place, each row is found in the order of the
 // arrays, the one order of keys every desktop writes in, and as fast in a table of any size.
 QSet<int> TStockPoster::writeSettledChecked(Table &t, const QList<const Settled *> &rows)
 {
     QSet<int> missed;
-    const TableInfo &ti = info(t.id);
     const Settled &first = *rows.first();
     QString name = QStringLiteral("checked:");
     for (const auto &f : first.figures)
@@ -1282,10 +1299,9 @@ QSet<int> TStockPoster::writeSettledChecked(Table &t, const QList<const Settled 
             arrays << QStringLiteral("?::") + QLatin1String(type) + QStringLiteral("[]");
             columns << column;
         };
-        for (qsizetype i = 0; i < ti.keys.size(); ++i) {
-            array("text", QStringLiteral("k%1").arg(i));
-            where << t.name + QLatin1Char('.') + ti.keys[i] + QStringLiteral("=v.k%1").arg(i);
-        }
+        array("tid", QStringLiteral("p"));
+        array("xid", QStringLiteral("x"));
+        where << t.name + QStringLiteral(".ctid=v.p") << t.name + QStringLiteral(".xmin=v.x");
         for (size_t i = 0; i < first.figures.size(); ++i) {
             array("float8", QStringLiteral("f%1").arg(i));
             sets << t.columns[first.figures[i].first] + QStringLiteral("=v.f%1").arg(i);
@@ -1301,22 +1317,22 @@ QSet<int> TStockPoster::writeSettledChecked(Table &t, const QList<const Settled 
             where << QStringLiteral("float8send(") + t.name + QLatin1Char('.') + t.columns[first.figures[i].first]
                          + QStringLiteral(")=float8send(v.b%1)").arg(i);
         }
-        QStringList keys;
-        for (const QString &k : ti.keys)
-            keys << t.name + QLatin1Char('.') + k;
         const QString sql = QStringLiteral("update ") + t.name + QStringLiteral(" set ") + sets.join(QLatin1Char(','))
-                            + QStringLiteral(" from unnest(") + arrays.join(QLatin1Char(',')) + QStringLiteral(") as v(")
-                            + columns.join(QLatin1Char(',')) + QStringLiteral(") where ") + where.join(QStringLiteral(" and "))
-                            + QStringLiteral(" returning ") + keys.join(QLatin1Char(','));
+                            + QStringLiteral(" from unnest(") + arrays.join(QLatin1Char(',')) + QStringLiteral(") with ordinality as v(")
+                            + columns.join(QLatin1Char(',')) + QStringLiteral(",n) where ") + where.join(QStringLiteral(" and "))
+                            + QStringLiteral(" returning v.n");
         st = t.statements.emplace(name, std::make_unique<TBulkStatement>(m_conn, sql)).first;
     }
     const size_t figures = first.figures.size();
-    std::vector<TServerArray> values(size_t(ti.keys.size()) + figures * 2 + (first.dated ? 3 : 0));
+    std::vector<TServerArray> values(2 + figures * 2 + (first.dated ? 3 : 0));
     for (const Settled *r : rows) {
         size_t a = 0;
-        const KeyIds &spelled = t.stored[size_t(r->row)].spelled;
-        for (qsizetype i = 0; i < ti.keys.size(); ++i)
-            values[a++].add(m_names->text(ti.kinds[size_t(i)], spelled.part[size_t(i)]));
+        const Table::Stored &row = t.stored[size_t(r->row)];
+        // The place as the server writes it: "(page,line)".
+        char place[48];
+        std::snprintf(place, sizeof place, "(%lld,%lld)", row.place >> 16, row.place & 0xffff);
+        values[a++].add(QString::fromLatin1(place));
+        values[a++].add(QString::number(row.version));
         for (const auto &f : r->figures)
             values[a++].add(f.second);
         if (r->dated) {
@@ -1330,19 +1346,56 @@ QSet<int> TStockPoster::writeSettledChecked(Table &t, const QList<const Settled 
     TBulkStatement &statement = *st->second;
     for (const TServerArray &v : values)
         statement.add(v);
-    // For this statement only: the transaction's later statements are planned as the server
-    // would plan them.
     const bool several = rows.size() > 1;
-    if (several)
-        m_conn.run(QStringLiteral("select set_config('enable_hashjoin','off',true),set_config('enable_mergejoin','off',true)"));
-    const KeyIndex written = m_names->keysOf(statement.execRows({}), ti);
+    // For this statement only, every way to the rows but by their place is turned off (the
+    // server goes to a place given row by row since PostgreSQL 12), and the settings as they
+    // were are put back after it: the transaction's later statements are planned as the
+    // server would plan them.
+    static const char *const kWays[] = {"enable_hashjoin", "enable_mergejoin", "enable_indexscan", "enable_bitmapscan", "enable_seqscan"};
+    auto kept = [&](const QString &name, const std::function<QString()> &sql) -> TBulkStatement & {
+        auto it = t.statements.find(name);
+        if (it == t.statements.end())
+            it = t.statements.emplace(name, std::make_unique<TBulkStatement>(m_conn, sql())).first;
+        return *it->second;
+    };
+    QStringList before;
     if (several) {
-        m_conn.run(QStringLiteral("set local enable_hashjoin to default"));
-        m_conn.run(QStringLiteral("set local enable_mergejoin to default"));
+        // The settings are read before they are set: the inner select is run first, whole.
+        QList<QStringList> was = kept(QStringLiteral("ways:off"), [] {
+                                     QStringList read, off;
+                                     for (const char *w : kWays) {
+                                         read << QStringLiteral("current_setting('%1')").arg(QLatin1String(w));
+                                         off << QStringLiteral("set_config('%1','off',true)").arg(QLatin1String(w));
+                                     }
+                                     return QStringLiteral("select v.*,") + off.join(QLatin1Char(',')) + QStringLiteral(" from (select ")
+                                            + read.join(QLatin1Char(',')) + QStringLiteral(" offset 0) v");
+                                 }).execRows({});
+        before = was.value(0).mid(0, qsizetype(std::size(kWays)));
+        if (before.size() != qsizetype(std::size(kWays)))
+            throw mv::DbError(QStringLiteral("planner settings not read"));
     }
-    for (const Settled *r : rows)
-        if (written.find(t.stored[size_t(r->row)].spelled) < 0)
-            missed.insert(r->row);
+    const QList<QStringList> returned = statement.execRows({});
+    std::vector<char> written(size_t(rows.size()), 0);
+    for (const QStringList &w : returned) {
+        // Numbered from 1 in the order of the arrays.
+        const qsizetype n = w.value(0).toLongLong();
+        if (n >= 1 && n <= rows.size())
+            written[size_t(n - 1)] = 1;
+    }
+    if (several) {
+        TBulkStatement &back = kept(QStringLiteral("ways:back"), [] {
+            QStringList set;
+            for (const char *w : kWays)
+                set << QStringLiteral("set_config('%1',?,true)").arg(QLatin1String(w));
+            return QStringLiteral("select ") + set.join(QLatin1Char(','));
+        });
+        for (const QString &value : before)
+            back.add(value);
+        back.exec();
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (!written[size_t(i)])
+            missed.insert(rows[i]->row);
     return missed;
 }
 
@@ -1353,36 +1406,26 @@ bool TStockPoster::writesInPlace() const
 
 // The file database's settled rows, each by its row number read with its figures in this
 // flush: the transaction holds the file's write lock from its start, so the row read is the
-// row written, and no other desktop waits on a row. One prepared statement of one row a shape
-// (the columns written, with or without dates), stepped row by row in the one order of keys;
-// SQLite goes straight to the row by its number, without the key's index or a join of many
-// rows' values, and each row's values are bound as the statements of many rows bound them.
+// row written, and no other desktop waits on a row, so the order of the writes shows nowhere:
+// they go in the order of the row numbers, each the page after the one before. One prepared
+// statement of one row a shape (the columns written, with or without dates), stepped row by
+// row; SQLite goes straight to the row by its number, without the key's index or a join of
+// many rows' values, and each row's values are bound as the statements of many rows bound them.
 void TStockPoster::writeSettledInPlace(Table &t, const std::vector<Settled> &rows)
 {
     if (rows.empty())
         return;
-    const TableInfo &ti = info(t.id);
-    std::vector<const Settled *> order;
+    std::vector<std::pair<long long, const Settled *>> order;
     order.reserve(rows.size());
     for (const Settled &r : rows)
-        order.push_back(&r);
-    std::sort(order.begin(), order.end(), [&](const Settled *a, const Settled *b) {
-        return m_names->joinedLess(t.stored[size_t(a->row)].spelled, t.stored[size_t(b->row)].spelled, ti);
-    });
-    auto sameShape = [](const Settled &a, const Settled &b) {
-        if ((a.dated != nullptr) != (b.dated != nullptr) || a.figures.size() != b.figures.size())
-            return false;
-        for (size_t i = 0; i < a.figures.size(); ++i)
-            if (a.figures[i].first != b.figures[i].first)
-                return false;
-        return true;
-    };
+        order.emplace_back(t.stored[size_t(r.row)].place, &r);
+    std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     // The statement of each shape met, by a row of that shape.
     std::vector<std::pair<const Settled *, TBulkStatement *>> shapes;
     std::pair<const Settled *, TBulkStatement *> current{nullptr, nullptr};
-    for (const Settled *r : order) {
-        if (!current.first || !sameShape(*r, *current.first)) {
-            auto it = std::find_if(shapes.begin(), shapes.end(), [&](const auto &s) { return sameShape(*r, *s.first); });
+    for (const auto &[place, r] : order) {
+        if (!current.first || !r->sameShape(*current.first)) {
+            auto it = std::find_if(shapes.begin(), shapes.end(), [&](const auto &s) { return r->sameShape(*s.first); });
             if (it == shapes.end()) {
                 QStringList sets;
                 for (const auto &f : r->figures)
@@ -1406,7 +1449,7 @@ void TStockPoster::writeSettledInPlace(Table &t, const std::vector<Settled> &row
             statement.add(r->dated->productionDate);
             statement.add(r->dated->shelfLife);
         }
-        statement.add(QVariant(t.stored[size_t(r->row)].place));
+        statement.add(QVariant(place));
         statement.exec();
     }
 }
@@ -1534,6 +1577,14 @@ void TStockPoster::flushTable(Table &t)
         }
         return true;
     };
+    // Whether the row holds the dates as the postings leave them, as values of their kind.
+    auto datesAsIs = [&](int row, const TBatchDates *dated) {
+        if (!dated)
+            return true;
+        const StoredDates &now = t.storedDates[size_t(t.stored[size_t(row)].slot)];
+        return now.inText && now.inDate == dated->inDate && now.productionText && now.productionDate == dated->productionDate
+               && now.shelfWhole && now.shelfLife == dated->shelfLife;
+    };
     auto leftAsIs = [&](int row, const std::vector<std::pair<int, double>> &after, const TBatchDates *dated) {
         const int slot = t.stored[size_t(row)].slot;
         const size_t base = size_t(slot) * size_t(figureColumns);
@@ -1542,11 +1593,7 @@ void TStockPoster::flushTable(Table &t)
             if (std::memcmp(&before, &figure, sizeof figure) != 0)
                 return false;
         }
-        if (!dated)
-            return true;
-        const StoredDates &now = t.storedDates[size_t(slot)];
-        return now.inText && now.inDate == dated->inDate && now.productionText && now.productionDate == dated->productionDate
-               && now.shelfWhole && now.shelfLife == dated->shelfLife;
+        return datesAsIs(row, dated);
     };
     std::vector<std::pair<int, double>> after;
     const TBatchDates *dated = nullptr;
@@ -1562,7 +1609,9 @@ void TStockPoster::flushTable(Table &t)
             if (leftAsIs(row, after, dated))
                 continue;
             const size_t base = size_t(t.stored[size_t(row)].slot) * size_t(figureColumns);
-            Settled r{row, after, {}, dated, k};
+            // Dates the row holds already are not written again: a changed opening bill
+            // brings the same dates with other figures.
+            Settled r{row, after, {}, datesAsIs(row, dated) ? nullptr : dated, k};
             for (const auto &f : after)
                 r.before.push_back(t.figures[base + size_t(f.first)]);
             settled.push_back(std::move(r));

@@ -159,6 +159,36 @@ TEST_P(StockPoster, ALaterFlushFindsTheRowsOfAStoreRoomReadBefore)
     EXPECT_EQ(rows(), expected);
 }
 
+// On the server the stored rows are written with the planner kept to their places for that
+// one statement: the transaction's later statements are planned with the settings as they
+// were, a setting of the transaction's own among them.
+TEST_P(StockPoster, TheServersPlannerSettingsAreAsBeforeOnceStoredRowsAreWritten)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "the server's planner";
+    storeRow(QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("M1"), 1.0, 10.0);
+    storeRow(QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("M2"), 1.0, 10.0);
+    const QString settings = QStringLiteral("select current_setting('enable_hashjoin') || current_setting('enable_mergejoin') || "
+                                            "current_setting('enable_indexscan') || current_setting('enable_bitmapscan') || "
+                                            "current_setting('enable_seqscan')");
+    {
+        mv::Transaction tx(main());
+        main().run(QStringLiteral("set local enable_seqscan to off"));
+        TStockPoster poster(main(), kPeriod);
+        for (int flush = 0; flush < 2; ++flush) {
+            for (const char *material : {"M1", "M2"})
+                poster.Post(ttPeriod, StockKey(ttPeriod, {}, QStringLiteral("01"), QStringLiteral("A"), QString::fromLatin1(material), {}),
+                            QStringLiteral("rk"), 2.0, 0.5);
+            poster.Flush();
+            EXPECT_EQ(main().scalar(settings).toString(), QStringLiteral("ononononoff")) << flush;
+        }
+        tx.commit();
+    }
+    const QMap<QString, QString> expected{{QStringLiteral("01|A|M1"), QStringLiteral("5/11")},
+                                          {QStringLiteral("01|A|M2"), QStringLiteral("5/11")}};
+    EXPECT_EQ(rows(), expected);
+}
+
 TEST_P(StockPoster, ABatchRowWhoseDatesAreOfAnotherKindTakesThePostedOnes)
 {
     const QString table = mv::periodTable(kPeriod, QStringLiteral("_clypc"));
