@@ -340,7 +340,9 @@ double insertTables(const Target &target, const std::vector<TableInsert> &tables
 {
     return target.server ? pgInsert(target, tables, error) : sqliteInsert(target, tables, error);
 }
-ReadResult selectAll(const Target &target, const QString &sql, QByteArray *bytes, QString *error)
+namespace {
+
+ReadResult selectRows(const Target &target, const QString &sql, QByteArray *bytes, QString *error, bool warm)
 {
     ReadResult out;
     const std::string text = sql.toStdString();
@@ -348,6 +350,8 @@ ReadResult selectAll(const Target &target, const QString &sql, QByteArray *bytes
         PgPtr c = openPg(target, error);
         if (!c)
             return out;
+        if (warm)
+            ResultPtr(PQexec(c.get(), text.c_str()));
         const auto start = Clock::now();
         ResultPtr r(PQexec(c.get(), text.c_str()));
         if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
@@ -373,6 +377,10 @@ ReadResult selectAll(const Target &target, const QString &sql, QByteArray *bytes
     SqlitePtr db = openSqlite(target, error);
     if (!db)
         return out;
+    if (warm)
+        if (StatementPtr first = sqlitePrepare(db.get(), text, error))
+            while (sqlite3_step(first.get()) == SQLITE_ROW) {
+            }
     const auto start = Clock::now();
     StatementPtr s = sqlitePrepare(db.get(), text, error);
     if (!s)
@@ -404,6 +412,18 @@ ReadResult selectAll(const Target &target, const QString &sql, QByteArray *bytes
     out.seconds = secondsSince(start);
     g_sink = g_sink + sum;
     return out;
+}
+
+} // namespace
+
+ReadResult selectAll(const Target &target, const QString &sql, QByteArray *bytes, QString *error)
+{
+    return selectRows(target, sql, bytes, error, false);
+}
+
+ReadResult selectAllWarm(const Target &target, const QString &sql, QString *error)
+{
+    return selectRows(target, sql, nullptr, error, true);
 }
 
 double readRows(const Target &target, const QString &sql, Rows &rows, QStringList &columns, QString *error)

@@ -84,6 +84,9 @@ struct ReadResult {
     long long values = 0;
 };
 ReadResult selectAll(const Target &target, const QString &sql, QByteArray *bytes = nullptr, QString *error = nullptr);
+// The same, the statement first run once untimed on the connection: for a read of a few rows,
+// whose time a fresh connection's first look at the schema would otherwise outweigh.
+ReadResult selectAllWarm(const Target &target, const QString &sql, QString *error = nullptr);
 
 // Runs one SELECT and keeps its rows (the file database's values as their types, the
 // server's as its text) with the names of its columns, to be put somewhere else by

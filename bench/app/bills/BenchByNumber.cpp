@@ -3,7 +3,8 @@
 // date-range check, the provisional row's number check (tbzgmx), the received marks of a
 // purchase order's lines, the goods in transit of an invoice (tbztmx) and a stored invoice's
 // lines. Each is run five times beside its floor in the same run, one plain SELECT of the
-// same rows by the number as stored through the SQLite C API or libpq, and prints on one line
+// same rows by the number as stored through the SQLite C API or libpq, timed on its second run
+// on its connection (the first looks at the schema), and prints on one line
 // its median, the floor's median and their ratio.
 //
 //   build/bench/bench_by_number                                   (SQLite file in a temporary folder)
@@ -110,7 +111,7 @@ void runCase(benchmark::State &state, mv::DbKind kind, int which)
     for (auto _ : state) {
         for (int run = 0; run < kRuns; ++run) {
             QString error;
-            const benchfloor::ReadResult raw = benchfloor::selectAll(benchfloor::targetOf(DM->g_conn), c.floor, nullptr, &error);
+            const benchfloor::ReadResult raw = benchfloor::selectAllWarm(benchfloor::targetOf(DM->g_conn), c.floor, &error);
             if (raw.seconds < 0)
                 std::fprintf(stderr, "the floor failed: %s\n", qPrintable(error));
             floorMs.push_back(raw.seconds * 1000);
@@ -128,7 +129,8 @@ void runCase(benchmark::State &state, mv::DbKind kind, int which)
     }
     // In milliseconds: both take well under one.
     const double ms = benchfloor::median(caseMs), floor = benchfloor::median(floorMs);
-    std::printf("%s (%s) beside %d rows: %.3f ms against the floor (one plain SELECT by the number as stored) %.3f ms: ratio %.2f\n",
+    std::printf("%s (%s) beside %d rows: %.3f ms against the floor (one plain SELECT by the number as stored, its second run) %.3f ms: "
+                "ratio %.2f\n",
                 c.title, kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", kRows, ms, floor, floor > 0 ? ms / floor : 0.0);
 }
 
