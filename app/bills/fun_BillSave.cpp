@@ -500,12 +500,13 @@ unsigned codeUnit(QStringView text, qsizetype i)
 template <class Text>
 bool asciiCreditKey(Text store, Text material, Text batch, bool withBatch, QString &key)
 {
-    key.resize(0);
-    key.reserve(store.size() + material.size() + (withBatch ? batch.size() : 0) + 2);
+    // Written in place at its longest, then cut to what was written.
+    key.resize(store.size() + material.size() + (withBatch ? batch.size() : 0) + 2);
+    QChar *out = key.data();
     const Text parts[3] = {store, material, withBatch ? batch : Text()};
     for (int p = 0; p < 3; ++p) {
         if (p > 0)
-            key.append(QChar(0x1f));
+            *out++ = QChar(0x1f);
         qsizetype end = parts[p].size();
         while (end > 0 && codeUnit(parts[p], end - 1) == ' ')
             --end;
@@ -513,9 +514,10 @@ bool asciiCreditKey(Text store, Text material, Text batch, bool withBatch, QStri
             const unsigned c = codeUnit(parts[p], i);
             if (c >= 0x80)
                 return false;
-            key.append(QChar(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c));
+            *out++ = QChar(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
         }
     }
+    key.truncate(out - key.constData());
     return true;
 }
 
@@ -560,12 +562,13 @@ public:
     TCreditKeys(mv::DbKind kind, bool withBatch) : m_kind(kind), m_withBatch(withBatch) {}
     int of(const QString &key)
     {
-        const auto it = m_ids.constFind(key);
-        if (it != m_ids.cend())
-            return *it;
-        m_keys.append(key);
-        m_ids.insert(key, int(m_keys.size() - 1));
-        return int(m_keys.size() - 1);
+        // One look-up: a key not met yet is added at 0 and then given its number (plus one).
+        int &id = m_ids[key];
+        if (id == 0) {
+            m_keys.push_back(key);
+            id = int(m_keys.size());
+        }
+        return id - 1;
     }
     int of(const QString &store, const QString &material, const QString &batch)
     {
@@ -575,32 +578,64 @@ public:
             spell(QByteArrayView(reinterpret_cast<const char *>(part->utf16()), part->size() * qsizetype(sizeof(QChar))));
         return spelt([&] { return StockCreditKey(m_kind, store, material, batch, m_withBatch); });
     }
-    // The same of stored texts (UTF-8); text gives them as strings for a spelling not met yet.
+    // The same of stored texts (UTF-8) that stay where they are while the keys are used (the
+    // rows read); text gives them as strings for a spelling not met yet. A spelling met before
+    // is found by its bytes where they lie, without a copy.
     template <class Text>
     int of(QByteArrayView store, QByteArrayView material, QByteArrayView batch, const Text &text)
     {
-        m_spelling.resize(0);
-        m_spelling.append('8');
-        for (QByteArrayView part : {store, material, batch})
-            spell(part);
-        return spelt([&] {
-            QString key;
-            if (asciiCreditKey<QByteArrayView>(store, material, batch, m_withBatch, key))
-                return key;
-            return StockCreditKey(m_kind, text(0), text(1), text(2), m_withBatch);
-        });
+        const TBytesSpelling spelling{{store, material, batch}, qHashMulti(0, store, material, batch), -1};
+        if (m_bytesSlots.size() < 2 * (m_bytesSpellings.size() + 1))
+            growBytesSlots(2 * (m_bytesSpellings.size() + 1));
+        const std::size_t mask = m_bytesSlots.size() - 1;
+        std::size_t slot = spelling.hash & mask;
+        for (; m_bytesSlots[slot] >= 0; slot = (slot + 1) & mask) {
+            const TBytesSpelling &met = m_bytesSpellings[std::size_t(m_bytesSlots[slot])];
+            if (met.hash == spelling.hash && met.parts[0] == store && met.parts[1] == material && met.parts[2] == batch)
+                return met.id;
+        }
+        QString key;
+        if (!asciiCreditKey<QByteArrayView>(store, material, batch, m_withBatch, key))
+            key = StockCreditKey(m_kind, text(0), text(1), text(2), m_withBatch);
+        m_bytesSlots[slot] = int(m_bytesSpellings.size());
+        m_bytesSpellings.push_back(spelling);
+        return m_bytesSpellings.back().id = of(key);
     }
     const QString &key(int id) const { return m_keys[id]; }
     int size() const { return int(m_keys.size()); }
     bool withBatch() const { return m_withBatch; }
-    // Room for that many more spellings, so the tables are not grown step by step.
+    // Room for that many more spellings of stored bytes, so the tables are not grown step by step.
     void reserve(qsizetype spellings)
     {
-        m_spelt.reserve(m_spelt.size() + spellings);
         m_ids.reserve(m_ids.size() + spellings);
+        m_keys.reserve(m_keys.size() + std::size_t(spellings));
+        m_bytesSpellings.reserve(m_bytesSpellings.size() + std::size_t(spellings));
+        growBytesSlots(2 * m_bytesSpellings.capacity());
     }
 
 private:
+    // A spelling of stored bytes met, and its key.
+    struct TBytesSpelling {
+        QByteArrayView parts[3];
+        std::size_t hash;
+        int id;
+    };
+    // At least that many slots (a power of two), each spelling in its own.
+    void growBytesSlots(std::size_t atLeast)
+    {
+        std::size_t n = 16;
+        while (n < atLeast)
+            n *= 2;
+        if (n <= m_bytesSlots.size())
+            return;
+        m_bytesSlots.assign(n, -1);
+        for (std::size_t i = 0; i < m_bytesSpellings.size(); ++i) {
+            std::size_t slot = m_bytesSpellings[i].hash & (n - 1);
+            while (m_bytesSlots[slot] >= 0)
+                slot = (slot + 1) & (n - 1);
+            m_bytesSlots[slot] = int(i);
+        }
+    }
     void spell(QByteArrayView part)
     {
         const qsizetype size = part.size();
@@ -619,10 +654,12 @@ private:
     }
     mv::DbKind m_kind;
     bool m_withBatch;
-    QHash<QString, int> m_ids;
-    QStringList m_keys;
+    QHash<QString, int> m_ids; // a key's number plus one
+    std::vector<QString> m_keys;
     QByteArray m_spelling; // of the spelling looked up
     QHash<QByteArray, int> m_spelt;
+    std::vector<TBytesSpelling> m_bytesSpellings;
+    std::vector<int> m_bytesSlots; // open addressing over m_bytesSpellings, -1 where free
 };
 
 // What a stored bill took (or gave) by key, numbered by its keys, each key's sum added in the
@@ -652,13 +689,34 @@ struct TStoredTakes {
         return -1;
     }
     bool sameSpelling(qsizetype r, int column, const QString &text) const;
+    // What key id took, its texts (store room, material, batch) made on the first ask: a check
+    // mostly needs none of them.
+    const TStockTake &take(int id)
+    {
+        TStockTake &t = takes[id];
+        if (std::size_t(id) < namedAt.size() && namedAt[std::size_t(id)].row >= 0) {
+            const TNamedAt at = std::exchange(namedAt[std::size_t(id)], {});
+            t.store = rows->text(at.row, stores[std::size_t(at.side)]);
+            t.material = rows->text(at.row, material);
+            t.batch = keys.withBatch() ? rows->text(at.row, batch) : QString();
+        }
+        return t;
+    }
 
     TCreditKeys keys;
-    QList<TStockTake> takes; // by key
+    QList<TStockTake> takes; // by key, the texts of those the rows gave made by take()
     const TNativeRows *rows = nullptr;
     std::vector<int> stores; // the columns of the sides' store rooms
     int material = -1, batch = -1;
     std::vector<int> rowKeys; // by row and side
+    // The row and side that gives a key's texts: the first whose material is not empty, else
+    // the last.
+    struct TNamedAt {
+        qsizetype row = -1;
+        int side = 0;
+        bool named = false;
+    };
+    std::vector<TNamedAt> namedAt; // by key
 };
 
 // Adds what one stored row took: text and real give f_clbm, f_pc, f_bzsl, then the sides'
@@ -721,6 +779,8 @@ TStoredTakes storedTakes(mv::DbKind kind, const QString &suffix, const TStoredBi
     const TNativeRows &rows = stored.rows;
     t.rowKeys.assign(std::size_t(rows.size() * sides.size()), -1);
     t.keys.reserve(rows.size() * sides.size());
+    t.takes.reserve(rows.size() * sides.size());
+    t.namedAt.reserve(std::size_t(rows.size() * sides.size()));
     for (qsizetype r = 0; r < rows.size(); ++r) {
         // As the read of the stored rows compares it: f_qrbz<>'1' or f_qrbz is null.
         if (state >= 0 && !rows.isNull(r, state) && rows.text(r, state) == QLatin1String("1"))
@@ -736,15 +796,16 @@ TStoredTakes storedTakes(mv::DbKind kind, const QString &suffix, const TStoredBi
                 id = t.keys.of(StockCreditKey(kind, rows.text(r, parts[0]), rows.text(r, parts[1]), rows.text(r, parts[2]), withBatch));
             }
             t.rowKeys[std::size_t(r * sides.size() + side)] = id;
-            if (id == t.takes.size())
+            if (id == t.takes.size()) {
                 t.takes.append(TStockTake{});
-            TStockTake &take = t.takes[id];
-            if (take.material.isEmpty()) {
-                take.store = rows.text(r, parts[0]);
-                take.material = rows.text(r, parts[1]);
-                take.batch = withBatch ? rows.text(r, parts[2]) : QString();
+                t.namedAt.emplace_back();
             }
-            take.quantity += sides[side].sign * rows.real(r, quantity);
+            TStoredTakes::TNamedAt &at = t.namedAt[std::size_t(id)];
+            if (!at.named)
+                at = {r, side,
+                      rows.type(r, parts[1]) == QMetaType::QString ? rows.at(r, parts[1]).bytes.size() > 0
+                                                                    : !rows.text(r, parts[1]).isEmpty()};
+            t.takes[id].quantity += sides[side].sign * rows.real(r, quantity);
         }
     }
     return t;
@@ -754,11 +815,11 @@ TStoredTakes storedTakes(mv::DbKind kind, const QString &suffix, const TStoredBi
 
 QHash<QString, TStockTake> StoredBillTakes(mv::DbKind kind, const QString &suffix, const TStoredBill &stored, bool withBatch)
 {
-    const TStoredTakes t = storedTakes(kind, suffix, stored, withBatch);
+    TStoredTakes t = storedTakes(kind, suffix, stored, withBatch);
     QHash<QString, TStockTake> taken;
     taken.reserve(t.takes.size());
     for (int id = 0; id < t.takes.size(); ++id)
-        taken.insert(t.keys.key(id), t.takes[id]);
+        taken.insert(t.keys.key(id), t.take(id));
     return taken;
 }
 
@@ -785,13 +846,11 @@ struct TReductionWords {
 // bill took, then what the lines give, each added in that order. The keys are the stored
 // bill's, and the lines' after them.
 struct TStockNet {
-    TStockNet(const TStockCheck &check, TStoredTakes &stored) : keys(stored.keys)
+    TStockNet(const TStockCheck &check, TStoredTakes &stored) : keys(stored.keys), stored(&stored)
     {
         grow();
-        for (int id = 0; id < stored.takes.size(); ++id) {
+        for (int id = 0; id < stored.takes.size(); ++id)
             given[std::size_t(id)] += stored.takes[id].quantity;
-            storedAt[std::size_t(id)] = &stored.takes[id];
-        }
         lineKey.reserve(std::size_t(check.lines.size()));
         for (qsizetype i = 0; i < check.lines.size(); ++i) {
             const TStockCheckLine &l = check.lines[i];
@@ -811,13 +870,14 @@ struct TStockNet {
     {
         const std::size_t n = std::size_t(keys.size());
         given.resize(n, 0.0);
-        storedAt.resize(n, nullptr);
         lastLine.resize(n, -1);
     }
     TCreditKeys &keys;
     std::vector<int> lineKey;                 // each line's key
     std::vector<double> given;                // by key
-    std::vector<const TStockTake *> storedAt; // what the stored bill took there, by key
+    // What the stored bill took at key, or null where it took nothing there.
+    const TStockTake *storedAt(int key) const { return key < stored->takes.size() ? &stored->take(key) : nullptr; }
+    TStoredTakes *stored;
     std::vector<qsizetype> lastLine;          // the last line of the key, by key
 };
 
@@ -853,7 +913,8 @@ std::optional<QString> stockShortfall(mv::Connection &conn, const TStockCheck &c
     for (int key = 0; key < net.keys.size(); ++key) {
         if (net.given[key] >= 0 || takes[key])
             continue;
-        TStockTake where = net.storedAt[key] ? *net.storedAt[key] : TStockTake{};
+        const TStockTake *storedAt = net.storedAt(key);
+        TStockTake where = storedAt ? *storedAt : TStockTake{};
         const TStockCheckLine *line = net.lastLine[key] >= 0 ? &check.lines[net.lastLine[key]] : nullptr;
         if (where.material.isEmpty() && line)
             where = {line->store, line->material, line->batch, 0};
@@ -876,11 +937,12 @@ std::optional<QString> stockShortfallLocked(mv::Connection &conn, const TStockCh
                                             const TReductionWords &reduction)
 {
     const TStockNet net(check, stored);
-    // One spelling a key: the locks are those of the keys as the database compares them.
+    // One spelling a key: the locks are those of the keys as the database compares them. The
+    // file database takes none (its transaction holds the write lock): no spelling is made for it.
     QList<TStockLockKey> keys;
-    keys.reserve(net.keys.size());
-    for (int key = 0; key < net.keys.size(); ++key) {
-        if (const TStockTake *t = net.storedAt[key]) {
+    keys.reserve(conn.transactionsWriteAlone() ? 0 : net.keys.size());
+    for (int key = 0; key < net.keys.size() && !conn.transactionsWriteAlone(); ++key) {
+        if (const TStockTake *t = net.storedAt(key)) {
             keys.append({t->store, t->material, t->batch});
         } else {
             const TStockCheckLine &l = check.lines[net.lastLine[key]];

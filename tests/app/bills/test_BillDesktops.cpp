@@ -455,6 +455,65 @@ TEST_P(ChangeUnderStock, StoredLinesCountBackInTheSavesCheck)
 
 MORVANE_DB_ROWS(ChangeUnderStock, kChangeStockCases);
 
+// What a stored bill took, worked out from the rows a save has read already, is what reading
+// the bill's rows for it gives: every spelling of one store room, material and batch (blanks
+// after, letters in either case) one stock, each side of a move its own, each stock's texts
+// those of the first row naming it.
+struct TStoredTakesCase {
+    const char *name;
+    bool move;
+    bool batch;
+};
+
+const TStoredTakesCase kStoredTakesCases[] = {
+    {"in_store", false, false},
+    {"in_store_by_batch", false, true},
+    {"move_by_batch", true, true},
+};
+
+class StoredTakes : public BillDbTest {};
+
+TEST_P(StoredTakes, FromTheRowsReadAsFromTheDatabase)
+{
+    const TStoredTakesCase &c = mvtest::currentRow(kStoredTakesCases);
+    g_bBatch = c.batch;
+    g_bNegativeStock = true;
+    const char *stores[] = {"01", "01 "};
+    const char *materials[] = {"001", "001  ", "002", "003"};
+    const char *batches[] = {"P1", "p1 ", "P2", ""};
+    const QString number = QStringLiteral("T0001");
+    TServiceResult saved;
+    if (c.move) {
+        TmoveStoreRecords b;
+        for (int i = 0; i < 40; ++i)
+            *b.Add() = moveLine(number, "20230110", stores[i % 2], "A", i % 3 ? "02" : "02  ", "B", materials[i % 4], batches[i / 4 % 4],
+                                i + 1, 10 * (i + 1));
+        saved = SaveMoveBill(b, {});
+    } else {
+        TInStoreRecords b;
+        for (int i = 0; i < 40; ++i)
+            *b.Add() = inLine(number, "20230110", stores[i % 2], "A", materials[i % 4], batches[i / 4 % 4], i + 1, 10 * (i + 1));
+        saved = SaveInStoreBill(b, false, {}, false);
+    }
+    ASSERT_TRUE(saved.ok()) << saved.message.toStdString();
+    const QString suffix = c.move ? QStringLiteral("_clyk") : QStringLiteral("_clrk");
+    const TStoredBill stored(main(), QStringLiteral("tb202301") + suffix, number);
+    const QHash<QString, TStockTake> fromRows = StoredBillTakes(main().kind(), suffix, stored, g_bBatch);
+    const QHash<QString, TStockTake> read = StoredBillTakes(main(), suffix, number, g_bBatch);
+    EXPECT_EQ(fromRows.size(), (c.move ? 2 : 1) * (c.batch ? 9 : 3));
+    ASSERT_EQ(fromRows.keys().size(), read.keys().size());
+    for (auto it = read.cbegin(); it != read.cend(); ++it) {
+        ASSERT_TRUE(fromRows.contains(it.key())) << it.key().toStdString();
+        const TStockTake &t = fromRows[it.key()];
+        EXPECT_EQ(t.store, it->store);
+        EXPECT_EQ(t.material, it->material);
+        EXPECT_EQ(t.batch, it->batch);
+        EXPECT_EQ(t.quantity, it->quantity) << it.key().toStdString();
+    }
+}
+
+MORVANE_DB_ROWS(StoredTakes, kStoredTakesCases);
+
 // ---------------------------------------------------------------------------------------
 // Stock that a change, a delete or a loss would take below zero
 
