@@ -804,7 +804,7 @@ TStoredTakes storedTakes(mv::DbKind kind, const QString &suffix, const TStoredBi
             if (!at.named)
                 at = {r, side,
                       rows.type(r, parts[1]) == QMetaType::QString ? rows.at(r, parts[1]).bytes.size() > 0
-                                                                    : !rows.text(r, parts[1]).isEmpty()};
+                                                                   : !rows.text(r, parts[1]).isEmpty()};
             t.takes[id].quantity += sides[side].sign * rows.real(r, quantity);
         }
     }
@@ -873,12 +873,12 @@ struct TStockNet {
         lastLine.resize(n, -1);
     }
     TCreditKeys &keys;
-    std::vector<int> lineKey;                 // each line's key
-    std::vector<double> given;                // by key
+    std::vector<int> lineKey;  // each line's key
+    std::vector<double> given; // by key
     // What the stored bill took at key, or null where it took nothing there.
     const TStockTake *storedAt(int key) const { return key < stored->takes.size() ? &stored->take(key) : nullptr; }
     TStoredTakes *stored;
-    std::vector<qsizetype> lastLine;          // the last line of the key, by key
+    std::vector<qsizetype> lastLine; // the last line of the key, by key
 };
 
 // The first line whose quantity exceeds what is there for it: on hand (onHandOf, given the
