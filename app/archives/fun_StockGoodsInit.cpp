@@ -169,14 +169,6 @@ struct TOpeningFigures {
     int shelfLife = 0;
 };
 
-// Where a long run of queueing goes on a thread of its own, beside the save's statements.
-constexpr qsizetype kLinesQueuedAside = 256;
-
-std::launch queueingPolicy(qsizetype lines)
-{
-    return lines < kLinesQueuedAside ? std::launch::deferred : std::launch::async;
-}
-
 // Queues on the totals the take-back of the stored lines, then the postings of the new ones.
 // The take-back is queued at once, while the stored rows' stamp is being worked out on the
 // second core; the postings, on a long bill about as much work as comparing and writing its
@@ -189,7 +181,7 @@ std::future<void> queueOpeningTotals(TOpeningTotals &totals, const TStoredBill *
 {
     if (stored)
         reverseStored(totals, *stored, batchMode);
-    return std::async(queueingPolicy(lines.size()), [&totals, &lines, &figures, batchMode] {
+    return std::async(AsideLaunch(lines.size()), [&totals, &lines, &figures, batchMode] {
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const TOpeningStockLine &line = lines[i];
             const TOpeningFigures &f = figures[size_t(i)];
@@ -272,7 +264,7 @@ TServiceResult DeleteOpeningBill(const QString &period, const TOpeningLoadedBill
             if (stored.rows.isEmpty())
                 return;
             // The take-back is gathered while the rows go.
-            std::future<void> queueing = std::async(queueingPolicy(stored.rows.size()), [&] { reverseStored(*totals, stored, batchMode); });
+            std::future<void> queueing = std::async(AsideLaunch(stored.rows.size()), [&] { reverseStored(*totals, stored, batchMode); });
             DeleteStoredBillRows(conn, table, stored);
             queueing.get();
             totals->Flush();

@@ -178,6 +178,12 @@ bool storedAs(const mv::NativeValue &stored, const QVariant &value)
 
 } // namespace
 
+std::launch AsideLaunch(qsizetype rows)
+{
+    constexpr qsizetype kRowsAside = 256;
+    return rows < kRowsAside ? std::launch::deferred : std::launch::async;
+}
+
 TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QString &number, bool everyRow, Stamping stamping)
     : TStoredBill(conn, table, everyRow ? mv::textEquals(QStringLiteral("f_djh")) : mv::liveBillRows(), {number}, everyRow, stamping)
 {
@@ -201,10 +207,9 @@ TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QStri
     m_rowParts.resize(rows.size());
     // Hashing every value of a long bill takes about as long as reading it: it goes on beside
     // the stock check and the take-back, which only read the rows.
-    constexpr qsizetype kRowsStampedAside = 256;
     if (stamping == Stamping::OnRequest)
         return;
-    if (rows.size() < kRowsStampedAside)
+    if (AsideLaunch(rows.size()) == std::launch::deferred)
         stampRows();
     else
         m_stamping = std::async(std::launch::async, [this] { stampRows(); }).share();
@@ -1043,8 +1048,7 @@ TSavedRows savedRows(mv::Connection &conn, const QString &table, const QString &
 // reading it, so it is worked out on a thread of its own while the save posts.
 std::future<QByteArray> stampSavedRows(TSavedRows saved)
 {
-    constexpr qsizetype kRowsStampedAside = 256;
-    const std::launch policy = saved.rows->size() < kRowsStampedAside ? std::launch::deferred : std::launch::async;
+    const std::launch policy = AsideLaunch(saved.rows->size());
     auto stamp = [saved = std::move(saved)] {
         // Every stored row stayed and none was written: the bill's stamp is the stored one.
         if (saved.stored && saved.rows->isEmpty() && saved.kept.size() == saved.stored->rows.size())
@@ -1076,9 +1080,8 @@ struct TStoredWork {
 // queued is got nothing else may touch the poster.
 TStoredWork queueTakeBack(const TBillSaveParts &parts, TStockPoster &poster, const TStoredBill &stored, const QByteArray &windowStamp)
 {
-    constexpr qsizetype kRowsQueuedAside = 256;
     TStoredWork work;
-    if (stored.rows.size() < kRowsQueuedAside) {
+    if (AsideLaunch(stored.rows.size()) == std::launch::deferred) {
         work.queued = std::async(std::launch::deferred, [&parts, &poster, &stored] { parts.reverse(poster, stored); });
         return work;
     }

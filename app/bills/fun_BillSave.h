@@ -169,6 +169,11 @@ struct TBillSaveParts {
 // the window to hand back when it saves again. On MainConnection().
 TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit);
 
+// How work on a bill's rows beside the save's own statements (hashing them, queueing their
+// postings) is launched: on a thread of its own for a long bill, where it is about as much
+// work as a statement; a short bill's is done where it is asked for.
+std::launch AsideLaunch(qsizetype rows);
+
 // The stock check of out-store and move bills as the entry window has read the stock (each
 // line's onHand; none while negative stock is allowed), before the save's transaction, so a
 // shortage the window already shows is told at once: a line's quantity must not exceed what
