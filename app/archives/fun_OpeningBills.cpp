@@ -117,12 +117,11 @@ void addToList(mv::Connection &conn, const QString &list, const TOpeningNumberFo
 
 } // namespace
 
-TOpeningNumberForm::TOpeningNumberForm(mv::Connection &conn, const QString &table) : m_kind(conn.kind())
+// The server's texts order by its locale, where blanks may not sort first: there each spelling
+// is listed with every count of trailing blanks the column's width leaves room for.
+TOpeningNumberForm::TOpeningNumberForm(mv::Connection &conn, const QString &table)
+    : m_kind(conn.kind()), m_width(mv::keyColumnWidth(conn, table, QStringLiteral("f_djh")))
 {
-    // The server's texts order by its locale, where blanks may not sort first: there each
-    // spelling is listed with every count of trailing blanks the column's width leaves room for.
-    if (m_kind != mv::DbKind::Jet)
-        m_width = conn.textColumnWidths(table, {QStringLiteral("f_djh")}).constFirst();
 }
 
 TOpeningNumberRows TOpeningNumberForm::rows(const QString &number, const QString &alias) const
