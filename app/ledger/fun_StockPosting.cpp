@@ -1328,11 +1328,8 @@ QSet<int> TStockPoster::writeSettledChecked(Table &t, const QList<const Settled 
     for (const Settled *r : rows) {
         size_t a = 0;
         const Table::Stored &row = t.stored[size_t(r->row)];
-        // The place as the server writes it: "(page,line)".
-        char place[48];
-        std::snprintf(place, sizeof place, "(%lld,%lld)", row.place >> 16, row.place & 0xffff);
-        values[a++].add(QString::fromLatin1(place));
-        values[a++].add(QString::number(row.version));
+        values[a++].addPlace(row.place);
+        values[a++].addVersion(row.version);
         for (const auto &f : r->figures)
             values[a++].add(f.second);
         if (r->dated) {
@@ -1346,52 +1343,35 @@ QSet<int> TStockPoster::writeSettledChecked(Table &t, const QList<const Settled 
     TBulkStatement &statement = *st->second;
     for (const TServerArray &v : values)
         statement.add(v);
-    const bool several = rows.size() > 1;
     // For this statement only, every way to the rows but by their place is turned off (the
     // server goes to a place given row by row since PostgreSQL 12), and the settings as they
-    // were are put back after it: the transaction's later statements are planned as the
-    // server would plan them.
+    // were are put back after it, kept meanwhile in settings of the program's own: the
+    // transaction's later statements are planned as the server would plan them. The three
+    // statements go to the server at once.
     static const char *const kWays[] = {"enable_hashjoin", "enable_mergejoin", "enable_indexscan", "enable_bitmapscan", "enable_seqscan"};
-    auto kept = [&](const QString &name, const std::function<QString()> &sql) -> TBulkStatement & {
-        auto it = t.statements.find(name);
-        if (it == t.statements.end())
-            it = t.statements.emplace(name, std::make_unique<TBulkStatement>(m_conn, sql())).first;
-        return *it->second;
-    };
-    QStringList before;
-    if (several) {
+    static const std::pair<QString, QString> kAround = [] {
+        QStringList read, keep, off, back;
+        for (const char *w : kWays) {
+            const QString way = QLatin1String(w), kept = QStringLiteral("morvane.") + way;
+            read << QStringLiteral("current_setting('%1') %1").arg(way);
+            keep << QStringLiteral("set_config('%1',v.%2,true)").arg(kept, way);
+            off << QStringLiteral("set_config('%1','off',true)").arg(way);
+            back << QStringLiteral("set_config('%1',current_setting('%2'),true)").arg(way, kept);
+        }
         // The settings are read before they are set: the inner select is run first, whole.
-        QList<QStringList> was = kept(QStringLiteral("ways:off"), [] {
-                                     QStringList read, off;
-                                     for (const char *w : kWays) {
-                                         read << QStringLiteral("current_setting('%1')").arg(QLatin1String(w));
-                                         off << QStringLiteral("set_config('%1','off',true)").arg(QLatin1String(w));
-                                     }
-                                     return QStringLiteral("select v.*,") + off.join(QLatin1Char(',')) + QStringLiteral(" from (select ")
-                                            + read.join(QLatin1Char(',')) + QStringLiteral(" offset 0) v");
-                                 }).execRows({});
-        before = was.value(0).mid(0, qsizetype(std::size(kWays)));
-        if (before.size() != qsizetype(std::size(kWays)))
-            throw mv::DbError(QStringLiteral("planner settings not read"));
-    }
-    const QList<QStringList> returned = statement.execRows({});
+        return std::pair{QStringLiteral("select ") + keep.join(QLatin1Char(',')) + QLatin1Char(',') + off.join(QLatin1Char(','))
+                             + QStringLiteral(" from (select ") + read.join(QLatin1Char(',')) + QStringLiteral(" offset 0) v"),
+                         QStringLiteral("select ") + back.join(QLatin1Char(','))};
+    }();
+    const bool several = rows.size() > 1;
+    const QList<QStringList> returned = several ? statement.execRowsBetween(kAround.first, kAround.second)
+                                                : statement.execRowsBetween(QString(), QString());
     std::vector<char> written(size_t(rows.size()), 0);
     for (const QStringList &w : returned) {
         // Numbered from 1 in the order of the arrays.
         const qsizetype n = w.value(0).toLongLong();
         if (n >= 1 && n <= rows.size())
             written[size_t(n - 1)] = 1;
-    }
-    if (several) {
-        TBulkStatement &back = kept(QStringLiteral("ways:back"), [] {
-            QStringList set;
-            for (const char *w : kWays)
-                set << QStringLiteral("set_config('%1',?,true)").arg(QLatin1String(w));
-            return QStringLiteral("select ") + set.join(QLatin1Char(','));
-        });
-        for (const QString &value : before)
-            back.add(value);
-        back.exec();
     }
     for (qsizetype i = 0; i < rows.size(); ++i)
         if (!written[size_t(i)])

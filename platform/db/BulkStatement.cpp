@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <charconv>
+#include <cmath>
+#include <cstring>
 #include <libpq-fe.h>
 #include <list>
 #include <optional>
@@ -241,8 +243,14 @@ void TBulkStatement::checkBind(int result)
 // as doubles; a null text is bound as an empty one, as the connection binds it.
 void TBulkStatement::addText(const QByteArray &value)
 {
+    addServer(value, false, 0);
+}
+
+void TBulkStatement::addServer(const QByteArray &value, bool null, int format)
+{
     m_texts.push_back(value);
-    m_nulls.push_back(false);
+    m_nulls.push_back(null);
+    m_formats.push_back(format);
 }
 
 void TBulkStatement::add(const QString &value)
@@ -320,8 +328,7 @@ void TBulkStatement::add(const QVariant &value)
     if (m_pg) {
         QByteArray text;
         const bool null = !mvnative::appendServerText(text, value);
-        m_texts.push_back(text);
-        m_nulls.push_back(null);
+        addServer(text, null, 0);
         return;
     }
     if (!m_stmt) {
@@ -350,62 +357,196 @@ void TBulkStatement::add(const QVariant &value)
 void TBulkStatement::add(const TServerArray &value)
 {
     if (m_pg) {
-        addText(value.text());
+        addServer(value.binary(), false, 1);
         return;
     }
     add(QString::fromUtf8(value.text()));
 }
 
-void TServerArray::separate()
+namespace {
+
+// The server's numbers of the element types an array takes.
+constexpr quint32 kTextType = 25, kIntType = 23, kDoubleType = 701, kPlaceType = 27, kVersionType = 28;
+
+void appendBig(QByteArray &out, quint64 value, int bytes)
 {
-    if (!m_elements.isEmpty())
-        m_elements.append(',');
+    for (int i = bytes - 1; i >= 0; --i)
+        out.append(char(value >> (8 * i)));
 }
 
-// Quoted, so that blanks, commas, braces and the word NULL stay what they are; a quote and a
-// backslash escaped.
+quint64 readBig(const char *from, int bytes)
+{
+    quint64 value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value = value << 8 | uchar(from[i]);
+    return value;
+}
+
+} // namespace
+
+void TServerArray::element(quint32 type, const char *bytes, int size)
+{
+    m_type = type;
+    ++m_count;
+    appendBig(m_elements, quint32(size), 4);
+    m_elements.append(bytes, size);
+}
+
 void TServerArray::add(const QString &value)
 {
-    separate();
-    m_elements.append('"');
-    const QByteArray utf8 = value.toUtf8();
-    for (const char c : utf8) {
-        if (c == 0)
-            break;
-        if (c == '"' || c == '\\')
-            m_elements.append('\\');
-        m_elements.append(c);
-    }
-    m_elements.append('"');
+    // Cut at a first NUL, as a text sent on its own is.
+    QByteArray utf8 = value.toUtf8();
+    const qsizetype nul = utf8.indexOf('\0');
+    if (nul >= 0)
+        utf8.truncate(nul);
+    element(kTextType, utf8.constData(), int(utf8.size()));
 }
 
 void TServerArray::add(double value)
 {
-    separate();
-    mvnative::appendServerDouble(m_elements, value);
+    // The value the server reads from the text a double is sent as: a negative zero goes as
+    // "0", a not-a-number as "nan" or "-nan", which the server reads as its one quiet one.
+    quint64 bits;
+    if (value == 0)
+        bits = 0;
+    else if (std::isnan(value))
+        bits = std::signbit(value) ? 0xfff8000000000000ull : 0x7ff8000000000000ull;
+    else
+        std::memcpy(&bits, &value, sizeof bits);
+    char bytes[8];
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = char(bits >> (8 * (7 - i)));
+    element(kDoubleType, bytes, 8);
 }
 
 void TServerArray::add(int value)
 {
-    separate();
-    mvnative::appendServerInt(m_elements, value);
+    QByteArray bytes;
+    appendBig(bytes, quint32(value), 4);
+    element(kIntType, bytes.constData(), 4);
 }
 
+void TServerArray::addPlace(qint64 place)
+{
+    QByteArray bytes;
+    appendBig(bytes, quint64(place >> 16), 4);
+    appendBig(bytes, quint64(place & 0xffff), 2);
+    element(kPlaceType, bytes.constData(), 6);
+}
+
+void TServerArray::addVersion(qint64 version)
+{
+    QByteArray bytes;
+    appendBig(bytes, quint64(version), 4);
+    element(kVersionType, bytes.constData(), 4);
+}
+
+QByteArray TServerArray::binary() const
+{
+    // One dimension numbered from 1, no nulls.
+    QByteArray out;
+    out.reserve(20 + m_elements.size());
+    appendBig(out, 1, 4);
+    appendBig(out, 0, 4);
+    appendBig(out, m_type ? m_type : kTextType, 4);
+    appendBig(out, quint32(m_count), 4);
+    appendBig(out, 1, 4);
+    return out + m_elements;
+}
+
+// Texts quoted, so that blanks, commas, braces and the word NULL stay what they are; a quote
+// and a backslash escaped.
 QByteArray TServerArray::text() const
 {
-    return '{' + m_elements + '}';
+    QByteArray out("{");
+    const char *at = m_elements.constData();
+    for (int i = 0; i < m_count; ++i) {
+        if (i)
+            out.append(',');
+        const int size = int(readBig(at, 4));
+        const char *bytes = at + 4;
+        at = bytes + size;
+        switch (m_type) {
+        case kDoubleType: {
+            const quint64 bits = readBig(bytes, 8);
+            double value;
+            std::memcpy(&value, &bits, sizeof value);
+            mvnative::appendServerDouble(out, value);
+            break;
+        }
+        case kIntType: mvnative::appendServerInt(out, qint32(quint32(readBig(bytes, 4)))); break;
+        case kVersionType: mvnative::appendServerInt(out, qint64(readBig(bytes, 4))); break;
+        case kPlaceType:
+            out.append("\"(");
+            mvnative::appendServerInt(out, qint64(readBig(bytes, 4)));
+            out.append(',');
+            mvnative::appendServerInt(out, qint64(readBig(bytes + 4, 2)));
+            out.append(")\"");
+            break;
+        default:
+            out.append('"');
+            for (int c = 0; c < size; ++c) {
+                if (bytes[c] == '"' || bytes[c] == '\\')
+                    out.append('\\');
+                out.append(bytes[c]);
+            }
+            out.append('"');
+        }
+    }
+    out.append('}');
+    return out;
 }
+
+namespace {
+
+// The values of a run as the client library takes them; they hold the texts they point to.
+struct ServerValues {
+    std::vector<QByteArray> texts;
+    std::vector<const char *> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+    int count() const { return int(values.size()); }
+};
+
+// The values added since the last run, taken away for this one.
+ServerValues takeValues(std::vector<QByteArray> &texts, std::vector<bool> &nulls, std::vector<int> &formats)
+{
+    ServerValues v;
+    v.texts.swap(texts);
+    v.formats.swap(formats);
+    for (size_t i = 0; i < v.texts.size(); ++i) {
+        v.values.push_back(nulls[i] ? nullptr : v.texts[i].constData());
+        v.lengths.push_back(int(v.texts[i].size()));
+    }
+    nulls.clear();
+    return v;
+}
+
+void takeRows(PGresult *result, QList<QStringList> *rows)
+{
+    if (!rows)
+        return;
+    const int count = PQntuples(result), width = PQnfields(result);
+    for (int r = 0; r < count; ++r) {
+        QStringList row;
+        for (int c = 0; c < width; ++c)
+            row.append(PQgetisnull(result, r, c) ? QString() : QString::fromUtf8(PQgetvalue(result, r, c), PQgetlength(result, r, c)));
+        rows->append(row);
+    }
+}
+
+bool succeeded(const PGresult *result)
+{
+    const ExecStatusType status = PQresultStatus(result);
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+} // namespace
 
 void TBulkStatement::execServer(QList<QStringList> *rows)
 {
-    std::vector<QByteArray> texts;
-    std::vector<bool> nulls;
-    texts.swap(m_texts);
-    nulls.swap(m_nulls);
+    const ServerValues v = takeValues(m_texts, m_nulls, m_formats);
     m_conn.checkNotAbandoned();
-    std::vector<const char *> params(texts.size());
-    for (size_t i = 0; i < texts.size(); ++i)
-        params[i] = nulls[i] ? nullptr : texts[i].constData();
     PGresult *result = nullptr;
     if (m_serverName.isEmpty()) {
         // Made once and run many times: the server reads a statement of many rows' marks
@@ -420,25 +561,120 @@ void TBulkStatement::execServer(QList<QStringList> *rows)
         }
     }
     if (!result)
-        result = PQexecPrepared(m_pg, m_serverName.constData(), int(params.size()), params.data(), nullptr, nullptr, 0);
-    const ExecStatusType status = PQresultStatus(result);
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
-        if (rows) {
-            const int count = PQntuples(result), width = PQnfields(result);
-            for (int r = 0; r < count; ++r) {
-                QStringList row;
-                for (int c = 0; c < width; ++c)
-                    row.append(PQgetisnull(result, r, c) ? QString()
-                                                         : QString::fromUtf8(PQgetvalue(result, r, c), PQgetlength(result, r, c)));
-                rows->append(row);
-            }
-        }
+        result = PQexecPrepared(m_pg, m_serverName.constData(), v.count(), v.values.data(), v.lengths.data(), v.formats.data(), 0);
+    if (succeeded(result)) {
+        takeRows(result, rows);
         PQclear(result);
         return;
     }
     const QSqlError error = mvnative::serverError(m_pg, result); // taken before the result goes
     PQclear(result);
     m_conn.failStatement(error, m_sql);
+}
+
+QList<QStringList> TBulkStatement::execRowsBetween(const QString &before, const QString &after)
+{
+    QList<QStringList> rows;
+    if (!m_pg) {
+        if (!before.isEmpty())
+            m_conn.run(before);
+        rows = execRows({});
+        if (!after.isEmpty())
+            m_conn.run(after);
+        return rows;
+    }
+    const ServerValues v = takeValues(m_texts, m_nulls, m_formats);
+    m_conn.checkNotAbandoned();
+    struct Run {
+        QByteArray sql;
+        QString shown; // as a failure names it
+        const ServerValues *values;
+    };
+    std::vector<Run> runs;
+    if (!before.isEmpty())
+        runs.push_back({before.toUtf8(), before, nullptr});
+    const size_t self = runs.size();
+    runs.push_back({m_serverSql, m_sql, &v});
+    if (!after.isEmpty())
+        runs.push_back({after.toUtf8(), after, nullptr});
+    auto send = [&](const Run &r) {
+        const ServerValues *values = r.values;
+        return PQsendQueryParams(m_pg, r.sql.constData(), values ? values->count() : 0, nullptr, values ? values->values.data() : nullptr,
+                                 values ? values->lengths.data() : nullptr, values ? values->formats.data() : nullptr, 0)
+               == 1;
+    };
+    std::optional<QSqlError> failure;
+    QString failed;
+    auto fail = [&](const PGresult *result, const Run &r) {
+        if (!failure) {
+            failure = mvnative::serverError(m_pg, result);
+            failed = r.shown;
+        }
+    };
+#ifdef LIBPQ_HAS_PIPELINING
+    if (PQenterPipelineMode(m_pg) == 1) {
+        // Each run's results end with a null; the synchronisation ends them all. A run after
+        // one that failed comes back as not run.
+        size_t sent = 0;
+        while (sent < runs.size() && send(runs[sent]))
+            ++sent;
+        if (sent < runs.size())
+            fail(nullptr, runs[sent]);
+        if (PQpipelineSync(m_pg) == 1) {
+            for (size_t i = 0; i < sent; ++i) {
+                bool any = false;
+                while (PGresult *result = PQgetResult(m_pg)) {
+                    any = true;
+                    if (PQresultStatus(result) == PGRES_FATAL_ERROR)
+                        fail(result, runs[i]);
+                    else if (i == self && succeeded(result))
+                        takeRows(result, &rows);
+                    PQclear(result);
+                }
+                if (!any && PQstatus(m_pg) == CONNECTION_BAD)
+                    break;
+            }
+            // Up to the synchronisation, where the session still answers.
+            bool synced = false;
+            for (int nulls = 0; !synced && nulls <= int(runs.size()) && PQstatus(m_pg) != CONNECTION_BAD;) {
+                PGresult *result = PQgetResult(m_pg);
+                if (!result) {
+                    ++nulls;
+                    continue;
+                }
+                synced = PQresultStatus(result) == PGRES_PIPELINE_SYNC;
+                if (PQresultStatus(result) == PGRES_FATAL_ERROR)
+                    fail(result, runs[self]);
+                PQclear(result);
+            }
+            if (!synced)
+                fail(nullptr, runs[self]);
+        } else {
+            fail(nullptr, runs[self]);
+        }
+        PQexitPipelineMode(m_pg);
+        if (failure) {
+            rows.clear();
+            m_conn.failStatement(*failure, failed);
+        }
+        return rows;
+    }
+#endif
+    // One round trip each.
+    for (const Run &r : runs) {
+        PGresult *result = send(r) ? PQgetResult(m_pg) : nullptr;
+        const bool ok = result && succeeded(result);
+        if (ok && &r == &runs[self])
+            takeRows(result, &rows);
+        if (!ok)
+            fail(result, r);
+        PQclear(result);
+        while (PGresult *rest = PQgetResult(m_pg))
+            PQclear(rest);
+        if (failure)
+            m_conn.failStatement(*failure, failed);
+    }
+    return rows;
 }
 
 void TBulkStatement::exec()

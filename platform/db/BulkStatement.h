@@ -4,8 +4,9 @@
 // own work on these statements; on the file database this binds straight into SQLite, with
 // the values converted exactly as Qt's SQLite driver converts them, so what is stored is the
 // same. On the server database, inside a transaction, it goes straight to the client library
-// with its values as text (numbers to the last bit); Qt's driver would write every value into
-// the statement's text as a literal first. Outside a transaction it runs through the
+// with its values as text (numbers to the last bit; an array of many rows' values in the
+// server's binary form); Qt's driver would write every value into the statement's text as a
+// literal first. Outside a transaction it runs through the
 // connection's prepared query, which opens a lost session again.
 //
 // On the file database preparing a statement of a hundred rows' marks costs about as much as
@@ -30,21 +31,32 @@ class Connection;
 class StatementCache;
 } // namespace mv
 
-// One array parameter of a server statement (for "?::text[]", "?::float8[]", "?::integer[]"),
-// so that one statement takes the values of many rows: each element is the text a statement
-// sends for that value as a parameter of its own, so the server reads the same values (a text
-// up to a first NUL, a double to the last bit, a negative zero as 0).
+// One array parameter of a server statement (for "?::text[]", "?::float8[]", "?::integer[]",
+// "?::tid[]", "?::xid[]"), so that one statement takes the values of many rows; every element
+// of one array is of one kind. The server gets what it would read from the text a statement
+// sends for each value as a parameter of its own (a text up to a first NUL, a double to the
+// last bit, a negative zero as 0), sent as the server holds it: reading a double's seventeen
+// digits back costs the server more than the update they go to.
 class TServerArray {
 public:
     void add(const QString &value);
     void add(double value);
     void add(int value);
+    // A row's place as the connection reads it (its page above the lowest 16 bits, its line in
+    // them), for "?::tid[]".
+    void addPlace(qint64 place);
+    // The number of the transaction that made a row's version, for "?::xid[]".
+    void addVersion(qint64 version);
     // "{...}", the array's text.
     QByteArray text() const;
+    // The array in the server's binary form.
+    QByteArray binary() const;
 
 private:
-    void separate();
-    QByteArray m_elements;
+    void element(quint32 type, const char *bytes, int size);
+    quint32 m_type = 0; // the elements' type, as the server numbers types
+    int m_count = 0;
+    QByteArray m_elements; // each element's length (4 bytes, most significant first), then its bytes
 };
 
 class TBulkStatement {
@@ -68,6 +80,12 @@ public:
     // Adds the values, runs a statement that gives rows back ("returning ...") and returns
     // them, each value as text (empty for null).
     QList<QStringList> execRows(const QVariantList &values);
+    // Runs a statement without values (unless empty), this statement with the values added and
+    // another statement without values (unless empty), and returns this statement's rows. On the
+    // server inside a transaction the three go in one round trip, none of them kept prepared; a
+    // statement after one that fails is not run. The statement after runs even where this one
+    // gives no rows: a setting the one before makes for this statement alone can be put back.
+    QList<QStringList> execRowsBetween(const QString &before, const QString &after);
 
     // The most statements a file database connection keeps for reuse; the one unused longest
     // goes first.
@@ -93,6 +111,8 @@ private:
     QByteArray m_serverName; // the server's prepared statement, made at the first run
     std::vector<QByteArray> m_texts;
     std::vector<bool> m_nulls;
+    std::vector<int> m_formats; // 1 for a value in the server's binary form
+    void addServer(const QByteArray &value, bool null, int format);
     QSqlQuery m_query;
     QVariantList m_values;
 };

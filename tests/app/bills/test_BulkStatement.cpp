@@ -17,6 +17,8 @@
 #include <cfloat>
 #include <climits>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <sqlite3.h>
 
 using billtest::BillDbTest;
@@ -227,6 +229,141 @@ TEST_P(BulkStatement, ANumberTakenWhileTheRowsWaitIsInUse)
     EXPECT_EQ(r.message, QStringLiteral("单据号“R0001”已经被使用，请换一个单据号！"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clrk")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clyhj")), 0);
+}
+
+// An array of many rows' values gives the server what each value gives as a parameter of its
+// own: doubles to the bit (a negative zero as 0, a not-a-number as the server's own), texts of
+// the array text's own characters and up to a first NUL, whole numbers at their edges, a row's
+// place and version. Inside a transaction the arrays go in the server's binary form, outside it
+// as text through the connection's own statement: both give the same.
+TEST_P(BulkStatement, AnArrayGivesTheServerWhatEachValueGivesAlone)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "arrays: the server database";
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const QList<double> doubles = {0.1, 1.0 / 3, 1e-310, 4.9406564584124654e-324, DBL_MAX, -DBL_MAX, -0.0, 0.0, inf, -inf, nan, -nan,
+                                   1e21, 33.5939483642578125, -123456.789};
+    const QStringList texts = {QStringLiteral("a\"b"), QStringLiteral("c\\d"), QStringLiteral("e,f"), QStringLiteral("{g}"),
+                               QStringLiteral("NULL"), QStringLiteral(" 生产 1 "), QString::fromUtf8("😀 x\t\n"), QString(),
+                               QStringLiteral("before") + QChar(0) + QStringLiteral("after")};
+    const QList<int> ints = {0, -1, 90, INT_MAX, INT_MIN};
+    const QList<qint64> places = {(qint64(0) << 16) | 1, (qint64(7) << 16) | 65535, (qint64(4294967295) << 16) | 3};
+    const QList<qint64> versions = {3, 734, 4294967295};
+    // Each value alone, as a statement sends it, and the array's elements, as the server gives
+    // them back as text.
+    QStringList expected;
+    {
+        mv::Transaction tx(main());
+        auto alone = [&](const QString &sql, const auto &value) {
+            TBulkStatement statement(main(), sql);
+            statement.add(value);
+            expected << statement.execRows({}).value(0).value(0);
+        };
+        for (double d : doubles)
+            alone(QStringLiteral("select encode(float8send(cast(? as float8)),'hex')"), d);
+        for (const QString &t : texts)
+            alone(QStringLiteral("select cast(? as text)"), t);
+        for (int i : ints)
+            alone(QStringLiteral("select cast(cast(? as integer) as text)"), i);
+    }
+    for (qint64 p : places)
+        expected << QStringLiteral("(%1,%2)").arg(p >> 16).arg(p & 0xffff);
+    for (qint64 v : versions)
+        expected << QString::number(v);
+    // Doubles of one sign bit and payload a not-a-number of its own is sent as.
+    ASSERT_EQ(expected[10], QStringLiteral("7ff8000000000000"));
+    for (bool inTransaction : {true, false}) {
+        SCOPED_TRACE(inTransaction ? "binary" : "text");
+        std::optional<mv::Transaction> tx;
+        if (inTransaction)
+            tx.emplace(main());
+        TServerArray d, t, i, p, v;
+        for (double x : doubles)
+            d.add(x);
+        for (const QString &x : texts)
+            t.add(x);
+        for (int x : ints)
+            i.add(x);
+        for (qint64 x : places)
+            p.addPlace(x);
+        for (qint64 x : versions)
+            v.addVersion(x);
+        TBulkStatement statement(main(), QStringLiteral("select encode(float8send(x),'hex') from unnest(?::float8[]) x union all "
+                                                        "select x from unnest(?::text[]) x union all "
+                                                        "select x::text from unnest(?::integer[]) x union all "
+                                                        "select x::text from unnest(?::tid[]) x union all "
+                                                        "select x::text from unnest(?::xid[]) x"));
+        for (const TServerArray *a : {&d, &t, &i, &p, &v})
+            statement.add(*a);
+        QStringList got;
+        for (const QStringList &row : statement.execRows({}))
+            got << row.value(0);
+        EXPECT_EQ(got.join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString());
+    }
+}
+
+// A statement between two others (on the server, in one round trip): all three run in their
+// order, the one after also where the statement gives no rows; where one fails the save gets
+// the server's classified failure, having written nothing, and the connection goes on serving
+// statements; a session the server ended meanwhile is reported as lost.
+TEST_P(BulkStatement, AStatementBetweenTwoOthersRunsInTheirOrderAndFailsAsItsFailingOne)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "a setting for one statement: the server database";
+    main().run(QStringLiteral("create table mv_between (k int primary key, t varchar(20))"));
+    main().run(QStringLiteral("insert into mv_between values (1, 'held')"));
+    const QString set = QStringLiteral("select set_config('morvane.test','%1',true)");
+    const QString failing = QStringLiteral("select 1/0");
+    struct Case {
+        const char *name;
+        QString before, after;
+        int key;
+        bool gone;
+        std::optional<mv::DbFailure> failure;
+        QList<QStringList> rows;
+    };
+    const QString insert = QStringLiteral("insert into mv_between (k, t) values (?, current_setting('morvane.test')) on conflict (k) "
+                                          "do nothing returning t");
+    const Case cases[] = {
+        {"in_order", set.arg(QLatin1String("before")), set.arg(QLatin1String("after")), 2, false, {}, {{QStringLiteral("before")}}},
+        {"no_rows", set.arg(QLatin1String("before")), set.arg(QLatin1String("after")), 1, false, {}, {}},
+        {"alone", QString(), QString(), 3, false, {}, {{QStringLiteral("start")}}},
+        {"before_fails", failing, set.arg(QLatin1String("after")), 4, false, mv::DbFailure::Other, {}},
+        {"after_fails", set.arg(QLatin1String("before")), failing, 5, false, mv::DbFailure::Other, {}},
+        {"session_gone", set.arg(QLatin1String("before")), set.arg(QLatin1String("after")), 6, true, mv::DbFailure::ConnectionLost, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<mv::DbFailure> failure;
+        QList<QStringList> rows;
+        QString after;
+        {
+            std::optional<mvtest::ServerGone> gone;
+            try {
+                mv::Transaction tx(main());
+                main().run(set.arg(QLatin1String("start")));
+                TBulkStatement statement(main(), insert);
+                statement.add(c.key);
+                if (c.gone)
+                    gone.emplace(databaseName(), main().scalar(QStringLiteral("select pg_backend_pid()")).toInt());
+                rows = statement.execRowsBetween(c.before, c.after);
+                after = main().scalar(QStringLiteral("select current_setting('morvane.test')")).toString();
+                tx.commit();
+            } catch (const mv::DbError &e) {
+                failure = e.failure();
+            }
+        }
+        EXPECT_EQ(failure, c.failure);
+        if (c.failure) {
+            // Nothing written, and the connection serves the next statement.
+            EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from mv_between where k=?"), {c.key}).toInt(), 0);
+            continue;
+        }
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(after, c.after.isEmpty() ? QStringLiteral("start") : QStringLiteral("after"));
+    }
+    EXPECT_EQ(main().scalar(QStringLiteral("select string_agg(k || t, ',' order by k) from mv_between")).toString(),
+              QStringLiteral("1held,2before,3start"));
 }
 
 // The statements of the session whose text holds the words: the server lists the ones it
