@@ -342,24 +342,33 @@ const TableDef kPeriodYsyhj = {"_Ysyhj",
 // room left in its page it goes to another page and every index of the table gets an entry
 // for it (the materials have six), and the table grows save by save. Pages kept part empty
 // let the new version stay in its page without touching the indexes, as long as no indexed
-// column changes, which the saves' updates never do. The file database rewrites rows in
-// place and has no such setting.
-const char *const kRoomyTables[] = {"_clda", "_clrhj", "_clyhj", "_clrpc", "_clypc", "_yfrhj", "_yfyhj", "_ysrhj", "_ysyhj"};
-const char *const kRoomyFill = "fillfactor=70";
+// column changes, which the saves' updates never do. A bill changed in every line rewrites
+// every totals row it touches at once, most rows of their pages: only a page left half empty
+// holds the new versions of all its rows (at 70% full it held those of fewer than half). The
+// file database rewrites rows in place and has no such setting.
+struct RoomyTable {
+    const char *suffix;
+    const char *fill;
+};
+const char *const kTotalsFill = "fillfactor=50";
+const RoomyTable kRoomyTables[] = {{"_clda", "fillfactor=70"}, {"_clrhj", kTotalsFill}, {"_clyhj", kTotalsFill},
+                                   {"_clrpc", kTotalsFill},    {"_clypc", kTotalsFill}, {"_yfrhj", kTotalsFill},
+                                   {"_yfyhj", kTotalsFill},    {"_ysrhj", kTotalsFill}, {"_ysyhj", kTotalsFill}};
 
-bool isRoomyTable(const char *suffix)
+// The fill setting of a rewritten table, null for any other.
+const char *roomyFill(const char *suffix)
 {
-    for (const char *roomy : kRoomyTables)
-        if (QString::fromLatin1(suffix).compare(QLatin1String(roomy), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    for (const RoomyTable &roomy : kRoomyTables)
+        if (QString::fromLatin1(suffix).compare(QLatin1String(roomy.suffix), Qt::CaseInsensitive) == 0)
+            return roomy.fill;
+    return nullptr;
 }
 
 bool createPeriodTable(mv::Connection &conn, const TableDef &def, const QString &period)
 {
     QStringList statements = schema::createStatements(def, mv::periodTable(period, QString::fromLatin1(def.name)), period, conn.kind());
-    if (conn.kind() == mv::DbKind::SqlServer && isRoomyTable(def.name))
-        statements.first() += QStringLiteral(" with (") + QLatin1String(kRoomyFill) + QLatin1Char(')');
+    if (const char *fill = roomyFill(def.name); conn.kind() == mv::DbKind::SqlServer && fill)
+        statements.first() += QStringLiteral(" with (") + QLatin1String(fill) + QLatin1Char(')');
     for (const QString &sql : statements)
         conn.run(sql);
     return true;
@@ -1134,22 +1143,27 @@ void leaveRoomForUpdates(mv::Connection &conn, const QStringList &periods)
 {
     if (conn.kind() != mv::DbKind::SqlServer)
         return;
-    QStringList names;
+    QStringList names, fills;
+    QHash<QString, const char *> fillOf;
     for (const QString &period : periods)
-        for (const char *suffix : kRoomyTables)
-            names.append(mv::periodTable(period, QLatin1String(suffix)).toLower());
+        for (const RoomyTable &roomy : kRoomyTables) {
+            names.append(mv::periodTable(period, QLatin1String(roomy.suffix)).toLower());
+            fills.append(QLatin1String(roomy.fill));
+            fillOf.insert(names.last(), roomy.fill);
+        }
     QStringList lacking;
     {
-        QSqlQuery q = conn.query(QStringLiteral("select relname from pg_class where relkind = 'r' and relnamespace = "
-                                                "to_regnamespace(current_schema()) and relname = any(string_to_array(?, ',')) "
-                                                "and not coalesce(reloptions, '{}') @> array[?]"),
-                                 {names.join(QLatin1Char(',')), QLatin1String(kRoomyFill)});
+        QSqlQuery q = conn.query(QStringLiteral("select relname from pg_class join unnest(string_to_array(?, ','), string_to_array(?, ',')) "
+                                                "as w(name, fill) on relname = w.name where relkind = 'r' "
+                                                "and relnamespace = to_regnamespace(current_schema()) "
+                                                "and not coalesce(reloptions, '{}') @> array[w.fill]"),
+                                 {names.join(QLatin1Char(',')), fills.join(QLatin1Char(','))});
         while (q.next())
             lacking.append(q.value(0).toString());
     }
     for (const QString &table : lacking)
         if (QString error; !conn.execIgnoringErrors(QStringLiteral("alter table ") + table + QStringLiteral(" set (")
-                                                        + QLatin1String(kRoomyFill) + QLatin1Char(')'),
+                                                        + QLatin1String(fillOf.value(table)) + QLatin1Char(')'),
                                                     {}, &error))
             qWarning().noquote() << "no room for updates kept in" << table << ":" << error;
 }

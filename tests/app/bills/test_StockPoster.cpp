@@ -189,6 +189,34 @@ TEST_P(StockPoster, TheServersPlannerSettingsAreAsBeforeOnceStoredRowsAreWritten
     EXPECT_EQ(rows(), expected);
 }
 
+// On the server a bill changed in every line rewrites every totals row it touches, most rows
+// of their pages: each new row version stays in its row's page, no index entry added (a page
+// filled to 70% held the new versions of fewer than half its rows).
+TEST_P(StockPoster, EveryRowRewrittenAtOnceStaysInItsPage)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "row versions: the server database";
+    constexpr int kKeys = 400;
+    for (double quantity : {1.0, 2.0}) {
+        mv::Transaction tx(main());
+        TStockPoster poster(main(), kPeriod);
+        for (int i = 0; i < kKeys; ++i)
+            for (TTotalsTable t : {ttPeriod, ttPeriodBatch})
+                poster.Post(t, StockKey(t, {}, QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("M%1").arg(i), QStringLiteral("P1")),
+                            QStringLiteral("rk"), quantity, quantity * 3.5);
+        poster.Flush();
+        // The second save rewrites the rows the first made.
+        for (const char *suffix : {"_clyhj", "_clypc"}) {
+            if (quantity == 1.0)
+                break;
+            const QString table = QStringLiteral("'") + mv::periodTable(kPeriod, QLatin1String(suffix)).toLower() + QStringLiteral("'::regclass");
+            EXPECT_EQ(main().scalar(QStringLiteral("select pg_stat_get_xact_tuples_updated(%1)").arg(table)).toInt(), kKeys) << suffix;
+            EXPECT_EQ(main().scalar(QStringLiteral("select pg_stat_get_xact_tuples_hot_updated(%1)").arg(table)).toInt(), kKeys) << suffix;
+        }
+        tx.commit();
+    }
+}
+
 TEST_P(StockPoster, ABatchRowWhoseDatesAreOfAnotherKindTakesThePostedOnes)
 {
     const QString table = mv::periodTable(kPeriod, QStringLiteral("_clypc"));
