@@ -1153,11 +1153,12 @@ void leaveRoomForUpdates(mv::Connection &conn, const QStringList &periods)
         }
     QStringList lacking;
     {
-        QSqlQuery q = conn.query(QStringLiteral("select relname from pg_class join unnest(string_to_array(?, ','), string_to_array(?, ',')) "
-                                                "as w(name, fill) on relname = w.name where relkind = 'r' "
-                                                "and relnamespace = to_regnamespace(current_schema()) "
-                                                "and not coalesce(reloptions, '{}') @> array[w.fill]"),
-                                 {names.join(QLatin1Char(',')), fills.join(QLatin1Char(','))});
+        QSqlQuery q = conn.query(
+            QStringLiteral("select relname from pg_class join unnest(string_to_array(?, ','), string_to_array(?, ',')) "
+                           "as w(name, fill) on relname = w.name where relkind = 'r' "
+                           "and relnamespace = to_regnamespace(current_schema()) "
+                           "and not coalesce(reloptions, '{}') @> array[w.fill]"),
+            {names.join(QLatin1Char(',')), fills.join(QLatin1Char(','))});
         while (q.next())
             lacking.append(q.value(0).toString());
     }

@@ -241,10 +241,16 @@ TEST_P(BulkStatement, AnArrayGivesTheServerWhatEachValueGivesAlone)
     if (kind() != mv::DbKind::SqlServer)
         GTEST_SKIP() << "arrays: the server database";
     const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
-    const QList<double> doubles = {0.1, 1.0 / 3, 1e-310, 4.9406564584124654e-324, DBL_MAX, -DBL_MAX, -0.0, 0.0, inf, -inf, nan, -nan,
-                                   1e21, 33.5939483642578125, -123456.789};
-    const QStringList texts = {QStringLiteral("a\"b"), QStringLiteral("c\\d"), QStringLiteral("e,f"), QStringLiteral("{g}"),
-                               QStringLiteral("NULL"), QStringLiteral(" 生产 1 "), QString::fromUtf8("😀 x\t\n"), QString(),
+    const QList<double> doubles = {0.1, 1.0 / 3, 1e-310, 4.9406564584124654e-324, DBL_MAX,    -DBL_MAX, -0.0, 0.0, inf, -inf,
+                                   nan, -nan,    1e21,   33.5939483642578125,     -123456.789};
+    const QStringList texts = {QStringLiteral("a\"b"),
+                               QStringLiteral("c\\d"),
+                               QStringLiteral("e,f"),
+                               QStringLiteral("{g}"),
+                               QStringLiteral("NULL"),
+                               QStringLiteral(" 生产 1 "),
+                               QString::fromUtf8("😀 x\t\n"),
+                               QString(),
                                QStringLiteral("before") + QChar(0) + QStringLiteral("after")};
     const QList<int> ints = {0, -1, 90, INT_MAX, INT_MIN};
     const QList<qint64> places = {(qint64(0) << 16) | 1, (qint64(7) << 16) | 65535, (qint64(4294967295) << 16) | 3};

@@ -202,17 +202,21 @@ TEST_P(StockPoster, EveryRowRewrittenAtOnceStaysInItsPage)
         TStockPoster poster(main(), kPeriod);
         for (int i = 0; i < kKeys; ++i)
             for (TTotalsTable t : {ttPeriod, ttPeriodBatch})
-                poster.Post(t, StockKey(t, {}, QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("M%1").arg(i), QStringLiteral("P1")),
+                poster.Post(t,
+                            StockKey(t, {}, QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("M%1").arg(i), QStringLiteral("P1")),
                             QStringLiteral("rk"), quantity, quantity * 3.5);
         poster.Flush();
         // The second save rewrites the rows the first made.
-        for (const char *suffix : {"_clyhj", "_clypc"}) {
-            if (quantity == 1.0)
-                break;
-            const QString table = QStringLiteral("'") + mv::periodTable(kPeriod, QLatin1String(suffix)).toLower() + QStringLiteral("'::regclass");
-            EXPECT_EQ(main().scalar(QStringLiteral("select pg_stat_get_xact_tuples_updated(%1)").arg(table)).toInt(), kKeys) << suffix;
-            EXPECT_EQ(main().scalar(QStringLiteral("select pg_stat_get_xact_tuples_hot_updated(%1)").arg(table)).toInt(), kKeys) << suffix;
-        }
+        if (quantity == 2.0)
+            for (const char *suffix : {"_clyhj", "_clypc"}) {
+                const QVariantList table{mv::periodTable(kPeriod, QLatin1String(suffix)).toLower()};
+                EXPECT_EQ(main().scalar(QStringLiteral("select pg_stat_get_xact_tuples_updated(cast(? as regclass))"), table).toInt(),
+                          kKeys)
+                    << suffix;
+                EXPECT_EQ(main().scalar(QStringLiteral("select pg_stat_get_xact_tuples_hot_updated(cast(? as regclass))"), table).toInt(),
+                          kKeys)
+                    << suffix;
+            }
         tx.commit();
     }
 }
