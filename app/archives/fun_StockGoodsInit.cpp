@@ -231,9 +231,11 @@ TServiceResult SaveOpeningStock(const QString &period, const QString &billNo, co
         },
         [&](mv::Connection &conn, const TStoredBill &stored) {
             // A stored row the new line writes again stays as it is; one line changed in a
-            // long bill rewrites that row alone. The totals still take every old line back
-            // and every new line in, so they come out as line by line.
-            rows = KeepUnchangedBillRows(conn, table, lineColumns(), rows, loaded->billNo, stored);
+            // long bill rewrites that row alone, on the file database in place. The totals
+            // still take every old line back and every new line in, so they come out as line
+            // by line.
+            QList<QVariantList> inPlace;
+            rows = KeepUnchangedBillRows(conn, table, lineColumns(), rows, loaded->billNo, stored, nullptr, &inPlace);
         },
         [&](mv::Connection &conn) {
             // Many lines a statement.

@@ -22,6 +22,7 @@
 #include <future>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "dmd_DataModule.h"
 #include "NativeRead.h"
@@ -118,6 +119,9 @@ struct TStoredBill {
 
     QStringList columns;
     TNativeRows rows;
+    // On the file database each row's number in its table (rowid), read with it: a row the save
+    // brings to its new line in place is written by it. Empty on the server.
+    std::vector<long long> places;
     const bool everyRow;
     // The condition the rows were read by, and its values.
     const QString where;
@@ -209,8 +213,9 @@ void DeleteStoredBillRows(mv::Connection &conn, const QString &table, const TSto
 // to insert. Without the columns f_djh and f_dnxh, every stored row is deleted and every row
 // returned. keptStored, where given, receives the places in stored.rows of the rows that stay.
 // updated, where given, receives the rows written over a stored row of the same line in place
-// rather than deleted and inserted: on the file database, of live rows (not stored.everyRow)
-// whose number as stored, line and f_scbz stay, and whose other columns are null. Unless a
+// rather than deleted and inserted: on the file database, of rows whose number as stored,
+// line and f_scbz stay (a row marked deleted is never brought back to life in place), and
+// whose other columns are null; each is written by its row number (TStoredBill::places). Unless a
 // row is stored twice under its line or cannot be named, the rows that stay and those updated
 // are not touched otherwise.
 QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &table, const QStringList &columns,
