@@ -178,6 +178,20 @@ bool storedAs(const mv::NativeValue &stored, const QVariant &value)
     return false;
 }
 
+// Whether two values read are the same value of the same kind, to the bit.
+bool sameNative(const mv::NativeValue &a, const mv::NativeValue &b)
+{
+    if (a.type != b.type)
+        return false;
+    switch (a.type) {
+    case QMetaType::UnknownType: return true;
+    case QMetaType::QString:
+    case QMetaType::QByteArray: return a.bytes == b.bytes;
+    case QMetaType::Double: return sameBits(a.real, b.real);
+    default: return a.integer == b.integer;
+    }
+}
+
 } // namespace
 
 std::launch AsideLaunch(qsizetype rows)
@@ -202,17 +216,34 @@ TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QStri
     // write lock from its start, so a row is still where it was read when the save writes it.
     const bool file = conn.kind() == mv::DbKind::Jet;
     const int width = int(columns.size());
-    // Straight from the database library, each value kept as the library gave it.
-    TNativeRead q(conn,
-                  QStringLiteral("select ") + columns.join(QLatin1Char(',')) + (file ? QStringLiteral(",rowid") : QString())
-                      + QStringLiteral(" from ") + table + QStringLiteral(" where ") + where
-                      + (lines ? QStringLiteral(" order by f_dnxh") : QString()),
-                  values);
-    rows = TNativeRows(width);
-    while (q.next()) {
-        rows.append(q);
-        if (file)
-            places.push_back(q.integer(width));
+    const auto read = [&](const QString &order) {
+        // Straight from the database library, each value kept as the library gave it.
+        TNativeRead q(conn,
+                      QStringLiteral("select ") + columns.join(QLatin1Char(',')) + (file ? QStringLiteral(",rowid") : QString())
+                          + QStringLiteral(" from ") + table + QStringLiteral(" where ") + where + order,
+                      values);
+        rows = TNativeRows(width);
+        places.clear();
+        while (q.next()) {
+            rows.append(q);
+            if (file)
+                places.push_back(q.integer(width));
+        }
+    };
+    // In line order. Every row of a number on the file database comes in the order of the
+    // table's key (number, line) as it stands, where ordering by the line alone sorts the rows
+    // once more; that is line order unless the rows hold the number spelt more than one way
+    // (rows an import wrote), which are then read again by their line.
+    const qsizetype numberAt = columns.indexOf(QStringLiteral("f_djh"), Qt::CaseInsensitive);
+    const bool byKey = file && lines && everyRow && numberAt >= 0;
+    read(!lines ? QString() : byKey ? QStringLiteral(" order by f_djh,f_dnxh") : QStringLiteral(" order by f_dnxh"));
+    if (byKey) {
+        for (qsizetype r = 1; r < rows.size(); ++r) {
+            if (!sameNative(rows.at(r, int(numberAt)), rows.at(0, int(numberAt)))) {
+                read(QStringLiteral(" order by f_dnxh"));
+                break;
+            }
+        }
     }
     m_rowParts.resize(rows.size());
     // Hashing every value of a long bill takes about as long as reading it: it goes on beside
@@ -231,24 +262,45 @@ TStoredBill::~TStoredBill()
         m_stamping.wait();
 }
 
+namespace {
+// Rows a thread takes for their parts of the stamp at a time.
+constexpr qsizetype kStampRun = 128;
+} // namespace
+
+void TStoredBill::partRows() const
+{
+    const qsizetype runs = (rows.size() + kStampRun - 1) / kStampRun;
+    for (qsizetype run = m_nextRun.fetch_add(1); run < runs; run = m_nextRun.fetch_add(1)) {
+        for (qsizetype r = run * kStampRun, end = std::min(rows.size(), r + kStampRun); r < end; ++r)
+            m_rowParts[r] = rows.stampPart(r);
+        if (m_runsDone.fetch_add(1, std::memory_order_acq_rel) + 1 == runs)
+            m_runsDone.notify_all();
+    }
+}
+
 void TStoredBill::stampRows() const
 {
-    // Once, on whichever thread comes first; another thread asking meanwhile waits for it.
+    // The rows' parts on every thread that asks for them meanwhile, a run of rows each at a
+    // time; the stamp of them all once, on whichever thread comes first once they are done.
+    partRows();
+    const qsizetype runs = (rows.size() + kStampRun - 1) / kStampRun;
+    for (qsizetype done = m_runsDone.load(std::memory_order_acquire); done < runs; done = m_runsDone.load(std::memory_order_acquire))
+        m_runsDone.wait(done, std::memory_order_acquire);
     std::call_once(m_stamped, [this] {
         mv::RowsStamp stamp;
-        for (qsizetype r = 0; r < rows.size(); ++r) {
-            m_rowParts[r] = rows.stampPart(r);
-            stamp.addPart(m_rowParts[r]);
-        }
+        for (const QByteArray &part : m_rowParts)
+            stamp.addPart(part);
         m_stamp = stamp.result();
     });
 }
 
 void TStoredBill::waitForStamp() const
 {
+    // A thread waiting for the stamp works on it beside the stamp's own thread rather than
+    // leave its core idle.
+    stampRows();
     if (m_stamping.valid())
         m_stamping.get();
-    stampRows();
 }
 
 std::shared_future<void> TStoredBill::stamping() const

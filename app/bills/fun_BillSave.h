@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <atomic>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -91,7 +92,7 @@ struct TStockCheck {
 // order, and their stamp (mv::liveBillStamp). Made in place by the read; the rows are not
 // changed after it. The stamp of a long bill is worked out on a thread of its own while the
 // save goes on with the rows (Aside), or where it is first asked for (OnRequest: a save that
-// schedules that work itself); stamp() and rowPart() wait for it.
+// schedules that work itself); stamp() and rowPart() share that work until it is done.
 struct TStoredBill {
     enum class Stamping { Aside, OnRequest };
     // everyRow: every row of the number is read, marked deleted or not: a table whose rows are
@@ -108,8 +109,8 @@ struct TStoredBill {
     TStoredBill(const TStoredBill &) = delete;
     TStoredBill &operator=(const TStoredBill &) = delete;
 
-    // Works the stamp out on the calling thread unless that is done or under way elsewhere, in
-    // which case it waits for it.
+    // Works the stamp out on the calling thread, sharing the rows with any other thread at it
+    // meanwhile (the stamp's own among them), and waits for the rows taken elsewhere.
     const QByteArray &stamp() const;
     // A row's part of the stamp (mv::RowsStamp::rowPart).
     const QByteArray &rowPart(qsizetype row) const;
@@ -128,8 +129,11 @@ struct TStoredBill {
     const QVariantList whereValues;
 
 private:
+    void partRows() const;
     void stampRows() const;
     void waitForStamp() const;
+    mutable std::atomic<qsizetype> m_nextRun{0};  // the next run of rows to take for their parts
+    mutable std::atomic<qsizetype> m_runsDone{0}; // the runs whose parts are made
     mutable std::once_flag m_stamped;
     mutable QList<QByteArray> m_rowParts;
     mutable QByteArray m_stamp;

@@ -546,6 +546,14 @@ TEST_P(OpeningBills, ANumberFindsTheRowsOfEverySpellingOfIt)
         const QList<int> found = lineNumbers(rows.where, rows.values);
         EXPECT_EQ(found, lineNumbers(mv::textEquals(QStringLiteral("a.f_djh")), {typed})) << c.typed;
         EXPECT_EQ(found.size(), c.found) << c.typed;
+        // The save's own read of the bill finds them as well, in line order whatever their
+        // spellings.
+        const TOpeningNumberRows plain = OpeningNumberRows(main(), table, typed);
+        const TStoredBill bill(main(), table, plain.where, plain.values, true);
+        QList<int> read;
+        for (qsizetype r = 0; r < bill.rows.size(); ++r)
+            read.append(int(bill.rows.real(r, int(StoredColumnAt(bill, QStringLiteral("f_dnxh"))))));
+        EXPECT_EQ(read, found) << c.typed;
     }
     // A number of digits is looked up through the key, not compared row by row.
     EXPECT_NE(OpeningNumberRows(main(), table, QStringLiteral("00000001")).where, mv::textEquals(QStringLiteral("f_djh")));
