@@ -187,9 +187,20 @@ TServiceResult RunOpeningSave(const QString &period, const QString &suffix, cons
             } settling{settle};
             begin(conn, loaded ? &*stored : nullptr);
             if (loaded) {
-                if (stored->stamp() != loaded->stamp)
+                // The take-back works on the rows as read, whatever the window loaded, and
+                // goes on while the stamp of a long bill is still being worked out beside it;
+                // a bill no longer as it was loaded is refused after it all the same (what the
+                // take-back wrote goes with the transaction), also where the take-back failed.
+                const auto stale = [&] { return stored->stamp() != loaded->stamp; };
+                try {
+                    takeBack(conn, *stored);
+                } catch (const mv::DbError &) {
+                    if (stale())
+                        return TServiceResult::refused(StaleRecordMessage());
+                    throw;
+                }
+                if (stale())
                     return TServiceResult::refused(StaleRecordMessage());
-                takeBack(conn, *stored);
             }
             // The bill saved again under its own number: the take-back removed every row of
             // that number but those it kept for the new lines, so the number is free for them.

@@ -129,11 +129,12 @@ QByteArray OpeningBillStamp(TOpeningBillKind kind, const QString &period, const 
 // unit of work on the main connection, retried after a deadlock: the locks of the new number
 // and of the called-up one, whose rows are then read once (every row of its number, every
 // column: TStoredBill with everyRow). begin(conn, stored) starts the attempt with those rows
-// (null for a new bill); it may read them and gather what to write, but writes nothing, for
-// the rows must then still be as they were loaded (the stamp, else refused with
-// StaleRecordMessage()). Then takeBack(conn, stored) takes the called-up bill back out and
-// removes its rows (those the new lines would write again may stay), the new number must be
-// free (else refused with "单据号…已存在，请检查！"), and write(conn) writes the lines.
+// (null for a new bill); it may read them and gather what to write, but writes nothing. Then
+// takeBack(conn, stored) takes the called-up bill back out and removes its rows (those the
+// new lines would write again may stay); the rows read must be as they were loaded (the
+// stamp, worked out beside the take-back; else refused with StaleRecordMessage(), what the
+// take-back wrote undone with the transaction). The new number must be free (else refused
+// with "单据号…已存在，请检查！"), and write(conn) writes the lines.
 // Failed with "数据写库错误" unless the database names the reason. Only a save that is done
 // changes anything. settle, where given, ends each attempt however it ends (done, refused or
 // failed), while the rows read are still there: whatever the attempt left working on them

@@ -156,8 +156,16 @@ void reverseStored(TOpeningTotals &totals, const TStoredBill &stored, bool batch
     const qsizetype store = at("f_ckbm"), position = at("f_cwbm"), material = at("f_clbm"), batch = at("f_pc"), quantity = at("f_sl"),
                     amount = at("f_je"), deleted = at("f_scbz");
     const TNativeRows &rows = stored.rows;
+    // The mark as a save stores it, one character, is looked at as it stands; any other is
+    // read as its text.
+    const auto live = [&](qsizetype r) {
+        const mv::NativeValue mark = rows.at(r, int(deleted));
+        if (mark.type == QMetaType::QString && mark.bytes.size() == 1)
+            return mark.bytes[0] == '0';
+        return IsLiveOpeningRow(rows.text(r, int(deleted)));
+    };
     for (qsizetype r = 0; r < rows.size(); ++r)
-        if (IsLiveOpeningRow(rows.text(r, int(deleted))))
+        if (live(r))
             totals.Reverse(rows.text(r, int(store)), rows.text(r, int(position)), rows.text(r, int(material)), rows.text(r, int(batch)),
                            rows.real(r, int(quantity)), rows.real(r, int(amount)), batchMode);
 }
@@ -169,19 +177,42 @@ struct TOpeningFigures {
     int shelfLife = 0;
 };
 
+// The rows of the new lines, as the table stores them, and their figures; throws mv::DbError
+// where a text is no number.
+struct TOpeningRows {
+    QList<QVariantList> rows;
+    std::vector<TOpeningFigures> figures;
+};
+
+TOpeningRows openingRows(const QString &billNo, const QList<TOpeningStockLine> &lines)
+{
+    TOpeningRows made;
+    made.rows.reserve(lines.size());
+    made.figures.reserve(size_t(lines.size()));
+    int lineNo = 0;
+    for (const TOpeningStockLine &line : lines) {
+        const double quantity = OpeningNumber(line.quantity, "数量");
+        const double price = OpeningNumber(line.price, "单价");
+        const double amount = OpeningNumber(line.amount, "金额");
+        const TOpeningFigures &f = made.figures.emplace_back(TOpeningFigures{quantity, amount, wholeNumber(line.shelfLife, "保质期")});
+        made.rows.append({billNo, ++lineNo, line.openingDate, line.store, line.position, line.material, line.unit, line.batch, f.quantity,
+                          f.quantity, price, f.amount, line.inDate, line.productionDate, f.shelfLife, line.maker, QStringLiteral("0")});
+    }
+    return made;
+}
+
 // Queues on the totals the take-back of the stored lines, then the postings of the new ones.
-// The take-back is queued at once, while the stored rows' stamp is being worked out on the
-// second core; the postings, on a long bill about as much work as comparing and writing its
-// rows, then go on a thread of their own beside those statements (a short bill's are queued
-// where the save asks for them). They touch the totals and what they are given only, never
-// the connection, and until they have ended nothing else may touch the totals or change what
-// they read.
+// On a long bill that is about as much work as comparing and writing its rows: it goes on a
+// thread of its own (a short bill's is queued where the save asks for it), beside the stored
+// rows' stamp and the keep step, which the save's own thread goes on to at once. It touches the
+// totals and what it is given only, never the connection, and until it has ended nothing else
+// may touch the totals or change what it reads.
 std::future<void> queueOpeningTotals(TOpeningTotals &totals, const TStoredBill *stored, const QList<TOpeningStockLine> &lines,
                                      const std::vector<TOpeningFigures> &figures, bool batchMode)
 {
-    if (stored)
-        reverseStored(totals, *stored, batchMode);
-    return std::async(AsideLaunch(lines.size()), [&totals, &lines, &figures, batchMode] {
+    return std::async(AsideLaunch(lines.size() + (stored ? stored->rows.size() : 0)), [&totals, stored, &lines, &figures, batchMode] {
+        if (stored)
+            reverseStored(totals, *stored, batchMode);
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const TOpeningStockLine &line = lines[i];
             const TOpeningFigures &f = figures[size_t(i)];
@@ -197,11 +228,17 @@ TServiceResult SaveOpeningStock(const QString &period, const QString &billNo, co
                                 const TOpeningLoadedBill *loaded)
 {
     const QString table = mv::periodTable(period, QStringLiteral("_clkccsh"));
+    // The lines' numbers are read and their rows made once for every attempt; a long bill's
+    // on a thread of their own beside the lock and the stored bill's read, which they do not
+    // need. A text that is no number fails the attempt where it asks for them, before anything
+    // is queued or written.
+    const std::shared_future<TOpeningRows> made = std::async(AsideLaunch(lines.size()), [&lines, &billNo] {
+                                                      return openingRows(billNo, lines);
+                                                  }).share();
     // Each attempt's totals outlive its transaction, so their statements are released after a
     // rollback, not inside an aborted transaction.
     std::optional<TOpeningTotals> totals;
     QList<QVariantList> rows; // the rows still to insert
-    std::vector<TOpeningFigures> figures;
     std::future<void> queueing;
     return RunOpeningSave(
         period, QStringLiteral("_clkccsh"), billNo, loaded,
@@ -209,31 +246,18 @@ TServiceResult SaveOpeningStock(const QString &period, const QString &billNo, co
             totals.reset();
             totals.emplace(conn, period);
             totals->ExpectLines(int(std::max(lines.size(), stored ? stored->rows.size() : 0)));
-            // Every number is read before anything is queued or written: a text that is no
-            // number fails the save here.
-            rows.clear();
-            rows.reserve(lines.size());
-            figures.clear();
-            figures.reserve(size_t(lines.size()));
-            int lineNo = 0;
-            for (const TOpeningStockLine &line : lines) {
-                const double quantity = OpeningNumber(line.quantity, "数量");
-                const double price = OpeningNumber(line.price, "单价");
-                const double amount = OpeningNumber(line.amount, "金额");
-                const TOpeningFigures &f = figures.emplace_back(TOpeningFigures{quantity, amount, wholeNumber(line.shelfLife, "保质期")});
-                rows.append({billNo, ++lineNo, line.openingDate, line.store, line.position, line.material, line.unit, line.batch,
-                             f.quantity, f.quantity, price, f.amount, line.inDate, line.productionDate, f.shelfLife, line.maker,
-                             QStringLiteral("0")});
-            }
+            rows = made.get().rows;
             // The stored lines go back out first, then the new ones in, as line by line; the
             // totals are only gathered meanwhile and written once the rows are.
-            queueing = queueOpeningTotals(*totals, stored, lines, figures, batchMode);
+            queueing = queueOpeningTotals(*totals, stored, lines, made.get().figures, batchMode);
         },
         [&](mv::Connection &conn, const TStoredBill &stored) {
             // A stored row the new line writes again stays as it is; one line changed in a
-            // long bill rewrites that row alone. The totals still take every old line back
-            // and every new line in, so they come out as line by line.
-            rows = KeepUnchangedBillRows(conn, table, lineColumns(), rows, loaded->billNo, stored);
+            // long bill rewrites that row alone, on the file database in place. The totals
+            // still take every old line back and every new line in, so they come out as line
+            // by line.
+            QList<QVariantList> inPlace;
+            rows = KeepUnchangedBillRows(conn, table, lineColumns(), rows, loaded->billNo, stored, nullptr, &inPlace);
         },
         [&](mv::Connection &conn) {
             // Many lines a statement.

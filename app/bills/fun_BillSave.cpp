@@ -16,7 +16,9 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -176,6 +178,20 @@ bool storedAs(const mv::NativeValue &stored, const QVariant &value)
     return false;
 }
 
+// Whether two values read are the same value of the same kind, to the bit.
+bool sameNative(const mv::NativeValue &a, const mv::NativeValue &b)
+{
+    if (a.type != b.type)
+        return false;
+    switch (a.type) {
+    case QMetaType::UnknownType: return true;
+    case QMetaType::QString:
+    case QMetaType::QByteArray: return a.bytes == b.bytes;
+    case QMetaType::Double: return sameBits(a.real, b.real);
+    default: return a.integer == b.integer;
+    }
+}
+
 } // namespace
 
 std::launch AsideLaunch(qsizetype rows)
@@ -196,14 +212,39 @@ TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QStri
     // Every column of the table in its order, so that the rows read here also give the stamp.
     columns = conn.columnNames(table);
     const bool lines = columns.contains(QStringLiteral("f_dnxh"), Qt::CaseInsensitive);
-    // Straight from the database library, each value kept as the library gave it.
-    TNativeRead q(conn,
-                  QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table + QStringLiteral(" where ")
-                      + where + (lines ? QStringLiteral(" order by f_dnxh") : QString()),
-                  values);
-    rows = TNativeRows(int(columns.size()));
-    while (q.next())
-        rows.append(q);
+    // The file database's row number after the columns: the transaction holds the file's
+    // write lock from its start, so a row is still where it was read when the save writes it.
+    const bool file = conn.kind() == mv::DbKind::Jet;
+    const int width = int(columns.size());
+    const auto read = [&](const QString &order) {
+        // Straight from the database library, each value kept as the library gave it.
+        TNativeRead q(conn,
+                      QStringLiteral("select ") + columns.join(QLatin1Char(',')) + (file ? QStringLiteral(",rowid") : QString())
+                          + QStringLiteral(" from ") + table + QStringLiteral(" where ") + where + order,
+                      values);
+        rows = TNativeRows(width);
+        places.clear();
+        while (q.next()) {
+            rows.append(q);
+            if (file)
+                places.push_back(q.integer(width));
+        }
+    };
+    // In line order. Every row of a number on the file database comes in the order of the
+    // table's key (number, line) as it stands, where ordering by the line alone sorts the rows
+    // once more; that is line order unless the rows hold the number spelt more than one way
+    // (rows an import wrote), which are then read again by their line.
+    const qsizetype numberAt = columns.indexOf(QStringLiteral("f_djh"), Qt::CaseInsensitive);
+    const bool byKey = file && lines && everyRow && numberAt >= 0;
+    read(!lines ? QString() : byKey ? QStringLiteral(" order by f_djh,f_dnxh") : QStringLiteral(" order by f_dnxh"));
+    if (byKey) {
+        for (qsizetype r = 1; r < rows.size(); ++r) {
+            if (!sameNative(rows.at(r, int(numberAt)), rows.at(0, int(numberAt)))) {
+                read(QStringLiteral(" order by f_dnxh"));
+                break;
+            }
+        }
+    }
     m_rowParts.resize(rows.size());
     // Hashing every value of a long bill takes about as long as reading it: it goes on beside
     // the stock check and the take-back, which only read the rows.
@@ -221,24 +262,45 @@ TStoredBill::~TStoredBill()
         m_stamping.wait();
 }
 
+namespace {
+// Rows a thread takes for their parts of the stamp at a time.
+constexpr qsizetype kStampRun = 128;
+} // namespace
+
+void TStoredBill::partRows() const
+{
+    const qsizetype runs = (rows.size() + kStampRun - 1) / kStampRun;
+    for (qsizetype run = m_nextRun.fetch_add(1); run < runs; run = m_nextRun.fetch_add(1)) {
+        for (qsizetype r = run * kStampRun, end = std::min(rows.size(), r + kStampRun); r < end; ++r)
+            m_rowParts[r] = rows.stampPart(r);
+        if (m_runsDone.fetch_add(1, std::memory_order_acq_rel) + 1 == runs)
+            m_runsDone.notify_all();
+    }
+}
+
 void TStoredBill::stampRows() const
 {
-    // Once, on whichever thread comes first; another thread asking meanwhile waits for it.
+    // The rows' parts on every thread that asks for them meanwhile, a run of rows each at a
+    // time; the stamp of them all once, on whichever thread comes first once they are done.
+    partRows();
+    const qsizetype runs = (rows.size() + kStampRun - 1) / kStampRun;
+    for (qsizetype done = m_runsDone.load(std::memory_order_acquire); done < runs; done = m_runsDone.load(std::memory_order_acquire))
+        m_runsDone.wait(done, std::memory_order_acquire);
     std::call_once(m_stamped, [this] {
         mv::RowsStamp stamp;
-        for (qsizetype r = 0; r < rows.size(); ++r) {
-            m_rowParts[r] = rows.stampPart(r);
-            stamp.addPart(m_rowParts[r]);
-        }
+        for (const QByteArray &part : m_rowParts)
+            stamp.addPart(part);
         m_stamp = stamp.result();
     });
 }
 
 void TStoredBill::waitForStamp() const
 {
+    // A thread waiting for the stamp works on it beside the stamp's own thread rather than
+    // leave its core idle.
+    stampRows();
     if (m_stamping.valid())
         m_stamping.get();
-    stampRows();
 }
 
 std::shared_future<void> TStoredBill::stamping() const
@@ -260,46 +322,52 @@ const QByteArray &TStoredBill::rowPart(qsizetype row) const
 
 namespace {
 
-// Stored rows brought to the values of their new lines in place, rows of one stored number
-// and one set of changed columns a statement each: on the file database an update of columns
-// no index holds writes the row alone, where a delete and an insert write every index of the
-// table twice over.
+// Stored rows brought to the values of their new lines in place, each by its row number: on
+// the file database an update of columns no index holds writes the row alone, where a delete
+// and an insert write every index of the table twice over.
 struct TInPlace {
-    qsizetype stored;   // the row in the stored bill
-    qsizetype line;     // the new row
-    QList<int> changed; // the written columns whose value differs, in order
+    qsizetype stored; // the row in the stored bill
+    qsizetype line;   // the new row
+    int shape;        // its set of changed columns
+};
+struct TInPlaceRows {
+    QList<TInPlace> rows;
+    QList<QList<int>> shapes; // the written columns whose value differs, in order
+    // The shape of the changed columns, the last one met first (a bill's lines mostly change alike).
+    int shape(const QList<int> &changed)
+    {
+        for (qsizetype i = shapes.size() - 1; i >= 0; --i)
+            if (shapes[i] == changed)
+                return int(i);
+        shapes.append(changed);
+        return int(shapes.size() - 1);
+    }
 };
 
 void updateInPlace(mv::Connection &conn, const QString &table, const QStringList &columns, const QList<QVariantList> &rows,
-                   const TStoredBill &stored, int numberAt, int lineColumn, QList<TInPlace> &updates)
+                   const TStoredBill &stored, TInPlaceRows &updates)
 {
-    // The rows of one number and shape side by side, in the order the rows were read.
-    std::stable_sort(updates.begin(), updates.end(), [](const TInPlace &a, const TInPlace &b) { return a.changed < b.changed; });
-    for (qsizetype from = 0; from < updates.size();) {
-        const QList<int> &changed = updates[from].changed;
-        const QString number = stored.rows.text(updates[from].stored, numberAt);
-        qsizetype n = 1;
-        while (n < kRowsPerStatement && from + n < updates.size() && updates[from + n].changed == changed
-               && stored.rows.text(updates[from + n].stored, numberAt) == number)
-            ++n;
-        QStringList set;
-        for (qsizetype c = 0; c < changed.size(); ++c)
-            set << columns[changed[c]] + QStringLiteral("=v.column") + QString::number(c + 2);
-        const QString one = QLatin1Char('(') + QStringList(changed.size() + 1, QStringLiteral("?")).join(QLatin1Char(','))
-                            + QLatin1Char(')');
-        TBulkStatement update(conn, QStringLiteral("update ") + table + QStringLiteral(" set ") + set.join(QLatin1Char(','))
-                                        + QStringLiteral(" from (values ") + QStringList(n, one).join(QLatin1Char(','))
-                                        + QStringLiteral(") as v where ") + table + QStringLiteral(".f_djh=? and ") + table
-                                        + QStringLiteral(".f_scbz='0' and ") + table + QStringLiteral(".f_dnxh=v.column1"));
-        for (qsizetype i = from; i < from + n; ++i) {
-            const QVariantList &row = rows[updates[i].line];
-            update.add(row[lineColumn]);
+    // In the order the rows stand in the file, so that each write finds its page after the
+    // one before; one prepared statement of a row for each shape, bound as the insert binds
+    // the same values.
+    const auto place = [&](const TInPlace &u) { return stored.places[size_t(u.stored)]; };
+    std::sort(updates.rows.begin(), updates.rows.end(), [&](const TInPlace &a, const TInPlace &b) { return place(a) < place(b); });
+    std::vector<std::unique_ptr<TBulkStatement>> statements(size_t(updates.shapes.size()));
+    for (const TInPlace &u : updates.rows) {
+        const QList<int> &changed = updates.shapes[u.shape];
+        std::unique_ptr<TBulkStatement> &update = statements[size_t(u.shape)];
+        if (!update) {
+            QStringList set;
             for (int c : changed)
-                update.add(row[c]);
+                set << columns[c] + QStringLiteral("=?");
+            update = std::make_unique<TBulkStatement>(conn, QStringLiteral("update ") + table + QStringLiteral(" set ")
+                                                                + set.join(QLatin1Char(',')) + QStringLiteral(" where rowid=?"));
         }
-        update.add(number);
-        update.exec();
-        from += n;
+        const QVariantList &row = rows[u.line];
+        for (int c : changed)
+            update->add(row[c]);
+        update->add(QVariant(place(u)));
+        update->exec();
     }
 }
 
@@ -336,10 +404,10 @@ QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &t
         byLine.insert(rows[i][lineColumn].toLongLong(), i);
     QList<bool> kept(rows.size(), false);  // or brought in place
     QList<QPair<QString, qlonglong>> gone; // stored number and line of each row that goes
-    // Where the caller takes them, rows brought in place: on the file database, live rows only
-    // (a table of rows removed, never marked, keeps its deletes).
-    QList<TInPlace> inPlace;
-    bool mayUpdate = updated && !stored.everyRow && conn.kind() == mv::DbKind::Jet;
+    // Where the caller takes them, rows brought in place on the file database, each written by
+    // the row number it was read with.
+    TInPlaceRows inPlace;
+    bool mayUpdate = updated && conn.kind() == mv::DbKind::Jet && stored.places.size() == size_t(stored.rows.size());
     if (mayUpdate) {
         // A line stored twice would go with the delete of its other row.
         QSet<qlonglong> lines;
@@ -354,44 +422,42 @@ QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &t
     }
     const qsizetype stateColumn = columns.indexOf(QStringLiteral("f_scbz"));
     const qsizetype storedRows = stored.rows.size();
-    // A stored row goes in place where only its figures and texts change: its number (as
-    // stored, so the number's check and the stamp's read find it as before), line and state
-    // stay, and every column the save does not write is null, as after an insert.
-    const auto inPlaceRow = [&](qsizetype r, qsizetype line, QList<TInPlace> &to) {
-        for (int c : others)
-            if (!stored.rows.isNull(r, c))
-                return false;
-        TInPlace row{r, line, {}};
-        for (int c = 0; c < int(columns.size()); ++c) {
-            if (written[c] < 0)
-                return false;
-            if (storedAs(stored.rows.at(r, written[c]), rows[line][c]))
-                continue;
-            if (c == numberColumn || c == lineColumn || c == stateColumn)
-                return false;
-            row.changed.append(c);
-        }
-        to.append(row);
-        return true;
-    };
     // A row whose number or line number is null or not whole cannot be named on its own;
     // there are none where the bill was written by this program.
     bool unnamed = false;
+    QList<int> changedColumns;
     for (qsizetype r = 0; r < storedRows; ++r) {
         const mv::NativeValue line = stored.rows.at(r, written[lineColumn]);
         const bool named = integralType(line.type) && !stored.rows.isNull(r, written[numberColumn]);
         const auto it = !named ? byLine.cend() : byLine.constFind(line.integer);
+        // A stored row stays where the new line would write it again, and goes in place where
+        // only its figures and texts change: its number (as stored, so the number's check and
+        // the stamp's read find it as before), line and state stay. Either way every column
+        // the save does not write is null, as after an insert.
         bool same = it != byLine.cend() && !kept[*it];
-        for (qsizetype c = 0; same && c < columns.size(); ++c)
-            same = written[c] >= 0 && storedAs(stored.rows.at(r, written[c]), rows[*it][c]);
-        for (qsizetype c = 0; same && c < others.size(); ++c)
-            same = stored.rows.isNull(r, others[c]);
+        bool inPlaceRow = same && mayUpdate;
+        changedColumns.clear();
+        for (qsizetype c = 0; (same || inPlaceRow) && c < columns.size(); ++c) {
+            if (written[c] < 0) {
+                same = inPlaceRow = false;
+            } else if (!storedAs(stored.rows.at(r, written[c]), rows[*it][c])) {
+                same = false;
+                if (c == numberColumn || c == lineColumn || c == stateColumn)
+                    inPlaceRow = false;
+                else
+                    changedColumns.append(int(c));
+            }
+        }
+        for (qsizetype c = 0; (same || inPlaceRow) && c < others.size(); ++c)
+            if (!stored.rows.isNull(r, others[c]))
+                same = inPlaceRow = false;
         if (same) {
             kept[*it] = true;
             if (keptStored)
                 keptStored->append(r);
-        } else if (mayUpdate && named && it != byLine.cend() && !kept[*it] && inPlaceRow(r, *it, inPlace)) {
+        } else if (inPlaceRow) {
             kept[*it] = true;
+            inPlace.rows.append({r, *it, inPlace.shape(changedColumns)});
         } else if (!named)
             unnamed = true;
         else
@@ -417,8 +483,8 @@ QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &t
         remove.exec();
         from += n;
     }
-    updateInPlace(conn, table, columns, rows, stored, written[numberColumn], int(lineColumn), inPlace);
-    for (const TInPlace &row : inPlace)
+    updateInPlace(conn, table, columns, rows, stored, inPlace);
+    for (const TInPlace &row : inPlace.rows)
         updated->append(rows[row.line]);
     QList<QVariantList> changed;
     for (qsizetype i = 0; i < rows.size(); ++i)

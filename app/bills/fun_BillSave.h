@@ -18,10 +18,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <atomic>
 #include <functional>
 #include <future>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "dmd_DataModule.h"
 #include "NativeRead.h"
@@ -90,7 +92,7 @@ struct TStockCheck {
 // order, and their stamp (mv::liveBillStamp). Made in place by the read; the rows are not
 // changed after it. The stamp of a long bill is worked out on a thread of its own while the
 // save goes on with the rows (Aside), or where it is first asked for (OnRequest: a save that
-// schedules that work itself); stamp() and rowPart() wait for it.
+// schedules that work itself); stamp() and rowPart() share that work until it is done.
 struct TStoredBill {
     enum class Stamping { Aside, OnRequest };
     // everyRow: every row of the number is read, marked deleted or not: a table whose rows are
@@ -107,8 +109,8 @@ struct TStoredBill {
     TStoredBill(const TStoredBill &) = delete;
     TStoredBill &operator=(const TStoredBill &) = delete;
 
-    // Works the stamp out on the calling thread unless that is done or under way elsewhere, in
-    // which case it waits for it.
+    // Works the stamp out on the calling thread, sharing the rows with any other thread at it
+    // meanwhile (the stamp's own among them), and waits for the rows taken elsewhere.
     const QByteArray &stamp() const;
     // A row's part of the stamp (mv::RowsStamp::rowPart).
     const QByteArray &rowPart(qsizetype row) const;
@@ -118,14 +120,20 @@ struct TStoredBill {
 
     QStringList columns;
     TNativeRows rows;
+    // On the file database each row's number in its table (rowid), read with it: a row the save
+    // brings to its new line in place is written by it. Empty on the server.
+    std::vector<long long> places;
     const bool everyRow;
     // The condition the rows were read by, and its values.
     const QString where;
     const QVariantList whereValues;
 
 private:
+    void partRows() const;
     void stampRows() const;
     void waitForStamp() const;
+    mutable std::atomic<qsizetype> m_nextRun{0};  // the next run of rows to take for their parts
+    mutable std::atomic<qsizetype> m_runsDone{0}; // the runs whose parts are made
     mutable std::once_flag m_stamped;
     mutable QList<QByteArray> m_rowParts;
     mutable QByteArray m_stamp;
@@ -209,8 +217,9 @@ void DeleteStoredBillRows(mv::Connection &conn, const QString &table, const TSto
 // to insert. Without the columns f_djh and f_dnxh, every stored row is deleted and every row
 // returned. keptStored, where given, receives the places in stored.rows of the rows that stay.
 // updated, where given, receives the rows written over a stored row of the same line in place
-// rather than deleted and inserted: on the file database, of live rows (not stored.everyRow)
-// whose number as stored, line and f_scbz stay, and whose other columns are null. Unless a
+// rather than deleted and inserted: on the file database, of rows whose number as stored,
+// line and f_scbz stay (a row marked deleted is never brought back to life in place), and
+// whose other columns are null; each is written by its row number (TStoredBill::places). Unless a
 // row is stored twice under its line or cannot be named, the rows that stay and those updated
 // are not touched otherwise.
 QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &table, const QStringList &columns,

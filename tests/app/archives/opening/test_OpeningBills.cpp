@@ -14,6 +14,7 @@
 #include "var_GlobeUnit.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -305,11 +306,33 @@ TEST_P(OpeningBills, AChangeWritesTheRowsOfTheLinesItChangesAlone)
     ASSERT_EQ(after.size(), 5u);
     EXPECT_EQ(after.at(1), before.at(1));
     EXPECT_EQ(after.at(3), before.at(3));
-    EXPECT_NE(after.at(2), before.at(2));
-    EXPECT_NE(after.at(4), before.at(4));
+    // The file database writes the changed and the replaced line over their stored rows; the
+    // server deletes and inserts them.
+    const bool inPlace = kind() == mv::DbKind::Jet;
+    EXPECT_EQ(after.at(2) == before.at(2), inPlace);
+    EXPECT_EQ(after.at(4) == before.at(4), inPlace);
     EXPECT_EQ(text(QStringLiteral("select f_clbm from tb202301_clkccsh where f_djh='1' and f_dnxh=4")), QStringLiteral("003"));
     EXPECT_EQ(value(QStringLiteral("select f_sl from tb202301_clkccsh where f_djh='1' and f_dnxh=2")).toDouble(), 2.5);
     expectTotalsMatchLines(true, QStringLiteral("after one line changed, one replaced, one added"));
+    // Whichever way, the rows hold to the bit, each value of the kind it is stored as, what a
+    // fresh save of the same lines writes.
+    const auto stored = [&](const char *number) {
+        QStringList out;
+        QSqlQuery q = main().query(QStringLiteral("select * from tb202301_clkccsh where f_djh=? order by f_dnxh"),
+                                   {QString::fromLatin1(number)});
+        while (q.next()) {
+            QStringList cells;
+            for (int c = 0; c < q.record().count(); ++c)
+                if (q.record().fieldName(c).compare(QStringLiteral("f_djh"), Qt::CaseInsensitive) != 0)
+                    cells << QString::number(q.value(c).toDouble(), 'g', 17) + q.value(c).toString() + QLatin1Char('/')
+                                 + QString::fromLatin1(q.value(c).metaType().name());
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    ASSERT_EQ(save(QStringLiteral("3"), second, true), TServiceResult::Done);
+    EXPECT_EQ(stored("1"), stored("3"));
+    ASSERT_TRUE(remove(QStringLiteral("3"), true).ok());
 
     // Saved again as it is, nothing is written again; cut back to one line, the rest goes.
     ASSERT_EQ(change(QStringLiteral("1"), QStringLiteral("1"), second, true), TServiceResult::Done);
@@ -322,29 +345,50 @@ TEST_P(OpeningBills, AChangeWritesTheRowsOfTheLinesItChangesAlone)
 // Rows as an import may leave them (a line marked deleted, a number spelt another way, figures
 // no binary fraction holds) are taken back and replaced by a change, and removed by a delete:
 // the save's own read of the rows gives the stamp the window loaded, so the bill is not refused
-// as changed by someone else, and no row is left behind to collide with a new line.
+// as changed by someone else, and no row is left behind to collide with a new line. A line
+// marked deleted is never brought back in place still marked, nor left beside its new row.
 TEST_P(OpeningBills, ABillOfRowsWrittenElsewhereIsChangedAndDeletedWhole)
 {
+    const char *live = "('B7',1,'20230105','0001','','001001','个','',2,2,5,10,'','',0,'ADMIN','0')";
     const struct {
         const char *what;
+        QStringList rows;
         bool change;
-    } cases[] = {{"changed", true}, {"deleted", false}};
+        double firstQuantity; // of the first new line (2: as stored)
+    } cases[] = {
+        {"changed",
+         {live, "('b7 ',2,'20230105','0001','','002','个','',-0.1,-0.1,3.3333333333333335,0.30000000000000004,'','',0,'ADMIN','1')"},
+         true,
+         2},
+        {"deleted",
+         {live, "('b7 ',2,'20230105','0001','','002','个','',-0.1,-0.1,3.3333333333333335,0.30000000000000004,'','',0,'ADMIN','1')"},
+         false,
+         2},
+        // The new second line holds what the marked row holds, but for the mark.
+        {"changed_over_a_line_marked_under_the_number",
+         {live, "('B7',2,'20230105','0001','','002','个','',1,1,3,3,'','',0,'ADMIN','1')"},
+         true,
+         3},
+        {"changed_over_its_first_line_marked_under_another_spelling",
+         {live, "('b7 ',1,'20230105','0001','','002','个','',1,1,3,3,'','',0,'ADMIN','1')"},
+         true,
+         3},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         clearOpening();
         main().run(
             QStringLiteral("insert into tb202301_clkccsh(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm,f_jldw,f_pc,f_sl,f_bzsl,f_dj,f_je,"
-                           "f_rkrq,f_scrq,f_bzq,f_zdrbm,f_scbz) values"
-                           "('B7',1,'20230105','0001','','001001','个','',2,2,5,10,'','',0,'ADMIN','0'),"
-                           "('b7 ',2,'20230105','0001','','002','个','',-0.1,-0.1,3.3333333333333335,0.30000000000000004,'','',0,"
-                           "'ADMIN','1')"));
+                           "f_rkrq,f_scrq,f_bzq,f_zdrbm,f_scbz) values")
+            + c.rows.join(QLatin1Char(',')));
         const QByteArray stamp = OpeningStockStamp(kPeriod, QStringLiteral("B7"));
         ASSERT_FALSE(stamp.isEmpty());
         EXPECT_EQ(TStoredBill(main(), QStringLiteral("tb202301_clkccsh"), QStringLiteral("B7"), true).stamp(), stamp);
         TServiceResult r;
         if (c.change) {
             const TOpeningLoadedBill loaded{QStringLiteral("B7"), stamp};
-            r = SaveOpeningStock(kPeriod, QStringLiteral("B7"), {line("0001", "", "001001", "", 2, 10), line("0001", "", "002", "", 1, 3)},
+            r = SaveOpeningStock(kPeriod, QStringLiteral("B7"),
+                                 {line("0001", "", "001001", "", c.firstQuantity, 5 * c.firstQuantity), line("0001", "", "002", "", 1, 3)},
                                  false, &loaded);
         } else {
             r = remove(QStringLiteral("B7"), false);
@@ -352,6 +396,9 @@ TEST_P(OpeningBills, ABillOfRowsWrittenElsewhereIsChangedAndDeletedWhole)
         ASSERT_TRUE(r.ok()) << r.message.toStdString();
         EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh")), c.change ? 2 : 0);
         EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh where f_scbz='0' and f_djh='B7'")), c.change ? 2 : 0);
+        if (c.change) {
+            EXPECT_EQ(value(QStringLiteral("select f_sl from tb202301_clkccsh where f_djh='B7' and f_dnxh=1")).toDouble(), c.firstQuantity);
+        }
         expectTotalsMatchLines(false, QString::fromLatin1(c.what));
     }
 }
@@ -499,6 +546,14 @@ TEST_P(OpeningBills, ANumberFindsTheRowsOfEverySpellingOfIt)
         const QList<int> found = lineNumbers(rows.where, rows.values);
         EXPECT_EQ(found, lineNumbers(mv::textEquals(QStringLiteral("a.f_djh")), {typed})) << c.typed;
         EXPECT_EQ(found.size(), c.found) << c.typed;
+        // The save's own read of the bill finds them as well, in line order whatever their
+        // spellings.
+        const TOpeningNumberRows plain = OpeningNumberRows(main(), table, typed);
+        const TStoredBill bill(main(), table, plain.where, plain.values, true);
+        QList<int> read;
+        for (qsizetype r = 0; r < bill.rows.size(); ++r)
+            read.append(int(bill.rows.real(r, int(StoredColumnAt(bill, QStringLiteral("f_dnxh"))))));
+        EXPECT_EQ(read, found) << c.typed;
     }
     // A number of digits is looked up through the key, not compared row by row.
     EXPECT_NE(OpeningNumberRows(main(), table, QStringLiteral("00000001")).where, mv::textEquals(QStringLiteral("f_djh")));
