@@ -227,13 +227,22 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
             }
         material.stored.append({code, same});
     };
-    // A lookup by the key takes many codes a statement.
-    constexpr qsizetype kLookupChunk = 500;
-    // Straight from the database library, the chunks as one series: through Qt's variants
-    // the lookup took longer than the rest of the prices' work.
+    // Straight from the database library: through Qt's variants the lookup took longer than
+    // the rest of the prices' work. The server takes every code as one array, which it parses
+    // in one go where a list of marks took longer to plan than to run; the file database takes
+    // a list of many codes a statement, the chunks as one series.
+    const bool server = conn.kind() != mv::DbKind::Jet;
     QList<TNativeRead::Statement> lookups;
     const qsizetype count = qsizetype(materials.size());
-    for (qsizetype from = 0; from < count; from += kLookupChunk) {
+    if (server) {
+        TServerArray codes;
+        for (const TMaterial &material : materials)
+            codes.add(material.code);
+        lookups.append({QStringLiteral("select f_clbm,f_zhjj from ") + table + QStringLiteral(" where f_clbm=any(?::text[])"),
+                        {QString::fromUtf8(codes.text())}});
+    }
+    constexpr qsizetype kLookupChunk = 500;
+    for (qsizetype from = 0; !server && from < count; from += kLookupChunk) {
         const qsizetype n = std::min(kLookupChunk, count - from);
         TNativeRead::Statement s;
         for (qsizetype i = from; i < from + n; ++i)
@@ -271,38 +280,50 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
         for (const auto &spelling : material.stored)
             if (!spelling.second)
                 updates.append({spelling.first, material.price});
-    // Many prices a statement, the statement of a full chunk made once; a code is matched as
-    // stored, as the lookup gave it. On the server the prices are joined to their rows (a
-    // tenth less time than a list of cases, in larger chunks); the file database runs its list
-    // of cases faster, in small chunks, as every row of it goes through the whole list.
-    const bool server = conn.kind() != mv::DbKind::Jet;
-    const qsizetype chunk = server ? 500 : 50;
+    // A code is matched as stored, as the lookup gave it. On the server every price goes in
+    // one statement, the codes and the prices as two arrays joined to their rows.
+    if (server) {
+        if (updates.isEmpty())
+            return;
+        TServerArray codes, prices;
+        for (const auto &update : updates) {
+            codes.add(update.first);
+            prices.add(update.second);
+        }
+        TBulkStatement update(conn, QStringLiteral("update ") + table
+                                        + QStringLiteral(" set f_zhjj=v.p from unnest(?::text[],?::float8[]) as v(c,p) where ") + table
+                                        + QStringLiteral(".f_clbm=v.c"));
+        update.add(codes);
+        update.add(prices);
+        update.exec();
+        return;
+    }
+    // The file database runs a list of cases faster than a join, many prices a statement in
+    // small chunks, as every row of it goes through the whole list; the statement of a full
+    // chunk is made once.
+    constexpr qsizetype kChunk = 50;
     auto statement = [&](qsizetype n) {
-        const QString sql = server ? QStringLiteral("update ") + table + QStringLiteral(" set f_zhjj=v.column2 from (values ")
-                                         + QStringList(n, QStringLiteral("(?,cast(? as double precision))")).join(QLatin1Char(','))
-                                         + QStringLiteral(") as v where ") + table + QStringLiteral(".f_clbm=v.column1")
-                                   : QStringLiteral("update ") + table + QStringLiteral(" set f_zhjj=case f_clbm")
-                                         + QStringList(n, QStringLiteral(" when ? then cast(? as double precision)")).join(QString())
-                                         + QStringLiteral(" end where f_clbm in (")
-                                         + QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-        return std::make_unique<TBulkStatement>(conn, sql);
+        return std::make_unique<TBulkStatement>(
+            conn, QStringLiteral("update ") + table + QStringLiteral(" set f_zhjj=case f_clbm")
+                      + QStringList(n, QStringLiteral(" when ? then cast(? as double precision)")).join(QString())
+                      + QStringLiteral(" end where f_clbm in (") + QStringList(n, QStringLiteral("?")).join(QLatin1Char(','))
+                      + QLatin1Char(')'));
     };
     std::unique_ptr<TBulkStatement> full;
-    for (qsizetype from = 0; from < updates.size(); from += chunk) {
-        const qsizetype n = std::min<qsizetype>(chunk, updates.size() - from);
+    for (qsizetype from = 0; from < updates.size(); from += kChunk) {
+        const qsizetype n = std::min<qsizetype>(kChunk, updates.size() - from);
         std::unique_ptr<TBulkStatement> last;
-        if (n == chunk && !full)
+        if (n == kChunk && !full)
             full = statement(n);
-        else if (n < chunk)
+        else if (n < kChunk)
             last = statement(n);
-        TBulkStatement &update = n == chunk ? *full : *last;
+        TBulkStatement &update = n == kChunk ? *full : *last;
         for (qsizetype i = from; i < from + n; ++i) {
             update.add(updates[i].first);
             update.add(updates[i].second);
         }
-        if (!server)
-            for (qsizetype i = from; i < from + n; ++i)
-                update.add(updates[i].first);
+        for (qsizetype i = from; i < from + n; ++i)
+            update.add(updates[i].first);
         update.exec();
     }
 }
