@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -162,26 +163,28 @@ void deleteValuationRow(mv::Connection &conn, const QString &number)
     conn.run(QStringLiteral("delete from tbzgmx where ") + rows.where, rows.values);
 }
 
-} // namespace
-
-void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
-{
-    // Each material (by its compare key) once, in the order of its first line with a price,
-    // with the code and the price of its last such line. A bill names few materials in many
-    // lines: a code as given finds its material without making its key again.
-    struct TMaterial {
+// The last prices a bill writes: each material (by its compare key) once, in the order of its
+// first line with a price, with the code and the price of its last such line.
+struct TLastPrices {
+    struct Material {
         int last = 0; // its last line with a price
         QString code; // as that line gives it
         double price = 0;
-        QList<QPair<QString, bool>> stored; // the stored spellings, each with whether every row of it holds price
     };
-    std::vector<TMaterial> materials;
+    std::vector<Material> materials;
+    // The materials by their codes as the lines spell them, and by their compare keys.
     std::unordered_map<QString, qsizetype, mv::TextHash> byCode, byKey;
+};
+
+// The lines' work alone, without the database: a bill names few materials in many lines, so
+// a code as given finds its material without making its key again.
+TLastPrices lastPrices(const TInStoreRecords &lines, mv::DbKind kind)
+{
+    TLastPrices prices;
+    auto &materials = prices.materials;
+    auto &byCode = prices.byCode;
+    auto &byKey = prices.byKey;
     byCode.reserve(std::size_t(lines.GetCount()));
-    auto materialOfKey = [&](const QString &code) {
-        const auto it = byKey.find(mv::compareKey(code, conn.kind()));
-        return it != byKey.end() ? it->second : qsizetype(-1);
-    };
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TInStoreRecord &l = *lines.GetItem(i);
         if (!hasUnitPrice(l))
@@ -192,7 +195,7 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
             m = known->second;
         } else {
             // A code not met as spelled: its key is made once, to find or to file it.
-            QString key = mv::compareKey(l.f_clbm, conn.kind());
+            QString key = mv::compareKey(l.f_clbm, kind);
             const auto it = byKey.find(key);
             if (it != byKey.end()) {
                 m = it->second;
@@ -207,25 +210,38 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
         materials[m].last = i;
     }
     // A material's price is worked out once, from its last line, not for each of its lines.
-    for (TMaterial &material : materials) {
+    for (TLastPrices::Material &material : materials) {
         const TInStoreRecord &l = *lines.GetItem(material.last);
         material.code = l.f_clbm;
         InStoreUnitPrice(l, &material.price);
     }
+    return prices;
+}
+
+void writeLastPrices(mv::Connection &conn, const TLastPrices &prices)
+{
+    const auto &materials = prices.materials;
+    const auto &byCode = prices.byCode;
     if (materials.empty())
         return;
+    auto materialOfKey = [&](const QString &code) {
+        const auto it = prices.byKey.find(mv::compareKey(code, conn.kind()));
+        return it != prices.byKey.end() ? it->second : qsizetype(-1);
+    };
     const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_clda"));
     // The stored spelling of every code with its last price: exact matches first, the rest by
     // the database's comparison. A price stored to the bit as it would be written is left as
     // it is.
-    auto addStored = [](TMaterial &material, const QString &code, int type, double price) {
-        const bool same = type == QMetaType::Double && std::memcmp(&price, &material.price, sizeof price) == 0;
-        for (auto &spelling : material.stored)
+    // By material: the stored spellings, each with whether every row of it holds the price.
+    std::vector<QList<QPair<QString, bool>>> stored(materials.size());
+    auto addStored = [&](qsizetype m, const QString &code, int type, double price) {
+        const bool same = type == QMetaType::Double && std::memcmp(&price, &materials[m].price, sizeof price) == 0;
+        for (auto &spelling : stored[m])
             if (spelling.first == code) {
                 spelling.second = spelling.second && same;
                 return;
             }
-        material.stored.append({code, same});
+        stored[m].append({code, same});
     };
     // Straight from the database library: through Qt's variants the lookup took longer than
     // the rest of the prices' work. The server takes every code as one array, which it parses
@@ -236,7 +252,7 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
     const qsizetype count = qsizetype(materials.size());
     if (server) {
         TServerArray codes;
-        for (const TMaterial &material : materials)
+        for (const TLastPrices::Material &material : materials)
             codes.add(material.code);
         lookups.append({QStringLiteral("select f_clbm,f_zhjj from ") + table + QStringLiteral(" where f_clbm=any(?::text[])"),
                         {QString::fromUtf8(codes.text())}});
@@ -259,27 +275,26 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
             const qsizetype m = known != byCode.end() ? known->second : materialOfKey(code);
             if (m >= 0) {
                 const mv::NativeValue price = q.native(1);
-                addStored(materials[m], code, price.type, price.real);
+                addStored(m, code, price.type, price.real);
             }
         }
     }
-    for (TMaterial &material : materials) {
-        if (!material.stored.isEmpty())
+    for (qsizetype m = 0; m < count; ++m) {
+        if (!stored[m].isEmpty())
             continue;
         QSqlQuery q = conn.query(QStringLiteral("select f_clbm,f_zhjj from ") + table + QStringLiteral(" where ")
                                      + mv::textEquals(QStringLiteral("f_clbm")),
-                                 {material.code});
+                                 {materials[m].code});
         while (q.next()) {
             const QVariant price = q.value(1);
-            addStored(material, q.value(0).toString(), price.isNull() ? int(QMetaType::UnknownType) : price.metaType().id(),
-                      price.toDouble());
+            addStored(m, q.value(0).toString(), price.isNull() ? int(QMetaType::UnknownType) : price.metaType().id(), price.toDouble());
         }
     }
     QList<QPair<QString, double>> updates;
-    for (const TMaterial &material : materials)
-        for (const auto &spelling : material.stored)
+    for (qsizetype m = 0; m < count; ++m)
+        for (const auto &spelling : stored[m])
             if (!spelling.second)
-                updates.append({spelling.first, material.price});
+                updates.append({spelling.first, materials[m].price});
     // A code is matched as stored, as the lookup gave it. On the server every price goes in
     // one statement, the codes and the prices as two arrays joined to their rows.
     if (server) {
@@ -326,6 +341,13 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
             update.add(updates[i].first);
         update.exec();
     }
+}
+
+} // namespace
+
+void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
+{
+    writeLastPrices(conn, lastPrices(lines, conn.kind()));
 }
 
 bool InStoreUnitPrice(const TInStoreRecord &line, double *price)
@@ -466,6 +488,13 @@ TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, con
         if (!awaitingConfirmation)
             lineKeys(poster, lines);
     };
+    // The last prices' work on the lines alone goes on beside the save's first statements on
+    // a long bill.
+    std::shared_future<TLastPrices> prices;
+    if (!awaitingConfirmation)
+        prices = std::async(AsideLaunch(lines.GetCount()), [&lines, kind = MainConnection().kind()] {
+                     return lastPrices(lines, kind);
+                 }).share();
     // The provisional row is deleted and written again, unless it is as it would be written.
     bool valuationStays = false;
     bool confirmed = false;
@@ -487,7 +516,7 @@ TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, con
             && ValuationNumberTaken(conn, parts.number))
             RefuseBillNumber(parts.number);
         if (!awaitingConfirmation)
-            WriteInStoreLastPrices(conn, lines);
+            writeLastPrices(conn, prices.get());
         if (fromOrder)
             MarkIndentLinesReceived(conn, lines);
         if (lines.GetCount() > 0 && !valuationStays)
