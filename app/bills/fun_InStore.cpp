@@ -17,6 +17,7 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -125,17 +126,31 @@ QVariantList valuationRow(const Lines &bill)
     return {first.f_djh, first.f_gysbm, first.f_rkrq, first.f_zdrbm, first.f_bmbm, amount, tax, first.f_bz};
 }
 
-// The provisional row of a number, through the table's key on the number.
-mv::KeyRows valuationRows(mv::Connection &conn, const QString &number)
-{
-    return mv::storedKeyRows(conn, QStringLiteral("tbzgmx"), QStringLiteral("f_djh"), number);
-}
+// The provisional rows of numbers, through the table's key on the number: the width of the
+// number column (mv::keyColumnWidth) is asked of the catalogue once, not by each step of a
+// save that finds them.
+class TValuationKey {
+public:
+    mv::KeyRows rows(mv::Connection &conn, const QString &number)
+    {
+        return mv::textKeyRows(QStringLiteral("f_djh"), number, conn.kind(), width(conn));
+    }
+    int width(mv::Connection &conn)
+    {
+        if (!m_width)
+            m_width = mv::keyColumnWidth(conn, QStringLiteral("tbzgmx"), QStringLiteral("f_djh"));
+        return *m_width;
+    }
+
+private:
+    std::optional<int> m_width;
+};
 
 // Whether the provisional row of the stored bill is already the row its lines would write
 // after it is deleted: every line of that number (as the database compares it), one stored
 // row of it holding the same values to the bit. Deleting it and writing it again would then
 // change nothing.
-bool valuationRowStays(mv::Connection &conn, const QString &storedNumber, const TInStoreRecords &lines)
+bool valuationRowStays(mv::Connection &conn, TValuationKey &valuation, const QString &storedNumber, const TInStoreRecords &lines)
 {
     if (lines.GetCount() == 0)
         return false;
@@ -150,16 +165,16 @@ bool valuationRowStays(mv::Connection &conn, const QString &storedNumber, const 
         number = &l->f_djh;
         bill.push_back(l);
     }
-    const mv::KeyRows rows = valuationRows(conn, storedNumber);
+    const mv::KeyRows rows = valuation.rows(conn, storedNumber);
     return StoredRowIs(conn, QStringLiteral("select ") + valuationColumns() + QStringLiteral(" from tbzgmx where ") + rows.where,
                        rows.values, valuationRow(bill));
 }
 
 // The provisional row goes whatever the state of the bill: a bill saved again or deleted
 // while it awaits confirmation keeps no stale row.
-void deleteValuationRow(mv::Connection &conn, const QString &number)
+void deleteValuationRow(mv::Connection &conn, TValuationKey &valuation, const QString &number)
 {
-    const mv::KeyRows rows = valuationRows(conn, number);
+    const mv::KeyRows rows = valuation.rows(conn, number);
     conn.run(QStringLiteral("delete from tbzgmx where ") + rows.where, rows.values);
 }
 
@@ -390,7 +405,15 @@ bool MarkIndentLinesReceived(mv::Connection &conn, const TInStoreRecords &lines)
     return true;
 }
 
-bool AddValuationEntries(mv::Connection &conn, const TInStoreRecords &lines)
+namespace {
+
+bool valuationNumberTaken(mv::Connection &conn, TValuationKey &valuation, const QString &number)
+{
+    const mv::KeyRows rows = valuation.rows(conn, number);
+    return conn.scalar(QStringLiteral("select count(*) from tbzgmx where ") + rows.where, rows.values).toInt() > 0;
+}
+
+void addValuationEntries(mv::Connection &conn, TValuationKey &valuation, const TInStoreRecords &lines)
 {
     // The lines of one bill make one row; a row that is there already takes them line by line.
     QStringList order;
@@ -410,7 +433,7 @@ bool AddValuationEntries(mv::Connection &conn, const TInStoreRecords &lines)
         }
         bill->append(l);
     }
-    const int width = mv::keyColumnWidth(conn, QStringLiteral("tbzgmx"), QStringLiteral("f_djh"));
+    const int width = valuation.width(conn);
     for (const QString &key : order) {
         const QList<const TInStoreRecord *> &bill = byBill[key];
         const TInStoreRecord &first = *bill.first();
@@ -427,6 +450,14 @@ bool AddValuationEntries(mv::Connection &conn, const TInStoreRecords &lines)
             }
         }
     }
+}
+
+} // namespace
+
+bool AddValuationEntries(mv::Connection &conn, const TInStoreRecords &lines)
+{
+    TValuationKey valuation;
+    addValuationEntries(conn, valuation, lines);
     return true;
 }
 
@@ -435,7 +466,8 @@ bool ReverseInStoreBill(mv::Connection &conn, const QString &period, const QStri
     TStockPoster poster(conn, period);
     ReverseBillRows(conn, poster, mv::periodTable(period, QStringLiteral("_clrk")), takeBackColumns(), number,
                     [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });
-    deleteValuationRow(conn, number);
+    TValuationKey valuation;
+    deleteValuationRow(conn, valuation, number);
     return true;
 }
 
@@ -496,14 +528,15 @@ TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, con
                      return lastPrices(lines, kind);
                  }).share();
     // The provisional row is deleted and written again, unless it is as it would be written.
+    TValuationKey valuation;
     bool valuationStays = false;
     bool confirmed = false;
     parts.reverseWrites = [&](mv::Connection &conn, const TStoredBill &stored) {
         // Read here, not by the take-back, which may still be queueing on a thread of its own.
         confirmed = takesBackConfirmedLines(stored);
-        valuationStays = valuationRowStays(conn, edit.storedNumber, lines);
+        valuationStays = valuationRowStays(conn, valuation, edit.storedNumber, lines);
         if (!valuationStays)
-            deleteValuationRow(conn, edit.storedNumber);
+            deleteValuationRow(conn, valuation, edit.storedNumber);
     };
     parts.afterRows = [&](mv::Connection &conn) {
         // A confirmation is never undone: the confirmed bill is not put back to await one.
@@ -513,14 +546,14 @@ TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, con
         // stored bill being changed (whose row the reversal has just removed).
         if (parts.count > 0
             && !(edit.editing && mv::compareKey(edit.storedNumber, conn.kind()) == mv::compareKey(parts.number, conn.kind()))
-            && ValuationNumberTaken(conn, parts.number))
+            && valuationNumberTaken(conn, valuation, parts.number))
             RefuseBillNumber(parts.number);
         if (!awaitingConfirmation)
             writeLastPrices(conn, prices.get());
         if (fromOrder)
             MarkIndentLinesReceived(conn, lines);
         if (lines.GetCount() > 0 && !valuationStays)
-            AddValuationEntries(conn, lines);
+            addValuationEntries(conn, valuation, lines);
     };
     // A bill that awaits confirmation posts nothing until it is confirmed.
     parts.steps = awaitingConfirmation ? 0 : 6;
@@ -540,8 +573,8 @@ TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, con
 
 bool ValuationNumberTaken(mv::Connection &conn, const QString &number)
 {
-    const mv::KeyRows rows = valuationRows(conn, number);
-    return conn.scalar(QStringLiteral("select count(*) from tbzgmx where ") + rows.where, rows.values).toInt() > 0;
+    TValuationKey valuation;
+    return valuationNumberTaken(conn, valuation, number);
 }
 
 QString NextFreeInStoreNumber(const QString &number)
