@@ -1058,25 +1058,36 @@ namespace {
 
 // The rows of a saved bill its stamp (mv::liveBillStamp) is made of: the stored rows that
 // stayed (their parts as the stored bill's stamp has them) and rows read back straight from
-// the database library.
+// the database library: kept in rows, or (every live row of the bill) still in the read.
 struct TSavedRows {
     const TStoredBill *stored = nullptr;
     QList<qsizetype> kept;
     std::shared_ptr<TNativeRows> rows;
+    std::shared_ptr<TNativeRead> read;
+    int width = 0;       // the read's columns
+    qsizetype count = 0; // the rows read, or about as many
 };
 
-// Every live row of the bill.
-std::shared_ptr<TNativeRows> readLiveRows(mv::Connection &conn, const QString &table, const QString &number)
+// Every live row of the bill: every column of the table, in its order (columns); about
+// count of them. Rows the server has handed over whole are left in the read: the stamp is
+// made of them there, beside the save's next statements, without keeping them first.
+TSavedRows readLiveRows(mv::Connection &conn, const QString &table, const QStringList &columns, const QString &number, qsizetype count)
 {
-    const QStringList columns = conn.columnNames(table);
-    TNativeRead q(conn,
-                  QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table + QStringLiteral(" where ")
-                      + mv::liveBillRows(),
-                  {number});
-    auto rows = std::make_shared<TNativeRows>(int(columns.size()));
-    while (q.next())
-        rows->append(q);
-    return rows;
+    TSavedRows saved;
+    saved.width = int(columns.size());
+    saved.count = count;
+    saved.read = std::make_shared<TNativeRead>(conn,
+                                               QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table
+                                                   + QStringLiteral(" where ") + mv::liveBillRows(),
+                                               QVariantList{number});
+    if (saved.read->rowsInHand())
+        return saved;
+    saved.rows = std::make_shared<TNativeRows>(int(columns.size()));
+    while (saved.read->next())
+        saved.rows->append(*saved.read);
+    saved.read.reset();
+    saved.count = saved.rows->size();
+    return saved;
 }
 
 // The rows of the bill as saved: the rows that stayed give their parts as read before, and
@@ -1086,11 +1097,15 @@ TSavedRows savedRows(mv::Connection &conn, const QString &table, const QString &
                      const TStoredBill *stored, const QList<qsizetype> &kept, const QList<QVariantList> &inserted)
 {
     const qsizetype lineColumn = columns.indexOf(QStringLiteral("f_dnxh"));
+    // The table's columns as the stored bill was read with them, in this transaction.
+    const QStringList tableColumns = stored ? stored->columns : conn.columnNames(table);
     if (!stored || kept.isEmpty() || lineColumn < 0)
-        return {nullptr, {}, readLiveRows(conn, table, number)};
+        return readLiveRows(conn, table, tableColumns, number, kept.size() + inserted.size());
     // The stayed rows' parts are taken when the stamp is made: the stored bill's stamp may
     // still be under way.
-    TSavedRows saved{stored, kept, {}};
+    TSavedRows saved;
+    saved.stored = stored;
+    saved.kept = kept;
     saved.rows = std::make_shared<TNativeRows>(int(stored->columns.size()));
     const QString head = QStringLiteral("select ") + stored->columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table
                          + QStringLiteral(" where ") + mv::liveBillRows() + QStringLiteral(" and f_dnxh in (");
@@ -1106,7 +1121,8 @@ TSavedRows savedRows(mv::Connection &conn, const QString &table, const QString &
     // An inserted line number that a staying row (or another inserted row) shares reads more
     // rows than were inserted; the whole bill then gives the stamp.
     if (saved.rows->size() != inserted.size())
-        return {nullptr, {}, readLiveRows(conn, table, number)};
+        return readLiveRows(conn, table, tableColumns, number, kept.size() + inserted.size());
+    saved.count = saved.rows->size();
     return saved;
 }
 
@@ -1114,12 +1130,17 @@ TSavedRows savedRows(mv::Connection &conn, const QString &table, const QString &
 // reading it, so it is worked out on a thread of its own while the save posts.
 std::future<QByteArray> stampSavedRows(TSavedRows saved)
 {
-    const std::launch policy = AsideLaunch(saved.rows->size());
+    const std::launch policy = AsideLaunch(saved.count);
     auto stamp = [saved = std::move(saved)] {
+        mv::RowsStamp stamp;
+        if (saved.read) {
+            while (saved.read->next())
+                stamp.addPart(saved.read->stampPart(saved.width));
+            return stamp.result();
+        }
         // Every stored row stayed and none was written: the bill's stamp is the stored one.
         if (saved.stored && saved.rows->isEmpty() && saved.kept.size() == saved.stored->rows.size())
             return saved.stored->stamp();
-        mv::RowsStamp stamp;
         for (qsizetype i : saved.kept)
             stamp.addPart(saved.stored->rowPart(i));
         for (qsizetype r = 0; r < saved.rows->size(); ++r)

@@ -15,7 +15,9 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <cstring>
+#include <future>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -124,17 +126,31 @@ QVariantList valuationRow(const Lines &bill)
     return {first.f_djh, first.f_gysbm, first.f_rkrq, first.f_zdrbm, first.f_bmbm, amount, tax, first.f_bz};
 }
 
-// The provisional row of a number, through the table's key on the number.
-mv::KeyRows valuationRows(mv::Connection &conn, const QString &number)
-{
-    return mv::storedKeyRows(conn, QStringLiteral("tbzgmx"), QStringLiteral("f_djh"), number);
-}
+// The provisional rows of numbers, through the table's key on the number: the width of the
+// number column (mv::keyColumnWidth) is asked of the catalogue once, not by each step of a
+// save that finds them.
+class TValuationKey {
+public:
+    mv::KeyRows rows(mv::Connection &conn, const QString &number)
+    {
+        return mv::textKeyRows(QStringLiteral("f_djh"), number, conn.kind(), width(conn));
+    }
+    int width(mv::Connection &conn)
+    {
+        if (!m_width)
+            m_width = mv::keyColumnWidth(conn, QStringLiteral("tbzgmx"), QStringLiteral("f_djh"));
+        return *m_width;
+    }
+
+private:
+    std::optional<int> m_width;
+};
 
 // Whether the provisional row of the stored bill is already the row its lines would write
 // after it is deleted: every line of that number (as the database compares it), one stored
 // row of it holding the same values to the bit. Deleting it and writing it again would then
 // change nothing.
-bool valuationRowStays(mv::Connection &conn, const QString &storedNumber, const TInStoreRecords &lines)
+bool valuationRowStays(mv::Connection &conn, TValuationKey &valuation, const QString &storedNumber, const TInStoreRecords &lines)
 {
     if (lines.GetCount() == 0)
         return false;
@@ -149,39 +165,41 @@ bool valuationRowStays(mv::Connection &conn, const QString &storedNumber, const 
         number = &l->f_djh;
         bill.push_back(l);
     }
-    const mv::KeyRows rows = valuationRows(conn, storedNumber);
+    const mv::KeyRows rows = valuation.rows(conn, storedNumber);
     return StoredRowIs(conn, QStringLiteral("select ") + valuationColumns() + QStringLiteral(" from tbzgmx where ") + rows.where,
                        rows.values, valuationRow(bill));
 }
 
 // The provisional row goes whatever the state of the bill: a bill saved again or deleted
 // while it awaits confirmation keeps no stale row.
-void deleteValuationRow(mv::Connection &conn, const QString &number)
+void deleteValuationRow(mv::Connection &conn, TValuationKey &valuation, const QString &number)
 {
-    const mv::KeyRows rows = valuationRows(conn, number);
+    const mv::KeyRows rows = valuation.rows(conn, number);
     conn.run(QStringLiteral("delete from tbzgmx where ") + rows.where, rows.values);
 }
 
-} // namespace
-
-void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
-{
-    // Each material (by its compare key) once, in the order of its first line with a price,
-    // with the code and the price of its last such line. A bill names few materials in many
-    // lines: a code as given finds its material without making its key again.
-    struct TMaterial {
+// The last prices a bill writes: each material (by its compare key) once, in the order of its
+// first line with a price, with the code and the price of its last such line.
+struct TLastPrices {
+    struct Material {
         int last = 0; // its last line with a price
         QString code; // as that line gives it
         double price = 0;
-        QList<QPair<QString, bool>> stored; // the stored spellings, each with whether every row of it holds price
     };
-    std::vector<TMaterial> materials;
+    std::vector<Material> materials;
+    // The materials by their codes as the lines spell them, and by their compare keys.
     std::unordered_map<QString, qsizetype, mv::TextHash> byCode, byKey;
+};
+
+// The lines' work alone, without the database: a bill names few materials in many lines, so
+// a code as given finds its material without making its key again.
+TLastPrices lastPrices(const TInStoreRecords &lines, mv::DbKind kind)
+{
+    TLastPrices prices;
+    auto &materials = prices.materials;
+    auto &byCode = prices.byCode;
+    auto &byKey = prices.byKey;
     byCode.reserve(std::size_t(lines.GetCount()));
-    auto materialOfKey = [&](const QString &code) {
-        const auto it = byKey.find(mv::compareKey(code, conn.kind()));
-        return it != byKey.end() ? it->second : qsizetype(-1);
-    };
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TInStoreRecord &l = *lines.GetItem(i);
         if (!hasUnitPrice(l))
@@ -192,7 +210,7 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
             m = known->second;
         } else {
             // A code not met as spelled: its key is made once, to find or to file it.
-            QString key = mv::compareKey(l.f_clbm, conn.kind());
+            QString key = mv::compareKey(l.f_clbm, kind);
             const auto it = byKey.find(key);
             if (it != byKey.end()) {
                 m = it->second;
@@ -207,33 +225,55 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
         materials[m].last = i;
     }
     // A material's price is worked out once, from its last line, not for each of its lines.
-    for (TMaterial &material : materials) {
+    for (TLastPrices::Material &material : materials) {
         const TInStoreRecord &l = *lines.GetItem(material.last);
         material.code = l.f_clbm;
         InStoreUnitPrice(l, &material.price);
     }
+    return prices;
+}
+
+void writeLastPrices(mv::Connection &conn, const TLastPrices &prices)
+{
+    const auto &materials = prices.materials;
+    const auto &byCode = prices.byCode;
     if (materials.empty())
         return;
+    auto materialOfKey = [&](const QString &code) {
+        const auto it = prices.byKey.find(mv::compareKey(code, conn.kind()));
+        return it != prices.byKey.end() ? it->second : qsizetype(-1);
+    };
     const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_clda"));
     // The stored spelling of every code with its last price: exact matches first, the rest by
     // the database's comparison. A price stored to the bit as it would be written is left as
     // it is.
-    auto addStored = [](TMaterial &material, const QString &code, int type, double price) {
-        const bool same = type == QMetaType::Double && std::memcmp(&price, &material.price, sizeof price) == 0;
-        for (auto &spelling : material.stored)
+    // By material: the stored spellings, each with whether every row of it holds the price.
+    std::vector<QList<QPair<QString, bool>>> stored(materials.size());
+    auto addStored = [&](qsizetype m, const QString &code, int type, double price) {
+        const bool same = type == QMetaType::Double && std::memcmp(&price, &materials[m].price, sizeof price) == 0;
+        for (auto &spelling : stored[m])
             if (spelling.first == code) {
                 spelling.second = spelling.second && same;
                 return;
             }
-        material.stored.append({code, same});
+        stored[m].append({code, same});
     };
-    // A lookup by the key takes many codes a statement.
-    constexpr qsizetype kLookupChunk = 500;
-    // Straight from the database library, the chunks as one series: through Qt's variants
-    // the lookup took longer than the rest of the prices' work.
+    // Straight from the database library: through Qt's variants the lookup took longer than
+    // the rest of the prices' work. The server takes every code as one array, which it parses
+    // in one go where a list of marks took longer to plan than to run; the file database takes
+    // a list of many codes a statement, the chunks as one series.
+    const bool server = conn.kind() != mv::DbKind::Jet;
     QList<TNativeRead::Statement> lookups;
     const qsizetype count = qsizetype(materials.size());
-    for (qsizetype from = 0; from < count; from += kLookupChunk) {
+    if (server) {
+        TServerArray codes;
+        for (const TLastPrices::Material &material : materials)
+            codes.add(material.code);
+        lookups.append({QStringLiteral("select f_clbm,f_zhjj from ") + table + QStringLiteral(" where f_clbm=any(?::text[])"),
+                        {QString::fromUtf8(codes.text())}});
+    }
+    constexpr qsizetype kLookupChunk = 500;
+    for (qsizetype from = 0; !server && from < count; from += kLookupChunk) {
         const qsizetype n = std::min(kLookupChunk, count - from);
         TNativeRead::Statement s;
         for (qsizetype i = from; i < from + n; ++i)
@@ -250,61 +290,79 @@ void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
             const qsizetype m = known != byCode.end() ? known->second : materialOfKey(code);
             if (m >= 0) {
                 const mv::NativeValue price = q.native(1);
-                addStored(materials[m], code, price.type, price.real);
+                addStored(m, code, price.type, price.real);
             }
         }
     }
-    for (TMaterial &material : materials) {
-        if (!material.stored.isEmpty())
+    for (qsizetype m = 0; m < count; ++m) {
+        if (!stored[m].isEmpty())
             continue;
         QSqlQuery q = conn.query(QStringLiteral("select f_clbm,f_zhjj from ") + table + QStringLiteral(" where ")
                                      + mv::textEquals(QStringLiteral("f_clbm")),
-                                 {material.code});
+                                 {materials[m].code});
         while (q.next()) {
             const QVariant price = q.value(1);
-            addStored(material, q.value(0).toString(), price.isNull() ? int(QMetaType::UnknownType) : price.metaType().id(),
-                      price.toDouble());
+            addStored(m, q.value(0).toString(), price.isNull() ? int(QMetaType::UnknownType) : price.metaType().id(), price.toDouble());
         }
     }
     QList<QPair<QString, double>> updates;
-    for (const TMaterial &material : materials)
-        for (const auto &spelling : material.stored)
+    for (qsizetype m = 0; m < count; ++m)
+        for (const auto &spelling : stored[m])
             if (!spelling.second)
-                updates.append({spelling.first, material.price});
-    // Many prices a statement, the statement of a full chunk made once; a code is matched as
-    // stored, as the lookup gave it. On the server the prices are joined to their rows (a
-    // tenth less time than a list of cases, in larger chunks); the file database runs its list
-    // of cases faster, in small chunks, as every row of it goes through the whole list.
-    const bool server = conn.kind() != mv::DbKind::Jet;
-    const qsizetype chunk = server ? 500 : 50;
+                updates.append({spelling.first, materials[m].price});
+    // A code is matched as stored, as the lookup gave it. On the server every price goes in
+    // one statement, the codes and the prices as two arrays joined to their rows.
+    if (server) {
+        if (updates.isEmpty())
+            return;
+        TServerArray codes, prices;
+        for (const auto &update : updates) {
+            codes.add(update.first);
+            prices.add(update.second);
+        }
+        TBulkStatement update(conn, QStringLiteral("update ") + table
+                                        + QStringLiteral(" set f_zhjj=v.p from unnest(?::text[],?::float8[]) as v(c,p) where ") + table
+                                        + QStringLiteral(".f_clbm=v.c"));
+        update.add(codes);
+        update.add(prices);
+        update.exec();
+        return;
+    }
+    // The file database runs a list of cases faster than a join, many prices a statement in
+    // small chunks, as every row of it goes through the whole list; the statement of a full
+    // chunk is made once.
+    constexpr qsizetype kChunk = 50;
     auto statement = [&](qsizetype n) {
-        const QString sql = server ? QStringLiteral("update ") + table + QStringLiteral(" set f_zhjj=v.column2 from (values ")
-                                         + QStringList(n, QStringLiteral("(?,cast(? as double precision))")).join(QLatin1Char(','))
-                                         + QStringLiteral(") as v where ") + table + QStringLiteral(".f_clbm=v.column1")
-                                   : QStringLiteral("update ") + table + QStringLiteral(" set f_zhjj=case f_clbm")
-                                         + QStringList(n, QStringLiteral(" when ? then cast(? as double precision)")).join(QString())
-                                         + QStringLiteral(" end where f_clbm in (")
-                                         + QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-        return std::make_unique<TBulkStatement>(conn, sql);
+        return std::make_unique<TBulkStatement>(
+            conn, QStringLiteral("update ") + table + QStringLiteral(" set f_zhjj=case f_clbm")
+                      + QStringList(n, QStringLiteral(" when ? then cast(? as double precision)")).join(QString())
+                      + QStringLiteral(" end where f_clbm in (") + QStringList(n, QStringLiteral("?")).join(QLatin1Char(','))
+                      + QLatin1Char(')'));
     };
     std::unique_ptr<TBulkStatement> full;
-    for (qsizetype from = 0; from < updates.size(); from += chunk) {
-        const qsizetype n = std::min<qsizetype>(chunk, updates.size() - from);
+    for (qsizetype from = 0; from < updates.size(); from += kChunk) {
+        const qsizetype n = std::min<qsizetype>(kChunk, updates.size() - from);
         std::unique_ptr<TBulkStatement> last;
-        if (n == chunk && !full)
+        if (n == kChunk && !full)
             full = statement(n);
-        else if (n < chunk)
+        else if (n < kChunk)
             last = statement(n);
-        TBulkStatement &update = n == chunk ? *full : *last;
+        TBulkStatement &update = n == kChunk ? *full : *last;
         for (qsizetype i = from; i < from + n; ++i) {
             update.add(updates[i].first);
             update.add(updates[i].second);
         }
-        if (!server)
-            for (qsizetype i = from; i < from + n; ++i)
-                update.add(updates[i].first);
+        for (qsizetype i = from; i < from + n; ++i)
+            update.add(updates[i].first);
         update.exec();
     }
+}
+
+} // namespace
+
+void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
+{
+    writeLastPrices(conn, lastPrices(lines, conn.kind()));
 }
 
 bool InStoreUnitPrice(const TInStoreRecord &line, double *price)
@@ -347,7 +405,15 @@ bool MarkIndentLinesReceived(mv::Connection &conn, const TInStoreRecords &lines)
     return true;
 }
 
-bool AddValuationEntries(mv::Connection &conn, const TInStoreRecords &lines)
+namespace {
+
+bool valuationNumberTaken(mv::Connection &conn, TValuationKey &valuation, const QString &number)
+{
+    const mv::KeyRows rows = valuation.rows(conn, number);
+    return conn.scalar(QStringLiteral("select count(*) from tbzgmx where ") + rows.where, rows.values).toInt() > 0;
+}
+
+void addValuationEntries(mv::Connection &conn, TValuationKey &valuation, const TInStoreRecords &lines)
 {
     // The lines of one bill make one row; a row that is there already takes them line by line.
     QStringList order;
@@ -367,7 +433,7 @@ bool AddValuationEntries(mv::Connection &conn, const TInStoreRecords &lines)
         }
         bill->append(l);
     }
-    const int width = mv::keyColumnWidth(conn, QStringLiteral("tbzgmx"), QStringLiteral("f_djh"));
+    const int width = valuation.width(conn);
     for (const QString &key : order) {
         const QList<const TInStoreRecord *> &bill = byBill[key];
         const TInStoreRecord &first = *bill.first();
@@ -384,6 +450,14 @@ bool AddValuationEntries(mv::Connection &conn, const TInStoreRecords &lines)
             }
         }
     }
+}
+
+} // namespace
+
+bool AddValuationEntries(mv::Connection &conn, const TInStoreRecords &lines)
+{
+    TValuationKey valuation;
+    addValuationEntries(conn, valuation, lines);
     return true;
 }
 
@@ -392,7 +466,8 @@ bool ReverseInStoreBill(mv::Connection &conn, const QString &period, const QStri
     TStockPoster poster(conn, period);
     ReverseBillRows(conn, poster, mv::periodTable(period, QStringLiteral("_clrk")), takeBackColumns(), number,
                     [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });
-    deleteValuationRow(conn, number);
+    TValuationKey valuation;
+    deleteValuationRow(conn, valuation, number);
     return true;
 }
 
@@ -445,15 +520,23 @@ TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, con
         if (!awaitingConfirmation)
             lineKeys(poster, lines);
     };
+    // The last prices' work on the lines alone goes on beside the save's first statements on
+    // a long bill.
+    std::shared_future<TLastPrices> prices;
+    if (!awaitingConfirmation)
+        prices = std::async(AsideLaunch(lines.GetCount()), [&lines, kind = MainConnection().kind()] {
+                     return lastPrices(lines, kind);
+                 }).share();
     // The provisional row is deleted and written again, unless it is as it would be written.
+    TValuationKey valuation;
     bool valuationStays = false;
     bool confirmed = false;
     parts.reverseWrites = [&](mv::Connection &conn, const TStoredBill &stored) {
         // Read here, not by the take-back, which may still be queueing on a thread of its own.
         confirmed = takesBackConfirmedLines(stored);
-        valuationStays = valuationRowStays(conn, edit.storedNumber, lines);
+        valuationStays = valuationRowStays(conn, valuation, edit.storedNumber, lines);
         if (!valuationStays)
-            deleteValuationRow(conn, edit.storedNumber);
+            deleteValuationRow(conn, valuation, edit.storedNumber);
     };
     parts.afterRows = [&](mv::Connection &conn) {
         // A confirmation is never undone: the confirmed bill is not put back to await one.
@@ -463,14 +546,14 @@ TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, con
         // stored bill being changed (whose row the reversal has just removed).
         if (parts.count > 0
             && !(edit.editing && mv::compareKey(edit.storedNumber, conn.kind()) == mv::compareKey(parts.number, conn.kind()))
-            && ValuationNumberTaken(conn, parts.number))
+            && valuationNumberTaken(conn, valuation, parts.number))
             RefuseBillNumber(parts.number);
         if (!awaitingConfirmation)
-            WriteInStoreLastPrices(conn, lines);
+            writeLastPrices(conn, prices.get());
         if (fromOrder)
             MarkIndentLinesReceived(conn, lines);
         if (lines.GetCount() > 0 && !valuationStays)
-            AddValuationEntries(conn, lines);
+            addValuationEntries(conn, valuation, lines);
     };
     // A bill that awaits confirmation posts nothing until it is confirmed.
     parts.steps = awaitingConfirmation ? 0 : 6;
@@ -490,8 +573,8 @@ TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, con
 
 bool ValuationNumberTaken(mv::Connection &conn, const QString &number)
 {
-    const mv::KeyRows rows = valuationRows(conn, number);
-    return conn.scalar(QStringLiteral("select count(*) from tbzgmx where ") + rows.where, rows.values).toInt() > 0;
+    TValuationKey valuation;
+    return valuationNumberTaken(conn, valuation, number);
 }
 
 QString NextFreeInStoreNumber(const QString &number)

@@ -248,6 +248,12 @@ bool TNativeRead::next()
     return false;
 }
 
+bool TNativeRead::rowsInHand() const
+{
+    const Source &s = *m_source;
+    return s.pg && !s.sent && s.taken == s.statements.size();
+}
+
 QString TNativeRead::text(int column) const
 {
     const Source &s = *m_source;

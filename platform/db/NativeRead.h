@@ -8,7 +8,7 @@
 // A series of statements reads as one run of rows, each statement's after the one before;
 // the server is sent the next statement as soon as the rows of one are in hand, so that it
 // runs it while the caller takes those rows. Until the last row is read (or the reader is
-// gone) the connection runs nothing else.
+// gone) the connection runs nothing else, unless every row is in hand (rowsInHand()).
 #pragma once
 
 #include <QList>
@@ -36,6 +36,9 @@ public:
 
     // The next row; false after the last. Throws mv::DbError.
     bool next();
+    // Whether every row is in hand (the server's, of the last statement): the connection is
+    // free for other statements from here on, and the rows may be read on another thread.
+    bool rowsInHand() const;
     // A column of the current row: its text (empty for null), its number (0 for null or a
     // text that is none), and whether it is null.
     QString text(int column) const;

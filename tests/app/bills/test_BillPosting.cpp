@@ -338,6 +338,12 @@ TEST_P(BillOneByOne, ALongBillsStampIsThatOfItsRowsAndAnOutdatedOneIsRefused)
     EXPECT_FALSE(outdated.ok());
     EXPECT_EQ(outdated.message, StaleRecordMessage());
     expectSame(before, snapshot(true), 0, false, QStringLiteral("outdated stamp"));
+    // Every line changed: no stored row stays, and the stamp is made of the rows written.
+    for (int i = 0; i < r.GetCount(); ++i)
+        r.GetItem(i)->f_bzsl = r.GetItem(i)->f_sl = 10 + i;
+    const TServiceResult everyLine = SaveInStoreBill(r, false, {true, number, changed.stamp}, false);
+    ASSERT_TRUE(everyLine.ok()) << everyLine.message.toStdString();
+    EXPECT_EQ(everyLine.stamp, mv::liveBillStamp(main(), table, number));
 }
 
 // A long confirmed bill saved back to awaiting confirmation is refused as a short one is,
