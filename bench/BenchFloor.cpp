@@ -7,6 +7,8 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <libpq-fe.h>
 #include <memory>
 #include <sqlite3.h>
@@ -520,6 +522,589 @@ double runStatements(const Target &target, const QStringList &statements, QStrin
     if (!sqliteExec(db.get(), "commit", error))
         return -1;
     return secondsSince(start);
+}
+
+// ---- A change of a stored bill ---------------------------------------------------------
+
+namespace {
+
+std::string valueText(const Value &v)
+{
+    char number[32];
+    switch (v.kind) {
+    case Value::Integer: return std::string(number, std::to_chars(number, number + sizeof number, v.integer).ptr);
+    case Value::Real: return std::string(number, std::to_chars(number, number + sizeof number, v.real).ptr);
+    case Value::Text: return v.text;
+    case Value::Null: break;
+    }
+    return {};
+}
+
+// One connection of either kind, each statement prepared once and reused.
+class ChangeDb {
+public:
+    ChangeDb(const Target &target, QString *error) : m_server(target.server), m_error(error)
+    {
+        if (m_server)
+            m_pg = openPg(target, error);
+        else
+            m_lite = openSqlite(target, error);
+    }
+    bool ok() const { return m_server ? bool(m_pg) : bool(m_lite); }
+    bool server() const { return m_server; }
+    bool exec(const std::string &sql) { return m_server ? pgExec(m_pg.get(), sql, m_error) : sqliteExec(m_lite.get(), sql, m_error); }
+    bool insert(const TableInsert &t) { return m_server ? pgInsertOne(m_pg.get(), t, m_error) : sqliteInsertOne(m_lite.get(), t, m_error); }
+    std::size_t maxParameters() const { return std::size_t(sqlite3_limit(m_lite.get(), SQLITE_LIMIT_VARIABLE_NUMBER, -1)); }
+
+    // The server's types of a table's columns, so that each parameter says what it is (the
+    // values go as text, real numbers in their shortest exact form). Read before any clock.
+    bool loadTypes(const QString &table)
+    {
+        if (!m_server || m_types.count(table.toLower()))
+            return true;
+        const std::string name = table.toLower().toStdString();
+        const char *values[] = {name.c_str()};
+        ResultPtr r(PQexecParams(m_pg.get(),
+                                 "select attname, format_type(atttypid, atttypmod) from pg_attribute where attrelid = $1::regclass "
+                                 "and attnum > 0 and not attisdropped",
+                                 1, nullptr, values, nullptr, nullptr, 0));
+        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+            setError(m_error, QString::fromUtf8(PQerrorMessage(m_pg.get())));
+            return false;
+        }
+        auto &types = m_types[table.toLower()];
+        for (int i = 0; i < PQntuples(r.get()); ++i)
+            types[QString::fromUtf8(PQgetvalue(r.get(), i, 0)).toLower()] = PQgetvalue(r.get(), i, 1);
+        return true;
+    }
+
+    // Parameter n for a value of table.column: "?n" in the file, "$n::type" on the server.
+    std::string parameter(int n, const QString &table, const QString &column) const
+    {
+        if (!m_server)
+            return "?" + std::to_string(n);
+        return "$" + std::to_string(n) + "::" + m_types.at(table.toLower()).at(column.toLower());
+    }
+
+    // Runs sql with the values of rows [from, from + count) bound one after another, every
+    // value it returns fetched.
+    bool run(const std::string &sql, const Rows &rows, std::size_t from, std::size_t count)
+    {
+        return m_server ? runPg(sql, rows, from, count) : runLite(sql, rows, from, count);
+    }
+
+private:
+    bool runLite(const std::string &sql, const Rows &rows, std::size_t from, std::size_t count)
+    {
+        StatementPtr &s = m_statements[sql];
+        if (!s) {
+            s = sqlitePrepare(m_lite.get(), sql, m_error);
+            if (!s)
+                return false;
+        }
+        int at = 0;
+        for (std::size_t r = from; r < from + count; ++r)
+            if (!bindRow(s.get(), at, rows, r)) {
+                setError(m_error, QString::fromUtf8(sqlite3_errmsg(m_lite.get())));
+                return false;
+            }
+        const int width = sqlite3_column_count(s.get());
+        double sum = 0;
+        int rc;
+        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
+            for (int col = 0; col < width; ++col)
+                switch (sqlite3_column_type(s.get(), col)) {
+                case SQLITE_INTEGER: sum += double(sqlite3_column_int64(s.get(), col)); break;
+                case SQLITE_FLOAT: sum += sqlite3_column_double(s.get(), col); break;
+                case SQLITE_NULL: break;
+                default: sum += sqlite3_column_bytes(s.get(), col) + (sqlite3_column_text(s.get(), col) ? 0 : 1);
+                }
+        g_sink = g_sink + sum;
+        sqlite3_reset(s.get());
+        if (rc != SQLITE_DONE) {
+            setError(m_error, QString::fromUtf8(sqlite3_errmsg(m_lite.get())));
+            return false;
+        }
+        return true;
+    }
+
+    // On the server a statement over many rows takes each column's values as one array.
+    bool runPg(const std::string &sql, const Rows &rows, std::size_t from, std::size_t count)
+    {
+        if (count == 1)
+            return execPg(sql, rows, from, count);
+        std::vector<std::string> arrays(std::size_t(rows.width()));
+        for (int c = 0; c < rows.width(); ++c) {
+            std::string &a = arrays[std::size_t(c)];
+            a = "{";
+            for (std::size_t r = from; r < from + count; ++r) {
+                if (r > from)
+                    a += ',';
+                const Value &v = rows.at(r, c);
+                if (v.kind == Value::Null) {
+                    a += "NULL";
+                    continue;
+                }
+                a += '"';
+                for (char ch : valueText(v)) {
+                    if (ch == '"' || ch == '\\')
+                        a += '\\';
+                    a += ch;
+                }
+                a += '"';
+            }
+            a += '}';
+        }
+        Rows one;
+        for (std::string &a : arrays) {
+            Value v;
+            v.kind = Value::Text;
+            v.text = std::move(a);
+            one.addValue(std::move(v), rows.width());
+        }
+        return execPg(sql, one, 0, 1);
+    }
+
+    bool execPg(const std::string &sql, const Rows &rows, std::size_t from, std::size_t count)
+    {
+        std::string &name = m_names[sql];
+        if (name.empty()) {
+            name = "change" + std::to_string(m_names.size());
+            ResultPtr r(PQprepare(m_pg.get(), name.c_str(), sql.c_str(), 0, nullptr));
+            if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+                setError(m_error, QString::fromUtf8(PQerrorMessage(m_pg.get())));
+                m_names.erase(sql);
+                return false;
+            }
+        }
+        std::vector<std::string> texts;
+        std::vector<const char *> values;
+        texts.reserve(count * std::size_t(rows.width()));
+        for (std::size_t r = from; r < from + count; ++r)
+            for (int c = 0; c < rows.width(); ++c)
+                texts.push_back(valueText(rows.at(r, c)));
+        std::size_t i = 0;
+        for (std::size_t r = from; r < from + count; ++r)
+            for (int c = 0; c < rows.width(); ++c, ++i)
+                values.push_back(rows.at(r, c).kind == Value::Null ? nullptr : texts[i].c_str());
+        ResultPtr r(PQexecPrepared(m_pg.get(), name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0));
+        const ExecStatusType status = PQresultStatus(r.get());
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+            setError(m_error, QString::fromUtf8(PQerrorMessage(m_pg.get())));
+            return false;
+        }
+        long long length = 0;
+        const int n = PQntuples(r.get()), width = PQnfields(r.get());
+        for (int row = 0; row < n; ++row)
+            for (int col = 0; col < width; ++col)
+                length += PQgetlength(r.get(), row, col) + (PQgetvalue(r.get(), row, col)[0] != 0);
+        g_sink = g_sink + double(length);
+        return true;
+    }
+
+    bool m_server;
+    QString *m_error;
+    SqlitePtr m_lite;
+    PgPtr m_pg;
+    std::map<std::string, StatementPtr> m_statements;
+    std::map<std::string, std::string> m_names;
+    std::map<QString, std::map<QString, std::string>> m_types;
+};
+
+// What a statement does to rows found by key.
+enum class KeyedStep { Read, Delete, Update };
+
+// The statement of a step over count rows of k: one row by its key, or many through a list
+// of values (on the server the arrays of each column unnested) joined to the table on the
+// key, which its key index answers.
+std::string keyedSql(const ChangeDb &db, const KeyedRows &k, KeyedStep step, std::size_t count)
+{
+    const std::string table = k.table.toStdString();
+    const bool withColumns = step == KeyedStep::Update;
+    if (count == 1) {
+        int n = 0;
+        std::string key;
+        for (const QString &c : k.keys)
+            key += (key.empty() ? "" : " and ") + c.toStdString() + "=" + db.parameter(++n, k.table, c);
+        std::string set;
+        for (const QString &c : k.columns)
+            if (withColumns)
+                set += (set.empty() ? "" : ",") + c.toStdString() + "=" + db.parameter(++n, k.table, c);
+        switch (step) {
+        case KeyedStep::Read: return "select * from " + table + " where " + key;
+        case KeyedStep::Delete: return "delete from " + table + " where " + key;
+        case KeyedStep::Update: return "update " + table + " set " + set + " where " + key;
+        }
+    }
+    std::string values;
+    int n = 0;
+    if (db.server()) {
+        // unnest($1::type[], ...) as v(column1, ...): the same names as a list of values.
+        std::string names;
+        const auto add = [&](const QString &column) {
+            if (n)
+                values += ",";
+            values += db.parameter(++n, k.table, column) + "[]";
+            names += (names.empty() ? "" : ",") + ("column" + std::to_string(n));
+        };
+        for (const QString &c : k.keys)
+            add(c);
+        if (withColumns)
+            for (const QString &c : k.columns)
+                add(c);
+        values = "unnest(" + values + ") as v(" + names + ")";
+    }
+    for (std::size_t r = 0; !db.server() && r < count; ++r) {
+        values += r ? ",(" : "(";
+        for (int c = 0; c < k.keys.size(); ++c)
+            values += (c ? "," : "") + db.parameter(++n, k.table, k.keys[c]);
+        if (withColumns)
+            for (const QString &c : k.columns)
+                values += "," + db.parameter(++n, k.table, c);
+        values += ")";
+    }
+    std::string match;
+    for (int c = 0; c < k.keys.size(); ++c)
+        match += (c ? " and " : "") + table + "." + k.keys[c].toStdString() + "=v.column" + std::to_string(c + 1);
+    if (!db.server())
+        values = "(values " + values + ") as v";
+    switch (step) {
+    case KeyedStep::Read: return "select " + table + ".* from " + values + " join " + table + " on " + match;
+    case KeyedStep::Delete: return db.server() ? "delete from " + table + " using " + values + " where " + match : std::string();
+    case KeyedStep::Update: {
+        std::string set;
+        for (int c = 0; c < k.columns.size(); ++c)
+            set += (c ? "," : "") + k.columns[c].toStdString() + "=v.column" + std::to_string(k.keys.size() + c + 1);
+        return "update " + table + " set " + set + " from " + values + " where " + match;
+    }
+    }
+    return {};
+}
+
+// The rows of a step: on the server one statement; in the file a read in as few statements
+// as the parameters allow (one, for every case the benchmarks time), deletes and updates one
+// row a prepared statement.
+bool runKeyed(ChangeDb &db, const KeyedRows &k, KeyedStep step)
+{
+    const std::size_t total = k.rows.count();
+    if (total == 0)
+        return true;
+    const std::size_t width = std::size_t(std::max(1, k.rows.width()));
+    std::size_t per = db.server() ? total : std::max<std::size_t>(1, db.maxParameters() / width);
+    if (step != KeyedStep::Read && !db.server())
+        per = 1;
+    for (std::size_t from = 0; from < total; from += per) {
+        const std::size_t count = std::min(per, total - from);
+        if (!db.run(keyedSql(db, k, step, count), k.rows, from, count))
+            return false;
+    }
+    return true;
+}
+
+// The key's values of the rows (their first columns), as rows of their own.
+KeyedRows keysOf(const KeyedRows &k)
+{
+    KeyedRows out{k.table, k.keys, {}, {}};
+    for (std::size_t r = 0; r < k.rows.count(); ++r)
+        for (int c = 0; c < k.keys.size(); ++c)
+            out.rows.addValue(k.rows.at(r, c), int(k.keys.size()));
+    return out;
+}
+
+bool sameValue(const Value &a, const Value &b)
+{
+    if (a.kind != b.kind)
+        return false;
+    switch (a.kind) {
+    case Value::Null: return true;
+    case Value::Integer: return a.integer == b.integer;
+    case Value::Real: return std::memcmp(&a.real, &b.real, sizeof a.real) == 0;
+    case Value::Text: return a.text == b.text;
+    }
+    return false;
+}
+
+std::string keyText(const Rows &rows, std::size_t row, const std::vector<int> &at)
+{
+    std::string key;
+    for (int c : at) {
+        const Value &v = rows.at(row, c);
+        key += v.kind == Value::Null ? std::string("\x01") : valueText(v);
+        key += '\x02';
+    }
+    return key;
+}
+
+} // namespace
+
+void setBillChange(ChangeWork &work, const QString &table, const QStringList &columns, const Rows &stored, const Rows &fresh,
+                   const KeyedRows &bill, const QString &line)
+{
+    work.billNew = TableInsert{table, columns, {}, {}};
+    work.billRead = work.billGone = KeyedRows{table, bill.keys, {}, {}};
+    work.billChanged = KeyedRows{table, bill.keys + QStringList{line}, {}, {}};
+    const int lineAt = int(columns.indexOf(line));
+    const int width = int(columns.size());
+    if (stored.count() == 0) {
+        work.billNew.rows = fresh;
+        return;
+    }
+    work.billRead.rows = bill.rows;
+    // The rows in the same place that differ, and the columns in which any of them does.
+    std::vector<std::size_t> changed;
+    std::vector<bool> differs(std::size_t(width), false);
+    for (std::size_t r = 0; r < std::max(stored.count(), fresh.count()); ++r) {
+        bool any = r >= stored.count() || r >= fresh.count();
+        for (int c = 0; r < stored.count() && r < fresh.count() && c < width; ++c)
+            if (!sameValue(stored.at(r, c), fresh.at(r, c)))
+                any = differs[std::size_t(c)] = true;
+        if (any)
+            changed.push_back(r);
+    }
+    if (changed.empty())
+        return;
+    const bool every = changed.size() == std::max(stored.count(), fresh.count());
+    for (int c = 0; c < width; ++c)
+        if (differs[std::size_t(c)])
+            work.billChanged.columns.append(columns[c]);
+    const int keyWidth = int(bill.keys.size());
+    if (every) {
+        work.billGone.rows = bill.rows;
+    } else {
+        work.billGone.keys.append(line);
+    }
+    for (std::size_t r : changed) {
+        if (!every && r < stored.count()) {
+            for (int c = 0; c < keyWidth; ++c)
+                work.billGone.rows.addValue(bill.rows.at(0, c), keyWidth + 1);
+            work.billGone.rows.addValue(stored.at(r, lineAt), keyWidth + 1);
+        }
+        if (r < fresh.count())
+            for (int c = 0; c < width; ++c)
+                work.billNew.rows.addValue(fresh.at(r, c), width);
+    }
+    // In place only where the rows stay as many and in their places.
+    if (stored.count() != fresh.count())
+        return;
+    const int changedWidth = keyWidth + 1 + int(work.billChanged.columns.size());
+    for (std::size_t r : changed) {
+        for (int c = 0; c < keyWidth; ++c)
+            work.billChanged.rows.addValue(bill.rows.at(0, c), changedWidth);
+        work.billChanged.rows.addValue(stored.at(r, lineAt), changedWidth);
+        for (int c = 0; c < width; ++c)
+            if (differs[std::size_t(c)])
+                work.billChanged.rows.addValue(fresh.at(r, c), changedWidth);
+    }
+}
+
+bool addTotalsChange(ChangeWork &work, const Target &target, const QString &table, const QStringList &keys, const QStringList &columns,
+                     const Rows &changed, QString *error)
+{
+    Rows now;
+    QStringList names;
+    if (readRows(target, QStringLiteral("select * from ") + table, now, names, error) < 0)
+        return false;
+    const auto columnOf = [&names](const QString &name) {
+        for (int c = 0; c < names.size(); ++c)
+            if (names[c].compare(name, Qt::CaseInsensitive) == 0)
+                return c;
+        return -1;
+    };
+    std::vector<int> keyAt, columnAt;
+    for (const QString &k : keys)
+        keyAt.push_back(columnOf(k));
+    for (const QString &c : columns)
+        columnAt.push_back(columnOf(c));
+    if (std::count(keyAt.begin(), keyAt.end(), -1) || std::count(columnAt.begin(), columnAt.end(), -1)) {
+        setError(error, QStringLiteral("%1 has not the columns named").arg(table));
+        return false;
+    }
+    std::map<std::string, std::size_t> rowOf;
+    for (std::size_t r = 0; r < now.count(); ++r)
+        rowOf[keyText(now, r, keyAt)] = r;
+    std::vector<int> changedKeyAt;
+    for (int c = 0; c < keys.size(); ++c)
+        changedKeyAt.push_back(c);
+    // Whole rows: the keys first, then every other column as it stands, the changed ones at
+    // their final figures.
+    QStringList wholeColumns;
+    std::vector<int> rest;
+    for (int c = 0; c < names.size(); ++c)
+        if (std::find(keyAt.begin(), keyAt.end(), c) == keyAt.end()) {
+            wholeColumns.append(names[c]);
+            rest.push_back(c);
+        }
+    KeyedRows whole{table, keys, wholeColumns, {}};
+    const int wholeWidth = int(names.size());
+    for (std::size_t r = 0; r < changed.count(); ++r) {
+        const auto found = rowOf.find(keyText(changed, r, changedKeyAt));
+        if (found == rowOf.end()) {
+            setError(error, QStringLiteral("a changed row of %1 is not there").arg(table));
+            return false;
+        }
+        for (int c = 0; c < keys.size(); ++c)
+            whole.rows.addValue(now.at(found->second, keyAt[std::size_t(c)]), wholeWidth);
+        for (int c : rest) {
+            const auto at = std::find(columnAt.begin(), columnAt.end(), c);
+            whole.rows.addValue(at == columnAt.end() ? now.at(found->second, c) : changed.at(r, int(keys.size() + (at - columnAt.begin()))),
+                                wholeWidth);
+        }
+    }
+    KeyedRows update{table, keys, columns, changed};
+    work.totalsRead.push_back(keysOf(update));
+    work.totalsWhole.push_back(std::move(whole));
+    work.totalsChanged.push_back(std::move(update));
+    return true;
+}
+
+ChangeTimes runChange(const Target &target, const ChangeWork &work, ChangeWay way, QString *error)
+{
+    ChangeTimes times;
+    ChangeDb db(target, error);
+    if (!db.ok())
+        return times;
+    for (const QString &table : QStringList{work.billRead.table, work.billNew.table})
+        if (!table.isEmpty() && !db.loadTypes(table))
+            return times;
+    for (const KeyedRows &k : work.totalsRead)
+        if (!db.loadTypes(k.table))
+            return times;
+    // The reads once before the clock: a fresh connection's first look at the tables is not
+    // the change's work, as a program's connection has long had it.
+    if (!db.exec("begin") || !runKeyed(db, work.billRead, KeyedStep::Read))
+        return times;
+    for (const KeyedRows &k : work.totalsRead)
+        if (!runKeyed(db, k, KeyedStep::Read))
+            return times;
+    if (!db.exec("rollback"))
+        return times;
+    const bool inPlace = way == ChangeWay::InPlace;
+    const bool billInPlace = inPlace && work.billChanged.rows.count() > 0;
+    const auto start = Clock::now();
+    if (!db.exec("begin") || !runKeyed(db, work.billRead, KeyedStep::Read))
+        return times;
+    for (const KeyedRows &k : work.totalsRead)
+        if (!runKeyed(db, k, KeyedStep::Read))
+            return times;
+    const auto bill = Clock::now();
+
+    if (billInPlace) {
+        if (!runKeyed(db, work.billChanged, KeyedStep::Update))
+            return times;
+    } else if (!runKeyed(db, work.billGone, KeyedStep::Delete) || !db.insert(work.billNew)) {
+        return times;
+    }
+    const auto totals = Clock::now();
+    for (std::size_t t = 0; t < work.totalsChanged.size(); ++t) {
+        if (inPlace) {
+            if (!runKeyed(db, work.totalsChanged[t], KeyedStep::Update))
+                return times;
+            continue;
+        }
+        const KeyedRows &whole = work.totalsWhole[t];
+        if (!runKeyed(db, keysOf(whole), KeyedStep::Delete)
+            || !db.insert(TableInsert{whole.table, whole.keys + whole.columns, whole.rows, {}}))
+            return times;
+    }
+    const auto end = Clock::now();
+    if (!db.exec("commit"))
+        return times;
+    times.bill = std::chrono::duration<double>(totals - bill).count();
+    times.totals = std::chrono::duration<double>(end - totals).count();
+    times.fixed = secondsSince(start) - times.bill - times.totals;
+    return times;
+}
+
+double changeFloor(const ChangeTimes &rewrite, const ChangeTimes &inPlace)
+{
+    if (rewrite.fixed < 0 || inPlace.fixed < 0)
+        return -1;
+    return std::min(rewrite.fixed, inPlace.fixed) + std::min(rewrite.bill, inPlace.bill) + std::min(rewrite.totals, inPlace.totals);
+}
+
+std::string describeChange(const ChangeWork &work)
+{
+    std::size_t totalsRows = 0;
+    for (const KeyedRows &k : work.totalsChanged)
+        totalsRows += k.rows.count();
+    std::string out = work.billRead.rows.count() ? "the stored bill read by its number, " : "";
+    out += std::to_string(totalsRows) + " totals rows in " + std::to_string(work.totalsChanged.size()) + " tables read by key";
+    if (work.billNew.rows.count())
+        out += ", " + std::to_string(work.billNew.rows.count()) + " bill rows "
+               + (work.billChanged.rows.count() ? "deleted and inserted or updated in place" : "inserted");
+    if (totalsRows)
+        out += ", the totals rows deleted and inserted or updated in place, by key";
+    return out + ", the faster way each step, one transaction";
+}
+
+QStringList savedSelects(const QString &billTable, const QString &number, const QString &order,
+                         const std::vector<std::pair<QString, QStringList>> &totals)
+{
+    QStringList sql{QStringLiteral("select * from ") + billTable + QStringLiteral(" where f_djh='") + number + QStringLiteral("' order by ")
+                    + order};
+    for (const auto &[table, keys] : totals)
+        sql.append(QStringLiteral("select * from ") + table + QStringLiteral(" order by ") + keys.join(QLatin1Char(',')));
+    return sql;
+}
+
+std::vector<Rows> readImage(const Target &target, const QStringList &selects, QString *error)
+{
+    std::vector<Rows> image(std::size_t(selects.size()));
+    for (qsizetype i = 0; i < selects.size(); ++i) {
+        QStringList columns;
+        if (readRows(target, selects[i], image[std::size_t(i)], columns, error) < 0)
+            return {};
+    }
+    return image;
+}
+
+std::vector<double> changeFloorRuns(const Target &target, const ChangeWork &work, int runs, const std::function<void()> &restore,
+                                    const QStringList &selects, const std::vector<Rows> &saved, QString *error)
+{
+    std::vector<double> ms;
+    for (int run = 0; run < runs; ++run) {
+        ChangeTimes ways[2];
+        for (ChangeWay way : {ChangeWay::Rewrite, ChangeWay::InPlace}) {
+            restore();
+            ChangeTimes &t = ways[way == ChangeWay::InPlace];
+            t = runChange(target, work, way, error);
+            if (t.fixed < 0)
+                return {};
+            if (run > 0)
+                continue;
+            const std::vector<Rows> image = readImage(target, selects, error);
+            if (image.empty() || image.size() != saved.size())
+                return {};
+            for (std::size_t i = 0; i < image.size(); ++i) {
+                QString where;
+                if (!sameRows(image[i], saved[i], &where)) {
+                    setError(error,
+                             QStringLiteral("the floor's change left other rows than the save (%1: %2)").arg(selects[qsizetype(i)], where));
+                    return {};
+                }
+            }
+        }
+        ms.push_back(changeFloor(ways[0], ways[1]) * 1000);
+    }
+    return ms;
+}
+
+bool sameRows(const Rows &a, const Rows &b, QString *where)
+{
+    if (a.count() != b.count() || (a.count() && a.width() != b.width())) {
+        setError(where, QStringLiteral("%1 rows against %2").arg(a.count()).arg(b.count()));
+        return false;
+    }
+    for (std::size_t r = 0; r < a.count(); ++r)
+        for (int c = 0; c < a.width(); ++c)
+            if (!sameValue(a.at(r, c), b.at(r, c))) {
+                setError(where, QStringLiteral("row %1 column %2: %3 against %4")
+                                    .arg(r)
+                                    .arg(c)
+                                    .arg(QString::fromStdString(valueText(a.at(r, c))), QString::fromStdString(valueText(b.at(r, c)))));
+                return false;
+            }
+    return true;
 }
 
 double openAndRun(const Target &target, const QString &sql, QString *error)

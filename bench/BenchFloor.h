@@ -11,7 +11,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mv {
@@ -73,6 +75,85 @@ struct TableInsert {
     QStringList before;
 };
 double insertTables(const Target &target, const std::vector<TableInsert> &tables, QString *error = nullptr);
+
+// Rows of one table found by their key: each row holds the key's values, then the other
+// columns' (none where the rows only name what a step reads or deletes).
+struct KeyedRows {
+    QString table;
+    QStringList keys;
+    QStringList columns;
+    Rows rows;
+};
+
+// The change of a stored bill as the floor does it, every row worked out before any clock:
+//   1. the stored bill read by its key (the number), every value fetched;
+//   2. the totals rows the change touches read, one SELECT a table by their keys;
+//   3. the bill's changed rows rewritten (billGone deleted, billNew inserted) or, the other
+//      way, updated in place in the columns that change (billChanged; no rows there: a new
+//      bill, which only an insert writes);
+//   4. every totals row the change alters brought to its final figures: deleted and inserted
+//      whole (totalsWhole, keys first) or updated in place in its changed columns
+//      (totalsChanged).
+struct ChangeWork {
+    KeyedRows billRead;
+    std::vector<KeyedRows> totalsRead;
+    KeyedRows billGone;
+    TableInsert billNew;
+    KeyedRows billChanged;
+    std::vector<KeyedRows> totalsWhole;
+    std::vector<KeyedRows> totalsChanged;
+};
+
+// The bill's steps of a change: its stored rows and the rows saved over them, of one width
+// and column order; bill names the bill's rows (its key columns and their one row of values,
+// the number), line the column that numbers the lines. Rows in the same place that differ
+// are the changed ones; where every row changes, the bill goes by its number. No stored rows:
+// a new bill, nothing read or deleted.
+void setBillChange(ChangeWork &work, const QString &table, const QStringList &columns, const Rows &stored, const Rows &fresh,
+                   const KeyedRows &bill, const QString &line);
+
+// A totals table's step of a change: the rows it alters (keys first, then their final
+// figures in columns). Their whole rows come from the table as it stands now, read here
+// before any clock; false with *error set when a row is not there.
+bool addTotalsChange(ChangeWork &work, const Target &target, const QString &table, const QStringList &keys, const QStringList &columns,
+                     const Rows &changed, QString *error = nullptr);
+
+// One run of a change in one transaction, its writes done one way: the seconds of what both
+// ways do (begin, the reads, commit), of the bill's writes and of the totals' writes; fixed
+// < 0 with *error set when it failed.
+enum class ChangeWay { Rewrite, InPlace };
+struct ChangeTimes {
+    double fixed = -1;
+    double bill = 0;
+    double totals = 0;
+};
+ChangeTimes runChange(const Target &target, const ChangeWork &work, ChangeWay way, QString *error = nullptr);
+
+// The floor of a change run both ways in the same run: the quicker transaction's reads and
+// commit, and each write step the faster of its two ways.
+double changeFloor(const ChangeTimes &rewrite, const ChangeTimes &inPlace);
+
+// The SELECTs of what a save leaves, every column: the bill's rows of its number in order,
+// and every row of each totals table (name, key) in its key's order.
+QStringList savedSelects(const QString &billTable, const QString &number, const QString &order,
+                         const std::vector<std::pair<QString, QStringList>> &totals);
+
+// What a save leaves: the rows of each SELECT, in order.
+std::vector<Rows> readImage(const Target &target, const QStringList &selects, QString *error = nullptr);
+
+// The floor of a change in milliseconds, runs times, each run both ways, each way from the
+// state before the save that restore puts back; the first run of each way checked to leave
+// what the save left (saved, read by selects). Empty with *error set when a run failed or
+// left other rows.
+std::vector<double> changeFloorRuns(const Target &target, const ChangeWork &work, int runs, const std::function<void()> &restore,
+                                    const QStringList &selects, const std::vector<Rows> &saved, QString *error = nullptr);
+
+// What the floor of a change does, in a few words for its line.
+std::string describeChange(const ChangeWork &work);
+
+// Whether two reads hold the same rows, value by value and real numbers to the bit; where,
+// when given, tells the first difference.
+bool sameRows(const Rows &a, const Rows &b, QString *where = nullptr);
 
 // Runs one SELECT and fetches every value of every row; returns the seconds it took
 // (connecting not counted), -1 on failure. rows and values count what was read; bytes, when
