@@ -8,10 +8,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <libpq-fe.h>
+#include <map>
 #include <memory>
 #include <sqlite3.h>
+#include <unordered_map>
 #include <zlib.h>
 
 namespace benchfloor {
@@ -706,7 +707,7 @@ private:
     QString *m_error;
     SqlitePtr m_lite;
     PgPtr m_pg;
-    std::map<std::string, StatementPtr> m_statements;
+    std::unordered_map<std::string, StatementPtr> m_statements;
     std::map<std::string, std::string> m_names;
     std::map<QString, std::map<QString, std::string>> m_types;
 };
@@ -793,9 +794,11 @@ bool runKeyed(ChangeDb &db, const KeyedRows &k, KeyedStep step)
     std::size_t per = db.server() ? total : std::max<std::size_t>(1, db.maxParameters() / width);
     if (step != KeyedStep::Read && !db.server())
         per = 1;
+    // The statement of a whole batch is written once, not each time it runs.
+    const std::string whole = keyedSql(db, k, step, std::min(per, total));
     for (std::size_t from = 0; from < total; from += per) {
         const std::size_t count = std::min(per, total - from);
-        if (!db.run(keyedSql(db, k, step, count), k.rows, from, count))
+        if (!db.run(count == std::min(per, total) ? whole : keyedSql(db, k, step, count), k.rows, from, count))
             return false;
     }
     return true;
@@ -934,7 +937,7 @@ bool addTotalsChange(ChangeWork &work, const Target &target, const QString &tabl
             wholeColumns.append(names[c]);
             rest.push_back(c);
         }
-    KeyedRows whole{table, keys, wholeColumns, {}};
+    Rows whole;
     const int wholeWidth = int(names.size());
     for (std::size_t r = 0; r < changed.count(); ++r) {
         const auto found = rowOf.find(keyText(changed, r, changedKeyAt));
@@ -943,16 +946,17 @@ bool addTotalsChange(ChangeWork &work, const Target &target, const QString &tabl
             return false;
         }
         for (int c = 0; c < keys.size(); ++c)
-            whole.rows.addValue(now.at(found->second, keyAt[std::size_t(c)]), wholeWidth);
+            whole.addValue(now.at(found->second, keyAt[std::size_t(c)]), wholeWidth);
         for (int c : rest) {
             const auto at = std::find(columnAt.begin(), columnAt.end(), c);
-            whole.rows.addValue(at == columnAt.end() ? now.at(found->second, c) : changed.at(r, int(keys.size() + (at - columnAt.begin()))),
-                                wholeWidth);
+            whole.addValue(at == columnAt.end() ? now.at(found->second, c) : changed.at(r, int(keys.size() + (at - columnAt.begin()))),
+                           wholeWidth);
         }
     }
     KeyedRows update{table, keys, columns, changed};
     work.totalsRead.push_back(keysOf(update));
-    work.totalsWhole.push_back(std::move(whole));
+    work.totalsGone.push_back(keysOf(update));
+    work.totalsWhole.push_back(TableInsert{table, keys + wholeColumns, std::move(whole), {}});
     work.totalsChanged.push_back(std::move(update));
     return true;
 }
@@ -987,7 +991,6 @@ ChangeTimes runChange(const Target &target, const ChangeWork &work, ChangeWay wa
         if (!runKeyed(db, k, KeyedStep::Read))
             return times;
     const auto bill = Clock::now();
-
     if (billInPlace) {
         if (!runKeyed(db, work.billChanged, KeyedStep::Update))
             return times;
@@ -1001,9 +1004,7 @@ ChangeTimes runChange(const Target &target, const ChangeWork &work, ChangeWay wa
                 return times;
             continue;
         }
-        const KeyedRows &whole = work.totalsWhole[t];
-        if (!runKeyed(db, keysOf(whole), KeyedStep::Delete)
-            || !db.insert(TableInsert{whole.table, whole.keys + whole.columns, whole.rows, {}}))
+        if (!runKeyed(db, work.totalsGone[t], KeyedStep::Delete) || !db.insert(work.totalsWhole[t]))
             return times;
     }
     const auto end = Clock::now();
@@ -1024,17 +1025,15 @@ double changeFloor(const ChangeTimes &rewrite, const ChangeTimes &inPlace)
 
 std::string describeChange(const ChangeWork &work)
 {
+    const auto rows = [](std::size_t n) { return std::to_string(n) + (n == 1 ? " row" : " rows"); };
     std::size_t totalsRows = 0;
     for (const KeyedRows &k : work.totalsChanged)
         totalsRows += k.rows.count();
-    std::string out = work.billRead.rows.count() ? "the stored bill read by its number, " : "";
-    out += std::to_string(totalsRows) + " totals rows in " + std::to_string(work.totalsChanged.size()) + " tables read by key";
+    std::string out = work.billRead.rows.count() ? "the stored bill read by its number; " : "";
     if (work.billNew.rows.count())
-        out += ", " + std::to_string(work.billNew.rows.count()) + " bill rows "
-               + (work.billChanged.rows.count() ? "deleted and inserted or updated in place" : "inserted");
-    if (totalsRows)
-        out += ", the totals rows deleted and inserted or updated in place, by key";
-    return out + ", the faster way each step, one transaction";
+        out += rows(work.billNew.rows.count()) + " of the bill " + (work.billChanged.rows.count() ? "rewritten" : "inserted") + "; ";
+    out += rows(totalsRows) + " of " + std::to_string(work.totalsChanged.size()) + " totals tables read and rewritten by key; ";
+    return out + "each rewrite the faster of delete and insert or update in place; one transaction";
 }
 
 QStringList savedSelects(const QString &billTable, const QString &number, const QString &order,

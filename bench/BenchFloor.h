@@ -91,16 +91,17 @@ struct KeyedRows {
 //   3. the bill's changed rows rewritten (billGone deleted, billNew inserted) or, the other
 //      way, updated in place in the columns that change (billChanged; no rows there: a new
 //      bill, which only an insert writes);
-//   4. every totals row the change alters brought to its final figures: deleted and inserted
-//      whole (totalsWhole, keys first) or updated in place in its changed columns
-//      (totalsChanged).
+//   4. every totals row the change alters brought to its final figures: deleted by its key
+//      (totalsGone) and inserted whole (totalsWhole), or updated in place in its changed
+//      columns (totalsChanged).
 struct ChangeWork {
     KeyedRows billRead;
     std::vector<KeyedRows> totalsRead;
     KeyedRows billGone;
     TableInsert billNew;
     KeyedRows billChanged;
-    std::vector<KeyedRows> totalsWhole;
+    std::vector<KeyedRows> totalsGone;
+    std::vector<TableInsert> totalsWhole;
     std::vector<KeyedRows> totalsChanged;
 };
 

@@ -8,7 +8,12 @@
 // of the process. After every timed save the totals are compared with what posting the lines
 // one by one leaves (the stored lines taken back one by one, then the new ones posted, each
 // addition in that order), computed in memory from the totals before the save: they must be
-// the same to the last bit.
+// the same to the last bit. Saved again, with one line changed and with every line changed,
+// each prints a second line against the same work through the C API: the stored bill read
+// by its number, the totals rows the change touches read by key, its changed rows and every
+// totals row it alters rewritten by key (the faster of delete and insert or update in
+// place), in one transaction, timed after the case's runs and checked once to leave the
+// rows the program's save left.
 //
 // Beside them a bill of twenty lines saved, and saved with every line changed, in a period whose
 // daily totals already hold thirty days of other bills' rows, against inserting its rows raw:

@@ -9,7 +9,11 @@
 // against taking the old lines back and posting the new ones line by line. One run covers
 // both database kinds; times are by the clock, each case run five times, and at the end each
 // case prints on one line its median with the least and most, the floor's median, their
-// ratio and the peak resident size of the process.
+// ratio and the peak resident size of the process. Each save over the first bill's totals
+// prints a second line: against the same work through the C API (the stored bill read by its
+// number, the totals rows it touches read by key, its changed rows and every totals row it
+// alters rewritten, by key, the faster of delete and insert or update in place, one
+// transaction), timed after the save's own runs and checked once to leave the same rows.
 //
 //   build/bench/bench_opening_stock [--sizes=5000,10000]  (SQLite file in a temporary folder)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_opening_stock
