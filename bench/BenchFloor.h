@@ -94,6 +94,8 @@ struct KeyedRows {
 //   4. every totals row the change alters brought to its final figures: deleted by its key
 //      (totalsGone) and inserted whole (totalsWhole), or updated in place in its changed
 //      columns (totalsChanged).
+// A third way writes the rows of 3 and 4 that stay in place by where they lie (the file's
+// rowid, the server's ctid), read with them in 1 and 2.
 struct ChangeWork {
     KeyedRows billRead;
     std::vector<KeyedRows> totalsRead;
@@ -119,20 +121,28 @@ void setBillChange(ChangeWork &work, const QString &table, const QStringList &co
 bool addTotalsChange(ChangeWork &work, const Target &target, const QString &table, const QStringList &keys, const QStringList &columns,
                      const Rows &changed, QString *error = nullptr);
 
-// One run of a change in one transaction, its writes done one way: the seconds of what both
-// ways do (begin, the reads, commit), of the bill's writes and of the totals' writes; fixed
+// One run of a change in one transaction, its writes done one way: the seconds of what every
+// way does (begin, the reads, commit), of the bill's writes and of the totals' writes; fixed
 // < 0 with *error set when it failed.
-enum class ChangeWay { Rewrite, InPlace };
+//   Rewrite: the changed rows deleted and inserted;
+//   InPlace: updated in place by their keys;
+//   ByPlace: updated by their places, which the reads give with the rows (the stored bill by
+//     its number; each totals table read both by its keys and as the whole scope its keys'
+//     first column names, timed apart, the faster counted; scopeFirst says which goes first).
+enum class ChangeWay { Rewrite, InPlace, ByPlace };
 struct ChangeTimes {
     double fixed = -1;
     double bill = 0;
     double totals = 0;
+    int keyReads = 0;   // ByPlace: totals tables whose faster read was by their keys
+    int scopeReads = 0; // ... and by the scope
 };
-ChangeTimes runChange(const Target &target, const ChangeWork &work, ChangeWay way, QString *error = nullptr);
+ChangeTimes runChange(const Target &target, const ChangeWork &work, ChangeWay way, QString *error = nullptr, bool scopeFirst = false);
 
-// The floor of a change run both ways in the same run: the quicker transaction's reads and
-// commit, and each write step the faster of its two ways.
-double changeFloor(const ChangeTimes &rewrite, const ChangeTimes &inPlace);
+// The floor of a change run every way in the same run: step by step (the reads and commit,
+// the bill's writes, the totals' writes) the fastest way's time; won, when given, receives
+// each step's way (its index in ways).
+double changeFloor(const std::vector<ChangeTimes> &ways, int *won = nullptr);
 
 // The SELECTs of what a save leaves, every column: the bill's rows of its number in order,
 // and every row of each totals table (name, key) in its key's order.
@@ -142,12 +152,14 @@ QStringList savedSelects(const QString &billTable, const QString &number, const 
 // What a save leaves: the rows of each SELECT, in order.
 std::vector<Rows> readImage(const Target &target, const QStringList &selects, QString *error = nullptr);
 
-// The floor of a change in milliseconds, runs times, each run both ways, each way from the
+// The floor of a change in milliseconds, runs times, each run every way, each way from the
 // state before the save that restore puts back; the first run of each way checked to leave
 // what the save left (saved, read by selects). Empty with *error set when a run failed or
-// left other rows.
+// left other rows. won, when given, receives in a few words which way won each step, how many
+// runs each.
 std::vector<double> changeFloorRuns(const Target &target, const ChangeWork &work, int runs, const std::function<void()> &restore,
-                                    const QStringList &selects, const std::vector<Rows> &saved, QString *error = nullptr);
+                                    const QStringList &selects, const std::vector<Rows> &saved, QString *error = nullptr,
+                                    std::string *won = nullptr);
 
 // What the floor of a change does, in a few words for its line.
 std::string describeChange(const ChangeWork &work);

@@ -425,8 +425,9 @@ void sameWork(benchmark::State &state, mv::DbKind kind, Case c, const TInStoreRe
     benchfloor::ChangeWork work;
     restore();
     std::vector<double> floorMs;
+    std::string won;
     if (program.empty() || !billChange(work, stored, lines, &error)
-        || (floorMs = benchfloor::changeFloorRuns(target, work, kRuns, restore, savedSelects(), program, &error)).empty()) {
+        || (floorMs = benchfloor::changeFloorRuns(target, work, kRuns, restore, savedSelects(), program, &error, &won)).empty()) {
         state.SkipWithError(error.toStdString().c_str());
         return;
     }
@@ -436,6 +437,9 @@ void sameWork(benchmark::State &state, mv::DbKind kind, Case c, const TInStoreRe
     std::printf("%s %s %d lines: %.1f ms (%.1f-%.1f) against the same work through the C API (%s) %.1f ms, medians of %d: ratio %.2f\n",
                 kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", caseTitle(c), kLines, median, *least, *most,
                 benchfloor::describeChange(work).c_str(), floor, kRuns, median / floor);
+    // Apart from the ratio's line, whose words stay the same from run to run.
+    std::printf("%s %s %d lines: the same work's fastest way each step, in %d runs: %s\n",
+                kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", caseTitle(c), kLines, kRuns, won.c_str());
     std::fflush(stdout);
 }
 

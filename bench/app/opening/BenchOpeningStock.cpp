@@ -72,6 +72,8 @@ QList<TOpeningStockLine> billLines(double quantity, int n)
 std::map<std::string, std::vector<double>> g_runsMs;
 // What the same work through the C API does, by case.
 std::map<std::string, std::string> g_sameWorkWhat;
+// ... and which of its ways was the fastest each step.
+std::map<std::string, std::string> g_sameWorkWon;
 
 void record(mv::DbKind kind, const char *name, int n, std::vector<double> ms)
 {
@@ -300,14 +302,16 @@ bool sameWork(benchmark::State &state, mv::DbKind kind, const char *name, int n,
     benchfloor::ChangeWork work;
     restore();
     std::vector<double> ms;
+    std::string won;
     if (program.empty() || !openingChange(work, number, old, lines, readTotals(), &error)
-        || (ms = benchfloor::changeFloorRuns(target, work, 5, restore, savedSelects(number), program, &error)).empty()) {
+        || (ms = benchfloor::changeFloorRuns(target, work, 5, restore, savedSelects(number), program, &error, &won)).empty()) {
         state.SkipWithError(error.toStdString().c_str());
         return false;
     }
     record(kind, (std::string(name) + "SameWork").c_str(), n, ms);
     g_sameWorkWhat[std::string(kind == mv::DbKind::Jet ? "Sqlite" : "Postgres") + name + "/" + std::to_string(n)] =
         benchfloor::describeChange(work);
+    g_sameWorkWon[std::string(kind == mv::DbKind::Jet ? "Sqlite" : "Postgres") + name + "/" + std::to_string(n)] = won;
     return true;
 }
 
@@ -479,12 +483,16 @@ int main(int argc, char **argv)
                                     "one transaction) %.0f ms, medians of %zu: ratio %.2f (goal at most 3); peak resident %.0f MB\n",
                                     kind, name, n, benchfloor::median(ms), ms.front(), ms.back(), floor, ms.size(),
                                     benchfloor::median(ms) / floor, peak);
-                        if (const std::vector<double> same = runs((std::string(name) + "SameWork").c_str()); !ms.empty() && !same.empty())
+                        const std::string key = std::string(kind) + name + "/" + std::to_string(n);
+                        if (const std::vector<double> same = runs((std::string(name) + "SameWork").c_str()); !ms.empty() && !same.empty()) {
                             std::printf("%s %s %ld lines: %.1f ms (%.1f-%.1f) against the same work through the C API (%s) %.1f ms, "
                                         "medians of %zu: ratio %.2f\n",
-                                        kind, name, n, benchfloor::median(ms), ms.front(), ms.back(),
-                                        g_sameWorkWhat[std::string(kind) + name + "/" + std::to_string(n)].c_str(),
+                                        kind, name, n, benchfloor::median(ms), ms.front(), ms.back(), g_sameWorkWhat[key].c_str(),
                                         benchfloor::median(same), same.size(), benchfloor::median(ms) / benchfloor::median(same));
+                            // Apart from the ratio's line, whose words stay the same from run to run.
+                            std::printf("%s %s %ld lines: the same work's fastest way each step, in %zu runs: %s\n", kind, name, n,
+                                        same.size(), g_sameWorkWon[key].c_str());
+                        }
                     }
             }
     });
