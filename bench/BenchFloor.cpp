@@ -7,9 +7,13 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <libpq-fe.h>
+#include <limits>
+#include <map>
 #include <memory>
 #include <sqlite3.h>
+#include <unordered_map>
 #include <zlib.h>
 
 namespace benchfloor {
@@ -91,9 +95,10 @@ std::string insertSql(const QString &table, const QStringList &columns, std::siz
     return sql;
 }
 
-bool bindRow(sqlite3_stmt *s, int &at, const Rows &rows, std::size_t row)
+// Binds the values of columns [from, to) of a row after parameter at.
+bool bindValues(sqlite3_stmt *s, int &at, const Rows &rows, std::size_t row, int from, int to)
 {
-    for (int c = 0; c < rows.width(); ++c) {
+    for (int c = from; c < to; ++c) {
         const Value &v = rows.at(row, c);
         int rc = SQLITE_OK;
         ++at;
@@ -107,6 +112,11 @@ bool bindRow(sqlite3_stmt *s, int &at, const Rows &rows, std::size_t row)
             return false;
     }
     return true;
+}
+
+bool bindRow(sqlite3_stmt *s, int &at, const Rows &rows, std::size_t row)
+{
+    return bindValues(s, at, rows, row, 0, rows.width());
 }
 
 bool sqliteInsertOne(sqlite3 *db, const TableInsert &t, QString *error)
@@ -520,6 +530,940 @@ double runStatements(const Target &target, const QStringList &statements, QStrin
     if (!sqliteExec(db.get(), "commit", error))
         return -1;
     return secondsSince(start);
+}
+
+// ---- A change of a stored bill ---------------------------------------------------------
+
+namespace {
+
+std::string valueText(const Value &v)
+{
+    char number[32];
+    switch (v.kind) {
+    case Value::Integer: return std::string(number, std::to_chars(number, number + sizeof number, v.integer).ptr);
+    case Value::Real: return std::string(number, std::to_chars(number, number + sizeof number, v.real).ptr);
+    case Value::Text: return v.text;
+    case Value::Null: break;
+    }
+    return {};
+}
+
+// Where the rows of a step lie in their table, learnt from reads that give each row's place
+// (the file's rowid, the server's ctid) beside its key: the key's text as the driver gives
+// it names the row's index in the step. A read whose first column is that index (ordinal)
+// builds the names; the others fill in the places.
+struct Places {
+    QStringList keys;
+    bool ordinal = false;
+    std::unordered_map<std::string, std::size_t> indexOf;
+    std::vector<long long> rowids;
+    std::vector<std::string> tids;
+};
+
+constexpr long long kNoRowid = std::numeric_limits<long long>::min();
+
+// Where the key's columns stand in a read's columns (the first column of each name after
+// the place or the index).
+template <typename NameOf>
+std::vector<int> keyColumns(const QStringList &keys, int width, NameOf nameOf)
+{
+    std::vector<int> at;
+    for (const QString &key : keys)
+        for (int c = 1; c < width; ++c)
+            if (key.compare(QString::fromUtf8(nameOf(c)), Qt::CaseInsensitive) == 0) {
+                at.push_back(c);
+                break;
+            }
+    return at;
+}
+
+// One connection of either kind, each statement prepared once and reused.
+class ChangeDb {
+public:
+    ChangeDb(const Target &target, QString *error) : m_server(target.server), m_error(error)
+    {
+        if (m_server)
+            m_pg = openPg(target, error);
+        else
+            m_lite = openSqlite(target, error);
+    }
+    bool ok() const { return m_server ? bool(m_pg) : bool(m_lite); }
+    bool fail(const QString &text)
+    {
+        setError(m_error, text);
+        return false;
+    }
+    bool server() const { return m_server; }
+    bool exec(const std::string &sql) { return m_server ? pgExec(m_pg.get(), sql, m_error) : sqliteExec(m_lite.get(), sql, m_error); }
+    bool insert(const TableInsert &t) { return m_server ? pgInsertOne(m_pg.get(), t, m_error) : sqliteInsertOne(m_lite.get(), t, m_error); }
+    std::size_t maxParameters() const { return std::size_t(sqlite3_limit(m_lite.get(), SQLITE_LIMIT_VARIABLE_NUMBER, -1)); }
+
+    // The server's types of a table's columns, so that each parameter says what it is (the
+    // values go as text, real numbers in their shortest exact form). Read before any clock.
+    bool loadTypes(const QString &table)
+    {
+        if (!m_server || m_types.count(table.toLower()))
+            return true;
+        const std::string name = table.toLower().toStdString();
+        const char *values[] = {name.c_str()};
+        ResultPtr r(PQexecParams(m_pg.get(),
+                                 "select attname, format_type(atttypid, atttypmod) from pg_attribute where attrelid = $1::regclass "
+                                 "and attnum > 0 and not attisdropped",
+                                 1, nullptr, values, nullptr, nullptr, 0));
+        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+            setError(m_error, QString::fromUtf8(PQerrorMessage(m_pg.get())));
+            return false;
+        }
+        auto &types = m_types[table.toLower()];
+        for (int i = 0; i < PQntuples(r.get()); ++i)
+            types[QString::fromUtf8(PQgetvalue(r.get(), i, 0)).toLower()] = PQgetvalue(r.get(), i, 1);
+        return true;
+    }
+
+    // Parameter n for a value of table.column: "?n" in the file, "$n::type" on the server.
+    std::string parameter(int n, const QString &table, const QString &column) const
+    {
+        if (!m_server)
+            return "?" + std::to_string(n);
+        return "$" + std::to_string(n) + "::" + m_types.at(table.toLower()).at(column.toLower());
+    }
+
+    // Runs sql with the values of rows [from, from + count) bound one after another, every
+    // value it returns fetched.
+    // places, when given, takes each row's place (or index) by its key. On the server, asArrays
+    // sends each column's values as one array even for one row.
+    bool run(const std::string &sql, const Rows &rows, std::size_t from, std::size_t count, Places *places = nullptr, bool asArrays = false)
+    {
+        return m_server ? runPg(sql, rows, from, count, places, asArrays) : runLite(sql, rows, from, count, places);
+    }
+
+    // The file's rows of k updated in the columns after its keys by their rowids, one
+    // prepared statement a row, in rowid order.
+    bool updateByRowid(const std::string &sql, const KeyedRows &k, const std::vector<long long> &rowids)
+    {
+        StatementPtr &s = m_statements[sql];
+        if (!s) {
+            s = sqlitePrepare(m_lite.get(), sql, m_error);
+            if (!s)
+                return false;
+        }
+        std::vector<std::size_t> order(rowids.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [&rowids](std::size_t a, std::size_t b) { return rowids[a] < rowids[b]; });
+        const int keyWidth = int(k.keys.size()), width = k.rows.width();
+        for (std::size_t r : order) {
+            int at = 0;
+            if (!bindValues(s.get(), at, k.rows, r, keyWidth, width) || sqlite3_bind_int64(s.get(), at + 1, rowids[r]) != SQLITE_OK
+                || sqlite3_step(s.get()) != SQLITE_DONE) {
+                setError(m_error, QString::fromUtf8(sqlite3_errmsg(m_lite.get())));
+                sqlite3_reset(s.get());
+                return false;
+            }
+            sqlite3_reset(s.get());
+        }
+        return true;
+    }
+
+private:
+    bool runLite(const std::string &sql, const Rows &rows, std::size_t from, std::size_t count, Places *places)
+    {
+        StatementPtr &s = m_statements[sql];
+        if (!s) {
+            s = sqlitePrepare(m_lite.get(), sql, m_error);
+            if (!s)
+                return false;
+        }
+        int at = 0;
+        for (std::size_t r = from; r < from + count; ++r)
+            if (!bindRow(s.get(), at, rows, r)) {
+                setError(m_error, QString::fromUtf8(sqlite3_errmsg(m_lite.get())));
+                return false;
+            }
+        const int width = sqlite3_column_count(s.get());
+        std::vector<int> keyAt;
+        if (places)
+            keyAt = keyColumns(places->keys, width, [&s](int c) { return sqlite3_column_name(s.get(), c); });
+        double sum = 0;
+        int rc;
+        std::string key;
+        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+            for (int col = 0; col < width; ++col)
+                switch (sqlite3_column_type(s.get(), col)) {
+                case SQLITE_INTEGER: sum += double(sqlite3_column_int64(s.get(), col)); break;
+                case SQLITE_FLOAT: sum += sqlite3_column_double(s.get(), col); break;
+                case SQLITE_NULL: break;
+                default: sum += sqlite3_column_bytes(s.get(), col) + (sqlite3_column_text(s.get(), col) ? 0 : 1);
+                }
+            if (!places)
+                continue;
+            key.clear();
+            for (int c : keyAt) {
+                const unsigned char *text = sqlite3_column_text(s.get(), c);
+                if (text)
+                    key.append(reinterpret_cast<const char *>(text), std::size_t(sqlite3_column_bytes(s.get(), c)));
+                key += text ? '\x02' : '\x01';
+            }
+            takePlace(*places, key, sqlite3_column_int64(s.get(), 0), {});
+        }
+        g_sink = g_sink + sum;
+        sqlite3_reset(s.get());
+        if (rc != SQLITE_DONE) {
+            setError(m_error, QString::fromUtf8(sqlite3_errmsg(m_lite.get())));
+            return false;
+        }
+        return true;
+    }
+
+    // On the server a statement over many rows takes each column's values as one array.
+    bool runPg(const std::string &sql, const Rows &rows, std::size_t from, std::size_t count, Places *places, bool asArrays)
+    {
+        if (count == 1 && !asArrays)
+            return execPg(sql, rows, from, count, places);
+        std::vector<std::string> arrays(std::size_t(rows.width()));
+        for (int c = 0; c < rows.width(); ++c) {
+            std::string &a = arrays[std::size_t(c)];
+            a = "{";
+            for (std::size_t r = from; r < from + count; ++r) {
+                if (r > from)
+                    a += ',';
+                const Value &v = rows.at(r, c);
+                if (v.kind == Value::Null) {
+                    a += "NULL";
+                    continue;
+                }
+                a += '"';
+                for (char ch : valueText(v)) {
+                    if (ch == '"' || ch == '\\')
+                        a += '\\';
+                    a += ch;
+                }
+                a += '"';
+            }
+            a += '}';
+        }
+        Rows one;
+        for (std::string &a : arrays) {
+            Value v;
+            v.kind = Value::Text;
+            v.text = std::move(a);
+            one.addValue(std::move(v), rows.width());
+        }
+        return execPg(sql, one, 0, 1, places);
+    }
+
+    bool execPg(const std::string &sql, const Rows &rows, std::size_t from, std::size_t count, Places *places)
+    {
+        std::string &name = m_names[sql];
+        if (name.empty()) {
+            name = "change" + std::to_string(m_names.size());
+            ResultPtr r(PQprepare(m_pg.get(), name.c_str(), sql.c_str(), 0, nullptr));
+            if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+                setError(m_error, QString::fromUtf8(PQerrorMessage(m_pg.get())));
+                m_names.erase(sql);
+                return false;
+            }
+        }
+        std::vector<std::string> texts;
+        std::vector<const char *> values;
+        texts.reserve(count * std::size_t(rows.width()));
+        for (std::size_t r = from; r < from + count; ++r)
+            for (int c = 0; c < rows.width(); ++c)
+                texts.push_back(valueText(rows.at(r, c)));
+        std::size_t i = 0;
+        for (std::size_t r = from; r < from + count; ++r)
+            for (int c = 0; c < rows.width(); ++c, ++i)
+                values.push_back(rows.at(r, c).kind == Value::Null ? nullptr : texts[i].c_str());
+        ResultPtr r(PQexecPrepared(m_pg.get(), name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0));
+        const ExecStatusType status = PQresultStatus(r.get());
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+            setError(m_error, QString::fromUtf8(PQerrorMessage(m_pg.get())));
+            return false;
+        }
+        long long length = 0;
+        const int n = PQntuples(r.get()), width = PQnfields(r.get());
+        for (int row = 0; row < n; ++row)
+            for (int col = 0; col < width; ++col)
+                length += PQgetlength(r.get(), row, col) + (PQgetvalue(r.get(), row, col)[0] != 0);
+        g_sink = g_sink + double(length);
+        if (!places)
+            return true;
+        const std::vector<int> keyAt = keyColumns(places->keys, width, [&r](int c) { return PQfname(r.get(), c); });
+        std::string key;
+        for (int row = 0; row < n; ++row) {
+            key.clear();
+            for (int c : keyAt) {
+                const bool null = PQgetisnull(r.get(), row, c);
+                if (!null)
+                    key.append(PQgetvalue(r.get(), row, c), std::size_t(PQgetlength(r.get(), row, c)));
+                key += null ? '\x01' : '\x02';
+            }
+            const char *first = PQgetvalue(r.get(), row, 0);
+            takePlace(*places, key, places->ordinal ? std::strtoll(first, nullptr, 10) : 0, first);
+        }
+        return true;
+    }
+
+    // A row read with its key: its index named by the key, or its place kept at that index.
+    static void takePlace(Places &places, const std::string &key, long long number, const char *tid)
+    {
+        if (places.ordinal) {
+            places.indexOf.emplace(key, std::size_t(number));
+            return;
+        }
+        const auto found = places.indexOf.find(key);
+        if (found == places.indexOf.end())
+            return;
+        if (tid)
+            places.tids[found->second] = tid;
+        else
+            places.rowids[found->second] = number;
+    }
+
+    bool m_server;
+    QString *m_error;
+    SqlitePtr m_lite;
+    PgPtr m_pg;
+    std::unordered_map<std::string, StatementPtr> m_statements;
+    std::map<std::string, std::string> m_names;
+    std::map<QString, std::map<QString, std::string>> m_types;
+};
+
+// What a statement does to rows found by key.
+enum class KeyedStep { Read, Delete, Update };
+
+// The statement of a step over count rows of k: one row by its key, or many through a list
+// of values (on the server the arrays of each column unnested) joined to the table on the
+// key, which its key index answers.
+// A read with places gives each row's place first.
+std::string keyedSql(const ChangeDb &db, const KeyedRows &k, KeyedStep step, std::size_t count, bool withPlace = false)
+{
+    const std::string place = db.server() ? "ctid" : "rowid";
+    const std::string table = k.table.toStdString();
+    const bool withColumns = step == KeyedStep::Update;
+    if (count == 1) {
+        int n = 0;
+        std::string key;
+        for (const QString &c : k.keys)
+            key += (key.empty() ? "" : " and ") + c.toStdString() + "=" + db.parameter(++n, k.table, c);
+        std::string set;
+        for (const QString &c : k.columns)
+            if (withColumns)
+                set += (set.empty() ? "" : ",") + c.toStdString() + "=" + db.parameter(++n, k.table, c);
+        switch (step) {
+        case KeyedStep::Read: return "select " + (withPlace ? place + ", " : std::string()) + "* from " + table + " where " + key;
+        case KeyedStep::Delete: return "delete from " + table + " where " + key;
+        case KeyedStep::Update: return "update " + table + " set " + set + " where " + key;
+        }
+    }
+    std::string values;
+    int n = 0;
+    if (db.server()) {
+        // unnest($1::type[], ...) as v(column1, ...): the same names as a list of values.
+        std::string names;
+        const auto add = [&](const QString &column) {
+            if (n)
+                values += ",";
+            values += db.parameter(++n, k.table, column) + "[]";
+            names += (names.empty() ? "" : ",") + ("column" + std::to_string(n));
+        };
+        for (const QString &c : k.keys)
+            add(c);
+        if (withColumns)
+            for (const QString &c : k.columns)
+                add(c);
+        values = "unnest(" + values + ") as v(" + names + ")";
+    }
+    for (std::size_t r = 0; !db.server() && r < count; ++r) {
+        values += r ? ",(" : "(";
+        for (int c = 0; c < k.keys.size(); ++c) {
+            if (c)
+                values += ',';
+            values += db.parameter(++n, k.table, k.keys[c]);
+        }
+        if (withColumns)
+            for (const QString &c : k.columns)
+                values += "," + db.parameter(++n, k.table, c);
+        values += ")";
+    }
+    std::string match;
+    for (int c = 0; c < k.keys.size(); ++c)
+        match += (c ? " and " : "") + table + "." + k.keys[c].toStdString() + "=v.column" + std::to_string(c + 1);
+    if (!db.server())
+        values = "(values " + values + ") as v";
+    switch (step) {
+    case KeyedStep::Read:
+        return "select " + (withPlace ? table + "." + place + ", " : std::string()) + table + ".* from " + values + " join " + table
+               + " on " + match;
+    case KeyedStep::Delete: return db.server() ? "delete from " + table + " using " + values + " where " + match : std::string();
+    case KeyedStep::Update: {
+        std::string set;
+        for (int c = 0; c < k.columns.size(); ++c)
+            set += (c ? "," : "") + k.columns[c].toStdString() + "=v.column" + std::to_string(k.keys.size() + c + 1);
+        return "update " + table + " set " + set + " from " + values + " where " + match;
+    }
+    }
+    return {};
+}
+
+// The rows of a step: on the server one statement; in the file a read in as few statements
+// as the parameters allow (one, for every case the benchmarks time), deletes and updates one
+// row a prepared statement.
+bool runKeyed(ChangeDb &db, const KeyedRows &k, KeyedStep step, Places *places = nullptr)
+{
+    const std::size_t total = k.rows.count();
+    if (total == 0)
+        return true;
+    const std::size_t width = std::size_t(std::max(1, k.rows.width()));
+    std::size_t per = db.server() ? total : std::max<std::size_t>(1, db.maxParameters() / width);
+    if (step != KeyedStep::Read && !db.server())
+        per = 1;
+    // The statement of a whole batch is written once, not each time it runs.
+    const std::string whole = keyedSql(db, k, step, std::min(per, total), places != nullptr);
+    for (std::size_t from = 0; from < total; from += per) {
+        const std::size_t count = std::min(per, total - from);
+        if (!db.run(count == std::min(per, total) ? whole : keyedSql(db, k, step, count, places != nullptr), k.rows, from, count, places))
+            return false;
+    }
+    return true;
+}
+
+// ---- The rows of a step by their places ----
+
+// The places of a step's rows (k: their keys first), to be learnt: before any clock, each
+// row's key as the driver gives it back, read through a list of (index, key) joined to the
+// table; the places themselves come with the step's timed reads.
+bool learnKeys(ChangeDb &db, const KeyedRows &k, Places &places)
+{
+    places = Places{k.keys, true, {}, {}, {}};
+    const std::size_t total = k.rows.count(), keyWidth = std::size_t(k.keys.size());
+    if (db.server())
+        places.tids.assign(total, std::string());
+    else
+        places.rowids.assign(total, kNoRowid);
+    if (total == 0)
+        return true;
+    Rows listed;
+    for (std::size_t r = 0; r < total; ++r) {
+        Value index;
+        index.kind = Value::Integer;
+        index.integer = (long long)r;
+        listed.addValue(index, int(keyWidth + 1));
+        for (std::size_t c = 0; c < keyWidth; ++c)
+            listed.addValue(k.rows.at(r, int(c)), int(keyWidth + 1));
+    }
+    const std::string table = k.table.toStdString();
+    const auto sql = [&](std::size_t count) {
+        std::string keys, match, values;
+        for (std::size_t c = 0; c < keyWidth; ++c) {
+            keys += "," + table + "." + k.keys[qsizetype(c)].toStdString();
+            match += (c ? " and " : "") + table + "." + k.keys[qsizetype(c)].toStdString() + "=v.column" + std::to_string(c + 2);
+        }
+        if (db.server()) {
+            std::string names = "column1";
+            values = "$1::bigint[]";
+            for (std::size_t c = 0; c < keyWidth; ++c) {
+                values += "," + db.parameter(int(c + 2), k.table, k.keys[qsizetype(c)]) + "[]";
+                names += ",column" + std::to_string(c + 2);
+            }
+            values = "unnest(" + values + ") as v(" + names + ")";
+        } else {
+            for (std::size_t r = 0; r < count; ++r) {
+                values += r ? ",(?" : "(?";
+                for (std::size_t c = 0; c < keyWidth; ++c)
+                    values += ",?";
+                values += ")";
+            }
+            values = "(values " + values + ") as v";
+        }
+        return "select v.column1" + keys + " from " + values + " join " + table + " on " + match;
+    };
+    const std::size_t per = db.server() ? total : std::max<std::size_t>(1, db.maxParameters() / (keyWidth + 1));
+    for (std::size_t from = 0; from < total; from += per) {
+        const std::size_t count = std::min(per, total - from);
+        if (!db.run(sql(count), listed, from, count, &places, true))
+            return false;
+    }
+    places.ordinal = false;
+    return places.indexOf.size() == total || db.fail(QStringLiteral("not every row %1 alters is there, each once").arg(k.table));
+}
+
+// The values of the key's first column among the rows, each once: the whole of the table the
+// rows lie in (a store room's rows, say), which a read by that column alone gives.
+Rows scopeOf(const KeyedRows &k)
+{
+    Rows scope;
+    std::map<std::string, bool> seen;
+    for (std::size_t r = 0; r < k.rows.count(); ++r)
+        if (seen.emplace(valueText(k.rows.at(r, 0)), true).second)
+            scope.addValue(k.rows.at(r, 0), 1);
+    return scope;
+}
+
+// The read of every row whose key's first column is one of scope's values, with places.
+std::string scopeSql(const ChangeDb &db, const KeyedRows &k, std::size_t count)
+{
+    const std::string table = k.table.toStdString(), first = k.keys.front().toStdString();
+    if (db.server())
+        return "select ctid, * from " + table + " where " + first + " = any(" + db.parameter(1, k.table, k.keys.front()) + "[])";
+    std::string list;
+    for (std::size_t r = 0; r < count; ++r)
+        list += r ? ",?" : "?";
+    return "select rowid, * from " + table + " where " + first + " in (" + list + ")";
+}
+
+// Every row of the scope of k's rows read with its places, in as few statements as the
+// parameters allow.
+bool readScope(ChangeDb &db, const KeyedRows &k, const Rows &scope, Places &places)
+{
+    const std::size_t total = scope.count();
+    const std::size_t per = db.server() ? std::max<std::size_t>(1, total) : std::max<std::size_t>(1, db.maxParameters());
+    for (std::size_t from = 0; from < total; from += per) {
+        const std::size_t count = std::min(per, total - from);
+        if (!db.run(scopeSql(db, k, count), scope, from, count, &places, true))
+            return false;
+    }
+    return true;
+}
+
+// Whether every row of the step has its place.
+bool placed(const Places &places)
+{
+    return std::find(places.rowids.begin(), places.rowids.end(), kNoRowid) == places.rowids.end()
+           && std::find(places.tids.begin(), places.tids.end(), std::string()) == places.tids.end();
+}
+
+// The rows of k (keys, then the columns that change) updated by their places: in the file one
+// prepared one-row statement by rowid, in rowid order; on the server one statement over the
+// unnested places and values, joined on ctid.
+bool updateByPlace(ChangeDb &db, const KeyedRows &k, const Places &places)
+{
+    const std::size_t total = k.rows.count();
+    if (total == 0)
+        return true;
+    const std::string table = k.table.toStdString();
+    const int keyWidth = int(k.keys.size());
+    if (!db.server()) {
+        std::string set;
+        for (int c = 0; c < k.columns.size(); ++c)
+            set += (c ? "," : "") + k.columns[c].toStdString() + "=?" + std::to_string(c + 1);
+        return db.updateByRowid("update " + table + " set " + set + " where rowid=?" + std::to_string(k.columns.size() + 1), k,
+                                places.rowids);
+    }
+    std::string set, values = "$1::tid[]", names = "p";
+    for (int c = 0; c < k.columns.size(); ++c) {
+        set += (c ? "," : "") + k.columns[c].toStdString() + "=v.column" + std::to_string(c + 1);
+        values += "," + db.parameter(c + 2, k.table, k.columns[c]) + "[]";
+        names += ",column" + std::to_string(c + 1);
+    }
+    Rows rows;
+    const int width = 1 + int(k.columns.size());
+    for (std::size_t r = 0; r < total; ++r) {
+        Value tid;
+        tid.kind = Value::Text;
+        tid.text = places.tids[r];
+        rows.addValue(std::move(tid), width);
+        for (int c = 0; c < k.columns.size(); ++c)
+            rows.addValue(k.rows.at(r, keyWidth + c), width);
+    }
+    return db.run("update " + table + " set " + set + " from unnest(" + values + ") as v(" + names + ") where " + table + ".ctid=v.p", rows,
+                  0, total, nullptr, true);
+}
+
+// The key's values of the rows (their first columns), as rows of their own.
+KeyedRows keysOf(const KeyedRows &k)
+{
+    KeyedRows out{k.table, k.keys, {}, {}};
+    for (std::size_t r = 0; r < k.rows.count(); ++r)
+        for (int c = 0; c < k.keys.size(); ++c)
+            out.rows.addValue(k.rows.at(r, c), int(k.keys.size()));
+    return out;
+}
+
+bool sameValue(const Value &a, const Value &b)
+{
+    if (a.kind != b.kind)
+        return false;
+    switch (a.kind) {
+    case Value::Null: return true;
+    case Value::Integer: return a.integer == b.integer;
+    case Value::Real: return std::memcmp(&a.real, &b.real, sizeof a.real) == 0;
+    case Value::Text: return a.text == b.text;
+    }
+    return false;
+}
+
+std::string keyText(const Rows &rows, std::size_t row, const std::vector<int> &at)
+{
+    std::string key;
+    for (int c : at) {
+        const Value &v = rows.at(row, c);
+        key += v.kind == Value::Null ? std::string("\x01") : valueText(v);
+        key += '\x02';
+    }
+    return key;
+}
+
+} // namespace
+
+void setBillChange(ChangeWork &work, const QString &table, const QStringList &columns, const Rows &stored, const Rows &fresh,
+                   const KeyedRows &bill, const QString &line)
+{
+    work.billNew = TableInsert{table, columns, {}, {}};
+    work.billRead = work.billGone = KeyedRows{table, bill.keys, {}, {}};
+    work.billChanged = KeyedRows{table, bill.keys + QStringList{line}, {}, {}};
+    const int lineAt = int(columns.indexOf(line));
+    const int width = int(columns.size());
+    if (stored.count() == 0) {
+        work.billNew.rows = fresh;
+        return;
+    }
+    work.billRead.rows = bill.rows;
+    // The rows in the same place that differ, and the columns in which any of them does.
+    std::vector<std::size_t> changed;
+    std::vector<bool> differs(std::size_t(width), false);
+    for (std::size_t r = 0; r < std::max(stored.count(), fresh.count()); ++r) {
+        bool any = r >= stored.count() || r >= fresh.count();
+        for (int c = 0; r < stored.count() && r < fresh.count() && c < width; ++c)
+            if (!sameValue(stored.at(r, c), fresh.at(r, c)))
+                any = differs[std::size_t(c)] = true;
+        if (any)
+            changed.push_back(r);
+    }
+    if (changed.empty())
+        return;
+    const bool every = changed.size() == std::max(stored.count(), fresh.count());
+    for (int c = 0; c < width; ++c)
+        if (differs[std::size_t(c)])
+            work.billChanged.columns.append(columns[c]);
+    const int keyWidth = int(bill.keys.size());
+    if (every) {
+        work.billGone.rows = bill.rows;
+    } else {
+        work.billGone.keys.append(line);
+    }
+    for (std::size_t r : changed) {
+        if (!every && r < stored.count()) {
+            for (int c = 0; c < keyWidth; ++c)
+                work.billGone.rows.addValue(bill.rows.at(0, c), keyWidth + 1);
+            work.billGone.rows.addValue(stored.at(r, lineAt), keyWidth + 1);
+        }
+        if (r < fresh.count())
+            for (int c = 0; c < width; ++c)
+                work.billNew.rows.addValue(fresh.at(r, c), width);
+    }
+    // In place only where the rows stay as many and in their places.
+    if (stored.count() != fresh.count())
+        return;
+    const int changedWidth = keyWidth + 1 + int(work.billChanged.columns.size());
+    for (std::size_t r : changed) {
+        for (int c = 0; c < keyWidth; ++c)
+            work.billChanged.rows.addValue(bill.rows.at(0, c), changedWidth);
+        work.billChanged.rows.addValue(stored.at(r, lineAt), changedWidth);
+        for (int c = 0; c < width; ++c)
+            if (differs[std::size_t(c)])
+                work.billChanged.rows.addValue(fresh.at(r, c), changedWidth);
+    }
+}
+
+bool addTotalsChange(ChangeWork &work, const Target &target, const QString &table, const QStringList &keys, const QStringList &columns,
+                     const Rows &changed, QString *error)
+{
+    Rows now;
+    QStringList names;
+    if (readRows(target, QStringLiteral("select * from ") + table, now, names, error) < 0)
+        return false;
+    const auto columnOf = [&names](const QString &name) {
+        for (int c = 0; c < names.size(); ++c)
+            if (names[c].compare(name, Qt::CaseInsensitive) == 0)
+                return c;
+        return -1;
+    };
+    std::vector<int> keyAt, columnAt;
+    for (const QString &k : keys)
+        keyAt.push_back(columnOf(k));
+    for (const QString &c : columns)
+        columnAt.push_back(columnOf(c));
+    if (std::count(keyAt.begin(), keyAt.end(), -1) || std::count(columnAt.begin(), columnAt.end(), -1)) {
+        setError(error, QStringLiteral("%1 has not the columns named").arg(table));
+        return false;
+    }
+    std::map<std::string, std::size_t> rowOf;
+    for (std::size_t r = 0; r < now.count(); ++r)
+        rowOf[keyText(now, r, keyAt)] = r;
+    std::vector<int> changedKeyAt;
+    for (int c = 0; c < keys.size(); ++c)
+        changedKeyAt.push_back(c);
+    // Whole rows: the keys first, then every other column as it stands, the changed ones at
+    // their final figures.
+    QStringList wholeColumns;
+    std::vector<int> rest;
+    for (int c = 0; c < names.size(); ++c)
+        if (std::find(keyAt.begin(), keyAt.end(), c) == keyAt.end()) {
+            wholeColumns.append(names[c]);
+            rest.push_back(c);
+        }
+    Rows whole;
+    const int wholeWidth = int(names.size());
+    for (std::size_t r = 0; r < changed.count(); ++r) {
+        const auto found = rowOf.find(keyText(changed, r, changedKeyAt));
+        if (found == rowOf.end()) {
+            setError(error, QStringLiteral("a changed row of %1 is not there").arg(table));
+            return false;
+        }
+        for (int c = 0; c < keys.size(); ++c)
+            whole.addValue(now.at(found->second, keyAt[std::size_t(c)]), wholeWidth);
+        for (int c : rest) {
+            const auto at = std::find(columnAt.begin(), columnAt.end(), c);
+            whole.addValue(at == columnAt.end() ? now.at(found->second, c) : changed.at(r, int(keys.size() + (at - columnAt.begin()))),
+                           wholeWidth);
+        }
+    }
+    KeyedRows update{table, keys, columns, changed};
+    work.totalsRead.push_back(keysOf(update));
+    work.totalsGone.push_back(keysOf(update));
+    work.totalsWhole.push_back(TableInsert{table, keys + wholeColumns, std::move(whole), {}});
+    work.totalsChanged.push_back(std::move(update));
+    return true;
+}
+
+ChangeTimes runChange(const Target &target, const ChangeWork &work, ChangeWay way, QString *error, bool scopeFirst)
+{
+    ChangeTimes times;
+    ChangeDb db(target, error);
+    if (!db.ok())
+        return times;
+    for (const QString &table : QStringList{work.billRead.table, work.billNew.table})
+        if (!table.isEmpty() && !db.loadTypes(table))
+            return times;
+    for (const KeyedRows &k : work.totalsRead)
+        if (!db.loadTypes(k.table))
+            return times;
+    const bool byPlace = way == ChangeWay::ByPlace;
+    const bool billInPlace = way != ChangeWay::Rewrite && work.billChanged.rows.count() > 0;
+    Places billPlaces;
+    std::vector<Places> totalsPlaces(work.totalsRead.size());
+    std::vector<Rows> scopes;
+    for (const KeyedRows &k : work.totalsRead)
+        scopes.push_back(scopeOf(k));
+    Places *billPlacesRead = byPlace && billInPlace ? &billPlaces : nullptr;
+    // Each totals table read with its places both ways, timed apart: by its keys, and every
+    // row of the scope its keys' first column names.
+    const auto readTotals = [&](std::size_t t, double *byKey, double *byScope) {
+        for (int order = 0; order < 2; ++order) {
+            const bool scope = (order == 0) == scopeFirst;
+            const auto start = Clock::now();
+            if (!(scope ? readScope(db, work.totalsRead[t], scopes[t], totalsPlaces[t])
+                        : runKeyed(db, work.totalsRead[t], KeyedStep::Read, &totalsPlaces[t])))
+                return false;
+            (scope ? byScope : byKey)[0] = secondsSince(start);
+        }
+        return true;
+    };
+    // The reads once before the clock: a fresh connection's first look at the tables is not
+    // the change's work, as a program's connection has long had it. Here too what the places'
+    // keys look like as the driver gives them back.
+    if (!db.exec("begin") || (byPlace && !learnKeys(db, keysOf(work.billChanged), billPlaces))
+        || !runKeyed(db, work.billRead, KeyedStep::Read, billPlacesRead))
+        return times;
+    for (std::size_t t = 0; t < work.totalsRead.size(); ++t) {
+        double ignored[2];
+        if (byPlace ? !learnKeys(db, work.totalsRead[t], totalsPlaces[t]) || !readTotals(t, &ignored[0], &ignored[1])
+                    : !runKeyed(db, work.totalsRead[t], KeyedStep::Read))
+            return times;
+    }
+    if (!db.exec("rollback"))
+        return times;
+    double slowerReads = 0;
+    const auto start = Clock::now();
+    if (!db.exec("begin") || !runKeyed(db, work.billRead, KeyedStep::Read, billPlacesRead))
+        return times;
+    for (std::size_t t = 0; t < work.totalsRead.size(); ++t) {
+        double byKey = 0, byScope = 0;
+        if (byPlace ? !readTotals(t, &byKey, &byScope) : !runKeyed(db, work.totalsRead[t], KeyedStep::Read))
+            return times;
+        slowerReads += std::min(byKey, byScope) < 0 ? 0 : std::max(byKey, byScope);
+        if (byPlace)
+            ++(byScope < byKey ? times.scopeReads : times.keyReads);
+    }
+    if (byPlace && (!placed(billPlaces) || !std::all_of(totalsPlaces.begin(), totalsPlaces.end(), placed))) {
+        setError(error, QStringLiteral("a row the change alters was not read with its place"));
+        return times;
+    }
+    const auto bill = Clock::now();
+    if (billInPlace) {
+        if (!(byPlace ? updateByPlace(db, work.billChanged, billPlaces) : runKeyed(db, work.billChanged, KeyedStep::Update)))
+            return times;
+    } else if (!runKeyed(db, work.billGone, KeyedStep::Delete) || !db.insert(work.billNew)) {
+        return times;
+    }
+    const auto totals = Clock::now();
+    // The server's planner, which reckons on the number of places it is given, would rather
+    // hash them and scan the whole table than fetch each row where it lies, which is slower
+    // for the totals: held to the latter.
+    if (byPlace && db.server() && !db.exec("set local enable_hashjoin=off; set local enable_mergejoin=off"))
+        return times;
+    for (std::size_t t = 0; t < work.totalsChanged.size(); ++t) {
+        switch (way) {
+        case ChangeWay::ByPlace:
+            if (!updateByPlace(db, work.totalsChanged[t], totalsPlaces[t]))
+                return times;
+            break;
+        case ChangeWay::InPlace:
+            if (!runKeyed(db, work.totalsChanged[t], KeyedStep::Update))
+                return times;
+            break;
+        case ChangeWay::Rewrite:
+            if (!runKeyed(db, work.totalsGone[t], KeyedStep::Delete) || !db.insert(work.totalsWhole[t]))
+                return times;
+            break;
+        }
+    }
+    const auto end = Clock::now();
+    if (!db.exec("commit"))
+        return times;
+    times.bill = std::chrono::duration<double>(totals - bill).count();
+    times.totals = std::chrono::duration<double>(end - totals).count();
+    times.fixed = secondsSince(start) - times.bill - times.totals - slowerReads;
+    return times;
+}
+
+double changeFloor(const std::vector<ChangeTimes> &ways, int *won)
+{
+    double fixed = -1, bill = -1, totals = -1;
+    for (std::size_t w = 0; w < ways.size(); ++w) {
+        const ChangeTimes &t = ways[w];
+        if (t.fixed < 0)
+            return -1;
+        const auto take = [&](double &best, double value, int step) {
+            if (best < 0 || value < best) {
+                best = value;
+                if (won)
+                    won[step] = int(w);
+            }
+        };
+        take(fixed, t.fixed, 0);
+        take(bill, t.bill, 1);
+        take(totals, t.totals, 2);
+    }
+    return fixed + bill + totals;
+}
+
+std::string describeChange(const ChangeWork &work)
+{
+    const auto rows = [](std::size_t n) { return std::to_string(n) + (n == 1 ? " row" : " rows"); };
+    std::size_t totalsRows = 0;
+    for (const KeyedRows &k : work.totalsChanged)
+        totalsRows += k.rows.count();
+    std::string out = work.billRead.rows.count() ? "the stored bill read by its number; " : "";
+    if (work.billNew.rows.count())
+        out += rows(work.billNew.rows.count()) + " of the bill " + (work.billChanged.rows.count() ? "rewritten" : "inserted") + "; ";
+    out += rows(totalsRows) + " of " + std::to_string(work.totalsChanged.size()) + " totals tables read and rewritten; ";
+    return out + "each rewrite the fastest of delete and insert, update by key, or update by row place read with the rows; one transaction";
+}
+
+QStringList savedSelects(const QString &billTable, const QString &number, const QString &order,
+                         const std::vector<std::pair<QString, QStringList>> &totals)
+{
+    QStringList sql{QStringLiteral("select * from ") + billTable + QStringLiteral(" where f_djh='") + number + QStringLiteral("' order by ")
+                    + order};
+    for (const auto &[table, keys] : totals)
+        sql.append(QStringLiteral("select * from ") + table + QStringLiteral(" order by ") + keys.join(QLatin1Char(',')));
+    return sql;
+}
+
+std::vector<Rows> readImage(const Target &target, const QStringList &selects, QString *error)
+{
+    std::vector<Rows> image(std::size_t(selects.size()));
+    for (qsizetype i = 0; i < selects.size(); ++i) {
+        QStringList columns;
+        if (readRows(target, selects[i], image[std::size_t(i)], columns, error) < 0)
+            return {};
+    }
+    return image;
+}
+
+std::vector<double> changeFloorRuns(const Target &target, const ChangeWork &work, int runs, const std::function<void()> &restore,
+                                    const QStringList &selects, const std::vector<Rows> &saved, QString *error, std::string *won)
+{
+    constexpr ChangeWay kWays[] = {ChangeWay::Rewrite, ChangeWay::InPlace, ChangeWay::ByPlace};
+    constexpr int kWayCount = int(std::size(kWays));
+    std::vector<double> ms;
+    int wins[3][kWayCount] = {};
+    int keyReads = 0, scopeReads = 0;
+    for (int run = 0; run < runs; ++run) {
+        std::vector<ChangeTimes> ways(kWayCount);
+        for (int w = 0; w < kWayCount; ++w) {
+            restore();
+            ChangeTimes &t = ways[std::size_t(w)];
+            // The two reads of the places take turns at going first.
+            t = runChange(target, work, kWays[w], error, run % 2 == 1);
+            if (t.fixed < 0)
+                return {};
+            if (run > 0)
+                continue;
+            const std::vector<Rows> image = readImage(target, selects, error);
+            if (image.empty() || image.size() != saved.size())
+                return {};
+            for (std::size_t i = 0; i < image.size(); ++i) {
+                QString where;
+                if (!sameRows(image[i], saved[i], &where)) {
+                    setError(error,
+                             QStringLiteral("the floor's change left other rows than the save (%1: %2)").arg(selects[qsizetype(i)], where));
+                    return {};
+                }
+            }
+        }
+        int step[3] = {};
+        ms.push_back(changeFloor(ways, step) * 1000);
+        for (int s = 0; s < 3; ++s)
+            ++wins[s][step[s]];
+        if (step[0] == 2) {
+            keyReads += ways[2].keyReads;
+            scopeReads += ways[2].scopeReads;
+        }
+    }
+    if (won) {
+        // The first two ways read alike: their reads count as one.
+        wins[0][0] += wins[0][1];
+        wins[0][1] = 0;
+        static const char *const steps[] = {"reads", "bill", "totals"};
+        static const char *const names[] = {"delete and insert", "by key", "by row place"};
+        static const char *const readNames[] = {"by key", "", "with row places"};
+        std::string out;
+        for (int s = 0; s < 3; ++s) {
+            out += std::string(s ? "; " : "") + steps[s];
+            bool first = true;
+            for (int w = 0; w < kWayCount; ++w)
+                if (wins[s][w]) {
+                    out += std::string(first ? " " : ", ") + (s == 0 ? readNames[w] : names[w]) + " " + std::to_string(wins[s][w]);
+                    first = false;
+                }
+        }
+        if (keyReads + scopeReads)
+            out += " (totals tables read by key " + std::to_string(keyReads) + ", by the key's first column " + std::to_string(scopeReads)
+                   + ")";
+        *won = out;
+    }
+    return ms;
+}
+
+bool sameRows(const Rows &a, const Rows &b, QString *where)
+{
+    if (a.count() != b.count() || (a.count() && a.width() != b.width())) {
+        setError(where, QStringLiteral("%1 rows against %2").arg(a.count()).arg(b.count()));
+        return false;
+    }
+    for (std::size_t r = 0; r < a.count(); ++r)
+        for (int c = 0; c < a.width(); ++c)
+            if (!sameValue(a.at(r, c), b.at(r, c))) {
+                setError(where, QStringLiteral("row %1 column %2: %3 against %4")
+                                    .arg(r)
+                                    .arg(c)
+                                    .arg(QString::fromStdString(valueText(a.at(r, c))), QString::fromStdString(valueText(b.at(r, c)))));
+                return false;
+            }
+    return true;
 }
 
 double openAndRun(const Target &target, const QString &sql, QString *error)

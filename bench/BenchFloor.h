@@ -11,7 +11,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mv {
@@ -73,6 +75,98 @@ struct TableInsert {
     QStringList before;
 };
 double insertTables(const Target &target, const std::vector<TableInsert> &tables, QString *error = nullptr);
+
+// Rows of one table found by their key: each row holds the key's values, then the other
+// columns' (none where the rows only name what a step reads or deletes).
+struct KeyedRows {
+    QString table;
+    QStringList keys;
+    QStringList columns;
+    Rows rows;
+};
+
+// The change of a stored bill as the floor does it, every row worked out before any clock:
+//   1. the stored bill read by its key (the number), every value fetched;
+//   2. the totals rows the change touches read, one SELECT a table by their keys;
+//   3. the bill's changed rows rewritten (billGone deleted, billNew inserted) or, the other
+//      way, updated in place in the columns that change (billChanged; no rows there: a new
+//      bill, which only an insert writes);
+//   4. every totals row the change alters brought to its final figures: deleted by its key
+//      (totalsGone) and inserted whole (totalsWhole), or updated in place in its changed
+//      columns (totalsChanged).
+// A third way writes the rows of 3 and 4 that stay in place by where they lie (the file's
+// rowid, the server's ctid), read with them in 1 and 2.
+struct ChangeWork {
+    KeyedRows billRead;
+    std::vector<KeyedRows> totalsRead;
+    KeyedRows billGone;
+    TableInsert billNew;
+    KeyedRows billChanged;
+    std::vector<KeyedRows> totalsGone;
+    std::vector<TableInsert> totalsWhole;
+    std::vector<KeyedRows> totalsChanged;
+};
+
+// The bill's steps of a change: its stored rows and the rows saved over them, of one width
+// and column order; bill names the bill's rows (its key columns and their one row of values,
+// the number), line the column that numbers the lines. Rows in the same place that differ
+// are the changed ones; where every row changes, the bill goes by its number. No stored rows:
+// a new bill, nothing read or deleted.
+void setBillChange(ChangeWork &work, const QString &table, const QStringList &columns, const Rows &stored, const Rows &fresh,
+                   const KeyedRows &bill, const QString &line);
+
+// A totals table's step of a change: the rows it alters (keys first, then their final
+// figures in columns). Their whole rows come from the table as it stands now, read here
+// before any clock; false with *error set when a row is not there.
+bool addTotalsChange(ChangeWork &work, const Target &target, const QString &table, const QStringList &keys, const QStringList &columns,
+                     const Rows &changed, QString *error = nullptr);
+
+// One run of a change in one transaction, its writes done one way: the seconds of what every
+// way does (begin, the reads, commit), of the bill's writes and of the totals' writes; fixed
+// < 0 with *error set when it failed.
+//   Rewrite: the changed rows deleted and inserted;
+//   InPlace: updated in place by their keys;
+//   ByPlace: updated by their places, which the reads give with the rows (the stored bill by
+//     its number; each totals table read both by its keys and as the whole scope its keys'
+//     first column names, timed apart, the faster counted; scopeFirst says which goes first).
+enum class ChangeWay { Rewrite, InPlace, ByPlace };
+struct ChangeTimes {
+    double fixed = -1;
+    double bill = 0;
+    double totals = 0;
+    int keyReads = 0;   // ByPlace: totals tables whose faster read was by their keys
+    int scopeReads = 0; // ... and by the scope
+};
+ChangeTimes runChange(const Target &target, const ChangeWork &work, ChangeWay way, QString *error = nullptr, bool scopeFirst = false);
+
+// The floor of a change run every way in the same run: step by step (the reads and commit,
+// the bill's writes, the totals' writes) the fastest way's time; won, when given, receives
+// each step's way (its index in ways).
+double changeFloor(const std::vector<ChangeTimes> &ways, int *won = nullptr);
+
+// The SELECTs of what a save leaves, every column: the bill's rows of its number in order,
+// and every row of each totals table (name, key) in its key's order.
+QStringList savedSelects(const QString &billTable, const QString &number, const QString &order,
+                         const std::vector<std::pair<QString, QStringList>> &totals);
+
+// What a save leaves: the rows of each SELECT, in order.
+std::vector<Rows> readImage(const Target &target, const QStringList &selects, QString *error = nullptr);
+
+// The floor of a change in milliseconds, runs times, each run every way, each way from the
+// state before the save that restore puts back; the first run of each way checked to leave
+// what the save left (saved, read by selects). Empty with *error set when a run failed or
+// left other rows. won, when given, receives in a few words which way won each step, how many
+// runs each.
+std::vector<double> changeFloorRuns(const Target &target, const ChangeWork &work, int runs, const std::function<void()> &restore,
+                                    const QStringList &selects, const std::vector<Rows> &saved, QString *error = nullptr,
+                                    std::string *won = nullptr);
+
+// What the floor of a change does, in a few words for its line.
+std::string describeChange(const ChangeWork &work);
+
+// Whether two reads hold the same rows, value by value and real numbers to the bit; where,
+// when given, tells the first difference.
+bool sameRows(const Rows &a, const Rows &b, QString *where = nullptr);
 
 // Runs one SELECT and fetches every value of every row; returns the seconds it took
 // (connecting not counted), -1 on failure. rows and values count what was read; bytes, when

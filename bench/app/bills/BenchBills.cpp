@@ -8,7 +8,12 @@
 // of the process. After every timed save the totals are compared with what posting the lines
 // one by one leaves (the stored lines taken back one by one, then the new ones posted, each
 // addition in that order), computed in memory from the totals before the save: they must be
-// the same to the last bit.
+// the same to the last bit. Saved again, with one line changed and with every line changed,
+// each prints a second line against the same work through the C API: the stored bill read
+// by its number, the totals rows the change touches read by key, its changed rows and every
+// totals row it alters rewritten by key (the faster of delete and insert or update in
+// place), in one transaction, timed after the case's runs and checked once to leave the
+// rows the program's save left.
 //
 // Beside them a bill of twenty lines saved, and saved with every line changed, in a period whose
 // daily totals already hold thirty days of other bills' rows, against inserting its rows raw:
@@ -166,8 +171,7 @@ void applyLine(Totals &totals, const TInStoreRecord &l, int sign)
 
 // The totals the save must leave: the old lines taken back and the new ones posted, line by
 // line, from the totals before it.
-bool sameAsLineByLine(const Totals &before, const TInStoreRecords *old, const TInStoreRecords &lines,
-                      const std::function<QString(const char *)> &where = {})
+Totals lineByLine(const Totals &before, const TInStoreRecords *old, const TInStoreRecords &lines)
 {
     Totals expected = before;
     if (old)
@@ -175,6 +179,18 @@ bool sameAsLineByLine(const Totals &before, const TInStoreRecords *old, const TI
             applyLine(expected, *old->GetItem(i), -1);
     for (int i = 0; i < lines.GetCount(); ++i)
         applyLine(expected, *lines.GetItem(i), 1);
+    return expected;
+}
+
+bool sameFigure(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool sameAsLineByLine(const Totals &before, const TInStoreRecords *old, const TInStoreRecords &lines,
+                      const std::function<QString(const char *)> &where = {})
+{
+    const Totals expected = lineByLine(before, old, lines);
     const Totals now = readTotals(where);
     if (now.size() != expected.size())
         return false;
@@ -184,8 +200,7 @@ bool sameAsLineByLine(const Totals &before, const TInStoreRecords *old, const TI
             return false;
         for (const auto &[column, value] : columns) {
             auto v = row->second.find(column);
-            const double stored = v == row->second.end() ? 0.0 : v->second;
-            if (std::memcmp(&stored, &value, sizeof value) != 0)
+            if (!sameFigure(v == row->second.end() ? 0.0 : v->second, value))
                 return false;
         }
     }
@@ -253,6 +268,18 @@ const char *caseName(Case c)
     case Case::SaveAgain: return "save again unchanged";
     case Case::ChangeOneLine: return "change one line";
     case Case::ChangeEveryLine: return "change every line";
+    }
+    return "";
+}
+
+// The case as its benchmark is named.
+const char *caseTitle(Case c)
+{
+    switch (c) {
+    case Case::Save: return "Save";
+    case Case::SaveAgain: return "SaveAgainUnchanged";
+    case Case::ChangeOneLine: return "ChangeOneLine";
+    case Case::ChangeEveryLine: return "ChangeEveryLine";
     }
     return "";
 }
@@ -326,6 +353,96 @@ bool timeSaves(benchmark::State &state, Case c, const TInStoreRecords &stored, c
     return true;
 }
 
+// The statements that read what a save leaves of the bill and the totals.
+QStringList savedSelects()
+{
+    std::vector<std::pair<QString, QStringList>> totals;
+    for (const TotalsTable &t : totalsTables())
+        totals.emplace_back(mv::periodTable(kPeriod, QString::fromLatin1(t.suffix)), t.keys);
+    return benchfloor::savedSelects(mv::periodTable(kPeriod, QStringLiteral("_clrk")), kNumber, QStringLiteral("f_dnxh,f_scbz"), totals);
+}
+
+// The floor of the same work as saving lines over the stored bill: its live rows read by
+// number, the rows that differ rewritten or updated in place, and every totals row whose
+// figures posting line by line alters, from the tables as they stand before the save.
+bool billChange(benchfloor::ChangeWork &work, const TInStoreRecords &stored, const TInStoreRecords &lines, QString *error)
+{
+    const benchfloor::Target target = benchfloor::targetOf(DM->g_conn);
+    const QString table = mv::periodTable(kPeriod, QStringLiteral("_clrk"));
+    benchfloor::KeyedRows bill{table, {QStringLiteral("f_djh"), QStringLiteral("f_scbz")}, {}, {}};
+    bill.rows.add({kNumber, QStringLiteral("0")});
+    benchfloor::setBillChange(work, table, lineColumns(), rawRows(stored), rawRows(lines), bill, QStringLiteral("f_dnxh"));
+    const Totals before = readTotals();
+    const Totals after = lineByLine(before, &stored, lines);
+    for (const TotalsTable &t : totalsTables()) {
+        const QString prefix = QString::fromLatin1(t.suffix) + QLatin1Char('|');
+        // The rows that change and the columns in which any of them does.
+        std::vector<const Totals::value_type *> changed;
+        QStringList columns;
+        for (const auto &entry : after) {
+            if (!entry.first.startsWith(prefix))
+                continue;
+            const auto was = before.find(entry.first);
+            bool differs = false;
+            for (const auto &[column, value] : entry.second) {
+                const bool same = was != before.end() && was->second.count(column) && sameFigure(was->second.at(column), value);
+                if (!same && !columns.contains(column))
+                    columns.append(column);
+                differs = differs || !same;
+            }
+            if (differs)
+                changed.push_back(&entry);
+        }
+        benchfloor::Rows rows;
+        for (const Totals::value_type *entry : changed) {
+            QVariantList row;
+            for (const QString &k : entry->first.mid(prefix.size()).split(QLatin1Char('|')))
+                row.append(k);
+            for (const QString &column : columns)
+                row.append(entry->second.count(column) ? entry->second.at(column) : 0.0);
+            rows.add(row);
+        }
+        if (!benchfloor::addTotalsChange(work, target, mv::periodTable(kPeriod, QString::fromLatin1(t.suffix)), t.keys, columns, rows,
+                                         error))
+            return false;
+    }
+    return true;
+}
+
+// The same work through the C API, five times after the program's runs (so that those start
+// from the state they always did), each way from the stored bill saved again; checked once
+// to leave what the program's save left. Its line goes under the case's.
+void sameWork(benchmark::State &state, mv::DbKind kind, Case c, const TInStoreRecords &stored, const TInStoreRecords &lines,
+              const std::vector<double> &caseMs)
+{
+    QString error;
+    const benchfloor::Target target = benchfloor::targetOf(DM->g_conn);
+    const std::vector<benchfloor::Rows> program = benchfloor::readImage(target, savedSelects(), &error);
+    const auto restore = [&stored] {
+        clearBills(kPeriod);
+        SaveInStoreBill(stored, false, {}, false);
+    };
+    benchfloor::ChangeWork work;
+    restore();
+    std::vector<double> floorMs;
+    std::string won;
+    if (program.empty() || !billChange(work, stored, lines, &error)
+        || (floorMs = benchfloor::changeFloorRuns(target, work, kRuns, restore, savedSelects(), program, &error, &won)).empty()) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    const double median = medianOf(caseMs), floor = medianOf(floorMs);
+    state.counters["same_work_ratio"] = median / floor;
+    const auto [least, most] = std::minmax_element(caseMs.begin(), caseMs.end());
+    std::printf("%s %s %d lines: %.1f ms (%.1f-%.1f) against the same work through the C API (%s) %.1f ms, medians of %d: ratio %.2f\n",
+                kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", caseTitle(c), kLines, median, *least, *most,
+                benchfloor::describeChange(work).c_str(), floor, kRuns, median / floor);
+    // Apart from the ratio's line, whose words stay the same from run to run.
+    std::printf("%s %s %d lines: the same work's fastest way each step, in %d runs: %s\n",
+                kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", caseTitle(c), kLines, kRuns, won.c_str());
+    std::fflush(stdout);
+}
+
 void runCase(benchmark::State &state, mv::DbKind kind, Case c)
 {
     BenchProgramDatabase db(kind, state, kPeriod, QStringLiteral("bench_bills"));
@@ -346,6 +463,8 @@ void runCase(benchmark::State &state, mv::DbKind kind, Case c)
                 kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", caseName(c), kLines, median, *least, *most, floor, kRuns, median / floor,
                 kGoal[kind == mv::DbKind::Jet ? 0 : 1][int(c)], double(peakResidentBytes()) / (1024.0 * 1024.0));
     std::fflush(stdout);
+    if (c != Case::Save)
+        sameWork(state, kind, c, billLines(), changedLines(c), caseMs);
 }
 
 // A bill of a few lines in a period well under way: the daily totals already hold thirty days
@@ -561,10 +680,8 @@ void runBusyDelete(benchmark::State &state, mv::DbKind kind)
 int main(int argc, char **argv)
 {
     for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Jet}, std::pair{"Postgres", mv::DbKind::SqlServer}})
-        for (const auto &[caseTitle, c] :
-             {std::pair{"Save", Case::Save}, std::pair{"SaveAgainUnchanged", Case::SaveAgain},
-              std::pair{"ChangeOneLine", Case::ChangeOneLine}, std::pair{"ChangeEveryLine", Case::ChangeEveryLine}}) {
-            const std::string name = std::string("BM_InStoreBill6300") + caseTitle + kindName;
+        for (Case c : {Case::Save, Case::SaveAgain, Case::ChangeOneLine, Case::ChangeEveryLine}) {
+            const std::string name = std::string("BM_InStoreBill6300") + caseTitle(c) + kindName;
             benchmark::RegisterBenchmark(name.c_str(), runCase, kind, c)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
         }
     for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Jet}, std::pair{"Postgres", mv::DbKind::SqlServer}})

@@ -9,7 +9,11 @@
 // against taking the old lines back and posting the new ones line by line. One run covers
 // both database kinds; times are by the clock, each case run five times, and at the end each
 // case prints on one line its median with the least and most, the floor's median, their
-// ratio and the peak resident size of the process.
+// ratio and the peak resident size of the process. Each save over the first bill's totals
+// prints a second line: against the same work through the C API (the stored bill read by its
+// number, the totals rows it touches read by key, its changed rows and every totals row it
+// alters rewritten, by key, the faster of delete and insert or update in place, one
+// transaction), timed after the save's own runs and checked once to leave the same rows.
 //
 //   build/bench/bench_opening_stock [--sizes=5000,10000]  (SQLite file in a temporary folder)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_opening_stock
@@ -28,6 +32,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -65,6 +70,10 @@ QList<TOpeningStockLine> billLines(double quantity, int n)
 
 // Each case's runs, by kind, case and size, for the lines printed at the end.
 std::map<std::string, std::vector<double>> g_runsMs;
+// What the same work through the C API does, by case.
+std::map<std::string, std::string> g_sameWorkWhat;
+// ... and which of its ways was the fastest each step.
+std::map<std::string, std::string> g_sameWorkWon;
 
 void record(mv::DbKind kind, const char *name, int n, std::vector<double> ms)
 {
@@ -148,9 +157,9 @@ Totals readTotals()
     return rows;
 }
 
-// Whether the opening pairs are those that the totals before give with the old lines taken
-// back (a take-back leaves a missing row missing) and the new ones posted, line by line.
-bool sameAsLineByLine(Totals expected, const QList<TOpeningStockLine> *old, const QList<TOpeningStockLine> &lines, bool batch)
+// The opening pairs that the totals before give with the old lines taken back (a take-back
+// leaves a missing row missing) and the new ones posted, line by line.
+Totals lineByLine(Totals expected, const QList<TOpeningStockLine> *old, const QList<TOpeningStockLine> &lines, bool batch)
 {
     const auto apply = [&](const TOpeningStockLine &l, int sign) {
         QStringList keys{QStringLiteral("_clyhj") + QStringList{l.store, l.position, l.material, QString()}.join(QLatin1Char('|'))};
@@ -173,13 +182,24 @@ bool sameAsLineByLine(Totals expected, const QList<TOpeningStockLine> *old, cons
             apply(l, -1);
     for (const TOpeningStockLine &l : lines)
         apply(l, 1);
+    return expected;
+}
+
+bool samePair(const std::pair<double, double> &a, const std::pair<double, double> &b)
+{
+    return std::memcmp(&a.first, &b.first, sizeof(double)) == 0 && std::memcmp(&a.second, &b.second, sizeof(double)) == 0;
+}
+
+// Whether the opening pairs are those of posting line by line.
+bool sameAsLineByLine(const Totals &before, const QList<TOpeningStockLine> *old, const QList<TOpeningStockLine> &lines, bool batch)
+{
+    const Totals expected = lineByLine(before, old, lines, batch);
     const Totals now = readTotals();
     if (now.size() != expected.size())
         return false;
     for (const auto &[key, figures] : expected) {
         const auto it = now.find(key);
-        if (it == now.end() || std::memcmp(&it->second.first, &figures.first, sizeof(double)) != 0
-            || std::memcmp(&it->second.second, &figures.second, sizeof(double)) != 0)
+        if (it == now.end() || !samePair(it->second, figures))
             return false;
     }
     return true;
@@ -213,6 +233,88 @@ void saveBill(benchmark::State &state, mv::DbKind kind, bool batch, bool amongOt
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// The totals tables of a batch-mode bill with their keys, and the opening pair it posts.
+struct OpeningTotals {
+    const char *suffix;
+    QStringList keys;
+};
+const QList<OpeningTotals> &openingTotals()
+{
+    static const QList<OpeningTotals> t = {
+        {"_clyhj", {QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm")}},
+        {"_clypc", {QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"), QStringLiteral("f_pc")}},
+    };
+    return t;
+}
+
+// The statements that read what a save leaves of the bill numbered number and of the totals.
+QStringList savedSelects(const QString &number)
+{
+    std::vector<std::pair<QString, QStringList>> totals;
+    for (const OpeningTotals &t : openingTotals())
+        totals.emplace_back(mv::periodTable(kPeriod, QString::fromLatin1(t.suffix)), t.keys);
+    return benchfloor::savedSelects(mv::periodTable(kPeriod, QStringLiteral("_clkccsh")), number, QStringLiteral("f_dnxh"), totals);
+}
+
+// The floor of the same work as a save of lines numbered number over the totals before (old:
+// the stored lines it changes), worked out from the tables as they stand before it.
+bool openingChange(benchfloor::ChangeWork &work, const QString &number, const QList<TOpeningStockLine> *old,
+                   const QList<TOpeningStockLine> &lines, const Totals &before, QString *error)
+{
+    const benchfloor::Target target = benchfloor::targetOf(DM->g_conn);
+    const QString table = mv::periodTable(kPeriod, QStringLiteral("_clkccsh"));
+    benchfloor::KeyedRows bill{table, {QStringLiteral("f_djh")}, {}, {}};
+    bill.rows.add({number});
+    benchfloor::setBillChange(work, table, lineColumns(), old ? floorRows(number, *old) : benchfloor::Rows{}, floorRows(number, lines),
+                              bill, QStringLiteral("f_dnxh"));
+    const Totals after = lineByLine(before, old, lines, true);
+    for (const OpeningTotals &t : openingTotals()) {
+        benchfloor::Rows changed;
+        const QString suffix = QString::fromLatin1(t.suffix);
+        for (const auto &[key, figures] : after) {
+            if (!key.startsWith(suffix))
+                continue;
+            if (const auto was = before.find(key); was != before.end() && samePair(was->second, figures))
+                continue;
+            QVariantList row;
+            for (const QString &k : key.mid(suffix.size()).split(QLatin1Char('|')).mid(0, t.keys.size()))
+                row.append(k);
+            row << figures.first << figures.second;
+            changed.add(row);
+        }
+        if (!benchfloor::addTotalsChange(work, target, mv::periodTable(kPeriod, suffix), t.keys,
+                                         {QStringLiteral("f_qcsl"), QStringLiteral("f_qcje")}, changed, error))
+            return false;
+    }
+    return true;
+}
+
+// The same work as the case's save through the C API, both ways, five times after the
+// program's runs (so that those start from the state they always did), each from the state
+// before the save that restore makes; the first run of each way has the tables it leaves
+// checked against those the program's save left. False with the state told where it failed.
+bool sameWork(benchmark::State &state, mv::DbKind kind, const char *name, int n, const QString &number, const QList<TOpeningStockLine> *old,
+              const QList<TOpeningStockLine> &lines, const std::function<void()> &restore)
+{
+    QString error;
+    const benchfloor::Target target = benchfloor::targetOf(DM->g_conn);
+    const std::vector<benchfloor::Rows> program = benchfloor::readImage(target, savedSelects(number), &error);
+    benchfloor::ChangeWork work;
+    restore();
+    std::vector<double> ms;
+    std::string won;
+    if (program.empty() || !openingChange(work, number, old, lines, readTotals(), &error)
+        || (ms = benchfloor::changeFloorRuns(target, work, 5, restore, savedSelects(number), program, &error, &won)).empty()) {
+        state.SkipWithError(error.toStdString().c_str());
+        return false;
+    }
+    record(kind, (std::string(name) + "SameWork").c_str(), n, ms);
+    g_sameWorkWhat[std::string(kind == mv::DbKind::Jet ? "Sqlite" : "Postgres") + name + "/" + std::to_string(n)] =
+        benchfloor::describeChange(work);
+    g_sameWorkWon[std::string(kind == mv::DbKind::Jet ? "Sqlite" : "Postgres") + name + "/" + std::to_string(n)] = won;
+    return true;
+}
+
 // A second save over the totals of a first bill of the same materials, every totals row it
 // posts to already there: as a new bill (the update path), or as the first bill changed (its
 // old lines taken back out first) in every line or, as a user mends an opening bill, in the
@@ -233,10 +335,13 @@ void saveOverFirstBill(benchmark::State &state, mv::DbKind kind, bool batch, Sec
     }
     const bool change = second != Second::NewBill;
     const QString number = change ? QStringLiteral("00000001") : QStringLiteral("00000002");
-    std::vector<double> ms;
-    for (auto _ : state) {
+    const auto restore = [&] {
         clearSavedBills();
         SaveOpeningStock(kPeriod, QStringLiteral("00000001"), first, batch);
+    };
+    std::vector<double> ms;
+    for (auto _ : state) {
+        restore();
         const TOpeningLoadedBill old{QStringLiteral("00000001"),
                                      change ? OpeningStockStamp(kPeriod, QStringLiteral("00000001")) : QByteArray()};
         const Totals before = readTotals();
@@ -254,13 +359,14 @@ void saveOverFirstBill(benchmark::State &state, mv::DbKind kind, bool batch, Sec
             return;
         }
     }
-    record(kind,
-           second == Second::NewBill           ? "SaveBillOntoExistingTotalsBatch"
-           : second == Second::ChangeEveryLine ? "ChangeBillBatch"
-           : amongOthers                       ? "ChangeOneLineBatchAmongOtherBills"
-                                               : "ChangeOneLineBatch",
-           n, ms);
+    const char *name = second == Second::NewBill           ? "SaveBillOntoExistingTotalsBatch"
+                       : second == Second::ChangeEveryLine ? "ChangeBillBatch"
+                       : amongOthers                       ? "ChangeOneLineBatchAmongOtherBills"
+                                                           : "ChangeOneLineBatch";
+    record(kind, name, n, ms);
     state.SetItemsProcessed(state.iterations() * n);
+    if (batch)
+        sameWork(state, kind, name, n, number, change ? &first : nullptr, lines, restore);
 }
 
 // The number a new bill is proposed after an import, in a table of forty bills: the highest
@@ -372,11 +478,22 @@ int main(int argc, char **argv)
                     continue;
                 for (const char *name : {"SaveBillPlain", "SaveBillBatch", "SaveBillOntoExistingTotalsBatch", "ChangeBillBatch",
                                          "ChangeOneLineBatch", "SaveBillBatchAmongOtherBills", "ChangeOneLineBatchAmongOtherBills"})
-                    if (const std::vector<double> ms = runs(name); !ms.empty())
+                    if (const std::vector<double> ms = runs(name); !ms.empty()) {
                         std::printf("%s %s %ld lines: %.0f ms (%.0f-%.0f) against the floor (its rows through the C API, multi-row, "
                                     "one transaction) %.0f ms, medians of %zu: ratio %.2f (goal at most 3); peak resident %.0f MB\n",
                                     kind, name, n, benchfloor::median(ms), ms.front(), ms.back(), floor, ms.size(),
                                     benchfloor::median(ms) / floor, peak);
+                        const std::string key = std::string(kind) + name + "/" + std::to_string(n);
+                        if (const std::vector<double> same = runs((std::string(name) + "SameWork").c_str()); !ms.empty() && !same.empty()) {
+                            std::printf("%s %s %ld lines: %.1f ms (%.1f-%.1f) against the same work through the C API (%s) %.1f ms, "
+                                        "medians of %zu: ratio %.2f\n",
+                                        kind, name, n, benchfloor::median(ms), ms.front(), ms.back(), g_sameWorkWhat[key].c_str(),
+                                        benchfloor::median(same), same.size(), benchfloor::median(ms) / benchfloor::median(same));
+                            // Apart from the ratio's line, whose words stay the same from run to run.
+                            std::printf("%s %s %ld lines: the same work's fastest way each step, in %zu runs: %s\n", kind, name, n,
+                                        same.size(), g_sameWorkWon[key].c_str());
+                        }
+                    }
             }
     });
 }
