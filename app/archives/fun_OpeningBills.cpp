@@ -117,23 +117,9 @@ void addToList(mv::Connection &conn, const QString &list, const TOpeningNumberFo
 
 } // namespace
 
-// The server's texts order by its locale, where blanks may not sort first: there each spelling
-// is listed with every count of trailing blanks the column's width leaves room for.
-TOpeningNumberForm::TOpeningNumberForm(mv::Connection &conn, const QString &table)
-    : m_kind(conn.kind()), m_width(mv::keyColumnWidth(conn, table, QStringLiteral("f_djh")))
-{
-}
-
-TOpeningNumberRows TOpeningNumberForm::rows(const QString &number, const QString &alias) const
-{
-    const QString column = alias.isEmpty() ? QStringLiteral("f_djh") : alias + QStringLiteral(".f_djh");
-    const mv::KeyRows rows = mv::textKeyRows(column, number, m_kind, m_width);
-    return {rows.where, rows.values};
-}
-
 TOpeningNumberRows OpeningNumberRows(mv::Connection &conn, const QString &table, const QString &number, const QString &alias)
 {
-    return TOpeningNumberForm(conn, table).rows(number, alias);
+    return mv::storedKeyRows(conn, table, QStringLiteral("f_djh"), number, alias);
 }
 
 qsizetype StoredColumnAt(const TStoredBill &stored, const QString &column)

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "fun_ServiceResult.h"
+#include "KeySpellings.h"
 
 #include <QByteArray>
 #include <QList>
@@ -98,22 +99,14 @@ struct TOpeningLoadedBill {
 // the table's key (number, line) finds the rows, rather than every row of the table being
 // read to compare its number; a number that no short list of spellings covers is compared
 // row by row, as before.
-struct TOpeningNumberRows {
-    QString where;
-    QVariantList values;
-};
+using TOpeningNumberRows = mv::KeyRows;
 TOpeningNumberRows OpeningNumberRows(mv::Connection &conn, const QString &table, const QString &number, const QString &alias = QString());
 // The same for many numbers of one table (its number column f_djh), what the column allows
 // read once: the opening tables, and the lists of goods in transit and provisionally valued
 // goods, whose key is the number as well.
-class TOpeningNumberForm {
+class TOpeningNumberForm : public mv::StoredKeyColumn {
 public:
-    TOpeningNumberForm(mv::Connection &conn, const QString &table);
-    TOpeningNumberRows rows(const QString &number, const QString &alias = QString()) const;
-
-private:
-    mv::DbKind m_kind;
-    int m_width = -1; // the server column's width; -1 where it has none
+    TOpeningNumberForm(mv::Connection &conn, const QString &table) : mv::StoredKeyColumn(conn, table, QStringLiteral("f_djh")) {}
 };
 
 // Where the column stands in the stored rows; a column not read is a failure (mv::DbError).

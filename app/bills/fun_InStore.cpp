@@ -126,31 +126,19 @@ QVariantList valuationRow(const Lines &bill)
     return {first.f_djh, first.f_gysbm, first.f_rkrq, first.f_zdrbm, first.f_bmbm, amount, tax, first.f_bz};
 }
 
-// The provisional rows of numbers, through the table's key on the number: the width of the
-// number column (mv::keyColumnWidth) is asked of the catalogue once, not by each step of a
-// save that finds them.
-class TValuationKey {
-public:
-    mv::KeyRows rows(mv::Connection &conn, const QString &number)
-    {
-        return mv::textKeyRows(QStringLiteral("f_djh"), number, conn.kind(), width(conn));
-    }
-    int width(mv::Connection &conn)
-    {
-        if (!m_width)
-            m_width = mv::keyColumnWidth(conn, QStringLiteral("tbzgmx"), QStringLiteral("f_djh"));
-        return *m_width;
-    }
-
-private:
-    std::optional<int> m_width;
-};
+// The provisional rows of numbers, through the table's key on the number: made once for every
+// step of a save that finds them.
+mv::StoredKeyColumn valuationKey(mv::Connection &conn)
+{
+    return mv::StoredKeyColumn(conn, QStringLiteral("tbzgmx"), QStringLiteral("f_djh"));
+}
 
 // Whether the provisional row of the stored bill is already the row its lines would write
 // after it is deleted: every line of that number (as the database compares it), one stored
 // row of it holding the same values to the bit. Deleting it and writing it again would then
 // change nothing.
-bool valuationRowStays(mv::Connection &conn, TValuationKey &valuation, const QString &storedNumber, const TInStoreRecords &lines)
+bool valuationRowStays(mv::Connection &conn, const mv::StoredKeyColumn &valuation, const QString &storedNumber,
+                       const TInStoreRecords &lines)
 {
     if (lines.GetCount() == 0)
         return false;
@@ -165,16 +153,16 @@ bool valuationRowStays(mv::Connection &conn, TValuationKey &valuation, const QSt
         number = &l->f_djh;
         bill.push_back(l);
     }
-    const mv::KeyRows rows = valuation.rows(conn, storedNumber);
+    const mv::KeyRows rows = valuation.rows(storedNumber);
     return StoredRowIs(conn, QStringLiteral("select ") + valuationColumns() + QStringLiteral(" from tbzgmx where ") + rows.where,
                        rows.values, valuationRow(bill));
 }
 
 // The provisional row goes whatever the state of the bill: a bill saved again or deleted
 // while it awaits confirmation keeps no stale row.
-void deleteValuationRow(mv::Connection &conn, TValuationKey &valuation, const QString &number)
+void deleteValuationRow(mv::Connection &conn, const mv::StoredKeyColumn &valuation, const QString &number)
 {
-    const mv::KeyRows rows = valuation.rows(conn, number);
+    const mv::KeyRows rows = valuation.rows(number);
     conn.run(QStringLiteral("delete from tbzgmx where ") + rows.where, rows.values);
 }
 
@@ -396,10 +384,10 @@ bool MarkIndentLinesReceived(mv::Connection &conn, const TInStoreRecords &lines)
     // otherwise write its lines back without the mark.
     if (!orders.isEmpty())
         LockBills(conn, g_sCurPeriod, QStringLiteral("_cgddmx"), orders);
-    const int width = mv::keyColumnWidth(conn, table, QStringLiteral("f_djh"));
+    const mv::StoredKeyColumn numbers(conn, table, QStringLiteral("f_djh"));
     for (const QString &order : orders) {
         // Every line of the order, live or deleted, through the table's key.
-        const mv::KeyRows rows = mv::textKeyRows(QStringLiteral("f_djh"), order, conn.kind(), width);
+        const mv::KeyRows rows = numbers.rows(order);
         conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_rkbz=1 where ") + rows.where, rows.values);
     }
     return true;
@@ -407,13 +395,13 @@ bool MarkIndentLinesReceived(mv::Connection &conn, const TInStoreRecords &lines)
 
 namespace {
 
-bool valuationNumberTaken(mv::Connection &conn, TValuationKey &valuation, const QString &number)
+bool valuationNumberTaken(mv::Connection &conn, const mv::StoredKeyColumn &valuation, const QString &number)
 {
-    const mv::KeyRows rows = valuation.rows(conn, number);
+    const mv::KeyRows rows = valuation.rows(number);
     return conn.scalar(QStringLiteral("select count(*) from tbzgmx where ") + rows.where, rows.values).toInt() > 0;
 }
 
-void addValuationEntries(mv::Connection &conn, TValuationKey &valuation, const TInStoreRecords &lines)
+void addValuationEntries(mv::Connection &conn, const mv::StoredKeyColumn &valuation, const TInStoreRecords &lines)
 {
     // The lines of one bill make one row; a row that is there already takes them line by line.
     QStringList order;
@@ -433,18 +421,17 @@ void addValuationEntries(mv::Connection &conn, TValuationKey &valuation, const T
         }
         bill->append(l);
     }
-    const int width = valuation.width(conn);
     for (const QString &key : order) {
         const QList<const TInStoreRecord *> &bill = byBill[key];
         const TInStoreRecord &first = *bill.first();
-        const mv::KeyRows rows = mv::textKeyRows(QStringLiteral("f_djh"), first.f_djh, conn.kind(), width);
+        const mv::KeyRows rows = valuation.rows(first.f_djh);
         const int stored = conn.scalar(QStringLiteral("select count(*) from tbzgmx where ") + rows.where, rows.values).toInt();
         if (stored == 0) {
             conn.run(QStringLiteral("insert into tbzgmx(") + valuationColumns() + QStringLiteral(") values(?,?,?,?,?,?,?,?)"),
                      valuationRow(bill));
         } else {
             for (const TInStoreRecord *l : bill) {
-                const mv::KeyRows line = mv::textKeyRows(QStringLiteral("f_djh"), l->f_djh, conn.kind(), width);
+                const mv::KeyRows line = valuation.rows(l->f_djh);
                 conn.run(QStringLiteral("update tbzgmx set f_gjje=f_gjje+?, f_jxsj=f_jxsj+? where ") + line.where,
                          QVariantList{l->f_je, l->f_sj} + line.values);
             }
@@ -456,8 +443,7 @@ void addValuationEntries(mv::Connection &conn, TValuationKey &valuation, const T
 
 bool AddValuationEntries(mv::Connection &conn, const TInStoreRecords &lines)
 {
-    TValuationKey valuation;
-    addValuationEntries(conn, valuation, lines);
+    addValuationEntries(conn, valuationKey(conn), lines);
     return true;
 }
 
@@ -466,8 +452,7 @@ bool ReverseInStoreBill(mv::Connection &conn, const QString &period, const QStri
     TStockPoster poster(conn, period);
     ReverseBillRows(conn, poster, mv::periodTable(period, QStringLiteral("_clrk")), takeBackColumns(), number,
                     [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });
-    TValuationKey valuation;
-    deleteValuationRow(conn, valuation, number);
+    deleteValuationRow(conn, valuationKey(conn), number);
     return true;
 }
 
@@ -528,15 +513,21 @@ TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, con
                      return lastPrices(lines, kind);
                  }).share();
     // The provisional row is deleted and written again, unless it is as it would be written.
-    TValuationKey valuation;
+    // The provisional rows' key, made by the first step of an attempt that needs it.
+    std::optional<mv::StoredKeyColumn> valuationColumn;
+    const auto valuation = [&](mv::Connection &conn) -> const mv::StoredKeyColumn & {
+        if (!valuationColumn)
+            valuationColumn.emplace(valuationKey(conn));
+        return *valuationColumn;
+    };
     bool valuationStays = false;
     bool confirmed = false;
     parts.reverseWrites = [&](mv::Connection &conn, const TStoredBill &stored) {
         // Read here, not by the take-back, which may still be queueing on a thread of its own.
         confirmed = takesBackConfirmedLines(stored);
-        valuationStays = valuationRowStays(conn, valuation, edit.storedNumber, lines);
+        valuationStays = valuationRowStays(conn, valuation(conn), edit.storedNumber, lines);
         if (!valuationStays)
-            deleteValuationRow(conn, valuation, edit.storedNumber);
+            deleteValuationRow(conn, valuation(conn), edit.storedNumber);
     };
     parts.afterRows = [&](mv::Connection &conn) {
         // A confirmation is never undone: the confirmed bill is not put back to await one.
@@ -546,14 +537,14 @@ TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, con
         // stored bill being changed (whose row the reversal has just removed).
         if (parts.count > 0
             && !(edit.editing && mv::compareKey(edit.storedNumber, conn.kind()) == mv::compareKey(parts.number, conn.kind()))
-            && valuationNumberTaken(conn, valuation, parts.number))
+            && valuationNumberTaken(conn, valuation(conn), parts.number))
             RefuseBillNumber(parts.number);
         if (!awaitingConfirmation)
             writeLastPrices(conn, prices.get());
         if (fromOrder)
             MarkIndentLinesReceived(conn, lines);
         if (lines.GetCount() > 0 && !valuationStays)
-            addValuationEntries(conn, valuation, lines);
+            addValuationEntries(conn, valuation(conn), lines);
     };
     // A bill that awaits confirmation posts nothing until it is confirmed.
     parts.steps = awaitingConfirmation ? 0 : 6;
@@ -573,8 +564,7 @@ TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, con
 
 bool ValuationNumberTaken(mv::Connection &conn, const QString &number)
 {
-    TValuationKey valuation;
-    return valuationNumberTaken(conn, valuation, number);
+    return valuationNumberTaken(conn, valuationKey(conn), number);
 }
 
 QString NextFreeInStoreNumber(const QString &number)

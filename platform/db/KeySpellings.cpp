@@ -126,8 +126,17 @@ int keyColumnWidth(Connection &conn, const QString &table, const QString &column
 
 KeyRows storedKeyRows(Connection &conn, const QString &table, const QString &column, const QString &value, const QString &alias)
 {
-    return textKeyRows(alias.isEmpty() ? column : alias + QLatin1Char('.') + column, value, conn.kind(),
-                       keyColumnWidth(conn, table, column));
+    return StoredKeyColumn(conn, table, column).rows(value, alias);
+}
+
+StoredKeyColumn::StoredKeyColumn(Connection &conn, const QString &table, const QString &column)
+    : m_kind(conn.kind()), m_column(column), m_width(keyColumnWidth(conn, table, column))
+{
+}
+
+KeyRows StoredKeyColumn::rows(const QString &value, const QString &alias) const
+{
+    return textKeyRows(alias.isEmpty() ? m_column : alias + QLatin1Char('.') + m_column, value, m_kind, m_width);
 }
 
 KeyRows billGenerationRows(const QString &number, const QString &generation, const QString &alias)

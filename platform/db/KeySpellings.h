@@ -62,6 +62,19 @@ int keyColumnWidth(Connection &conn, const QString &table, const QString &column
 KeyRows storedKeyRows(Connection &conn, const QString &table, const QString &column, const QString &value,
                       const QString &alias = QString());
 
+// The same for many values of one column of a table: the column's width asked once, when it is
+// made, for every value looked up after it.
+class StoredKeyColumn {
+public:
+    StoredKeyColumn(Connection &conn, const QString &table, const QString &column);
+    KeyRows rows(const QString &value, const QString &alias = QString()) const;
+
+private:
+    DbKind m_kind;
+    QString m_column;
+    int m_width;
+};
+
 // The rows of one generation of a bill in a table of bill rows ("0" live, "1" its deleted
 // copy): the number compared as textEquals() compares it, and the flag f_scbz written out, for
 // the table's index of each generation serves only a statement whose text shows the flag (a
