@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUuid>
 #include <atomic>
 #include <cctype>
@@ -92,6 +94,25 @@ QString uniqueName(const char *prefix)
 }
 
 } // namespace
+
+QString valueImage(const QVariant &value)
+{
+    return QString::number(value.toDouble(), 'g', 17) + value.toString() + QLatin1Char('/') + QString::fromLatin1(value.metaType().name());
+}
+
+QStringList billRowsImage(mv::Connection &conn, const QString &table, const QString &number)
+{
+    QStringList out;
+    QSqlQuery q = conn.query(QStringLiteral("select * from ") + table + QStringLiteral(" where f_djh=? order by f_dnxh"), {number});
+    while (q.next()) {
+        QStringList cells;
+        for (int c = 0; c < q.record().count(); ++c)
+            if (q.record().fieldName(c).compare(QStringLiteral("f_djh"), Qt::CaseInsensitive) != 0)
+                cells << valueImage(q.value(c));
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
 
 // Creating and dropping test databases goes through the server's maintenance database.
 bool serverAdminExec(const QString &sql, QString *error)

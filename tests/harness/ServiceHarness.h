@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariant>
 #include <deque>
 #include <memory>
 #include <stdexcept>
@@ -85,6 +86,13 @@ void prepareTestEnvironment();
 // RUN_ALL_TESTS, reporting a run in which every test was skipped (the PostgreSQL suites
 // without a server) to ctest as skipped instead of passed on nothing.
 int runAllTests();
+
+// A value read, to the last bit, with the kind it is read as.
+QString valueImage(const QVariant &value);
+// The rows stored under a bill number in a table of bill lines, in line order, each as one
+// text of every column but the number: each value to the last bit, with the kind it is
+// stored as (valueImage()), so that two bills saved two ways can be compared row for row.
+QStringList billRowsImage(mv::Connection &conn, const QString &table, const QString &number);
 
 // Runs one statement on the test server's maintenance database (creating and dropping
 // databases); false with the message when it fails.

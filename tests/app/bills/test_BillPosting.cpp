@@ -628,20 +628,7 @@ TEST_P(BillLineChanges, ASavedBillWritesTheChangedLinesOnlyWithTheFiguresOfLineB
     const TServiceResult first = SaveInStoreBill(fresh, false, {}, false);
     ASSERT_TRUE(first.ok());
     EXPECT_EQ(first.stamp, mv::liveBillStamp(main(), table, QStringLiteral("B9")));
-    auto lines = [&](const char *number) {
-        QStringList out;
-        QSqlQuery rows = main().query(QStringLiteral("select * from ") + table + QStringLiteral(" where f_djh=? order by f_dnxh"),
-                                      {QString::fromLatin1(number)});
-        while (rows.next()) {
-            QStringList cells;
-            for (int c = 0; c < rows.record().count(); ++c)
-                if (rows.record().fieldName(c).compare(QStringLiteral("f_djh"), Qt::CaseInsensitive) != 0)
-                    cells << QString::number(rows.value(c).toDouble(), 'g', 17) + rows.value(c).toString() + QLatin1Char('/')
-                                 + QString::fromLatin1(rows.value(c).metaType().name());
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
-    };
+    auto lines = [&](const char *number) { return mvtest::billRowsImage(main(), table, QString::fromLatin1(number)); };
     EXPECT_EQ(lines("B0"), lines("B9"));
     // So is the provisional row, kept or written again.
     auto valuation = [&](const char *number) {
@@ -650,8 +637,7 @@ TEST_P(BillLineChanges, ASavedBillWritesTheChangedLinesOnlyWithTheFiguresOfLineB
                                      {QString::fromLatin1(number)});
         while (row.next())
             for (int c = 0; c < row.record().count(); ++c)
-                cells << QString::number(row.value(c).toDouble(), 'g', 17) + row.value(c).toString() + QLatin1Char('/')
-                             + QString::fromLatin1(row.value(c).metaType().name());
+                cells << mvtest::valueImage(row.value(c));
         return cells;
     };
     EXPECT_FALSE(valuation("B0").isEmpty());

@@ -14,7 +14,6 @@
 #include "var_GlobeUnit.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -317,18 +316,7 @@ TEST_P(OpeningBills, AChangeWritesTheRowsOfTheLinesItChangesAlone)
     // Whichever way, the rows hold to the bit, each value of the kind it is stored as, what a
     // fresh save of the same lines writes.
     const auto stored = [&](const char *number) {
-        QStringList out;
-        QSqlQuery q = main().query(QStringLiteral("select * from tb202301_clkccsh where f_djh=? order by f_dnxh"),
-                                   {QString::fromLatin1(number)});
-        while (q.next()) {
-            QStringList cells;
-            for (int c = 0; c < q.record().count(); ++c)
-                if (q.record().fieldName(c).compare(QStringLiteral("f_djh"), Qt::CaseInsensitive) != 0)
-                    cells << QString::number(q.value(c).toDouble(), 'g', 17) + q.value(c).toString() + QLatin1Char('/')
-                                 + QString::fromLatin1(q.value(c).metaType().name());
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
+        return mvtest::billRowsImage(main(), QStringLiteral("tb202301_clkccsh"), QString::fromLatin1(number));
     };
     ASSERT_EQ(save(QStringLiteral("3"), second, true), TServiceResult::Done);
     EXPECT_EQ(stored("1"), stored("3"));
