@@ -1,7 +1,9 @@
 // Program-wide settings of Morvane.
 //
 // Plain values that every part of the program reads directly; the routines named beside
-// each one write it. The program runs on one user-interface thread, so nothing guards them.
+// each one write it. Only the user-interface thread writes them, and nothing guards them: the
+// threads a long bill save starts beside its statements may read them while the save, and so
+// that thread, waits for them.
 #pragma once
 
 #include "Database.h"
