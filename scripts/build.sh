@@ -12,7 +12,7 @@ while [ $# -gt 0 ]; do
 done
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${opts[@]}" >/dev/null
 if [ ${#targets[@]} -gt 0 ]; then
-  cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
+  cmake --build "$dir" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target "${targets[@]}"
 else
-  cmake --build "$dir" -j "$(nproc)"
+  cmake --build "$dir" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 fi

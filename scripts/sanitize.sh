@@ -8,7 +8,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh" || exit 1
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVANE_WERROR=ON \
   -DMORVANE_SANITIZE=ON -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON -DMORVANE_BUILD_BENCH=OFF >/dev/null || exit 1
-cmake --build "$root/build-asan" -j "$(nproc)" || exit 1
+cmake --build "$root/build-asan" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" || exit 1
 
 source "$root/scripts/pg.sh"
 trap pg_stop EXIT
@@ -18,4 +18,4 @@ export MORVANE_PG_REQUIRED=1
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-cd "$root/build-asan" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" "$@"
+cd "$root/build-asan" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" "$@"

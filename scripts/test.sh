@@ -40,4 +40,4 @@ pg_start || { echo "could not start the PostgreSQL test server" >&2; exit 1; }
 # With the server up every PostgreSQL suite must run: a missing server fails, never skips.
 export MORVANE_PG_REQUIRED=1
 
-cd "$root/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" "$@"
+cd "$root/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" "$@"

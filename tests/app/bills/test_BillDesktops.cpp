@@ -18,8 +18,11 @@
 #include "fun_move.h"
 #include "fun_output.h"
 #include "var_GlobeUnit.h"
+#include "WriteTurns.h"
 
+#include <QFile>
 #include <QHash>
+#include <QtEndian>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
@@ -721,6 +724,25 @@ MORVANE_DB_ROWS(ForbiddenStockRace, kForbiddenStockRaces);
 
 class FileDesktops : public BillDbTest {};
 
+// Waits until the writers of the file database have taken that many tickets of their queue
+// (the counter in the first eight bytes of the queue file); false when they have not within
+// a minute.
+bool ticketsTaken(const QString &database, quint64 tickets)
+{
+    QFile queue(mv::WriteTurns::queuePath(database));
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        if (queue.isOpen() || queue.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            uchar count[8] = {};
+            if (queue.seek(0) && queue.read(reinterpret_cast<char *>(count), sizeof count) == sizeof count
+                && qFromLittleEndian<quint64>(count) >= tickets)
+                return true;
+        }
+        std::this_thread::yield();
+    }
+    return false;
+}
+
 TEST_P(FileDesktops, SaveWaitsForAnotherProgramsWriteAndThenSucceeds)
 {
     if (kind() != mv::DbKind::Jet)
@@ -739,9 +761,11 @@ TEST_P(FileDesktops, SaveWaitsForAnotherProgramsWriteAndThenSucceeds)
             conn.run(QStringLiteral("insert into tb202301_ckda(f_ckbm,f_ckmc) values('09','另一程序')"));
             held.count_down();
             saving.wait();
-            // The save has begun; the file stays locked a moment longer, so that the save
-            // meets the lock and has to wait for it (SQLite shows no waiting connection).
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // The file stays locked until the save is seen waiting behind this program: its
+            // ticket in the writers' queue beside the database (SQLite itself shows no
+            // waiting connection).
+            if (!ticketsTaken(databaseName(), 2))
+                error = QStringLiteral("the save never queued behind the other program");
             tx.commit();
         } catch (const mv::DbError &e) {
             error = e.message();
