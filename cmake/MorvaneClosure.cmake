@@ -1,18 +1,27 @@
 include_guard(GLOBAL)
 
-# The names a generator expression in a link list may bring in: every word of it that names a
-# target (Qt6::Widgets, mvmsgbox, …) or a Qt module, whatever the conditions around it say, so
-# "$<BUILD_INTERFACE:Qt6::Widgets>" or "$<$<CONFIG:Debug>:MorvaneControls>" count as links.
+# Every target defined in <dir> and the folders below it.
+function(mv_collect_targets dir out)
+  get_property(ts DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(s IN LISTS subs)
+    mv_collect_targets(${s} sub)
+    list(APPEND ts ${sub})
+  endforeach()
+  set(${out} ${ts} PARENT_SCOPE)
+endfunction()
+
+
+# The names a generator expression in a link list may bring in: every word of it, whatever
+# the conditions around it say, so "$<BUILD_INTERFACE:Qt6::Widgets>",
+# "$<$<CONFIG:Debug>:MorvaneControls>" or "$<1:/usr/lib/libQt6Widgets.so>" count as links of
+# what they name (a target, a library's plain name, -l item or file). The words of the
+# expression's own syntax come along and name nothing.
 function(mv_genex_links item out)
   string(REGEX MATCHALL "[A-Za-z0-9_.+-]+(::[A-Za-z0-9_.+-]+)*" words "${item}")
-  set(found "")
-  foreach(w IN LISTS words)
-    if(TARGET ${w} OR w MATCHES "^Qt[0-9]*::")
-      list(APPEND found ${w})
-    endif()
-  endforeach()
-  list(REMOVE_DUPLICATES found)
-  set(${out} ${found} PARENT_SCOPE)
+  list(FILTER words EXCLUDE REGEX "^[0-9]*$")
+  list(REMOVE_DUPLICATES words)
+  set(${out} ${words} PARENT_SCOPE)
 endfunction()
 
 # The walk behind both closures. COMPILE: <target>'s own links, then the interface links of

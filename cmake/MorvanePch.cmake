@@ -9,16 +9,6 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/MorvaneClosure.cmake)
 
-function(mv_collect_targets dir out)
-  get_property(ts DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(s IN LISTS subs)
-    mv_collect_targets(${s} sub)
-    list(APPEND ts ${sub})
-  endforeach()
-  set(${out} ${ts} PARENT_SCOPE)
-endfunction()
-
 # The header sets.
 set(MV_PCH_CORE <QString> <QStringList> <QVariant> <QList> <QHash> <QMap> <QObject>
   <QDate> <QDateTime> <QFile> <QDir> <QRegularExpression>
