@@ -164,6 +164,15 @@ double sqliteInsert(const Target &target, const std::vector<TableInsert> &tables
     SqlitePtr db = openSqlite(target, error);
     if (!db)
         return -1;
+    // Warm: the same work once, rolled back, so that the timed run finds the schema read and
+    // the pages cached as the program's long-open connection does.
+    if (!sqliteExec(db.get(), "begin", error))
+        return -1;
+    for (const TableInsert &t : tables)
+        if (!sqliteInsertOne(db.get(), t, error))
+            return -1;
+    if (!sqliteExec(db.get(), "rollback", error))
+        return -1;
     const auto start = Clock::now();
     if (!sqliteExec(db.get(), "begin", error))
         return -1;
@@ -280,6 +289,15 @@ double pgInsert(const Target &target, const std::vector<TableInsert> &tables, QS
 {
     PgPtr c = openPg(target, error);
     if (!c)
+        return -1;
+    // Warm: the same work once, rolled back (the session's catalogue caches filled, the
+    // table's pages in the server's buffers), as the program's connection has it.
+    if (!pgExec(c.get(), "begin", error))
+        return -1;
+    for (const TableInsert &t : tables)
+        if (!pgInsertOne(c.get(), t, error))
+            return -1;
+    if (!pgExec(c.get(), "rollback", error))
         return -1;
     const auto start = Clock::now();
     if (!pgExec(c.get(), "begin", error))
@@ -428,12 +446,131 @@ ReadResult selectRows(const Target &target, const QString &sql, QByteArray *byte
 
 ReadResult selectAll(const Target &target, const QString &sql, QByteArray *bytes, QString *error)
 {
-    return selectRows(target, sql, bytes, error, false);
+    return selectRows(target, sql, bytes, error, true);
 }
 
 ReadResult selectAllWarm(const Target &target, const QString &sql, QString *error)
 {
     return selectRows(target, sql, nullptr, error, true);
+}
+
+namespace {
+
+// One query's rows through libpq, every value fetched; seconds, -1 on failure.
+double pgQueryRead(PGconn *c, const std::string &sql, ReadResult &counts, QString *error)
+{
+    const auto start = Clock::now();
+    ResultPtr r(PQexec(c, sql.c_str()));
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+        setError(error, QString::fromUtf8(PQerrorMessage(c)));
+        return -1;
+    }
+    const int rows = PQntuples(r.get()), width = PQnfields(r.get());
+    long long length = 0;
+    for (int i = 0; i < rows; ++i)
+        for (int col = 0; col < width; ++col)
+            length += PQgetlength(r.get(), i, col) + (PQgetvalue(r.get(), i, col)[0] ? 0 : 1);
+    g_sink = g_sink + double(length);
+    counts.rows = rows;
+    counts.values = (long long)rows * width;
+    return secondsSince(start);
+}
+
+// The same rows as COPY (…) TO STDOUT in its text form, every byte taken; seconds, -1.
+double pgCopyRead(PGconn *c, const std::string &sql, QString *error)
+{
+    const auto start = Clock::now();
+    {
+        ResultPtr r(PQexec(c, ("copy (" + sql + ") to stdout").c_str()));
+        if (PQresultStatus(r.get()) != PGRES_COPY_OUT) {
+            setError(error, QString::fromUtf8(PQerrorMessage(c)));
+            return -1;
+        }
+    }
+    long long length = 0;
+    char *buffer = nullptr;
+    int n;
+    while ((n = PQgetCopyData(c, &buffer, 0)) > 0) {
+        length += n;
+        PQfreemem(buffer);
+    }
+    bool ok = n == -1;
+    while (PGresult *r = PQgetResult(c)) {
+        ok = ok && PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+    }
+    if (!ok) {
+        setError(error, QString::fromUtf8(PQerrorMessage(c)));
+        return -1;
+    }
+    g_sink = g_sink + double(length);
+    return secondsSince(start);
+}
+
+} // namespace
+
+ReadResult selectTables(const Target &target, const QStringList &sqls, QString *error)
+{
+    ReadResult out;
+    double seconds = 0;
+    if (target.server) {
+        PgPtr c = openPg(target, error);
+        if (!c)
+            return out;
+        for (const QString &sql : sqls) {
+            const std::string text = sql.toStdString();
+            ReadResult counts;
+            if (pgQueryRead(c.get(), text, counts, error) < 0)
+                return out;
+            const double query = pgQueryRead(c.get(), text, counts, error);
+            const double copy = pgCopyRead(c.get(), text, error);
+            if (query < 0 || copy < 0)
+                return out;
+            seconds += std::min(query, copy);
+            out.rows += counts.rows;
+            out.values += counts.values;
+        }
+        out.seconds = seconds;
+        return out;
+    }
+    SqlitePtr db = openSqlite(target, error);
+    if (!db)
+        return out;
+    for (const QString &sql : sqls) {
+        const std::string text = sql.toStdString();
+        for (int pass = 0; pass < 2; ++pass) {
+            const auto start = Clock::now();
+            StatementPtr st = sqlitePrepare(db.get(), text, error);
+            if (!st)
+                return out;
+            const int width = sqlite3_column_count(st.get());
+            long long rows = 0;
+            double sum = 0;
+            int rc;
+            while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+                ++rows;
+                for (int col = 0; col < width; ++col)
+                    switch (sqlite3_column_type(st.get(), col)) {
+                    case SQLITE_INTEGER: sum += double(sqlite3_column_int64(st.get(), col)); break;
+                    case SQLITE_FLOAT: sum += sqlite3_column_double(st.get(), col); break;
+                    case SQLITE_NULL: break;
+                    default: sum += sqlite3_column_bytes(st.get(), col) + (sqlite3_column_text(st.get(), col) ? 0 : 1);
+                    }
+            }
+            if (rc != SQLITE_DONE) {
+                setError(error, QString::fromUtf8(sqlite3_errmsg(db.get())));
+                return out;
+            }
+            g_sink = g_sink + sum;
+            if (pass == 1) {
+                seconds += secondsSince(start);
+                out.rows += rows;
+                out.values += rows * width;
+            }
+        }
+    }
+    out.seconds = seconds;
+    return out;
 }
 
 double readRows(const Target &target, const QString &sql, Rows &rows, QStringList &columns, QString *error)
@@ -504,30 +641,42 @@ double readRows(const Target &target, const QString &sql, Rows &rows, QStringLis
 
 double runStatements(const Target &target, const QStringList &statements, QString *error)
 {
+    // Warm: the statements run once and rolled back before the timed run, on the same
+    // connection.
     if (target.server) {
         PgPtr c = openPg(target, error);
         if (!c)
             return -1;
-        const auto start = Clock::now();
-        if (!pgExec(c.get(), "begin", error))
+        auto run = [&](const char *end) {
+            if (!pgExec(c.get(), "begin", error))
+                return false;
+            for (const QString &s : statements)
+                if (!pgExec(c.get(), s.toStdString(), error))
+                    return false;
+            return pgExec(c.get(), end, error);
+        };
+        if (!run("rollback"))
             return -1;
-        for (const QString &s : statements)
-            if (!pgExec(c.get(), s.toStdString(), error))
-                return -1;
-        if (!pgExec(c.get(), "commit", error))
+        const auto start = Clock::now();
+        if (!run("commit"))
             return -1;
         return secondsSince(start);
     }
     SqlitePtr db = openSqlite(target, error);
     if (!db)
         return -1;
-    const auto start = Clock::now();
-    if (!sqliteExec(db.get(), "begin", error))
+    auto run = [&](const char *end) {
+        if (!sqliteExec(db.get(), "begin", error))
+            return false;
+        for (const QString &s : statements)
+            if (!sqliteExec(db.get(), s.toStdString(), error))
+                return false;
+        return sqliteExec(db.get(), end, error);
+    };
+    if (!run("rollback"))
         return -1;
-    for (const QString &s : statements)
-        if (!sqliteExec(db.get(), s.toStdString(), error))
-            return -1;
-    if (!sqliteExec(db.get(), "commit", error))
+    const auto start = Clock::now();
+    if (!run("commit"))
         return -1;
     return secondsSince(start);
 }

@@ -5,6 +5,10 @@
 // stand, and compression as zlib level 1. Nothing here goes through Qt's drivers or the
 // program's database layer; a benchmark's connection only tells where its database is (the
 // file, or the server database on MORVANE_PG_DSN).
+//
+// Every floor runs warm, as the program's long-open connection does: on its connection the
+// same work is done once untimed first (a write rolled back), so that neither the first look
+// at the schema nor cold caches stand in a floor.
 #pragma once
 
 #include <QByteArray>
@@ -178,9 +182,11 @@ struct ReadResult {
     long long values = 0;
 };
 ReadResult selectAll(const Target &target, const QString &sql, QByteArray *bytes = nullptr, QString *error = nullptr);
-// The same, the statement first run once untimed on the connection: for a read of a few rows,
-// whose time a fresh connection's first look at the schema would otherwise outweigh.
 ReadResult selectAllWarm(const Target &target, const QString &sql, QString *error = nullptr);
+// Several SELECTs on one connection, each warm, every value fetched; on the server each read
+// the faster of two plain ways, the rows of a query and COPY (…) TO STDOUT. The seconds of
+// all together.
+ReadResult selectTables(const Target &target, const QStringList &sqls, QString *error = nullptr);
 
 // Runs one SELECT and keeps its rows (the file database's values as their types, the
 // server's as its text) with the names of its columns, to be put somewhere else by

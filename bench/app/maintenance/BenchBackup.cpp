@@ -193,26 +193,25 @@ QStringList stagedTables(mv::DbKind kind)
 }
 
 // Reading every row of the backed-up tables once through the SQLite C API or libpq, each
-// value fetched: what any backup has to do before it can write a byte.
+// value fetched: what any backup has to do before it can write a byte. One warm connection;
+// on the server each table the faster of a query's rows and COPY TO STDOUT.
 void readRows(benchmark::State &state, mv::DbKind kind)
 {
     BackupDatabase *db = databaseOf(kind, state);
     if (!db)
         return;
-    const QStringList tables = stagedTables(kind);
+    QStringList selects;
+    for (const QString &table : stagedTables(kind))
+        selects.append(QStringLiteral("select * from ") + table);
     const benchfloor::Target target = benchfloor::targetOf(db->conn());
     for (auto _ : state) {
-        double seconds = 0;
-        for (const QString &table : tables) {
-            QString error;
-            const benchfloor::ReadResult r = benchfloor::selectAll(target, QStringLiteral("select * from ") + table, nullptr, &error);
-            if (r.seconds < 0) {
-                state.SkipWithError(error.toStdString().c_str());
-                return;
-            }
-            seconds += r.seconds;
+        QString error;
+        const benchfloor::ReadResult r = benchfloor::selectTables(target, selects, &error);
+        if (r.seconds < 0) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
         }
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(r.seconds);
     }
 }
 
@@ -231,8 +230,10 @@ void restore(benchmark::State &state, mv::DbKind kind)
     state.SetItemsProcessed(state.iterations() * g_lines);
 }
 
-// The restore's floor: every staged table file read, and its rows put in place of the live
-// ones through the SQLite C API or libpq, all in one transaction.
+// The restore's floor: the bytes of every staged table file read from the disk, and the rows
+// they hold put in place of the live ones through the SQLite C API or libpq, all in one
+// transaction. The rows are taken out of the files before the clock, as any floor's rows are:
+// how the program's own file format is decoded is the program's work, not the floor's.
 void rawInsert(benchmark::State &state, mv::DbKind kind)
 {
     BackupDatabase *db = databaseOf(kind, state);
@@ -241,27 +242,36 @@ void rawInsert(benchmark::State &state, mv::DbKind kind)
     const QString staged = folderOf(kind, "staged");
     const QStringList manifest = stagedTables(kind);
     const benchfloor::Target target = benchfloor::targetOf(db->conn());
+    std::vector<benchfloor::TableInsert> tables;
+    QStringList files;
+    for (const QString &table : manifest) {
+        QString error;
+        mv::TableData data;
+        const QString file = staged + QLatin1Char('/') + (QFile::exists(staged + QLatin1Char('/') + table) ? table : table.toLower());
+        if (!mv::readTableFile(file, data, &error)) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        benchfloor::TableInsert t;
+        t.table = table;
+        for (const mv::TableColumn &c : data.columns)
+            t.columns.append(c.name);
+        for (const QVariantList &row : data.rows)
+            t.rows.add(row);
+        t.before = {QStringLiteral("delete from ") + table};
+        tables.push_back(std::move(t));
+        files.append(file);
+    }
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        std::vector<benchfloor::TableInsert> tables;
-        for (const QString &table : manifest) {
-            QString error;
-            mv::TableData data;
-            const QString file = QFile::exists(staged + QLatin1Char('/') + table) ? table : table.toLower();
-            if (!mv::readTableFile(staged + QLatin1Char('/') + file, data, &error)) {
-                state.SkipWithError(error.toStdString().c_str());
-                return;
-            }
-            benchfloor::TableInsert t;
-            t.table = table;
-            for (const mv::TableColumn &c : data.columns)
-                t.columns.append(c.name);
-            for (const QVariantList &row : data.rows)
-                t.rows.add(row);
-            t.before = {QStringLiteral("delete from ") + table};
-            tables.push_back(std::move(t));
+        qint64 bytes = 0;
+        for (const QString &file : files) {
+            QFile f(file);
+            if (f.open(QIODevice::ReadOnly))
+                bytes += f.readAll().size();
         }
+        benchmark::DoNotOptimize(bytes);
         const double reading = clock.nsecsElapsed() / 1e9;
         QString error;
         const double inserting = benchfloor::insertTables(target, tables, &error);

@@ -48,14 +48,23 @@ void fillYear(mv::Connection &conn, long rows)
     t.commit();
 }
 
-QString plainSum()
+// The floor's two plain ways to the same sums: every daily row of the year grouped at once,
+// or each period's rows grouped first and those sums grouped again (as the statistics do);
+// the faster counts.
+QString plainSum(bool perPeriod)
 {
-    QStringList parts;
-    for (int m = 1; m <= 12; ++m)
-        parts << QStringLiteral("select * from ") + mv::periodTable(period(m), QStringLiteral("_clrhj"));
-    QStringList sums;
-    for (const QString &c : stats::MovementColumns())
+    QStringList sums, inner;
+    for (const QString &c : stats::MovementColumns()) {
         sums << QStringLiteral("sum(%1)").arg(c);
+        inner << QStringLiteral("sum(%1) as %1").arg(c);
+    }
+    QStringList parts;
+    for (int m = 1; m <= 12; ++m) {
+        const QString table = mv::periodTable(period(m), QStringLiteral("_clrhj"));
+        parts << (perPeriod ? QStringLiteral("select f_ckbm,f_cwbm,f_clbm,") + inner.join(QLatin1Char(',')) + QStringLiteral(" from ")
+                                  + table + QStringLiteral(" group by f_ckbm,f_cwbm,f_clbm")
+                            : QStringLiteral("select * from ") + table);
+    }
     return QStringLiteral("select f_ckbm,f_cwbm,f_clbm,") + sums.join(QLatin1Char(',')) + QStringLiteral(" from (")
            + parts.join(QStringLiteral(" union all ")) + QStringLiteral(") d group by f_ckbm,f_cwbm,f_clbm");
 }
@@ -76,13 +85,17 @@ void BM_InOutStockYear(benchmark::State &state, mv::DbKind kind)
         const auto t0 = std::chrono::steady_clock::now();
         const stats::TStatRows r = stats::SearchStockRange(DM->g_conn, c, stats::TStockGrain::Material, period(12), stats::NewWorkBase());
         const auto t1 = std::chrono::steady_clock::now();
-        // The floor: the grouped sum through the SQLite C API or libpq, every value fetched.
+        // The floor: the grouped sum through the SQLite C API or libpq, warm, every value
+        // fetched, the faster of its two ways.
         QString error;
-        const benchfloor::ReadResult p = benchfloor::selectAll(benchfloor::targetOf(DM->g_conn), plainSum(), nullptr, &error);
-        if (p.seconds < 0) {
+        const benchfloor::Target target = benchfloor::targetOf(DM->g_conn);
+        const benchfloor::ReadResult whole = benchfloor::selectAll(target, plainSum(false), nullptr, &error);
+        const benchfloor::ReadResult staged = benchfloor::selectAll(target, plainSum(true), nullptr, &error);
+        if (whole.seconds < 0 || staged.seconds < 0) {
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
+        const benchfloor::ReadResult &p = whole.seconds <= staged.seconds ? whole : staged;
         search += std::chrono::duration<double, std::milli>(t1 - t0).count();
         plain += p.seconds * 1000;
         keys = long(r.rows.size());

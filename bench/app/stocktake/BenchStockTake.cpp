@@ -5,9 +5,11 @@
 // per-key time at N and 2N shows whether both grow linearly.
 //
 // BM_Repost: re-posting a period whose bill lines are split over the four kinds, every box
-// ticked, against the floor it is held to: one set-based aggregate rebuild of the same four
-// totals tables (emptied and filled by one grouped INSERT … SELECT each) in one run; the
-// two give equal totals (checked, and reported as totals_equal). Lines at N and 2N.
+// ticked, against the floor it is held to, from the same totals (two pairs of every daily row
+// off): the faster of correcting what differs (each table's grouped sums, the rows that
+// differ updated, the keys missing inserted) and a rebuild of the four totals tables (emptied
+// and filled by one grouped INSERT … SELECT each), each warm in one transaction; re-posting
+// gives the totals the rebuild gives (checked, and reported as totals_equal). Lines at N and 2N.
 //
 //   build/bench/bench_stocktake [--keys=N] [--lines=N]   (defaults 100,000 keys, 1,000,000 lines)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_stocktake
@@ -141,45 +143,112 @@ void seedBills(mv::Connection &c, long lines)
         c.run(QStringLiteral("analyze"));
 }
 
-// The floor: the four totals tables emptied and filled again by one grouped INSERT … SELECT
-// each over the union of all kinds' signed movements, in one transaction through the SQLite C
-// API or libpq. Its seconds; -1 when it failed.
-double aggregateRebuild(mv::Connection &c)
+// The signed movements of the bill lines of every kind, one row a line (and two a move).
+QString movements()
 {
-    const QString moves =
-        QStringLiteral(
-            "select f_rkrq as f_rq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bzsl as rksl,f_je as rkje,0 as cksl,0 as ckje,0 as yrsl,0 as yrje,"
-            "0 as ycsl,0 as ycje,0 as sysl,0 as syje,0 as shsl,0 as shje from %1 where f_scbz='0' and (f_qrbz<>'1' or f_qrbz is null) "
-            "union all select f_ckrq,f_ckbm,f_cwbm,f_clbm,f_pc,0,0,f_bzsl,f_cb,0,0,0,0,0,0,0,0 from %2 where f_scbz='0' "
-            "union all select f_ykrq,f_yrck,f_yrcw,f_clbm,f_pc,0,0,0,0,f_bzsl,f_je,0,0,0,0,0,0 from %3 where f_scbz='0' "
-            "union all select f_ykrq,f_ycck,f_yccw,f_clbm,f_pc,0,0,0,0,0,0,f_bzsl,f_je,0,0,0,0 from %3 where f_scbz='0' "
-            "union all select f_syrq,f_ckbm,f_cwbm,f_clbm,f_pc,0,0,0,0,0,0,0,0,"
-            "case when f_sl>0 then f_bzsl else 0 end,case when f_sl>0 then f_je else 0 end,"
-            "case when f_sl<0 then -f_bzsl else 0 end,case when f_sl<0 then -f_je else 0 end from %4 where f_scbz='0'")
-            .arg(t("_clrk"), t("_clck"), t("_clyk"), t("_clsy"));
-    const QString pairs = QStringLiteral("f_rksl,f_rkje,f_cksl,f_ckje,f_yrsl,f_yrje,f_ycsl,f_ycje,f_sysl,f_syje,f_shsl,f_shje");
-    const QString sums = QStringLiteral(
-        "sum(rksl),sum(rkje),sum(cksl),sum(ckje),sum(yrsl),sum(yrje),sum(ycsl),sum(ycje),sum(sysl),sum(syje),"
-        "sum(shsl),sum(shje)");
-    const struct {
-        const char *suffix;
-        QString keys;
-    } targets[] = {{"_clrhj", QStringLiteral("f_rq,f_ckbm,f_cwbm,f_clbm")},
-                   {"_clrpc", QStringLiteral("f_rq,f_ckbm,f_cwbm,f_clbm,f_pc")},
-                   {"_clyhj", QStringLiteral("f_ckbm,f_cwbm,f_clbm")},
-                   {"_clypc", QStringLiteral("f_ckbm,f_cwbm,f_clbm,f_pc")}};
-    QStringList statements;
-    for (const auto &target : targets) {
-        statements.append(QStringLiteral("delete from ") + t(target.suffix));
-        statements.append(QStringLiteral("insert into ") + t(target.suffix) + QLatin1Char('(') + target.keys + QLatin1Char(',') + pairs
-                          + QStringLiteral(") select ") + target.keys + QLatin1Char(',') + sums + QStringLiteral(" from (") + moves
-                          + QStringLiteral(") m group by ") + target.keys);
-    }
+    return QStringLiteral(
+               "select f_rkrq as f_rq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bzsl as rksl,f_je as rkje,0 as cksl,0 as ckje,0 as yrsl,0 as yrje,"
+               "0 as ycsl,0 as ycje,0 as sysl,0 as syje,0 as shsl,0 as shje from %1 where f_scbz='0' and (f_qrbz<>'1' or f_qrbz is null) "
+               "union all select f_ckrq,f_ckbm,f_cwbm,f_clbm,f_pc,0,0,f_bzsl,f_cb,0,0,0,0,0,0,0,0 from %2 where f_scbz='0' "
+               "union all select f_ykrq,f_yrck,f_yrcw,f_clbm,f_pc,0,0,0,0,f_bzsl,f_je,0,0,0,0,0,0 from %3 where f_scbz='0' "
+               "union all select f_ykrq,f_ycck,f_yccw,f_clbm,f_pc,0,0,0,0,0,0,f_bzsl,f_je,0,0,0,0 from %3 where f_scbz='0' "
+               "union all select f_syrq,f_ckbm,f_cwbm,f_clbm,f_pc,0,0,0,0,0,0,0,0,"
+               "case when f_sl>0 then f_bzsl else 0 end,case when f_sl>0 then f_je else 0 end,"
+               "case when f_sl<0 then -f_bzsl else 0 end,case when f_sl<0 then -f_je else 0 end from %4 where f_scbz='0'")
+        .arg(t("_clrk"), t("_clck"), t("_clyk"), t("_clsy"));
+}
+
+const char *const kPairs[] = {"rksl", "rkje", "cksl", "ckje", "yrsl", "yrje", "ycsl", "ycje", "sysl", "syje", "shsl", "shje"};
+
+const struct {
+    const char *suffix;
+    const char *keys;
+} kTotals[] = {{"_clrhj", "f_rq,f_ckbm,f_cwbm,f_clbm"},
+               {"_clrpc", "f_rq,f_ckbm,f_cwbm,f_clbm,f_pc"},
+               {"_clyhj", "f_ckbm,f_cwbm,f_clbm"},
+               {"_clypc", "f_ckbm,f_cwbm,f_clbm,f_pc"}};
+
+QString sumsOf(const QString &prefix = QString())
+{
+    QStringList sums;
+    for (const char *p : kPairs)
+        sums << QStringLiteral("sum(%1) as %2%1").arg(QLatin1String(p), prefix);
+    return sums.join(QLatin1Char(','));
+}
+
+double runFloor(mv::Connection &c, const QStringList &statements)
+{
     QString error;
     const double s = benchfloor::runStatements(benchfloor::targetOf(c), statements, &error);
     if (s < 0)
         std::fprintf(stderr, "the floor failed: %s\n", qPrintable(error));
     return s;
+}
+
+// One way of the floor: the four totals tables emptied and filled again by one grouped
+// INSERT … SELECT each over the union of all kinds' signed movements, in one transaction
+// through the SQLite C API or libpq. Its seconds; -1 when it failed.
+double aggregateRebuild(mv::Connection &c)
+{
+    QStringList columns;
+    for (const char *p : kPairs)
+        columns << QStringLiteral("f_") + QLatin1String(p);
+    QStringList statements;
+    for (const auto &target : kTotals) {
+        const QString keys = QLatin1String(target.keys);
+        statements.append(QStringLiteral("delete from ") + t(target.suffix));
+        statements.append(QStringLiteral("insert into ") + t(target.suffix) + QLatin1Char('(') + keys + QLatin1Char(',')
+                          + columns.join(QLatin1Char(',')) + QStringLiteral(") select ") + keys + QLatin1Char(',') + sumsOf()
+                          + QStringLiteral(" from (") + movements() + QStringLiteral(") m group by ") + keys);
+    }
+    return runFloor(c, statements);
+}
+
+// The other way, doing no more than re-posting does where the totals are mostly right: each
+// table's grouped sums made once, then only the totals rows whose figures differ written
+// (updated in place), and the keys missing inserted. Its seconds; -1 when it failed.
+double aggregateCorrect(mv::Connection &c)
+{
+    QStringList statements;
+    int n = 0;
+    for (const auto &target : kTotals) {
+        const QString table = t(target.suffix);
+        const QStringList keys = QString::fromLatin1(target.keys).split(QLatin1Char(','));
+        const QString sums = QStringLiteral("mv_floor_sums%1").arg(++n);
+        statements.append(QStringLiteral("create temp table ") + sums + QStringLiteral(" as select ") + keys.join(QLatin1Char(','))
+                          + QLatin1Char(',') + sumsOf(QStringLiteral("s_")) + QStringLiteral(" from (") + movements()
+                          + QStringLiteral(") m group by ") + keys.join(QLatin1Char(',')));
+        QStringList set, differs, match;
+        for (const char *p : kPairs) {
+            set << QStringLiteral("f_%1=s.s_%1").arg(QLatin1String(p));
+            differs << QStringLiteral("%2.f_%1<>s.s_%1").arg(QLatin1String(p), table);
+        }
+        for (const QString &k : keys)
+            match << QStringLiteral("%2.%1=s.%1").arg(k, table);
+        statements.append(QStringLiteral("update ") + table + QStringLiteral(" set ") + set.join(QLatin1Char(','))
+                          + QStringLiteral(" from ") + sums + QStringLiteral(" s where ") + match.join(QStringLiteral(" and "))
+                          + QStringLiteral(" and (") + differs.join(QStringLiteral(" or ")) + QLatin1Char(')'));
+        QStringList columns, values, there;
+        for (const char *p : kPairs) {
+            columns << QStringLiteral("f_") + QLatin1String(p);
+            values << QStringLiteral("s.s_") + QLatin1String(p);
+        }
+        for (const QString &k : keys)
+            there << QStringLiteral("x.%1=s.%1").arg(k);
+        statements.append(QStringLiteral("insert into ") + table + QLatin1Char('(') + keys.join(QLatin1Char(',')) + QLatin1Char(',')
+                          + columns.join(QLatin1Char(',')) + QStringLiteral(") select s.") + keys.join(QStringLiteral(",s."))
+                          + QLatin1Char(',') + values.join(QLatin1Char(',')) + QStringLiteral(" from ") + sums
+                          + QStringLiteral(" s where not exists (select 1 from ") + table + QStringLiteral(" x where ")
+                          + there.join(QStringLiteral(" and ")) + QLatin1Char(')'));
+        statements.append(QStringLiteral("drop table ") + sums);
+    }
+    return runFloor(c, statements);
+}
+
+// Re-posting starts from totals it has to correct: two pairs of every daily row off.
+void putTotalsOff(mv::Connection &c)
+{
+    c.run(QStringLiteral("update ") + t("_clrhj") + QStringLiteral(" set f_rksl=f_rksl+1,f_shje=f_shje+1"));
 }
 
 // The sums of every pair of the four tables, to compare two rebuilds.
@@ -206,16 +275,26 @@ void repost(benchmark::State &state, mv::DbKind kind)
     mv::Connection &c = DM->g_conn;
     const long lines = state.range(0);
     seedBills(c, lines);
+    // The totals as the bills make them, before the first run.
+    if (aggregateRebuild(c) < 0) {
+        state.SkipWithError("the floor failed");
+        return;
+    }
     for (auto _ : state) {
-        const double floor = aggregateRebuild(c);
-        if (floor < 0) {
+        // The floor from the state re-posting starts from, each of its ways, the faster
+        // counted; both leave the totals right.
+        putTotalsOff(c);
+        const double correcting = aggregateCorrect(c);
+        putTotalsOff(c);
+        const double rebuilding = aggregateRebuild(c);
+        if (correcting < 0 || rebuilding < 0) {
             state.SkipWithError("the floor failed");
             return;
         }
+        const double floor = std::min(correcting, rebuilding);
         QElapsedTimer timer;
         const QList<double> expected = totalsOf(c);
-        // Re-posting starts from totals it has to correct: two pairs of every daily row off.
-        c.run(QStringLiteral("update ") + t("_clrhj") + QStringLiteral(" set f_rksl=f_rksl+1,f_shje=f_shje+1"));
+        putTotalsOff(c);
         timer.start();
         const TServiceResult r = RebuildPeriodTotals(c, kPeriod, rkAll);
         const double run = seconds(timer);
@@ -234,9 +313,10 @@ void repost(benchmark::State &state, mv::DbKind kind)
         state.counters["ratio"] = run / floor;
         state.counters["us_per_line"] = run * 1e6 / double(lines);
         state.counters["totals_equal"] = equal ? 1 : 0;
-        std::printf("%s re-posting %ld lines: %.2f s against the floor (one grouped rebuild through the C API) %.2f s: ratio %.2f "
-                    "(goal at most 3); totals %s\n",
-                    kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", lines, run, floor, run / floor, equal ? "equal" : "DIFFERENT");
+        std::printf("%s re-posting %ld lines: %.2f s against the floor (the faster of correcting what differs %.2f s and "
+                    "rebuilding %.2f s, through the C API) %.2f s: ratio %.2f (goal at most 3); totals %s\n",
+                    kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", lines, run, correcting, rebuilding, floor, run / floor,
+                    equal ? "equal" : "DIFFERENT");
         std::fflush(stdout);
     }
 }
