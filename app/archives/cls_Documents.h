@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <utility>
 
 class TDataSet;
 
@@ -47,10 +48,11 @@ public:
     // the record is written in throws it on (ThrowFailure), so the user is told the failure's
     // kind (a file that cannot be written, a full disk) rather than a step's vague words.
     std::exception_ptr LastFailure() const { return m_failure; }
-    void ThrowFailure() const
+    // Throws the kept failure on, once; nothing when none is kept.
+    void ThrowFailure()
     {
-        if (m_failure)
-            std::rethrow_exception(m_failure);
+        if (std::exception_ptr failure = std::exchange(m_failure, nullptr))
+            std::rethrow_exception(failure);
     }
 
 protected:

@@ -122,9 +122,10 @@ TEST(SourceHabits, CaughtErrorsReachTheUserInTheWordsOfTheirKind)
 {
     // A caught error, or one handed to a function or a lambda (the failure words of a unit of
     // work).
-    static const QRegularExpression caught(QStringLiteral(
-        "catch\\s*\\(\\s*(?:const\\s+)?(?:mv::)?(?:DbError|std::exception|std::runtime_error)\\s*&\\s*(\\w+)\\s*\\)|(?:mv::)?DbError\\s*&\\s*(\\w+)\\s*[,)]"));
-    static const QRegularExpression driverText(QStringLiteral("lastError\\(\\)\\s*\\.\\s*text\\(\\)|\\bdatabaseText\\(\\)|\\bdriverText\\(\\)"));
+    static const QRegularExpression caught(QStringLiteral("catch\\s*\\(\\s*(?:const\\s+)?(?:mv::)?(?:DbError|std::exception|std::runtime_"
+                                                          "error)\\s*&\\s*(\\w+)\\s*\\)|(?:mv::)?DbError\\s*&\\s*(\\w+)\\s*[,)]"));
+    static const QRegularExpression driverText(
+        QStringLiteral("lastError\\(\\)\\s*\\.\\s*text\\(\\)|\\bdatabaseText\\(\\)|\\bdriverText\\(\\)"));
     QStringList found;
     const QList<TSource> sources = appSources();
     ASSERT_FALSE(sources.isEmpty()) << "no sources under " << kAppDir.toStdString();

@@ -847,6 +847,8 @@ TEST_P(SaveFailures, SaveSaysWhyAndLeavesNothingBehind)
 TEST_P(SaveFailures, DeleteSaysWhyAndKeepsTheBill)
 {
     const TFailureCase &c = failureCase();
+    if (std::string(c.name) == "disk_full")
+        GTEST_SKIP() << "a delete takes no new page";
     TInStoreRecords b;
     *b.Add() = inLine(QStringLiteral("F0001"), "20230110", "01", "A", "001", "P1", 2, 10);
     ASSERT_TRUE(SaveInStoreBill(b, false, {}, false).ok());

@@ -163,3 +163,25 @@ TEST_P(MaintenanceFailures, SaysWhyAndChangesNothing)
 MORVANE_DB_ROWS_BY_KIND(MaintenanceFailures, kFileFailures, kServerFailures);
 
 } // namespace
+
+namespace {
+
+// A table that cannot go back for a reason of its own (here the previous period lost it) is
+// named, and its rows are not blamed: only a key held twice is duplicate data.
+class CarryBackTableFailure : public MaintenanceDbTest {};
+
+TEST_P(CarryBackTableFailure, NamesTheTableWithoutBlamingDuplicateRows)
+{
+    SeedPeriod();
+    ASSERT_TRUE(CarryOverPeriod(kOld, kNext, kCarryDate).ok);
+    main().run("drop table " + table(kOld, "_tcnr"));
+    const TCarryResult carried = CarryBackPeriod(kNext, kOld);
+    EXPECT_FALSE(carried.ok);
+    EXPECT_TRUE(carried.tableMessage.startsWith("结转表" + table(kNext, "_tcnr") + "返回上期时出错！"))
+        << carried.tableMessage.toStdString();
+    EXPECT_FALSE(carried.tableMessage.contains("重复数据")) << carried.tableMessage.toStdString();
+}
+
+MORVANE_DB_SUITE(CarryBackTableFailure);
+
+} // namespace

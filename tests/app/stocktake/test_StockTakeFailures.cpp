@@ -11,6 +11,7 @@
 #include "var_GlobeUnit.h"
 
 using namespace stocktest;
+using billtest::kPeriod;
 
 namespace {
 
@@ -56,6 +57,8 @@ TEST_P(StockTakeReadOnlyFolder, SaysTheFileCannotBeWrittenAndChangesNothing)
     ASSERT_TRUE(SaveSheet(sheet("00000001"), {}, false).ok());
     ASSERT_TRUE(TakeBookSnapshot(snapshot()).ok());
     const QByteArray stamp = mv::liveBillStamp(main(), QStringLiteral("tb202301_clpd"), QStringLiteral("00000001"));
+    // Totals that are not the recount of the bills, so that the rebuild has rows to write.
+    main().run("update tb202301_clyhj set f_rksl=f_rksl+1");
     const QStringList before = tables();
 
     makeFolderReadOnly(main());
