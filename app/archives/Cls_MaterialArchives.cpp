@@ -6,6 +6,7 @@
 #include "fun_ArchivesShareFunction.h"
 #include "fun_MaterialPhoto.h"
 #include "fun_SQLPublic.h"
+#include "fun_UnitOfWork.h"
 
 #include <optional>
 
@@ -49,56 +50,67 @@ mv::Connection &TMaterial::Conn() const
 
 int TMaterial::SaveRecord()
 {
-    try {
-        mv::Connection &conn = Conn();
-        // The row and its photo are one save: a photo that cannot be stored takes the row
-        // back with it.
-        mv::Transaction tx(conn); // joins the caller's transaction when there is one
-        const QString table = Table();
-        TDataSet *q = Query();
-        CloseQuery(q);
-        q->open(QStringLiteral("select f_clbm from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_clbm")),
-                {f_clbm});
-        const bool exists = !q->isEmpty();
-        CloseQuery(q);
+    int result = 0;
+    // The row and its photo are one save: a photo that cannot be stored takes the row back
+    // with it. The unit joins the caller's when there is one.
+    RunUnitOfWork(
+        Conn(),
+        [&](mv::Connection &) {
+            try {
+                result = saveRow();
+                return TServiceResult::done();
+            } catch (const std::exception &) {
+                KeepFailure();
+                CloseQuery(Query());
+                result = 0;
+                throw;
+            }
+        },
+        QString());
+    return result;
+}
 
-        const QVariant tax = numberValue(f_clsl, "税率");
-        const QVariant ratio2 = numberValue(f_dwbl2, "中包装率");
-        const QVariant ratio3 = numberValue(f_dwbl3, "大包装率");
-        const QVariant lastPrice = numberValue(f_zhjj, "最后进价");
-        const QVariant plannedCost = numberValue(f_jhcb, "计划成本");
-        const QVariant maxStock = numberValue(f_zgkc, "最高库存");
-        const QVariant minStock = numberValue(f_zdkc, "最低库存");
-        const QVariant category = wholeValue(f_cllb, "材料类别");
-        const QVariant shelfLife = wholeValue(f_bzq, "保质期");
-        int result;
-        if (!exists) {
-            // A new material is always a leaf.
-            ExecArchiveSql(QStringLiteral("Insert into ") + table
-                               + QStringLiteral("(f_clbm,f_clhh,f_clmc,f_cltm,f_clcd,f_ggxh,f_clsl,f_jldw1,f_jldw2,f_dwbl2,"
-                                                "f_Jldw3,f_dwbl3,f_jb,f_zhjj,f_jhcb,f_zgkc,f_zdkc,f_cllb,f_bzq,f_mj) "
-                                                "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,1)"),
-                           {f_clbm, f_clhh, f_clmc, f_cltm, f_clcd, f_ggxh, tax, f_jldw1, f_jldw2, ratio2, f_jldw3, ratio3,
-                            wholeValue(f_jb, "级别"), lastPrice, plannedCost, maxStock, minStock, category, shelfLife});
-            result = 1;
-        } else {
-            // The level and the leaf flag belong to the tree, not to the edit.
-            ExecArchiveSql(QStringLiteral("update ") + table
-                               + QStringLiteral(" set f_clhh=?,f_clmc=?,f_cltm=?,f_clcd=?,f_Ggxh=?,f_Jldw1=?,f_Jldw2=?,"
-                                                "f_clsl=?,f_dwbl2=?,f_Jldw3=?,f_dwbl3=?,f_zhjj=?,f_jhcb=?,f_cllb=?,"
-                                                "f_zgkc=?,f_bzq=?,f_zdkc=? where ")
-                               + mv::textEquals(QStringLiteral("f_clbm")),
-                           {f_clhh, f_clmc, f_cltm, f_clcd, f_ggxh, f_jldw1, f_jldw2, tax, ratio2, f_jldw3, ratio3, lastPrice, plannedCost,
-                            category, maxStock, shelfLife, minStock, f_clbm});
-            result = 2;
-        }
-        SavePhoto(f_clbm);
-        tx.commit();
-        return result;
-    } catch (const std::exception &) {
-        CloseQuery(Query());
-        return 0;
+int TMaterial::saveRow()
+{
+    const QString table = Table();
+    TDataSet *q = Query();
+    CloseQuery(q);
+    q->open(QStringLiteral("select f_clbm from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_clbm")), {f_clbm});
+    const bool exists = !q->isEmpty();
+    CloseQuery(q);
+
+    const QVariant tax = numberValue(f_clsl, "税率");
+    const QVariant ratio2 = numberValue(f_dwbl2, "中包装率");
+    const QVariant ratio3 = numberValue(f_dwbl3, "大包装率");
+    const QVariant lastPrice = numberValue(f_zhjj, "最后进价");
+    const QVariant plannedCost = numberValue(f_jhcb, "计划成本");
+    const QVariant maxStock = numberValue(f_zgkc, "最高库存");
+    const QVariant minStock = numberValue(f_zdkc, "最低库存");
+    const QVariant category = wholeValue(f_cllb, "材料类别");
+    const QVariant shelfLife = wholeValue(f_bzq, "保质期");
+    int result;
+    if (!exists) {
+        // A new material is always a leaf.
+        ExecArchiveSql(QStringLiteral("Insert into ") + table
+                           + QStringLiteral("(f_clbm,f_clhh,f_clmc,f_cltm,f_clcd,f_ggxh,f_clsl,f_jldw1,f_jldw2,f_dwbl2,"
+                                            "f_Jldw3,f_dwbl3,f_jb,f_zhjj,f_jhcb,f_zgkc,f_zdkc,f_cllb,f_bzq,f_mj) "
+                                            "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,1)"),
+                       {f_clbm, f_clhh, f_clmc, f_cltm, f_clcd, f_ggxh, tax, f_jldw1, f_jldw2, ratio2, f_jldw3, ratio3,
+                        wholeValue(f_jb, "级别"), lastPrice, plannedCost, maxStock, minStock, category, shelfLife});
+        result = 1;
+    } else {
+        // The level and the leaf flag belong to the tree, not to the edit.
+        ExecArchiveSql(QStringLiteral("update ") + table
+                           + QStringLiteral(" set f_clhh=?,f_clmc=?,f_cltm=?,f_clcd=?,f_Ggxh=?,f_Jldw1=?,f_Jldw2=?,"
+                                            "f_clsl=?,f_dwbl2=?,f_Jldw3=?,f_dwbl3=?,f_zhjj=?,f_jhcb=?,f_cllb=?,"
+                                            "f_zgkc=?,f_bzq=?,f_zdkc=? where ")
+                           + mv::textEquals(QStringLiteral("f_clbm")),
+                       {f_clhh, f_clmc, f_cltm, f_clcd, f_ggxh, f_jldw1, f_jldw2, tax, ratio2, f_jldw3, ratio3, lastPrice, plannedCost,
+                        category, maxStock, shelfLife, minStock, f_clbm});
+        result = 2;
     }
+    SavePhoto(f_clbm);
+    return result;
 }
 
 int TMaterial::LoadRecord()
@@ -146,6 +158,7 @@ bool TMaterial::DeleteRecord()
                        {f_clbm});
         return true;
     } catch (const std::exception &) {
+        KeepFailure();
         CloseQuery(update);
         return false;
     }

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <exception>
+#include <utility>
 
 class TDataSet;
 
@@ -42,12 +44,29 @@ public:
     // Deletes the row of the code; false when the statement failed.
     virtual bool DeleteRecord() = 0;
 
+    // Why the last SaveRecord or DeleteRecord failed (null when it did not): the unit of work
+    // the record is written in throws it on (ThrowFailure), so the user is told the failure's
+    // kind (a file that cannot be written, a full disk) rather than a step's vague words.
+    std::exception_ptr LastFailure() const { return m_failure; }
+    // Throws the kept failure on, once; nothing when none is kept.
+    void ThrowFailure()
+    {
+        if (std::exception_ptr failure = std::exchange(m_failure, nullptr))
+            std::rethrow_exception(failure);
+    }
+
 protected:
     // The query the variable holds right now.
     TDataSet *Query() const { return m_pQuery ? *m_pQuery : nullptr; }
     // "tb" + period + "_" + suffix; throws mv::DbError for a period that is not six digits.
     QString TableName(const QString &suffix) const;
 
+    // Called in the handler of a failed write: keeps the error being handled.
+    void KeepFailure() { m_failure = std::current_exception(); }
+
     TDataSet **m_pQuery;
     QString m_sPeriod;
+
+private:
+    std::exception_ptr m_failure;
 };

@@ -83,6 +83,7 @@ int TFlatDocuments::UpsertRow(const QString &table, const QList<Field> &keys, co
                        values + keyValues);
         return 2;
     } catch (const std::exception &) {
+        KeepFailure();
         CloseQuery(q);
         return 0;
     }
@@ -130,6 +131,7 @@ int TTypeDocuments::SaveType(const QString &number, const QString &name, const Q
     try {
         code = TypeNumber(number);
     } catch (const std::exception &) {
+        KeepFailure();
         return 0;
     }
     return UpsertRow(TableName(m_suffix), {{m_code, code, false}}, {{m_name, name}, {QStringLiteral("f_bz"), remark}});
@@ -142,6 +144,7 @@ bool TTypeDocuments::DeleteType(const QString &number)
                        {TypeNumber(number)});
         return true;
     } catch (const std::exception &) {
+        KeepFailure();
         CloseQuery(CreatePOSDM()->POSUpdate);
         return false;
     }

@@ -21,6 +21,7 @@ bool TMaterialMan::DeleteRecord()
                        {f_clybm});
         return true;
     } catch (const std::exception &) {
+        KeepFailure();
         CloseQuery(CreatePOSDM()->POSUpdate);
         return false;
     }

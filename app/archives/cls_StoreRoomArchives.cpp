@@ -24,6 +24,7 @@ bool TStoreRoom::DeleteRecord()
                        {f_ckbm});
         return true;
     } catch (const std::exception &) {
+        KeepFailure();
         CloseQuery(CreatePOSDM()->POSUpdate);
         return false;
     }

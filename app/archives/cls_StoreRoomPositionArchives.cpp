@@ -29,6 +29,7 @@ bool TStoreRoomPosition::DeleteRecord()
                        {f_ckbm, f_cwbm});
         return true;
     } catch (const std::exception &) {
+        KeepFailure();
         CloseQuery(CreatePOSDM()->POSUpdate);
         return false;
     }

@@ -162,6 +162,7 @@ int TTreeDocuments::SaveByCode(const QString &code, const QString &levelText, co
         update();
         return 2;
     } catch (const std::exception &) {
+        KeepFailure();
         CloseQuery(q);
         return 0;
     }
@@ -192,6 +193,7 @@ bool TTreeDocuments::DeleteByCode(const QString &code)
         ExecArchiveSql(QStringLiteral("delete from ") + Table() + QStringLiteral(" where ") + mv::textEquals(m_shape.codeColumn), {code});
         return true;
     } catch (const std::exception &) {
+        KeepFailure();
         CloseQuery(CreatePOSDM()->POSUpdate);
         return false;
     }

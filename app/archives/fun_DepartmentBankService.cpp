@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "dmd_DataModule.h"
+#include "fun_UnitOfWork.h"
 
 #include <QSqlQuery>
 
@@ -27,39 +28,35 @@ QList<TBankAccount> Accounts(const QString &period, const QString &departmentCod
     return out;
 }
 
-bool SaveAccounts(const QString &period, const QString &departmentCode, const QList<TBankAccount> &accounts)
+TServiceResult SaveAccounts(const QString &period, const QString &departmentCode, const QList<TBankAccount> &accounts)
 {
-    try {
-        mv::Connection &conn = MainConnection();
-        mv::Transaction tx(conn);
-        conn.run(QStringLiteral("delete from ") + table(period) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_bmbm")),
-                 {departmentCode});
-        const QString insert = QStringLiteral("insert into ") + table(period)
-                               + QStringLiteral("(f_bmbm,f_khh,f_zh,f_dh,f_dz) values(?,?,?,?,?)");
-        for (const TBankAccount &a : accounts)
-            if (!a.bank.isEmpty() && !a.account.isEmpty())
-                conn.run(insert, {departmentCode, a.bank, a.account, a.phone, a.address});
-        tx.commit();
-        return true;
-    } catch (const std::exception &) {
-        return false;
-    }
+    return RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &conn) {
+            conn.run(QStringLiteral("delete from ") + table(period) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_bmbm")),
+                     {departmentCode});
+            const QString insert = QStringLiteral("insert into ") + table(period)
+                                   + QStringLiteral("(f_bmbm,f_khh,f_zh,f_dh,f_dz) values(?,?,?,?,?)");
+            for (const TBankAccount &a : accounts)
+                if (!a.bank.isEmpty() && !a.account.isEmpty())
+                    conn.run(insert, {departmentCode, a.bank, a.account, a.phone, a.address});
+            return TServiceResult::done();
+        },
+        QStringLiteral("保存银行帐号时出错，保存的帐号没有改变。"));
 }
 
-bool DeleteAccount(const QString &period, const QString &departmentCode, const QString &bank, const QString &account)
+TServiceResult DeleteAccount(const QString &period, const QString &departmentCode, const QString &bank, const QString &account)
 {
-    try {
-        mv::Connection &conn = MainConnection();
-        mv::Transaction tx(conn);
-        conn.run(QStringLiteral("delete from ") + table(period) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_bmbm"))
-                     + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_khh")) + QStringLiteral(" and ")
-                     + mv::textEquals(QStringLiteral("f_zh")),
-                 {departmentCode, bank, account});
-        tx.commit();
-        return true;
-    } catch (const std::exception &) {
-        return false;
-    }
+    return RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &conn) {
+            conn.run(QStringLiteral("delete from ") + table(period) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_bmbm"))
+                         + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_khh")) + QStringLiteral(" and ")
+                         + mv::textEquals(QStringLiteral("f_zh")),
+                     {departmentCode, bank, account});
+            return TServiceResult::done();
+        },
+        QStringLiteral("删除银行帐号时出错，帐号仍然保存着。"));
 }
 
 bool IsDuplicate(const QList<TBankAccount> &accounts, int index, const QString &bank, const QString &account)

@@ -8,6 +8,7 @@
 #include "dmd_DataModule.h"
 #include "fun_ArchivesShareFunction.h"
 #include "fun_FlatArchiveRoutines.h"
+#include "fun_UnitOfWork.h"
 
 #include <functional>
 #include <initializer_list>
@@ -28,22 +29,23 @@ QString inUseRefusal(const QString &label, const QString &period, const QString 
     return QString();
 }
 
-// The record's delete in a transaction of its own, unless refusal (asked inside it) says why
-// not.
+// The record's delete in a unit of work of its own, unless refusal (asked inside it) says why
+// not. A failure is told in the words of its kind.
 TServiceResult deleteUnlessRefused(TFlatDocuments &record, const std::function<QString()> &refusal)
 {
-    try {
-        mv::Transaction tx(MainConnection());
-        const QString why = refusal();
-        if (!why.isEmpty())
-            return TServiceResult::refused(why);
-        if (!record.DeleteRecord())
-            return TServiceResult::failed(QString());
-        tx.commit();
-        return TServiceResult::done();
-    } catch (const std::exception &) {
-        return TServiceResult::failed(QString());
-    }
+    return RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &) {
+            const QString why = refusal();
+            if (!why.isEmpty())
+                return TServiceResult::refused(why);
+            if (!record.DeleteRecord()) {
+                record.ThrowFailure();
+                return TServiceResult::failed(QString());
+            }
+            return TServiceResult::done();
+        },
+        [](const mv::DbError &e) { return DatabaseFailureReason(e); });
 }
 
 } // namespace

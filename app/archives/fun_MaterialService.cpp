@@ -69,16 +69,17 @@ TServiceResult Save(const QString &period, TMaterialInfo info, const QByteArray 
     if (level == 0)
         return TServiceResult::refused(QStringLiteral("输入的材料编码不符合编码级别定义！"));
     const QString parent = ParentCodeOf(info.f_clbm, level, lengths);
-    try {
+    // The rules are read under the save's own transaction, so no bill can be stored for the
+    // parent between the look at its business and the new code under it.
+    auto refusal = [&]() -> QString {
         if (!MissingAncestorCode(Table(period), kCode, info.f_clbm, level, lengths).isEmpty())
-            return TServiceResult::refused(QStringLiteral("输入材料编码的上级编码不存在！\r\n无法保存！"));
+            return QStringLiteral("输入材料编码的上级编码不存在！\r\n无法保存！");
         // A leaf with stock movements does not become a category.
         if (!parent.isEmpty() && !ArchiveCodeExists(Table(period), QStringLiteral("clbm"), info.f_clbm)
             && !CodeHasChildRows(Table(period), kCode, parent) && !HasNoBusiness(period, parent))
-            return TServiceResult::refused(QStringLiteral("此材料已有业务发生，不能增加次级材料！"));
-    } catch (const std::exception &) {
-        return TServiceResult::failed(QStringLiteral("保存材料信息的过程中，出现异常错误。"));
-    }
+            return QStringLiteral("此材料已有业务发生，不能增加次级材料！");
+        return QString();
+    };
     // A material stored without a category choice takes the first category.
     bool ok = false;
     if (info.f_cllb.trimmed().toInt(&ok) < 0 || !ok)
@@ -87,24 +88,18 @@ TServiceResult Save(const QString &period, TMaterialInfo info, const QByteArray 
     static_cast<TMaterialInfo &>(*material) = info;
     material->f_jb = QString::number(level);
     material->Photo = photo;
-    const int saved = SaveTreeRecord(*material, parent);
-    return saved == 0 ? TServiceResult::failed(QStringLiteral("保存材料信息的过程中，出现异常错误。")) : TServiceResult::done(saved);
+    return SaveTreeRecord(*material, parent, QStringLiteral("保存材料信息的过程中，出现异常错误。"), refusal);
 }
 
 TServiceResult Delete(const QString &period, const QString &code)
 {
-    try {
-        if (!HasNoBusiness(period, code))
-            return TServiceResult::refused(QStringLiteral("此材料已有业务发生，不能删除此材料！"));
-    } catch (const std::exception &) {
-        return TServiceResult::failed(QStringLiteral("删除材料信息时，出现异常错误。"));
-    }
     const QList<int> lengths = levelLengths();
     auto material = record(period);
     material->f_clbm = code;
-    if (!DeleteTreeRecord(*material, Table(period), kCode, ParentCodeOf(code, CodeLevelOf(code, lengths), lengths)))
-        return TServiceResult::failed(QStringLiteral("删除材料信息时，出现异常错误。"));
-    return {};
+    return DeleteTreeRecord(*material, Table(period), kCode, ParentCodeOf(code, CodeLevelOf(code, lengths), lengths),
+                            QStringLiteral("删除材料信息时，出现异常错误。"), [&] {
+                                return HasNoBusiness(period, code) ? QString() : QStringLiteral("此材料已有业务发生，不能删除此材料！");
+                            });
 }
 
 } // namespace MaterialService

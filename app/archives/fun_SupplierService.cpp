@@ -5,6 +5,7 @@
 #include "fun_ArchivesShareFunction.h"
 #include "fun_BillShare.h"
 #include "fun_PublicUnit.h"
+#include "fun_UnitOfWork.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -103,35 +104,37 @@ bool PrintBranch(const QString &period, const QString &operatorCode, const QStri
     const QString t1 = QStringLiteral("temp") + operatorCode + stamp + QLatin1Char('1');
     const QString t2 = QStringLiteral("temp") + operatorCode + stamp + QLatin1Char('2');
     TDataSet *q = CreatePOSDM()->POSUpdate;
-    try {
-        mv::Connection &conn = MainConnection();
-        mv::Transaction tx(conn);
-        conn.run(QStringLiteral("create table ") + t1 + QStringLiteral("(id varchar(4) not null,name1 varchar(10) not null)"));
-        for (const auto &[id, name] : {std::pair{"0", "省内"}, std::pair{"1", "省外"}})
-            conn.run(QStringLiteral("insert into ") + t1 + QStringLiteral("(id,name1) values(?,?)"),
-                     {QString::fromUtf8(id), QString::fromUtf8(name)});
-        conn.run(QStringLiteral("create table ") + t2 + QStringLiteral("(id varchar(4) not null,name2 varchar(10) not null)"));
-        for (const auto &[id, name] : {std::pair{"0", "厂商"}, std::pair{"1", "中间商"}, std::pair{"2", "进口"}, std::pair{"3", "其他"}})
-            conn.run(QStringLiteral("insert into ") + t2 + QStringLiteral("(id,name2) values(?,?)"),
-                     {QString::fromUtf8(id), QString::fromUtf8(name)});
-        const QString from = QStringLiteral("(") + Table(period) + QStringLiteral(" a left join ") + t1
-                             + QStringLiteral(" c on c.id=a.f_snw) left join ") + t2 + QStringLiteral(" b on b.id=a.f_gyslx");
-        OpenBranchRows(q, from,
-                       QStringLiteral("a.f_gysbm,a.f_gysmc,a.f_zjf,a.f_gyslb,b.name2,a.f_zczj,a.f_zxcl,a.f_yzbm,a.f_dz,a.f_dh,"
-                                      "a.f_cz,a.f_http,a.f_email,a.f_khh,a.f_zh,a.f_sh,a.f_fr,a.f_lxr,c.name1"),
-                       QStringLiteral("a.f_gysbm"), branchCode);
-        print(*q);
-        CloseQuery(q);
-        conn.run(QStringLiteral("drop table ") + t1);
-        conn.run(QStringLiteral("drop table ") + t2);
-        tx.commit();
-        return true;
-    } catch (const std::exception &e) {
+    const TServiceResult printed = RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &conn) {
+            conn.run(QStringLiteral("create table ") + t1 + QStringLiteral("(id varchar(4) not null,name1 varchar(10) not null)"));
+            for (const auto &[id, name] : {std::pair{"0", "省内"}, std::pair{"1", "省外"}})
+                conn.run(QStringLiteral("insert into ") + t1 + QStringLiteral("(id,name1) values(?,?)"),
+                         {QString::fromUtf8(id), QString::fromUtf8(name)});
+            conn.run(QStringLiteral("create table ") + t2 + QStringLiteral("(id varchar(4) not null,name2 varchar(10) not null)"));
+            for (const auto &[id, name] :
+                 {std::pair{"0", "厂商"}, std::pair{"1", "中间商"}, std::pair{"2", "进口"}, std::pair{"3", "其他"}})
+                conn.run(QStringLiteral("insert into ") + t2 + QStringLiteral("(id,name2) values(?,?)"),
+                         {QString::fromUtf8(id), QString::fromUtf8(name)});
+            const QString from = QStringLiteral("(") + Table(period) + QStringLiteral(" a left join ") + t1
+                                 + QStringLiteral(" c on c.id=a.f_snw) left join ") + t2 + QStringLiteral(" b on b.id=a.f_gyslx");
+            OpenBranchRows(q, from,
+                           QStringLiteral("a.f_gysbm,a.f_gysmc,a.f_zjf,a.f_gyslb,b.name2,a.f_zczj,a.f_zxcl,a.f_yzbm,a.f_dz,a.f_dh,"
+                                          "a.f_cz,a.f_http,a.f_email,a.f_khh,a.f_zh,a.f_sh,a.f_fr,a.f_lxr,c.name1"),
+                           QStringLiteral("a.f_gysbm"), branchCode);
+            print(*q);
+            CloseQuery(q);
+            conn.run(QStringLiteral("drop table ") + t1);
+            conn.run(QStringLiteral("drop table ") + t2);
+            return TServiceResult::done();
+        },
+        [](const mv::DbError &e) { return DatabaseFailureReason(e); });
+    if (!printed.ok()) {
         CloseQuery(q);
         if (reason)
-            *reason = ErrorText(e);
-        return false;
+            *reason = printed.message;
     }
+    return printed.ok();
 }
 
 TArchiveImportSpec ImportSpec(const QString &period, const QList<int> &levelLengths)

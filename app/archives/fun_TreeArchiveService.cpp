@@ -55,14 +55,15 @@ TServiceResult SaveCodedRecord(TTreeDocuments &record, const QString &code, cons
         level = CodeLevelOf(code, lengths);
         if (level == 0)
             return TServiceResult::refused(texts.badLevel);
-        if (!MissingAncestorCode(record.Table(), record.shape().codeColumn, code, level, lengths).isEmpty())
-            return TServiceResult::refused(texts.missingParent);
     } catch (const std::exception &) {
         return TServiceResult::failed(texts.saveFailed);
     }
     setLevel(level);
-    const int saved = SaveTreeRecord(record, ParentCodeOf(code, level, lengths));
-    return saved == 0 ? TServiceResult::failed(texts.saveFailed) : TServiceResult::done(saved);
+    // The codes above are looked for under the save's own transaction.
+    return SaveTreeRecord(record, ParentCodeOf(code, level, lengths), texts.saveFailed, [&] {
+        return MissingAncestorCode(record.Table(), record.shape().codeColumn, code, level, lengths).isEmpty() ? QString()
+                                                                                                              : texts.missingParent;
+    });
 }
 
 QString CodedDeleteRefusal(const TTreeDocuments &record, const QString &code, const TCodedArchiveTexts &texts)
@@ -75,31 +76,31 @@ TServiceResult DeleteCodedRecord(TTreeDocuments &record, const QString &code, co
 {
     QList<int> lengths;
     try {
-        QString refusal = CodedDeleteRefusal(record, code, texts);
-        if (refusal.isEmpty() && inUse)
-            refusal = inUse();
-        if (!refusal.isEmpty())
-            return TServiceResult::refused(refusal);
         lengths = schemeLengths(record);
     } catch (const std::exception &) {
         return TServiceResult::failed(texts.deleteFailed);
     }
     const QString table = record.Table();
-    if (!DeleteTreeRecord(record, table, record.shape().codeColumn, ParentCodeOf(code, CodeLevelOf(code, lengths), lengths)))
-        return TServiceResult::failed(texts.deleteFailed);
-    return {};
+    // The codes under it and its uses are looked for under the delete's own transaction.
+    return DeleteTreeRecord(record, table, record.shape().codeColumn, ParentCodeOf(code, CodeLevelOf(code, lengths), lengths),
+                            texts.deleteFailed, [&] {
+                                QString refusal = CodedDeleteRefusal(record, code, texts);
+                                if (refusal.isEmpty() && inUse)
+                                    refusal = inUse();
+                                return refusal;
+                            });
 }
 
 bool RebuildCodedLevels(const TTreeDocuments &record)
 {
     const QString column = record.shape().codeColumn.mid(2);
-    try {
-        mv::Transaction tx(MainConnection());
-        RebuildCodeLevels(record.Table(), record.shape().schemeParam, column);
-        RebuildCodeLevels(record.Table(), record.shape().schemeParam, column);
-        tx.commit();
-        return true;
-    } catch (const std::exception &) {
-        return false;
-    }
+    return RunUnitOfWork(
+               MainConnection(),
+               [&](mv::Connection &) {
+                   RebuildCodeLevels(record.Table(), record.shape().schemeParam, column);
+                   RebuildCodeLevels(record.Table(), record.shape().schemeParam, column);
+                   return TServiceResult::done();
+               },
+               QString())
+        .ok();
 }

@@ -2,13 +2,14 @@
 // suppliers) together with its parent's leaf flag, and the rules that the code levels make:
 // the parent code must exist, a code with codes under it cannot be deleted. The rules are
 // decided by queries, never by what a window's tree happens to have loaded. Each write runs
-// in one transaction on the main connection: the row and its parent's flag go together or
+// in one unit of work on the main connection: the row and its parent's flag go together or
 // not at all.
 #pragma once
 
 #include "Database.h"
 #include "cls_TreeDocuments.h"
 #include "fun_ServiceResult.h"
+#include "fun_UnitOfWork.h"
 #include "dmd_DataModule.h"
 
 #include <QList>
@@ -26,43 +27,59 @@ QString MissingAncestorCode(const QString &table, const QString &codeColumn, con
 // row for an empty code), in code order: what the archive prints.
 void OpenBranchRows(TDataSet *query, const QString &table, const QString &columns, const QString &codeColumn, const QString &branchCode);
 
-// The record saved (SaveRecord: 1 inserted, 2 updated, 0 failed) and, for a new row under
-// a parent, the parent's leaf flag cleared, in one transaction. 0 when anything failed, and
-// then nothing is kept.
+// The record saved (SaveRecord: 1 inserted, 2 updated) and, for a new row under a parent,
+// the parent's leaf flag cleared, in one unit of work: done with the count, or failed with
+// failedMessage (the words of the database's failure where it has them), and then nothing
+// is kept. check, when given, runs first in the same unit (a rule read under the save's own
+// transaction); a message from it refuses the save.
 template <class Record>
-int SaveTreeRecord(Record &record, const QString &parentCode)
+TServiceResult SaveTreeRecord(Record &record, const QString &parentCode, const QString &failedMessage,
+                              const std::function<QString()> &check = {})
 {
-    try {
-        mv::Transaction tx(MainConnection());
-        const int saved = record.SaveRecord();
-        if (saved == 0)
-            return 0;
-        if (saved == 1 && !parentCode.isEmpty())
-            record.UpdateParentLeafFlag(parentCode, true);
-        tx.commit();
-        return saved;
-    } catch (const std::exception &) {
-        return 0;
-    }
+    return RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &) {
+            if (check) {
+                const QString refusal = check();
+                if (!refusal.isEmpty())
+                    return TServiceResult::refused(refusal);
+            }
+            const int saved = record.SaveRecord();
+            if (saved == 0) {
+                record.ThrowFailure();
+                return TServiceResult::failed(failedMessage);
+            }
+            if (saved == 1 && !parentCode.isEmpty())
+                record.UpdateParentLeafFlag(parentCode, true);
+            return TServiceResult::done(saved);
+        },
+        failedMessage);
 }
 
 // The record deleted and, when no code is left under the parent, the parent's leaf flag
-// set, in one transaction. False when anything failed, and then nothing is changed.
+// set, in one unit of work: failed with failedMessage (or the database's words) when
+// anything failed, and then nothing is changed. check as for SaveTreeRecord.
 template <class Record>
-bool DeleteTreeRecord(Record &record, const QString &table, const QString &codeColumn, const QString &parentCode)
+TServiceResult DeleteTreeRecord(Record &record, const QString &table, const QString &codeColumn, const QString &parentCode,
+                                const QString &failedMessage, const std::function<QString()> &check = {})
 {
-    try {
-        mv::Connection &conn = MainConnection();
-        mv::Transaction tx(conn);
-        if (!record.DeleteRecord())
-            return false;
-        if (!parentCode.isEmpty() && !CodeHasChildRows(table, codeColumn, parentCode, conn))
-            record.UpdateParentLeafFlag(parentCode, false);
-        tx.commit();
-        return true;
-    } catch (const std::exception &) {
-        return false;
-    }
+    return RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &conn) {
+            if (check) {
+                const QString refusal = check();
+                if (!refusal.isEmpty())
+                    return TServiceResult::refused(refusal);
+            }
+            if (!record.DeleteRecord()) {
+                record.ThrowFailure();
+                return TServiceResult::failed(failedMessage);
+            }
+            if (!parentCode.isEmpty() && !CodeHasChildRows(table, codeColumn, parentCode, conn))
+                record.UpdateParentLeafFlag(parentCode, false);
+            return TServiceResult::done();
+        },
+        failedMessage);
 }
 
 // What one tree-coded archive says when its save or delete is refused or fails.

@@ -3,6 +3,7 @@
 #include "AdvGrids.h"
 #include "MsgBox.h"
 #include "dmd_DataModule.h"
+#include "fun_UnitOfWork.h"
 
 #include <QAbstractItemModel>
 #include <QTableView>
@@ -206,7 +207,7 @@ void TLantra::Run(int toPrinter)
         if (!started)
             mv::messageBox(engine.ErrorDescription(), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR);
     } catch (const mv::DbError &e) {
-        mv::messageBox(e.message(), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR);
+        mv::messageBox(DatabaseFailureReason(e), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR);
     }
     ReleaseEngine();
 }

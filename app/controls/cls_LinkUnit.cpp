@@ -6,6 +6,8 @@
 #include "fun_NameIndexParts.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
+#include "fun_PublicUnit.h"
+#include "fun_UnitOfWork.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -115,10 +117,8 @@ void TLinkListView::keyPressEvent(QKeyEvent *event)
     }
     try {
         FLink->ListViewKeyDown(this, key, event->modifiers());
-    } catch (const mv::DbError &e) {
-        showHandlerError(e.message());
     } catch (const std::exception &e) {
-        showHandlerError(QString::fromLocal8Bit(e.what()));
+        showHandlerError(ErrorText(e));
     }
     if (!self)
         return;
@@ -147,7 +147,7 @@ void TLinkListView::focusOutEvent(QFocusEvent *event)
     try {
         FLink->ListViewExit(this);
     } catch (const std::exception &e) {
-        showHandlerError(QString::fromLocal8Bit(e.what()));
+        showHandlerError(ErrorText(e));
     }
 }
 
@@ -159,10 +159,8 @@ void TLinkListView::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     try {
         FLink->ListViewDblClick(this);
-    } catch (const mv::DbError &e) {
-        showHandlerError(e.message());
     } catch (const std::exception &e) {
-        showHandlerError(QString::fromLocal8Bit(e.what()));
+        showHandlerError(ErrorText(e));
     }
 }
 
@@ -189,7 +187,7 @@ TLink::TLink()
     } catch (const mv::DbError &e) {
         // The lookup still works with the schemes read before; the user learns why the
         // code levels may be out of date.
-        showHandlerError(e.message());
+        showHandlerError(DatabaseFailureReason(e));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "MsgBox.h"
 #include "dmd_DataModule.h"
 #include "var_GlobeUnit.h"
+#include "fun_UnitOfWork.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -75,7 +76,7 @@ void TfrmInputSetPiece::spnbmClick()
         m_kitLink->LookupKit(Host.KitDataSet, 0, edtBm->text(), this, edtBm->x(), edtBm->y() + edtBm->height(), 100, 100, edtBm, EdtNumber,
                              QColor(0x99, 0xCC, 0xFF));
     } catch (const mv::DbError &e) {
-        mv::messageBox(e.message(), g_sApplicationTitle, mv::MB_OK, mv::MB_ICONERROR, this);
+        mv::messageBox(DatabaseFailureReason(e), g_sApplicationTitle, mv::MB_OK, mv::MB_ICONERROR, this);
         return;
     }
     // The pick goes on in the list; the kit is known once the list is gone.

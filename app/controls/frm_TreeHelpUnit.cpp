@@ -5,6 +5,7 @@
 #include "fun_PublicUnit.h"
 #include "MsgBox.h"
 #include "var_GlobeUnit.h"
+#include "fun_UnitOfWork.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -100,14 +101,14 @@ TfrmTreeHelp::TfrmTreeHelp(QWidget *owner, quint8 kind) : QDialog(owner), HelpKi
         try {
             tntExpanding(node);
         } catch (const mv::DbError &e) {
-            showDbError(e.message());
+            showDbError(DatabaseFailureReason(e));
         }
     });
     tnt->OnClick = [this](QObject *sender) {
         try {
             tntClick(sender);
         } catch (const mv::DbError &e) {
-            showDbError(e.message());
+            showDbError(DatabaseFailureReason(e));
         }
     };
     connect(btnConfirm, &QPushButton::clicked, this, [this] { btnConfirmClick(); });

@@ -10,6 +10,7 @@
 #include "frm_TreeHelpUnit.h"
 #include "fun_PublicUnit.h"
 #include "var_GlobeUnit.h"
+#include "fun_UnitOfWork.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -32,7 +33,7 @@ QString GetFirstPeriodStartDate()
         // and the shared data set is left closed for the next routine.
         if (DM)
             DM->g_ads.close();
-        mv::messageBox(QStringLiteral("读取最早会计期间的起始日期出错：") + e.message(), QStringLiteral("错误"), mv::MB_OK,
+        mv::messageBox(QStringLiteral("读取最早会计期间的起始日期出错：") + DatabaseFailureReason(e), QStringLiteral("错误"), mv::MB_OK,
                        mv::MB_ICONERROR);
         return QString();
     }

@@ -253,26 +253,24 @@ QSet<QString> RightNames(const QString &code)
 
 TServiceResult SaveRights(const QString &code, const QStringList &names)
 {
-    mv::Connection &conn = MainConnection();
-    try {
-        mv::Transaction tx(conn);
-        conn.run(QStringLiteral("Delete from tbCZYQX where ") + mv::textEquals(QStringLiteral("f_czybm")), {code});
-        QVariantList values{code};
-        QStringList marks;
-        for (const QString &name : names) {
-            values.append(name);
-            marks.append(mv::textKey(QStringLiteral("?")));
-        }
-        if (!marks.isEmpty())
-            conn.run(QStringLiteral("insert into tbczyqx(f_czybm,f_qxbm) select ?,f_qxbm from tbqx where ")
-                         + mv::textKey(QStringLiteral("f_qxmc")) + QStringLiteral(" in (") + marks.join(QLatin1Char(','))
-                         + QStringLiteral(")"),
-                     values);
-        tx.commit();
-    } catch (const std::exception &) {
-        return failed(QStringLiteral("操作员权限保存失败!"));
-    }
-    return {};
+    return RunUnitOfWork(
+        MainConnection(),
+        [&](mv::Connection &conn) {
+            conn.run(QStringLiteral("Delete from tbCZYQX where ") + mv::textEquals(QStringLiteral("f_czybm")), {code});
+            QVariantList values{code};
+            QStringList marks;
+            for (const QString &name : names) {
+                values.append(name);
+                marks.append(mv::textKey(QStringLiteral("?")));
+            }
+            if (!marks.isEmpty())
+                conn.run(QStringLiteral("insert into tbczyqx(f_czybm,f_qxbm) select ?,f_qxbm from tbqx where ")
+                             + mv::textKey(QStringLiteral("f_qxmc")) + QStringLiteral(" in (") + marks.join(QLatin1Char(','))
+                             + QStringLiteral(")"),
+                         values);
+            return TServiceResult::done();
+        },
+        QStringLiteral("操作员权限保存失败!"));
 }
 
 } // namespace OperatorAdmin

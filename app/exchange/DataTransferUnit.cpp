@@ -122,7 +122,7 @@ bool saveRows(mv::Connection &conn, const QString &sql, const QVariantList &valu
             return false;
     } catch (const mv::DbError &e) {
         if (error)
-            *error = e.message();
+            *error = DatabaseFailureReason(e);
         return false;
     }
     if (written)
@@ -350,7 +350,7 @@ TransferResult BuildTransferPackage(const QString &startDate, const QString &end
     try {
         periodList = GetTransferPeriods(startDate, endDate, conn);
     } catch (const mv::DbError &e) {
-        r.error = e.message();
+        r.error = DatabaseFailureReason(e);
         return r;
     }
     if (periodList.isEmpty()) {
@@ -538,7 +538,7 @@ TransferResult LoadTransferPackage(const QString &storeCode, const QString &fold
             openReceived(QDir(folder).filePath(t.file), check);
         }
     } catch (const mv::DbError &e) {
-        r.error = e.message();
+        r.error = DatabaseFailureReason(e);
         return r;
     }
     const QStringList logBefore = r.log;

@@ -1,5 +1,9 @@
 #include "fun_SubjectMapStore.h"
 
+#include "fun_UnitOfWork.h"
+
+#include <optional>
+
 #include "fun_AccountConnection.h"
 
 namespace links {
@@ -156,15 +160,26 @@ SubjectSaveResult SubjectMapStore::Save(int kind, const SubjectMapKey &old, cons
     }
     if (row.subject.isEmpty())
         return r; // nothing to store; an old row stays until the key is saved again
-    mv::Transaction tx(m_conn);
-    const bool moved = (!old.dept.isEmpty() || !old.code.isEmpty()) && (old.dept != row.dept || old.code != row.code);
-    if (moved)
-        Remove(kind, old);
-    // One stored row per key: the subject of an existing key is replaced.
-    m_conn.run(QStringLiteral("delete from tbkjkmdz where f_lb = ? and f_bmbm = ? and f_xtbm = ?"), {kind, row.dept, row.code});
-    m_conn.run(QStringLiteral("insert into tbkjkmdz (f_lb, f_bmbm, f_xtbm, f_kmdm) values (?, ?, ?, ?)"),
-               {kind, row.dept, row.code, row.subject});
-    tx.commit();
+    // A failure goes on to the window as the database's error, which it tells in its kind's words.
+    std::optional<mv::DbError> failure;
+    const TServiceResult saved = RunUnitOfWork(
+        m_conn,
+        [&](mv::Connection &) {
+            const bool moved = (!old.dept.isEmpty() || !old.code.isEmpty()) && (old.dept != row.dept || old.code != row.code);
+            if (moved)
+                Remove(kind, old);
+            // One stored row per key: the subject of an existing key is replaced.
+            m_conn.run(QStringLiteral("delete from tbkjkmdz where f_lb = ? and f_bmbm = ? and f_xtbm = ?"), {kind, row.dept, row.code});
+            m_conn.run(QStringLiteral("insert into tbkjkmdz (f_lb, f_bmbm, f_xtbm, f_kmdm) values (?, ?, ?, ?)"),
+                       {kind, row.dept, row.code, row.subject});
+            return TServiceResult::done();
+        },
+        [&](const mv::DbError &e) {
+            failure = e;
+            return QString();
+        });
+    if (!saved.ok())
+        throw failure.value_or(mv::DbError(saved.message));
     r.saved = true;
     r.message.clear();
     return r;

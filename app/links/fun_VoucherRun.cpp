@@ -1,5 +1,7 @@
 #include "fun_VoucherRun.h"
 
+#include "fun_UnitOfWork.h"
+
 #include "fun_PublicUnit.h"
 
 #include <QMap>
@@ -367,6 +369,7 @@ VoucherResult VoucherRun::Run(const VoucherRequest &r)
         result.messages.append(noConnection);
         return result;
     }
+    const QString failed = QStringLiteral("自动生成会计凭证出错,请检查科目设置是否正确");
     try {
         m_map.clear();
         QSqlQuery mq = m_main.query(
@@ -375,24 +378,34 @@ VoucherResult VoucherRun::Run(const VoucherRequest &r)
             m_map.append({mq.value(0).toInt(), mq.value(1).toString().trimmed(), mq.value(2).toString().trimmed(),
                           mq.value(3).toString().trimmed()});
         IndexMap();
-        mv::Transaction tx(m_acc);
-        const QVariant max = m_acc.scalar(QStringLiteral("select max(pzh) from ") + AccountTable(m_s.setId, QStringLiteral("_PZGL_M"))
-                                              + QStringLiteral(" where KJN=? and KJY=?"),
-                                          {m_year, m_month});
-        m_next = max.isNull() ? 1 : max.toInt() + 1;
-        const auto step = [&](bool chosen, int kind, bool (VoucherRun::*fn)(), const char *what) {
-            if (!chosen)
-                return;
-            if (failKind == kind || !(this->*fn)())
-                throw std::runtime_error(what);
-        };
-        step(r.inStore, 0, &VoucherRun::ConvertInStore, "转材料入库出错");
-        step(r.requisition, 1, &VoucherRun::ConvertRequisition, "转部门领料出错");
-        step(r.payment, 2, &VoucherRun::ConvertPayment, "转付款出错");
-        tx.commit();
-    } catch (const std::exception &) {
+    } catch (const mv::DbError &e) {
+        result.messages.append(DatabaseFailureMessage(e, failed));
+        return result;
+    }
+    // The vouchers go to the accounting product's database in one unit of work there.
+    const TServiceResult written = RunUnitOfWork(
+        m_acc,
+        [&](mv::Connection &) {
+            result.vouchers.clear();
+            const QVariant max = m_acc.scalar(QStringLiteral("select max(pzh) from ") + AccountTable(m_s.setId, QStringLiteral("_PZGL_M"))
+                                                  + QStringLiteral(" where KJN=? and KJY=?"),
+                                              {m_year, m_month});
+            m_next = max.isNull() ? 1 : max.toInt() + 1;
+            const auto step = [&](bool chosen, int kind, bool (VoucherRun::*fn)(), const char *what) {
+                if (!chosen)
+                    return;
+                if (failKind == kind || !(this->*fn)())
+                    throw std::runtime_error(what);
+            };
+            step(r.inStore, 0, &VoucherRun::ConvertInStore, "转材料入库出错");
+            step(r.requisition, 1, &VoucherRun::ConvertRequisition, "转部门领料出错");
+            step(r.payment, 2, &VoucherRun::ConvertPayment, "转付款出错");
+            return TServiceResult::done();
+        },
+        failed);
+    if (!written.ok()) {
         result.vouchers.clear();
-        result.messages.append(QStringLiteral("自动生成会计凭证出错,请检查科目设置是否正确"));
+        result.messages.append(written.message);
         return result;
     }
     result.done = true;

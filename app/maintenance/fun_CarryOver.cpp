@@ -358,8 +358,12 @@ void MoveRowsBackToPreviousPeriod(mv::Connection &conn, const QString &current, 
         // conflict with another desktop runs the carry again.
         if (!e.userMessage().isEmpty())
             throw;
-        throw TableBackError(QStringLiteral("结转表") + mv::periodTable(current, suffix)
-                                 + QStringLiteral("返回上期时出错！\r可能是表中有重复数据。"),
+        // Only a key the previous period holds already is duplicate data; any other failure
+        // of the table is said without blaming its rows.
+        const QString where = QStringLiteral("结转表") + mv::periodTable(current, suffix) + QStringLiteral("返回上期时出错！");
+        throw TableBackError(where
+                                 + (e.failure() == mv::DbFailure::Constraint ? QStringLiteral("\r可能是表中有重复数据。")
+                                                                             : QStringLiteral("\r") + DatabaseFailureReason(e)),
                              e.logText());
     }
 }

@@ -300,7 +300,7 @@ TRestoreResult RestoreArchiveOnly(const QString &archiveFile, const QString &cur
     try {
         unpack(u, archive, period);
     } catch (const mv::DbError &e) {
-        r.message = e.message();
+        r.message = DatabaseFailureReason(e);
         return r;
     }
     const TServiceResult run = RunUnitOfWork(

@@ -2,6 +2,7 @@
 
 #include "dmd_DataModule.h"
 #include "fun_SearchHelpers.h"
+#include "fun_UnitOfWork.h"
 
 namespace query {
 
@@ -64,18 +65,16 @@ TServiceResult DeleteLogRows(const QString &beginDate, const QString &endDate)
     const QStringList periods = ListPeriodsInDateRange(beginDate, endDate).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (periods.isEmpty())
         return TServiceResult::done();
-    mv::Connection &conn = DM->g_conn;
-    try {
-        mv::Transaction tx(conn);
-        for (const QString &period : periods)
-            conn.run(QStringLiteral("delete from ") + mv::periodTable(period, QStringLiteral("_czrz"))
-                         + QStringLiteral(" where substr(f_jrsj,1,8)>=? and substr(f_tcsj,1,8)<=? and f_tcsj<>''"),
-                     {beginDate, endDate});
-        tx.commit();
-    } catch (const mv::DbError &) {
-        return TServiceResult::failed(QStringLiteral("数据库查询异常!"));
-    }
-    return TServiceResult::done();
+    return RunUnitOfWork(
+        DM->g_conn,
+        [&](mv::Connection &conn) {
+            for (const QString &period : periods)
+                conn.run(QStringLiteral("delete from ") + mv::periodTable(period, QStringLiteral("_czrz"))
+                             + QStringLiteral(" where substr(f_jrsj,1,8)>=? and substr(f_tcsj,1,8)<=? and f_tcsj<>''"),
+                         {beginDate, endDate});
+            return TServiceResult::done();
+        },
+        QStringLiteral("数据库查询异常!"));
 }
 
 QString PeriodListSql()

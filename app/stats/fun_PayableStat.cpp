@@ -39,7 +39,7 @@ TStatRows SearchPayableStat(mv::Connection &conn, const TPayableStatConditions &
                          + QStringLiteral(" group by f_bmbm,f_gysbm"),
                      values);
         } catch (const mv::DbError &e) {
-            throw TStatFillError(e.message());
+            throw TStatFillError(e);
         }
     };
     const QStringList periods = PeriodsInRange(c.beginDate, c.endDate);

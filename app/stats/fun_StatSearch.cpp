@@ -174,7 +174,7 @@ QString TStatWorkTables::Create(const QString &suffix, const QString &columns)
     try {
         m_conn.run(QStringLiteral("create temp table ") + name + QStringLiteral(" (") + columns + QStringLiteral(")"));
     } catch (const mv::DbError &e) {
-        throw TStatFillError(e.message());
+        throw TStatFillError(e);
     }
     if (!m_transaction)
         m_made.append(name);

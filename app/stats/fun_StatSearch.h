@@ -114,6 +114,8 @@ QString NewWorkBase();
 class TStatFillError : public mv::DbError {
 public:
     using mv::DbError::DbError;
+    // The failure of the statement that made or filled the table, its kind kept.
+    explicit TStatFillError(const mv::DbError &failure) : mv::DbError(failure) {}
 };
 
 // The scratch tables of one search: TEMP tables of the connection, removed when the object

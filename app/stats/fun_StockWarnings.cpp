@@ -178,7 +178,7 @@ TStatRows SearchShelfLife(mv::Connection &conn, const TShelfLifeConditions &c, c
         for (const QString &d : invalid)
             conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where f_scrq = ?"), {d});
     } catch (const mv::DbError &e) {
-        throw TStatFillError(e.message());
+        throw TStatFillError(e);
     }
 
     // A batch without an in-store date shows none.

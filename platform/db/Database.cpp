@@ -106,7 +106,19 @@ DbFailure classifyError(const QSqlError &error, DbKind kind)
             case 8:                              // SQLITE_READONLY
             case 23:                             // SQLITE_AUTH
                 return DbFailure::ReadOnly;
+            case 14: // SQLITE_CANTOPEN
+                // At a statement the database is open already: what cannot be opened is the
+                // journal beside it, which a folder that cannot be written refuses (where the
+                // system does not say so as SQLITE_READONLY_DIRECTORY). At the open itself it
+                // is the database file that is missing or out of reach, and says so. (The
+                // driver marks both as connection errors; only its words tell them apart.)
+                return error.driverText().contains(QLatin1String("opening database"), Qt::CaseInsensitive) ? DbFailure::Other
+                                                                                                           : DbFailure::ReadOnly;
             case 10: // SQLITE_IOERR: a disk that cannot take the write
+                // The journal of a write that cannot be removed again (SQLITE_IOERR_DELETE):
+                // the folder stopped taking changes while the transaction ran.
+                if (code.toInt() == (10 | (10 << 8)))
+                    return DbFailure::ReadOnly;
                 return error.text().contains(QLatin1String("full"), Qt::CaseInsensitive) ? DbFailure::DiskFull : DbFailure::Other;
             case 19: return DbFailure::Constraint; // SQLITE_CONSTRAINT
             default: break;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -177,6 +178,7 @@ void DatabaseTest::SetUp()
 void DatabaseTest::TearDown()
 {
     m_gone.reset();
+    m_folder.reset();
     if (m_conn)
         m_conn->close();
     m_conn.reset();
@@ -223,8 +225,24 @@ void DatabaseTest::makeFailure(mv::Connection &victim, mv::DbFailure failure)
     }
 }
 
+void DatabaseTest::makeFailure(mv::Connection &victim, const TFailureRow &row)
+{
+    if (row.folder)
+        makeFolderReadOnly(victim);
+    else
+        makeFailure(victim, row.failure);
+}
+
+void DatabaseTest::makeFolderReadOnly(mv::Connection &victim)
+{
+    m_folder = std::make_unique<ReadOnlyFolder>(QFileInfo(victim.db().databaseName()).path());
+    if (!m_folder->failure().isEmpty())
+        ADD_FAILURE() << "the folder still takes files: " << m_folder->failure().toStdString();
+}
+
 void DatabaseTest::undoFailure(mv::Connection &victim)
 {
+    m_folder.reset();
     if (kind() != mv::DbKind::Jet) {
         m_gone.reset();
         return;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Database.h"
+#include "ReadOnlyFolder.h"
 
 #include <gtest/gtest.h>
 #include <QList>
@@ -46,8 +47,12 @@ private:
 struct TFailureRow {
     const char *name;
     mv::DbFailure failure;
+    // ReadOnly made by the database file's folder, which takes no new file (the journal of a
+    // write), while the file itself can still be written.
+    bool folder = false;
 };
-inline const TFailureRow kFileFailureRows[] = {{"read_only", mv::DbFailure::ReadOnly}, {"disk_full", mv::DbFailure::DiskFull}};
+inline const TFailureRow kFileFailureRows[] = {
+    {"read_only", mv::DbFailure::ReadOnly}, {"disk_full", mv::DbFailure::DiskFull}, {"read_only_folder", mv::DbFailure::ReadOnly, true}};
 inline const TFailureRow kServerFailureRows[] = {{"server_gone", mv::DbFailure::ConnectionLost}};
 
 class DatabaseTest : public WorkspaceTest, public ::testing::WithParamInterface<mv::DbKind> {
@@ -67,6 +72,11 @@ protected:
     // undoFailure() gives the file database its writes back and lets the server take sessions
     // again, so the state can then be read.
     void makeFailure(mv::Connection &victim, mv::DbFailure failure);
+    // The row's failure: by its folder (makeFolderReadOnly) where the row says so.
+    void makeFailure(mv::Connection &victim, const TFailureRow &row);
+    // The file database's folder made so that no file can be made in it (ReadOnlyFolder);
+    // the file itself can still be written.
+    void makeFolderReadOnly(mv::Connection &victim);
     void undoFailure(mv::Connection &victim);
     // The row of a MORVANE_DB_ROWS_BY_KIND(Suite, mvtest::kFileFailureRows,
     // mvtest::kServerFailureRows) suite the running test was made for.
@@ -78,6 +88,7 @@ private:
     std::unique_ptr<mv::Connection> m_conn;
     QString m_dbName;
     std::unique_ptr<class ServerGone> m_gone;
+    std::unique_ptr<ReadOnlyFolder> m_folder;
 };
 
 // What both test mains do before their application object: the offscreen platform, and a

@@ -1,7 +1,10 @@
 #include "Database.h"
+#include "ReadOnlyFolder.h"
 #include "TestHarness.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
+#include <functional>
 #include <memory>
 
 using mvtest::DatabaseTest;
@@ -338,6 +341,75 @@ TEST(DbOpen, UnopenableDatabaseGivesAMessage)
     EXPECT_FALSE(c.openServer(p, &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+// A database file that can be written, in a folder that cannot: reads go on, every write is
+// told as a file that cannot be written, and once the folder takes files again so do writes.
+class FileFolder : public DatabaseTest {};
+
+TEST_P(FileFolder, WritesInAFolderThatCannotBeWrittenAreReadOnly)
+{
+    conn().run(QStringLiteral("create table t (a integer)"));
+    conn().run(QStringLiteral("insert into t values (1)"));
+    auto failureOf = [this](const std::function<void()> &write) {
+        try {
+            write();
+        } catch (const mv::DbError &e) {
+            EXPECT_EQ(e.userMessage(), QStringLiteral("数据库文件不能写入，数据没有保存！")) << e.logText().toStdString();
+            return e.failure();
+        }
+        ADD_FAILURE() << "the write went through";
+        return mv::DbFailure::Other;
+    };
+    {
+        mvtest::ReadOnlyFolder folder(path(QStringLiteral("database")));
+        ASSERT_TRUE(folder.failure().isEmpty()) << folder.failure().toStdString();
+        EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from t")).toInt(), 1);
+        EXPECT_EQ(failureOf([this] { conn().run(QStringLiteral("insert into t values (2)")); }), mv::DbFailure::ReadOnly);
+        EXPECT_EQ(failureOf([this] {
+                      mv::Transaction tx(conn());
+                      conn().run(QStringLiteral("update t set a = 3"));
+                      tx.commit();
+                  }),
+                  mv::DbFailure::ReadOnly);
+    }
+    conn().run(QStringLiteral("insert into t values (2)"));
+    EXPECT_EQ(conn().scalar(QStringLiteral("select sum(a) from t")).toInt(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, FileFolder, ::testing::Values(mv::DbKind::Jet));
+
+// The file database's codes as the driver gives them. A database that cannot be opened at the
+// open is what it is; a journal that cannot be made or removed at a statement is a folder
+// that cannot be written.
+struct TFileCode {
+    const char *name;
+    const char *code;
+    const char *driverWords; // what the driver says of the step that failed
+    mv::DbFailure failure;
+};
+
+const TFileCode kFileCodes[] = {
+    {"cantopen_at_a_write", "14", "Unable to fetch row", mv::DbFailure::ReadOnly},
+    {"cantopen_at_a_commit", "14", "Unable to commit transaction", mv::DbFailure::ReadOnly},
+    {"cantopen_at_the_open", "14", "Error opening database", mv::DbFailure::Other},
+    {"readonly_directory", "1544", "Unable to fetch row", mv::DbFailure::ReadOnly},
+    {"journal_not_removed", "2570", "Unable to commit transaction", mv::DbFailure::ReadOnly},
+    {"read_error", "266", "Unable to fetch row", mv::DbFailure::Other},
+    {"plain_error", "1", "Unable to execute statement", mv::DbFailure::Other},
+};
+
+class FileCodes : public ::testing::TestWithParam<TFileCode> {};
+
+TEST_P(FileCodes, AreSortedByWhereTheyCame)
+{
+    const TFileCode &c = GetParam();
+    // The driver marks every one as a connection error.
+    const QSqlError error(QString::fromLatin1(c.driverWords), QStringLiteral("unable to open database file"), QSqlError::ConnectionError,
+                          QString::fromLatin1(c.code));
+    EXPECT_EQ(mv::classifyError(error, mv::DbKind::Jet), c.failure);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FileCodes, ::testing::ValuesIn(kFileCodes), mvtest::RowName());
 
 TEST(DbOpen, DsnIsParsed)
 {

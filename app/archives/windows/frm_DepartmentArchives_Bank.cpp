@@ -212,8 +212,10 @@ bool TfrmDepartmentArchives::BankDeleteKey()
 {
     if (BankCode.isEmpty() || Adding)
         return true;
-    if (!DepartmentBankService::DeleteAccount(Period, BankCode, sgdInput->Cells(0, BankRow), sgdInput->Cells(1, BankRow))) {
-        ShowApplicationError(QStringLiteral("删除银行帐号时出错，帐号仍然保存着。"), this);
+    const TServiceResult deleted = DepartmentBankService::DeleteAccount(Period, BankCode, sgdInput->Cells(0, BankRow),
+                                                                        sgdInput->Cells(1, BankRow));
+    if (!deleted.ok()) {
+        ShowApplicationError(deleted.message, this);
         return true;
     }
     DeleteBankRow();

@@ -4,6 +4,7 @@
 #include "cls_Com.h"
 #include "frm_ChoiceBoxes.h"
 #include "var_GlobeUnit.h"
+#include "fun_UnitOfWork.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -132,7 +133,7 @@ void TfrmCsSetup::ListStores()
         for (const TLsdRecord &r : ReadStoreRooms(g_sCompanyCode))
             lboxNo->addItem(r.Ckbm + kGap + r.Ckmc);
     } catch (const mv::DbError &e) {
-        mv::showError(e.message(), QStringLiteral("错误"), this);
+        mv::showError(DatabaseFailureReason(e), QStringLiteral("错误"), this);
     }
 }
 
@@ -162,7 +163,7 @@ void TfrmCsSetup::Button1Click()
         try {
             TakeChosenStores();
         } catch (const mv::DbError &e) {
-            mv::showError(e.message(), QStringLiteral("错误"), this);
+            mv::showError(DatabaseFailureReason(e), QStringLiteral("错误"), this);
             return;
         }
     }

@@ -3,6 +3,7 @@
 #include "MsgBox.h"
 #include "frm_CsSetup.h"
 #include "frm_ZbSetup.h"
+#include "fun_UnitOfWork.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -251,7 +252,7 @@ void TfrmSetup::hbtnOneClick()
     try {
         LoadStoreList(QString(), m_state.Stores);
     } catch (const mv::DbError &e) {
-        mv::showError(e.message(), QStringLiteral("错误"), this);
+        mv::showError(DatabaseFailureReason(e), QStringLiteral("错误"), this);
     }
     FillStoreBox();
 }

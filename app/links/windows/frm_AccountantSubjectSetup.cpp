@@ -9,6 +9,7 @@
 #include "fun_SQLPublic.h"
 #include "fun_ShortcutKeys.h"
 #include "var_GlobeUnit.h"
+#include "fun_UnitOfWork.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -211,7 +212,7 @@ bool TFrmAccountantSubjectSetup::SaveSubjectMapRow(int row)
     try {
         result = m_store->Save(page, m_key, r);
     } catch (const mv::DbError &e) {
-        mv::showError(e.message(), QStringLiteral("错误"), this);
+        mv::showError(DatabaseFailureReason(e), QStringLiteral("错误"), this);
         return false;
     }
     if (!result.message.isEmpty()) {

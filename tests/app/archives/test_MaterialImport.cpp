@@ -191,7 +191,7 @@ TEST_P(MaterialImportFailures, SaysWhyAndImportsNothing)
     const QString file = bigBook();
     if (kind() == mv::DbKind::Jet)
         main().run(QStringLiteral("vacuum"));
-    makeFailure(main(), r.failure);
+    makeFailure(main(), r);
     const TMaterialImportResult result = ImportMaterialsFromFile(file, imCover, kPeriod);
     EXPECT_EQ(result.status, TMaterialImportResult::Failed);
     EXPECT_TRUE(result.message.contains(mv::failureMessage(r.failure))) << result.message.toStdString();

@@ -797,6 +797,8 @@ struct TFailureCase {
 const TFailureCase kFileFailures[] = {
     {"read_only_file", QStringLiteral("数据库文件不能写入，数据没有保存！")},
     {"disk_full", QStringLiteral("磁盘空间不足，数据没有保存！")},
+    // The file can be written, its folder cannot: no journal can be made beside it.
+    {"read_only_folder", QStringLiteral("数据库文件不能写入，数据没有保存！")},
 };
 const TFailureCase kServerFailures[] = {
     {"server_gone", QStringLiteral("与数据库服务器的连接已断开，数据没有保存。请用“我的操作 → 重新连接数据库”重新连接。")},
@@ -808,28 +810,51 @@ protected:
     {
         return kind() == mv::DbKind::Jet ? mvtest::currentRow(kFileFailures) : mvtest::currentRow(kServerFailures);
     }
+    // The database fails from now on as the row says.
+    void makeCaseFailure()
+    {
+        const std::string name = failureCase().name;
+        if (name == "read_only_file") {
+            main().run(QStringLiteral("pragma query_only=1"));
+        } else if (name == "disk_full") {
+            // No page beyond those the file has: the first new page the save needs is refused as
+            // on a full disk.
+            main().run(QStringLiteral("pragma max_page_count=%1").arg(main().scalar(QStringLiteral("pragma page_count")).toInt()));
+        } else if (name == "read_only_folder") {
+            makeFolderReadOnly(main());
+        } else {
+            QString error;
+            m_lost = std::make_unique<DesktopConnection>(QStringLiteral("lost"), databaseName(), &error);
+            ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+            m_gone.emplace(databaseName(), m_lost->pid);
+            m_scope.emplace(m_lost->conn);
+        }
+    }
+    void undoCaseFailure()
+    {
+        m_scope.reset();
+        m_gone.reset();
+        const std::string name = failureCase().name;
+        if (name == "read_only_file")
+            main().run(QStringLiteral("pragma query_only=0"));
+        else if (name == "disk_full")
+            main().run(QStringLiteral("pragma max_page_count=1073741823"));
+        else if (name == "read_only_folder")
+            undoFailure(main());
+    }
+
+private:
+    std::unique_ptr<DesktopConnection> m_lost;
+    std::optional<TConnectionScope> m_scope;
+    std::optional<mvtest::ServerGone> m_gone;
 };
 
 TEST_P(SaveFailures, SaveSaysWhyAndLeavesNothingBehind)
 {
     const TFailureCase &c = failureCase();
-    const std::string name = c.name;
-    std::unique_ptr<DesktopConnection> lost;
-    std::optional<TConnectionScope> scope;
-    std::optional<mvtest::ServerGone> gone;
-    if (name == "read_only_file") {
-        main().run(QStringLiteral("pragma query_only=1"));
-    } else if (name == "disk_full") {
-        // No page beyond those the file has: the first new page the save needs is refused as
-        // on a full disk.
-        main().run(QStringLiteral("pragma max_page_count=%1").arg(main().scalar(QStringLiteral("pragma page_count")).toInt()));
-    } else {
-        QString error;
-        lost = std::make_unique<DesktopConnection>(QStringLiteral("lost"), databaseName(), &error);
-        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        gone.emplace(databaseName(), lost->pid);
-        scope.emplace(lost->conn);
-    }
+    makeCaseFailure();
+    if (HasFatalFailure())
+        return;
     TInStoreRecords b;
     for (int i = 0; i < 300; ++i) {
         *b.Add() = inLine(QStringLiteral("F0001"), "20230110", "01", "A", "001", "P1", 1, 10);
@@ -838,14 +863,29 @@ TEST_P(SaveFailures, SaveSaysWhyAndLeavesNothingBehind)
     const TServiceResult result = SaveInStoreBill(b, false, {}, false);
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.message, c.message);
-    scope.reset();
-    gone.reset();
-    if (name == "read_only_file")
-        main().run(QStringLiteral("pragma query_only=0"));
-    else if (name == "disk_full")
-        main().run(QStringLiteral("pragma max_page_count=1073741823"));
+    undoCaseFailure();
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clrk")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clyhj")), 0);
+}
+
+TEST_P(SaveFailures, DeleteSaysWhyAndKeepsTheBill)
+{
+    const TFailureCase &c = failureCase();
+    if (std::string(c.name) == "disk_full")
+        GTEST_SKIP() << "a delete takes no new page";
+    TInStoreRecords b;
+    *b.Add() = inLine(QStringLiteral("F0001"), "20230110", "01", "A", "001", "P1", 2, 10);
+    ASSERT_TRUE(SaveInStoreBill(b, false, {}, false).ok());
+    const int totals = count(QStringLiteral("select count(*) from tb202301_clyhj"));
+    makeCaseFailure();
+    if (HasFatalFailure())
+        return;
+    const TServiceResult result = DeleteBrowsedBill(bkInStore, kPeriod, QStringLiteral("F0001"), QStringLiteral("ADMIN"));
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.message, c.message);
+    undoCaseFailure();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clrk where f_scbz='0'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clyhj")), totals);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, SaveFailures, ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(kFileFailures), mv::DbKind::Jet)),

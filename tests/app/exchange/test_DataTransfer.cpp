@@ -400,7 +400,7 @@ TEST_P(LoadFailures, SaysWhyAndLoadsNothing)
     if (kind() == mv::DbKind::Jet)
         office().run(QStringLiteral("vacuum"));
     const auto before = dumpAll(office());
-    makeFailure(office(), f.failure);
+    makeFailure(office(), f);
     const TransferResult r = LoadTransferPackage(kBranchStore, ex().unpacked(), office());
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, mv::failureMessage(f.failure));

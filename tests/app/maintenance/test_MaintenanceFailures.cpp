@@ -23,6 +23,9 @@ struct TWriteFailure {
     const char *name;
     TWrite write;
     mv::DbFailure failure;
+    // ReadOnly by the database's folder, which takes no new file (the journal), rather than by
+    // the connection.
+    bool folder = false;
 };
 
 // The file database cannot be made to fail a backup, which only reads, nor to run out of room
@@ -37,6 +40,11 @@ const TWriteFailure kFileFailures[] = {
     {"restore_disk_full", TWrite::Restore, mv::DbFailure::DiskFull},
     {"restore_archive_only_read_only", TWrite::RestoreArchiveOnly, mv::DbFailure::ReadOnly},
     {"restore_archive_only_disk_full", TWrite::RestoreArchiveOnly, mv::DbFailure::DiskFull},
+    {"carry_over_read_only_folder", TWrite::CarryOver, mv::DbFailure::ReadOnly, true},
+    {"carry_back_read_only_folder", TWrite::CarryBack, mv::DbFailure::ReadOnly, true},
+    {"clear_read_only_folder", TWrite::Clear, mv::DbFailure::ReadOnly, true},
+    {"restore_read_only_folder", TWrite::Restore, mv::DbFailure::ReadOnly, true},
+    {"restore_archive_only_read_only_folder", TWrite::RestoreArchiveOnly, mv::DbFailure::ReadOnly, true},
 };
 const TWriteFailure kServerFailures[] = {
     {"carry_over_server_gone", TWrite::CarryOver, mv::DbFailure::ConnectionLost},
@@ -101,7 +109,10 @@ TEST_P(MaintenanceFailures, SaysWhyAndChangesNothing)
     const QString period = g_sCurPeriod;
     const QMap<QString, QStringList> before = state(main());
 
-    makeFailure(main(), r.failure);
+    if (r.folder)
+        makeFolderReadOnly(main());
+    else
+        makeFailure(main(), r.failure);
     QString message;
     switch (r.write) {
     case TWrite::CarryOver: {
@@ -150,5 +161,27 @@ TEST_P(MaintenanceFailures, SaysWhyAndChangesNothing)
 }
 
 MORVANE_DB_ROWS_BY_KIND(MaintenanceFailures, kFileFailures, kServerFailures);
+
+} // namespace
+
+namespace {
+
+// A table that cannot go back for a reason of its own (here the previous period lost it) is
+// named, and its rows are not blamed: only a key held twice is duplicate data.
+class CarryBackTableFailure : public MaintenanceDbTest {};
+
+TEST_P(CarryBackTableFailure, NamesTheTableWithoutBlamingDuplicateRows)
+{
+    SeedPeriod();
+    ASSERT_TRUE(CarryOverPeriod(kOld, kNext, kCarryDate).ok);
+    main().run("drop table " + table(kOld, "_tcnr"));
+    const TCarryResult carried = CarryBackPeriod(kNext, kOld);
+    EXPECT_FALSE(carried.ok);
+    EXPECT_TRUE(carried.tableMessage.startsWith("结转表" + table(kNext, "_tcnr") + "返回上期时出错！"))
+        << carried.tableMessage.toStdString();
+    EXPECT_FALSE(carried.tableMessage.contains("重复数据")) << carried.tableMessage.toStdString();
+}
+
+MORVANE_DB_SUITE(CarryBackTableFailure);
 
 } // namespace

@@ -274,7 +274,7 @@ TEST_P(UpgradeFailures, SaysWhyAndKeepsTheOldSchema)
     if (kind() == mv::DbKind::Jet)
         main().run("vacuum");
     const QMap<QString, QStringList> oldSchema = SchemaOf(main());
-    makeFailure(main(), r.failure);
+    makeFailure(main(), r);
     const TSchemaUpgradeResult result = RunSchemaUpgrade(main(), "8.1.0");
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.message, mv::failureMessage(r.failure));

@@ -566,7 +566,7 @@ TEST_P(ParameterSaveFailures, SaysWhyAndKeepsTheStoredValues)
     v.DWMC = QStringLiteral("新单位");
     v.CJ = "7";
     const QStringList before = params();
-    makeFailure(main(), f.failure);
+    makeFailure(main(), f);
     const TSysMsgSaveResult r = SaveSysMsgValues(main(), v);
     EXPECT_FALSE(r.written);
     EXPECT_EQ(r.message, mv::failureMessage(f.failure));

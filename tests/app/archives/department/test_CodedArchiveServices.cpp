@@ -6,7 +6,12 @@
 
 #include "Cls_ItemCostArchives.h"
 #include "dmd_ArchivesDataModule.h"
+#include "cls_StoreRoomArchives.h"
+#include "fun_DepartmentBankService.h"
+#include "fun_FlatArchiveService.h"
 #include "fun_ItemCostService.h"
+#include "fun_MaterialService.h"
+#include "fun_OperatorAdmin.h"
 #include "fun_KitService.h"
 #include "fun_SQLPublic.h"
 #include "fun_SupplierService.h"
@@ -332,7 +337,7 @@ TEST_P(ArchiveImportFailures, SaysWhyAndImportsNothing)
     archivetest::writeWorkbook(file, rows);
     if (kind() == mv::DbKind::Jet)
         main().run(QStringLiteral("vacuum"));
-    makeFailure(main(), r.failure);
+    makeFailure(main(), r);
     const TArchiveImportResult result = ImportArchiveFile(file, SupplierService::ImportSpec(kPeriod, {2, 4, 6}), imCover);
     EXPECT_EQ(result.status, TArchiveImportResult::Failed);
     EXPECT_TRUE(result.message.contains(mv::failureMessage(r.failure))) << result.message.toStdString();
@@ -350,13 +355,14 @@ MORVANE_DB_ROWS_BY_KIND(ArchiveImportFailures, mvtest::kFileFailureRows, mvtest:
 // user's words, and keeps nothing.
 class KitWriteFailures : public CodedArchiveServices {};
 // A kit's rows fit in the pages the file has, so a full disk does not show here.
-const mvtest::TFailureRow kKitFileFailures[] = {{"read_only", mv::DbFailure::ReadOnly}};
+const mvtest::TFailureRow kKitFileFailures[] = {{"read_only", mv::DbFailure::ReadOnly},
+                                                {"read_only_folder", mv::DbFailure::ReadOnly, true}};
 
 TEST_P(KitWriteFailures, SayWhatWasNotDoneAndWhy)
 {
     const mvtest::TFailureRow &r = failureRow();
     ASSERT_TRUE(KitService::Create(kPeriod, QStringLiteral("1"), QStringLiteral("五金")).ok());
-    makeFailure(main(), r.failure);
+    makeFailure(main(), r);
     const QString why = mv::failureMessage(r.failure);
     EXPECT_EQ(KitService::Create(kPeriod, QStringLiteral("2"), QStringLiteral("x")).message,
               QStringLiteral("保存套件时出错，套件没有保存：") + why);
@@ -372,5 +378,103 @@ TEST_P(KitWriteFailures, SayWhatWasNotDoneAndWhy)
 }
 
 MORVANE_DB_ROWS_BY_KIND(KitWriteFailures, kKitFileFailures, mvtest::kServerFailureRows);
+
+} // namespace
+
+namespace {
+
+// The archive writes of the supplier, material, store-room and bank windows and the operator
+// rights on a file database that cannot be written: each says so in the words of the failure,
+// and keeps nothing.
+class ArchiveWriteFailures : public CodedArchiveServices {};
+const mvtest::TFailureRow kArchiveFileFailures[] = {{"read_only", mv::DbFailure::ReadOnly},
+                                                    {"read_only_folder", mv::DbFailure::ReadOnly, true}};
+
+TEST_P(ArchiveWriteFailures, SayWhyInTheWordsOfTheFailure)
+{
+    const mvtest::TFailureRow &r = mvtest::currentRow(kArchiveFileFailures);
+    SetSysParam(QStringLiteral("CLJB"), QStringLiteral("222"), main());
+    supplier(QStringLiteral("01"), QStringLiteral("总"), 1, 1);
+    auto material = [](const QString &code, const QString &name) {
+        TMaterialInfo m;
+        m.f_clbm = code;
+        m.f_clmc = name;
+        for (QString *number : {&m.f_clsl, &m.f_dwbl2, &m.f_dwbl3, &m.f_zhjj, &m.f_jhcb, &m.f_zgkc, &m.f_zdkc, &m.f_cllb, &m.f_bzq})
+            *number = QStringLiteral("0");
+        return m;
+    };
+    ASSERT_TRUE(MaterialService::Save(kPeriod, material(QStringLiteral("01"), QStringLiteral("钢材")), {}).ok());
+    {
+        TStoreRoom store(&CreatePOSDM()->POSelect, kPeriod);
+        store.f_ckbm = QStringLiteral("01");
+        store.f_ckmc = QStringLiteral("一号库");
+        ASSERT_EQ(store.SaveRecord(), 1);
+    }
+    ASSERT_TRUE(
+        DepartmentBankService::SaveAccounts(kPeriod, QStringLiteral("01"), {{QStringLiteral("工行"), QStringLiteral("9"), {}, {}}}).ok());
+    auto state = [this] {
+        QStringList all;
+        for (const char *table : {"tb202301_gysda", "tb202301_clda", "tb202301_ckda", "tb202301_bmyhda"})
+            all << QString::number(count(QStringLiteral("select count(*) from ") + QLatin1String(table)));
+        all << QString::number(count(QStringLiteral("select count(*) from tbczyqx")));
+        return all;
+    };
+    const QStringList before = state();
+    if (kind() == mv::DbKind::Jet)
+        main().run(QStringLiteral("vacuum"));
+
+    makeFailure(main(), r);
+    const QString why = mv::failureMessage(r.failure);
+    TGoodsSupplierInfo supplierInfo;
+    supplierInfo.f_gysbm = QStringLiteral("0101");
+    supplierInfo.f_gysmc = QStringLiteral("分");
+    supplierInfo.f_snw = QStringLiteral("0");
+    supplierInfo.f_gyslx = QStringLiteral("0");
+    EXPECT_EQ(SupplierService::Save(kPeriod, supplierInfo).message, why);
+    EXPECT_EQ(SupplierService::Delete(kPeriod, QStringLiteral("01")).message, why);
+    EXPECT_EQ(MaterialService::Save(kPeriod, material(QStringLiteral("02"), QStringLiteral("木材")), {}).message, why);
+    EXPECT_EQ(MaterialService::Delete(kPeriod, QStringLiteral("01")).message, why);
+    EXPECT_EQ(StoreRoomService::Delete(kPeriod, QStringLiteral("01")).message, why);
+    EXPECT_EQ(DepartmentBankService::DeleteAccount(kPeriod, QStringLiteral("01"), QStringLiteral("工行"), QStringLiteral("9")).message,
+              why);
+    EXPECT_EQ(OperatorAdmin::SaveRights(QStringLiteral("ADMIN"), {QStringLiteral("数据备份")}).message, why);
+    undoFailure(main());
+    EXPECT_EQ(state(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, ArchiveWriteFailures,
+                         ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(kArchiveFileFailures), mv::DbKind::Jet)),
+                         ::mvtest::rowNames(kArchiveFileFailures));
+
+// A material's rules are read under its save's own transaction: while another program holds
+// the file's write lock, the save waits for its turn before it looks at the parent's
+// business, and says the database is busy rather than answering from a look taken outside.
+class MaterialSaveRules : public CodedArchiveServices {};
+
+TEST_P(MaterialSaveRules, TheBusinessCheckRunsInsideTheSave)
+{
+    SetSysParam(QStringLiteral("CLJB"), QStringLiteral("222"), main());
+    TMaterialInfo m;
+    m.f_clbm = QStringLiteral("01");
+    m.f_clmc = QStringLiteral("钢材");
+    for (QString *number : {&m.f_clsl, &m.f_dwbl2, &m.f_dwbl3, &m.f_zhjj, &m.f_jhcb, &m.f_zgkc, &m.f_zdkc, &m.f_cllb, &m.f_bzq})
+        *number = QStringLiteral("0");
+    ASSERT_TRUE(MaterialService::Save(kPeriod, m, {}).ok());
+    // The parent has stock movements: a code under it is refused.
+    main().run(QStringLiteral("insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm,f_rksl,f_rkje) values('01','','01',1,10)"));
+    m.f_clbm = QStringLiteral("0101");
+    m.f_clmc = QStringLiteral("圆钢");
+    EXPECT_EQ(MaterialService::Save(kPeriod, m, {}).message, QStringLiteral("此材料已有业务发生，不能增加次级材料！"));
+
+    std::unique_ptr<mv::Connection> other = openSecond(QStringLiteral("holder"));
+    mv::Transaction held(*other);
+    other->run(QStringLiteral("update tb202301_clda set f_clmc=f_clmc"));
+    main().setWriteWait(std::chrono::milliseconds(100));
+    const TServiceResult r = MaterialService::Save(kPeriod, m, {});
+    EXPECT_EQ(r.status, TServiceResult::Failed);
+    EXPECT_EQ(r.message, mv::failureMessage(mv::DbFailure::Busy)) << r.message.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, MaterialSaveRules, ::testing::Values(mv::DbKind::Jet));
 
 } // namespace

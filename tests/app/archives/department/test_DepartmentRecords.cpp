@@ -224,8 +224,8 @@ TEST_P(TreeRecords, BankAccountsAreWrittenBackAsOneListAndRemovedOneByOne)
     const QList<TBankAccount> typed = {{QStringLiteral("工行"), QStringLiteral("9"), QStringLiteral("1"), QStringLiteral("北京")},
                                        {QStringLiteral("农行"), QString(), QString(), QString()}, // no account: not stored
                                        {QStringLiteral("工行"), QStringLiteral("1"), QString(), QString()}};
-    ASSERT_TRUE(SaveAccounts(kPeriod, QStringLiteral("01"), typed));
-    ASSERT_TRUE(SaveAccounts(kPeriod, QStringLiteral("02"), {{QStringLiteral("建行"), QStringLiteral("5"), QString(), QString()}}));
+    ASSERT_TRUE(SaveAccounts(kPeriod, QStringLiteral("01"), typed).ok());
+    ASSERT_TRUE(SaveAccounts(kPeriod, QStringLiteral("02"), {{QStringLiteral("建行"), QStringLiteral("5"), QString(), QString()}}).ok());
     QList<TBankAccount> stored = Accounts(kPeriod, QStringLiteral("01"));
     ASSERT_EQ(stored.size(), 2);
     EXPECT_EQ(stored[0].account, QStringLiteral("1"));
@@ -233,7 +233,7 @@ TEST_P(TreeRecords, BankAccountsAreWrittenBackAsOneListAndRemovedOneByOne)
     // The same bank and number twice is a duplicate; the entry itself is not.
     EXPECT_TRUE(IsDuplicate(stored, 1, QStringLiteral("工行"), QStringLiteral("1")));
     EXPECT_FALSE(IsDuplicate(stored, 0, QStringLiteral("工行"), QStringLiteral("1")));
-    ASSERT_TRUE(DeleteAccount(kPeriod, QStringLiteral("01"), QStringLiteral("工行"), QStringLiteral("9")));
+    ASSERT_TRUE(DeleteAccount(kPeriod, QStringLiteral("01"), QStringLiteral("工行"), QStringLiteral("9")).ok());
     EXPECT_EQ(Accounts(kPeriod, QStringLiteral("01")).size(), 1);
     EXPECT_EQ(Accounts(kPeriod, QStringLiteral("02")).size(), 1);
 }

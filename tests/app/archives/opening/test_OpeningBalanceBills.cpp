@@ -226,6 +226,23 @@ TEST(OpeningBalanceRules, TheTaxTakesTheAmountsSignAndDatesMustBeReal)
 }
 
 MORVANE_DB_SUITE(OpeningBalanceBills);
+
+// The database file can be written, its folder cannot (no journal can be made): the save says
+// the file cannot be written, not its step's words, and changes nothing.
+class OpeningBillsReadOnlyFolder : public OpeningBalanceBills {};
+
+TEST_P(OpeningBillsReadOnlyFolder, SaveSaysTheFileCannotBeWritten)
+{
+    const auto before = snapshot();
+    makeFolderReadOnly(main());
+    const TServiceResult r = saved(TOpeningBillKind::Dues, head("1", "002"), {dues(1, "003", "-50")});
+    EXPECT_EQ(r.status, TServiceResult::Failed);
+    EXPECT_EQ(r.message, QStringLiteral("数据库文件不能写入，数据没有保存！"));
+    undoFailure(main());
+    EXPECT_EQ(snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, OpeningBillsReadOnlyFolder, ::testing::Values(mv::DbKind::Jet));
 MORVANE_DB_ROWS(OpeningBalanceByKind, kBillKinds);
 
 } // namespace

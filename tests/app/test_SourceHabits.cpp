@@ -1,0 +1,180 @@
+// Scans the program's sources for two habits the compiler cannot hold them to:
+//  - a database failure caught in a handler reaches the user only through the words of its
+//    kind (DatabaseFailureMessage, DatabaseFailureReason, ErrorText...): the handler's error's
+//    own text (message(), what()) goes to the log only, and the driver's text of a QSqlError
+//    (lastError().text(), databaseText(), driverText()) nowhere but the database layer;
+//  - a transaction is begun only by the unit-of-work runner and the ledger, so every write has
+//    the runner's retries and words.
+// The few places that do otherwise for a reason stand in the lists below with that reason.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+
+namespace {
+
+const QString kAppDir = QStringLiteral(MORVANE_APP_DIR);
+
+struct TSource {
+    QString path; // relative to app/
+    QString text;
+};
+
+QList<TSource> appSources()
+{
+    QList<TSource> sources;
+    QDirIterator it(kAppDir, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        sources.append({QDir(kAppDir).relativeFilePath(file), QString::fromUtf8(f.readAll())});
+    }
+    return sources;
+}
+
+int lineOf(const QString &text, qsizetype at)
+{
+    return int(text.left(at).count(QLatin1Char('\n'))) + 1;
+}
+
+// The statement around a position: from the end of the one before to its own ';'.
+QString statementAt(const QString &text, qsizetype at)
+{
+    qsizetype from = at;
+    while (from > 0 && text[from - 1] != QLatin1Char(';') && text[from - 1] != QLatin1Char('{') && text[from - 1] != QLatin1Char('}'))
+        --from;
+    qsizetype to = text.indexOf(QLatin1Char(';'), at);
+    return text.mid(from, (to < 0 ? text.size() : to) - from);
+}
+
+// The end of the block that opens at the first '{' from a position.
+qsizetype blockEnd(const QString &text, qsizetype from)
+{
+    qsizetype open = text.indexOf(QLatin1Char('{'), from);
+    if (open < 0)
+        return text.size();
+    int depth = 0;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('{'))
+            ++depth;
+        else if (text[i] == QLatin1Char('}') && --depth == 0)
+            return i;
+    }
+    return text.size();
+}
+
+bool isLogging(const QString &statement)
+{
+    static const QRegularExpression log(QStringLiteral("\\bq(Warning|Debug|Critical|Info)\\b"));
+    return log.match(statement).hasMatch();
+}
+
+// Where a caught error's own text may still be handed on, and why: a file, or a file and a
+// part of the statement that hands it on.
+struct TAllowed {
+    const char *path;
+    const char *statement; // empty: the whole file
+};
+const TAllowed kOwnTextAllowed[] = {
+    // The runner and the helpers that turn an error into the user's words: the own words of
+    // an error the program raised without a statement.
+    {"core/fun_UnitOfWork.cpp", ""},
+    // The words of a conversion error are the program's own; a database error goes through
+    // DatabaseFailureReason.
+    {"core/fun_PublicUnit.cpp", ""},
+    // The server failure noted for the connection dialog: its kind decided from the driver's
+    // words, its user words the error's kind, the driver's words the log's.
+    {"core/fun_SQLPublic.cpp", ""},
+    // The upgrade's line for the log (the window writes it with qWarning).
+    {"maintenance/fun_SchemaUpgrade.cpp", "result.error ="},
+};
+
+bool ownTextAllowed(const QString &path, const QString &statement)
+{
+    for (const TAllowed &a : kOwnTextAllowed)
+        if (path == QLatin1String(a.path) && statement.contains(QLatin1String(a.statement)))
+            return true;
+    return false;
+}
+
+// Where a transaction may be begun other than by the runner, and why.
+const QSet<QString> kTransactionAllowed = {
+    QStringLiteral("core/fun_UnitOfWork.cpp"),
+    // A statistics search's work tables live in one transaction of its own, which it rolls back:
+    // nothing of it is kept.
+    QStringLiteral("stats/fun_StatSearch.h"),
+    // The routines that make a database's tables, seed and rights: each joins the transaction
+    // of the unit of work that calls it, and runs alone only while a new database is made.
+    QStringLiteral("core/fun_SQLPublic.cpp"),
+    QStringLiteral("core/fun_SQLPublic_Rights.cpp"),
+    QStringLiteral("core/fun_SQLPublic_Seed.cpp"),
+    QStringLiteral("core/fun_SQLPublic_PeriodTables.cpp"),
+    QStringLiteral("core/fun_SQLPublic_PrintSource.cpp"),
+};
+
+TEST(SourceHabits, CaughtErrorsReachTheUserInTheWordsOfTheirKind)
+{
+    // A caught error, or one handed to a function or a lambda (the failure words of a unit of
+    // work).
+    static const QRegularExpression caught(QStringLiteral("catch\\s*\\(\\s*(?:const\\s+)?(?:mv::)?(?:DbError|std::exception|std::runtime_"
+                                                          "error)\\s*&\\s*(\\w+)\\s*\\)|(?:mv::)?DbError\\s*&\\s*(\\w+)\\s*[,)]"));
+    static const QRegularExpression driverText(
+        QStringLiteral("lastError\\(\\)\\s*\\.\\s*text\\(\\)|\\bdatabaseText\\(\\)|\\bdriverText\\(\\)"));
+    QStringList found;
+    const QList<TSource> sources = appSources();
+    ASSERT_FALSE(sources.isEmpty()) << "no sources under " << kAppDir.toStdString();
+    for (const TSource &s : sources) {
+        for (auto m = driverText.globalMatch(s.text); m.hasNext();) {
+            const auto hit = m.next();
+            if (!isLogging(statementAt(s.text, hit.capturedStart())))
+                found << QStringLiteral("%1:%2: driver's text").arg(s.path).arg(lineOf(s.text, hit.capturedStart()));
+        }
+        for (auto m = caught.globalMatch(s.text); m.hasNext();) {
+            const auto c = m.next();
+            // A declaration without a body has nothing to look at.
+            const qsizetype open = s.text.indexOf(QLatin1Char('{'), c.capturedEnd());
+            const qsizetype semicolon = s.text.indexOf(QLatin1Char(';'), c.capturedEnd());
+            if (open < 0 || (semicolon >= 0 && semicolon < open))
+                continue;
+            const qsizetype end = blockEnd(s.text, c.capturedEnd());
+            const QString name = c.captured(1).isEmpty() ? c.captured(2) : c.captured(1);
+            const QRegularExpression own(QStringLiteral("\\b%1\\s*(?:\\.|->)\\s*(?:message|what)\\s*\\(\\)").arg(name));
+            for (auto u = own.globalMatch(s.text.mid(c.capturedEnd(), end - c.capturedEnd())); u.hasNext();) {
+                const qsizetype at = c.capturedEnd() + u.next().capturedStart();
+                const QString statement = statementAt(s.text, at);
+                if (!isLogging(statement) && !ownTextAllowed(s.path, statement))
+                    found << QStringLiteral("%1:%2: a caught error's own text").arg(s.path).arg(lineOf(s.text, at));
+            }
+        }
+    }
+    EXPECT_TRUE(found.isEmpty()) << "a failure shown in the driver's words instead of its kind's "
+                                    "(DatabaseFailureMessage, DatabaseFailureReason, ErrorText):\n"
+                                 << found.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(SourceHabits, TransactionsAreBegunByTheUnitOfWorkRunner)
+{
+    static const QRegularExpression begun(QStringLiteral("\\bmv::Transaction\\b|\\bTransaction::afresh\\b"));
+    QStringList found;
+    for (const TSource &s : appSources()) {
+        if (s.path.startsWith(QLatin1String("ledger/")) || kTransactionAllowed.contains(s.path))
+            continue;
+        for (auto m = begun.globalMatch(s.text); m.hasNext();) {
+            const qsizetype at = m.next().capturedStart();
+            // Comments that name the guard are no use of it.
+            const qsizetype lineStart = s.text.lastIndexOf(QLatin1Char('\n'), at) + 1;
+            if (s.text.mid(lineStart, at - lineStart).contains(QLatin1String("//")))
+                continue;
+            found << QStringLiteral("%1:%2").arg(s.path).arg(lineOf(s.text, at));
+        }
+    }
+    EXPECT_TRUE(found.isEmpty()) << "a transaction begun outside RunUnitOfWork:\n" << found.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
