@@ -142,8 +142,8 @@ QByteArray OpeningBillStamp(TOpeningBillKind kind, const QString &period, const 
 }
 
 TServiceResult RunOpeningSave(const QString &period, const QString &suffix, const QString &billNo, const TOpeningLoadedBill *loaded,
-                              const TOpeningBegin &begin, const TOpeningTakeBack &takeBack, const TOpeningStep &write,
-                              const std::function<void()> &settle)
+                              const QStringList &makers, const TOpeningBegin &begin, const TOpeningTakeBack &takeBack,
+                              const TOpeningStep &write, const std::function<void()> &settle)
 {
     const QString table = mv::periodTable(period, suffix);
     return RunUnitOfWork(
@@ -153,6 +153,8 @@ TServiceResult RunOpeningSave(const QString &period, const QString &suffix, cons
             if (loaded)
                 locked << loaded->billNo;
             LockBills(conn, period, suffix, locked);
+            if (const QStringList gone = LockOperators(conn, period, makers); !gone.isEmpty())
+                return TServiceResult::refused(OperatorGoneMessage(gone.first()));
             const TOpeningNumberForm numbers(conn, table);
             // The called-up bill is read once, only under its lock: what is taken back is what
             // is stored now, and it must be what the window loaded. The attempt starts while
@@ -237,7 +239,7 @@ TServiceResult SaveOpeningBill(TOpeningBillKind kind, const QString &period, con
     std::optional<TOpeningNumberForm> listNumbers;
     QList<QPair<double, double>> numbers;
     return RunOpeningSave(
-        period, OpeningBillTableSuffix(kind), head.billNo, loaded,
+        period, OpeningBillTableSuffix(kind), head.billNo, loaded, {head.maker},
         [&](mv::Connection &conn, const TStoredBill *) {
             poster.reset();
             poster.emplace(conn, period);

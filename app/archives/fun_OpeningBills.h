@@ -127,7 +127,9 @@ QByteArray OpeningBillStamp(TOpeningBillKind kind, const QString &period, const 
 // new lines would write again may stay); the rows read must be as they were loaded (the
 // stamp, worked out beside the take-back; else refused with StaleRecordMessage(), what the
 // take-back wrote undone with the transaction). The new number must be free (else refused
-// with "单据号…已存在，请检查！"), and write(conn) writes the lines.
+// with "单据号…已存在，请检查！"), and write(conn) writes the lines. The operators who made
+// the lines (makers) must be stored, and stay so until the save ends (LockOperators; else
+// refused with OperatorGoneMessage()).
 // Failed with "数据写库错误" unless the database names the reason. Only a save that is done
 // changes anything. settle, where given, ends each attempt however it ends (done, refused or
 // failed), while the rows read are still there: whatever the attempt left working on them
@@ -136,8 +138,8 @@ using TOpeningStep = std::function<void(mv::Connection &)>;
 using TOpeningBegin = std::function<void(mv::Connection &, const TStoredBill *)>;
 using TOpeningTakeBack = std::function<void(mv::Connection &, const TStoredBill &)>;
 TServiceResult RunOpeningSave(const QString &period, const QString &suffix, const QString &billNo, const TOpeningLoadedBill *loaded,
-                              const TOpeningBegin &begin, const TOpeningTakeBack &takeBack, const TOpeningStep &write,
-                              const std::function<void()> &settle = {});
+                              const QStringList &makers, const TOpeningBegin &begin, const TOpeningTakeBack &takeBack,
+                              const TOpeningStep &write, const std::function<void()> &settle = {});
 // The frame of every opening delete: under the bill's lock, refused with StaleRecordMessage()
 // when the called-up bill is no longer as it was loaded, else begin then takeBack with the
 // rows read; failed with "删单出现问题！" unless the database names the reason.

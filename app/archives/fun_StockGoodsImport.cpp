@@ -286,7 +286,9 @@ TOpeningImportResult ImportOpeningStockFile(const QString &path, const QString &
     return ImportOpeningStockSheet(book.activeSheet(), period, batchMode, mode);
 }
 
-TOpeningImportResult ImportOpeningStockSheet(const mv::XlsxSheet &sheet, const QString &period, bool batchMode, int mode)
+namespace {
+
+TOpeningImportResult importSheet(const mv::XlsxSheet &sheet, const QString &period, bool batchMode, int mode)
 {
     TOpeningImportResult result;
     if (!SheetTitlesMatch(sheet, g_slOpeningStockImportTitles)) {
@@ -312,4 +314,16 @@ TOpeningImportResult ImportOpeningStockSheet(const mv::XlsxSheet &sheet, const Q
     if (RunImportRows(last, mode, writer.steps(), result, &reason) != TImportFailure::None)
         result = failedImport(result, reason);
     return result;
+}
+
+} // namespace
+
+TOpeningImportResult ImportOpeningStockSheet(const mv::XlsxSheet &sheet, const QString &period, bool batchMode, int mode)
+{
+    try {
+        return importSheet(sheet, period, batchMode, mode);
+    } catch (const mv::DbError &e) {
+        // The codes the checks read before the rows go in could not be read.
+        return FailedImportBeforeRows(e, kNothingImported);
+    }
 }

@@ -222,6 +222,16 @@ std::future<void> queueOpeningTotals(TOpeningTotals &totals, const TStoredBill *
     });
 }
 
+// The operators who made the lines.
+QStringList linesMakers(const QList<TOpeningStockLine> &lines)
+{
+    QStringList makers;
+    for (const TOpeningStockLine &line : lines)
+        if (!makers.contains(line.maker))
+            makers.append(line.maker);
+    return makers;
+}
+
 } // namespace
 
 TServiceResult SaveOpeningStock(const QString &period, const QString &billNo, const QList<TOpeningStockLine> &lines, bool batchMode,
@@ -241,7 +251,7 @@ TServiceResult SaveOpeningStock(const QString &period, const QString &billNo, co
     QList<QVariantList> rows; // the rows still to insert
     std::future<void> queueing;
     return RunOpeningSave(
-        period, QStringLiteral("_clkccsh"), billNo, loaded,
+        period, QStringLiteral("_clkccsh"), billNo, loaded, linesMakers(lines),
         [&](mv::Connection &conn, const TStoredBill *stored) {
             totals.reset();
             totals.emplace(conn, period);

@@ -1228,6 +1228,9 @@ TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &e
             rows.reserve(parts.count);
             for (int i = 0; i < parts.count; ++i)
                 rows.append(parts.row(i));
+            // The operator the rows name stays stored until the save ends (or is found gone).
+            if (const QStringList gone = LockOperators(conn, g_sCurPeriod, RowOperators(parts.columns, rows)); !gone.isEmpty())
+                RefuseBillSave(OperatorGoneMessage(gone.first()));
             if (edit.editing) {
                 // The stored bill must be as the window loaded it: still live and, where the
                 // window handed back its stamp, the same rows (its confirmation state among

@@ -217,15 +217,27 @@ bool CanDeleteOperator(const QString &period, const QString &code)
 
 TServiceResult DeleteOperator(const QString &period, const QString &code, bool refuseWhenInUse)
 {
+    return DeleteOperator(MainConnection(), period, code, refuseWhenInUse);
+}
+
+TServiceResult DeleteOperator(mv::Connection &conn, const QString &period, const QString &code, bool refuseWhenInUse)
+{
     return RunUnitOfWork(
-        MainConnection(),
-        [&](mv::Connection &conn) {
+        conn,
+        [&](mv::Connection &c) {
             // Asked inside the delete's transaction, so the answer is about the rows the
             // delete meets: on the file database a bill another desktop is saving for the
-            // operator ends before this begins and is seen here.
-            if (refuseWhenInUse && !canDelete(conn, period, code))
+            // operator ends before this begins and is seen here. On the server a save holds
+            // the operator's row under a key share lock until it ends (LockOperators): the row
+            // is taken for update first, so the check runs after any such save and every save
+            // after it finds the operator gone.
+            if (!c.transactionsWriteAlone())
+                c.scalar(QStringLiteral("select f_czybm from ") + operatorTable(period) + QStringLiteral(" where ")
+                             + mv::textEquals(QStringLiteral("f_czybm")) + QStringLiteral(" for update"),
+                         {code});
+            if (refuseWhenInUse && !canDelete(c, period, code))
                 return TServiceResult::refused(QStringLiteral("无法删除已发生业务的操作员!"));
-            removeOperator(conn, period, code);
+            removeOperator(c, period, code);
             return TServiceResult::done();
         },
         DatabaseFailureReason);

@@ -18,6 +18,10 @@
 #include <QStringList>
 #include <optional>
 
+namespace mv {
+class Connection;
+}
+
 // What the user entered for one operator. The two permissions are left alone when unset.
 struct TOperatorEntry {
     QString code;
@@ -73,8 +77,12 @@ bool TableHasRowsFor(const QString &period, const QString &table, const QString 
 // Whether the operator may be removed: not the preset operator, and made no bill.
 bool CanDeleteOperator(const QString &period, const QString &code);
 // Removes the operator and its rights. With refuseWhenInUse an operator that may not be
-// removed is refused with "无法删除已发生业务的操作员!".
+// removed is refused with "无法删除已发生业务的操作员!". The operator's row is locked before
+// the check, so a bill another desktop is saving for the operator is either seen by it or
+// finds the operator gone (LockOperators).
 TServiceResult DeleteOperator(const QString &period, const QString &code, bool refuseWhenInUse);
+// The same on conn (joining a transaction open there).
+TServiceResult DeleteOperator(mv::Connection &conn, const QString &period, const QString &code, bool refuseWhenInUse);
 // The password set back to the code.
 TServiceResult ClearPassword(const QString &period, const QString &code);
 

@@ -4,6 +4,7 @@
 #include "NativeRead.h"
 #include "fun_StockPosting.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
 
@@ -70,6 +71,61 @@ void LockBills(mv::Connection &conn, const QString &period, const QString &suffi
 void LockBill(mv::Connection &conn, const QString &period, const QString &suffix, const QString &number)
 {
     LockBills(conn, period, suffix, {number});
+}
+
+QStringList LockOperators(mv::Connection &conn, const QString &period, const QStringList &codes)
+{
+    requireTransaction(conn, "operator");
+    QStringList wanted;
+    QStringList marks;
+    QVariantList values;
+    QSet<QString> keys;
+    for (const QString &code : codes) {
+        const QString key = mv::compareKey(code, conn.kind());
+        if (key.isEmpty() || keys.contains(key))
+            continue;
+        keys.insert(key);
+        wanted.append(code);
+        marks.append(mv::textKey(QStringLiteral("?")));
+        values.append(code);
+    }
+    if (wanted.isEmpty())
+        return {};
+    // The file database's transaction holds the write lock: the row is only looked for there.
+    const QString lock = conn.transactionsWriteAlone() ? QString() : QStringLiteral(" for key share");
+    QSqlQuery q = conn.query(QStringLiteral("select f_czybm from ") + mv::periodTable(period, QStringLiteral("_czyda"))
+                                 + QStringLiteral(" where ") + mv::textKey(QStringLiteral("f_czybm")) + QStringLiteral(" in (")
+                                 + marks.join(QLatin1Char(',')) + QLatin1Char(')') + lock,
+                             values);
+    QSet<QString> found;
+    while (q.next())
+        found.insert(mv::compareKey(q.value(0).toString(), conn.kind()));
+    QStringList missing;
+    for (const QString &code : wanted)
+        if (!found.contains(mv::compareKey(code, conn.kind())))
+            missing.append(code);
+    return missing;
+}
+
+QStringList RowOperators(const QStringList &columns, const QList<QVariantList> &rows, const QString &column)
+{
+    qsizetype at = 0;
+    while (at < columns.size() && columns[at].compare(column, Qt::CaseInsensitive) != 0)
+        ++at;
+    if (at == columns.size())
+        return {};
+    QStringList codes;
+    for (const QVariantList &row : rows) {
+        const QString code = row.value(at).toString();
+        if (!codes.contains(code))
+            codes.append(code);
+    }
+    return codes;
+}
+
+QString OperatorGoneMessage(const QString &code)
+{
+    return QStringLiteral("制单人（操作员%1）已被删除，单据没有保存！").arg(code.trimmed());
 }
 
 namespace {

@@ -47,6 +47,21 @@ struct TStockLockKey {
 void LockStocks(mv::Connection &conn, const QString &period, const QList<TStockLockKey> &stocks);
 qint64 StockLockKey(mv::DbKind kind, const QString &period, const QString &store, const QString &material, const QString &batch);
 
+// The operator lock: taken by a save that writes rows naming the operator who made them
+// (f_zdrbm, f_zdr), before it writes them, and held until the transaction ends. On the server
+// each operator's row of the period's operator table is read with a key share lock: saves of
+// one operator's bills do not wait for each other, while a delete of the operator, which
+// takes the row for update before it looks for the operator's bills, either waits for the
+// save and then finds its bill, or makes the save wait and leaves it no operator. The file
+// database's write lock already keeps them apart. One statement for all the codes; empty
+// codes are left out. Gives the codes that name no stored operator: the save refuses
+// (OperatorGoneMessage) before it writes. Throws DbError outside a transaction.
+QStringList LockOperators(mv::Connection &conn, const QString &period, const QStringList &codes);
+// The distinct values of the operator column of rows about to be written (no column: none).
+QStringList RowOperators(const QStringList &columns, const QList<QVariantList> &rows, const QString &column = QStringLiteral("f_zdrbm"));
+// What such a save says: the operator who made the bill is no longer stored.
+QString OperatorGoneMessage(const QString &code);
+
 // What a change, delete or confirmation of a stored record says when the record is no longer
 // as the window loaded it (mv::rowsStamp differs): another desktop deleted, confirmed or
 // changed it meanwhile. Nothing is written and the window keeps what it holds.

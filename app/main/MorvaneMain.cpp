@@ -18,6 +18,8 @@
 #include "frm_MDIMain.h"
 #include "frm_POSCom.h"
 #include "frm_ResModule.h"
+#include "fun_ErrorDisplay.h"
+#include "GuardedApplication.h"
 #include "fun_SQLPublic.h"
 #include "fun_QuerySeams.h"
 #include "fun_WindowOpeners.h"
@@ -101,7 +103,10 @@ bool InstallQtTranslations()
 
 int RunMorvane(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    // An error no handler caught ends the user's action, never the program with every
+    // window's unsaved work.
+    mv::GuardedApplication app(argc, argv);
+    InstallEscapedErrorWords();
     QApplication::setApplicationName(g_sApplicationTitle);
     InstallQtTranslations();
     QApplication::setWindowIcon(ProgramIcon());

@@ -148,31 +148,23 @@ TSysMsgSaveResult SaveSysMsgValues(mv::Connection &conn, const TSysMsgValues &va
     if (!result.message.isEmpty())
         return result;
     const QString failed = QStringLiteral("写入时出错!");
-    bool chain = true;
-    for (const auto &[name, value] : SysMsgWrites(values)) {
-        // The allowed price difference goes in whatever became of the writes before it.
-        const bool always = name == QLatin1String("CJ");
-        if (!chain && !always)
-            continue;
-        // Each write is a unit of its own: the ones before a failure stay.
-        const TServiceResult write = RunUnitOfWork(
-            conn,
-            [&](mv::Connection &c) {
+    // One unit of work for every parameter: a write that fails, or a program ended half way,
+    // leaves each parameter at its old value, never old and new values side by side.
+    const TServiceResult write = RunUnitOfWork(
+        conn,
+        [&](mv::Connection &c) {
+            for (const auto &[name, value] : SysMsgWrites(values))
                 SetSysParam(name, value, c);
-                return TServiceResult::done();
-            },
-            failed);
-        if (!always && !write.ok()) {
-            chain = false;
-            // A full disk or the server gone is said as it is.
-            result.message = write.message;
-        }
-    }
-    result.written = chain;
+            return TServiceResult::done();
+        },
+        failed);
+    result.written = write.ok();
+    // A full disk or the server gone is said as it is.
+    result.message = write.message;
     try {
         LoadSysParams();
     } catch (const mv::DbError &e) {
-        // The settings in use stay as they were; why is said unless a write said it.
+        // The settings in use stay as they were; why is said unless the save said it.
         if (result.message.isEmpty())
             result.message = DatabaseFailureMessage(e, failed);
     }

@@ -39,15 +39,15 @@ QList<QPair<QString, QString>> SysMsgWrites(const TSysMsgValues &values);
 QString CheckPriceDifference(const QString &cj);
 
 struct TSysMsgSaveResult {
-    bool written = false; // every write of the chain went in
+    bool written = false; // every parameter went in
     QString message;      // what the window shows; empty when all went well
 };
 
 // Saves the values: refuses a CJ that is no number before anything is written; then writes
-// in order, each write only while every earlier one went in (CJ whatever the chain's state),
-// then reloads the program's settings. A write that fails keeps its old value and ends the
-// chain with the database layer's words for a failure it recognises (a full disk, a file that
-// cannot be written, the server gone), else "写入时出错!".
+// them all in order in one unit of work, then reloads the program's settings. A write that
+// fails leaves every parameter at its old value, with the database layer's words for a
+// failure it recognises (a full disk, a file that cannot be written, the server gone), else
+// "写入时出错!".
 TSysMsgSaveResult SaveSysMsgValues(mv::Connection &conn, const TSysMsgValues &values);
 
 // ---------------------------------------------------------------------------------------

@@ -25,6 +25,16 @@ bool numberTaken(mv::Connection &conn, int kind, const QString &number, const TB
     return mv::liveBillExists(conn, tableOf(kind), number);
 }
 
+// The operators who made the lines.
+QStringList linesMakers(const TInStoreRecords &lines)
+{
+    QStringList makers;
+    for (int i = 0; i < lines.GetCount(); ++i)
+        if (!makers.contains(lines.GetItem(i)->f_zdrbm))
+            makers.append(lines.GetItem(i)->f_zdrbm);
+    return makers;
+}
+
 // Read under the bill's lock: the stored bill is live and as the window loaded it.
 bool storedAsLoaded(mv::Connection &conn, int kind, const QString &number, const QByteArray &loaded)
 {
@@ -61,10 +71,12 @@ TServiceResult runLocked(int kind, const QStringList &numbers, const std::functi
 
 // A save's transaction under the bill lock of the stored number and of the number saved
 // under: the stored bill must be as the window loaded it and the number free (else
-// takenMessage), both read only once no other desktop can change either. A saved bill gives
-// back its new stamp.
+// takenMessage), both read only once no other desktop can change either, and the operators
+// who made it (makers) stored, held so until the save ends. A saved bill gives back its new
+// stamp.
 TServiceResult runLockedSave(int kind, const QString &number, const TPurchaseEditState &edit, const QString &takenMessage,
-                             const std::function<bool(mv::Connection &, QString *)> &body, const QString &failureMessage)
+                             const QStringList &makers, const std::function<bool(mv::Connection &, QString *)> &body,
+                             const QString &failureMessage)
 {
     QStringList numbers{number};
     if (edit.editing)
@@ -75,7 +87,10 @@ TServiceResult runLockedSave(int kind, const QString &number, const TPurchaseEdi
         [&](mv::Connection &conn) {
             if (edit.editing && !storedAsLoaded(conn, kind, edit.storedNumber, edit.stamp))
                 return StaleRecordMessage();
-            return numberTaken(conn, kind, number, edit) ? takenMessage : QString();
+            if (numberTaken(conn, kind, number, edit))
+                return takenMessage;
+            const QStringList gone = LockOperators(conn, g_sCurPeriod, makers);
+            return gone.isEmpty() ? QString() : OperatorGoneMessage(gone.first());
         },
         [&](mv::Connection &conn, QString *step) {
             if (!body(conn, step))
@@ -98,7 +113,7 @@ TServiceResult SaveMoneyBill(int kind, const TMoneyBill &bill, const TPurchaseEd
         receipt ? QStringLiteral("f_djh,f_djrq,f_skbm,f_skjbr,f_skyh,f_skzh,f_khbm,f_fkyh,f_fkzh,f_zdr,f_skfs,f_skje,f_skzl,f_bz,f_scbz")
                 : QStringLiteral("f_djh,f_djrq,f_fkbm,f_fkjbr,f_fkyh,f_fkzh,f_gysbm,f_skyh,f_skzh,f_zdr,f_fkfs,f_fkje,f_fkzl,f_bz,f_scbz");
     return runLockedSave(
-        kind, bill.f_djh, edit, QStringLiteral("已经有此单据"),
+        kind, bill.f_djh, edit, QStringLiteral("已经有此单据"), {bill.maker},
         [&](mv::Connection &conn, QString *) {
             // One poster for the bill taken back and posted again, written once.
             TStockPoster poster(conn, g_sCurPeriod);
@@ -123,7 +138,7 @@ TServiceResult SaveIndentBill(const TInStoreRecords &lines, const TPurchaseEditS
         return TServiceResult::refused(QStringLiteral("没有数据，无法保存"));
     const QString number = lines.GetItem(0)->f_djh;
     return runLockedSave(
-        pkIndent, number, edit, QStringLiteral("材料采购订单内存在相同单据号"),
+        pkIndent, number, edit, QStringLiteral("材料采购订单内存在相同单据号"), linesMakers(lines),
         [&](mv::Connection &conn, QString *) {
             const QString table = tableOf(pkIndent);
             QHash<int, int> taken;
@@ -230,7 +245,7 @@ TServiceResult SaveStockInvoice(const TInStoreRecords &lines, const TPurchaseEdi
         return TServiceResult::refused(QStringLiteral("没有数据，无法保存"));
     const QString number = lines.GetItem(0)->f_djh;
     return runLockedSave(
-        pkInvoice, number, edit, QStringLiteral("进货发票内存在相同单据号"),
+        pkInvoice, number, edit, QStringLiteral("进货发票内存在相同单据号"), linesMakers(lines),
         [&](mv::Connection &conn, QString *message) {
             if (edit.editing) {
                 RetirePurchaseBill(conn, pkInvoice, edit.storedNumber);

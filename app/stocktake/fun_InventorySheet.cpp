@@ -116,12 +116,15 @@ TServiceResult SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit,
                              batchAccounting ? l.f_pc : QString(QLatin1String("")), quantity, price, l.f_je, l.f_bz, QStringLiteral("0"),
                              0});
             }
-            InsertBillRows(conn, table,
-                           {QStringLiteral("f_pdrq"), QStringLiteral("f_lrrq"), QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"),
-                            QStringLiteral("f_clbm"), QStringLiteral("f_djh"), QStringLiteral("f_dnxh"), QStringLiteral("f_zdrbm"),
-                            QStringLiteral("f_pc"), QStringLiteral("f_sl"), QStringLiteral("f_dj"), QStringLiteral("f_je"),
-                            QStringLiteral("f_bz"), QStringLiteral("f_scbz"), QStringLiteral("f_jzbz")},
-                           rows);
+            const QStringList columns = {QStringLiteral("f_pdrq"), QStringLiteral("f_lrrq"),  QStringLiteral("f_ckbm"),
+                                         QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"),  QStringLiteral("f_djh"),
+                                         QStringLiteral("f_dnxh"), QStringLiteral("f_zdrbm"), QStringLiteral("f_pc"),
+                                         QStringLiteral("f_sl"),   QStringLiteral("f_dj"),    QStringLiteral("f_je"),
+                                         QStringLiteral("f_bz"),   QStringLiteral("f_scbz"),  QStringLiteral("f_jzbz")};
+            // The operator the rows name stays stored until the save ends (or is found gone).
+            if (const QStringList gone = LockOperators(conn, g_sCurPeriod, RowOperators(columns, rows)); !gone.isEmpty())
+                return TServiceResult::refused(OperatorGoneMessage(gone.first()));
+            InsertBillRows(conn, table, columns, rows);
             // What the window now holds is what is stored: its next save goes through.
             TServiceResult saved = TServiceResult::done();
             saved.stamp = mv::liveBillStamp(conn, table, number);

@@ -1,6 +1,7 @@
 #include "fun_ErrorDisplay.h"
 
 #include "Database.h"
+#include "GuardedApplication.h"
 #include "MsgBox.h"
 #include "fun_PublicUnit.h"
 #include "var_GlobeUnit.h"
@@ -21,4 +22,17 @@ bool GuardedCall(const std::function<void()> &handler, QWidget *owner)
         ShowApplicationError(QStringLiteral("未知错误"), owner);
     }
     return false;
+}
+
+QString EscapedErrorText(const std::exception *error)
+{
+    const bool toldInOwnWords = dynamic_cast<const mv::DbError *>(error) || dynamic_cast<const EConvertError *>(error);
+    if (!toldInOwnWords)
+        return mv::plainEscapedErrorWords();
+    return QStringLiteral("操作没有完成：") + ErrorText(*error);
+}
+
+void InstallEscapedErrorWords()
+{
+    mv::setEscapedErrorWords(&EscapedErrorText);
 }

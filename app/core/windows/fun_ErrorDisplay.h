@@ -18,3 +18,11 @@ class QWidget;
 void ShowApplicationError(const QString &text, QWidget *owner = nullptr);
 // Runs the handler; an exception it throws is shown and swallowed. False when one was thrown.
 bool GuardedCall(const std::function<void()> &handler, QWidget *owner = nullptr);
+
+// What the guard where events are delivered (mv::GuardedApplication) says of an exception
+// that escaped a handler all the same: that the action did not complete, and why in the
+// words of a database failure's kind or of a value that did not convert; for anything
+// else, that the details are in the log. InstallEscapedErrorWords gives the guard these
+// words (the program at its start, window tests that check them).
+QString EscapedErrorText(const std::exception *error);
+void InstallEscapedErrorWords();

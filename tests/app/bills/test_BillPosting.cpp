@@ -238,6 +238,8 @@ protected:
     void saveFirstBills()
     {
         ASSERT_TRUE(CreatePeriodTables(QStringLiteral("202302"), main()));
+        // The operators come along into the new period, as the carry-over brings them.
+        main().run(QStringLiteral("insert into tb202302_czyda select * from tb202301_czyda"));
         for (const QString &period : {kPeriod, QStringLiteral("202302")}) {
             g_sCurPeriod = period;
             // A number per period: the provisional rows of all periods share one table.

@@ -171,10 +171,16 @@ TEST_P(SystemCommandsTest, APriceDifferenceThatIsNoNumberIsRefusedBeforeAnyWrite
     EXPECT_EQ(params(), before);
 }
 
-TEST_P(SystemCommandsTest, AFailingWriteKeepsItsValueAndEndsTheChain)
+// A write that fails half way (as a program ended between two parameters would leave them)
+// takes back the ones before it: every parameter keeps its old value. Once the write can go
+// in, the same save stores them all.
+TEST_P(SystemCommandsTest, AFailureHalfWayLeavesEveryParameterAsItWas)
 {
+    setParam("DWMC", "老单位");
     setParam("KHH", "老银行");
     setParam("SH", "OLD");
+    setParam("CJ", "3");
+    LoadSysParams();
     mv::Connection &c = main();
     if (c.kind() == mv::DbKind::Jet) {
         c.run("create trigger refuse_khh before insert on tbsysmsg when new.f_csmc='KHH' "
@@ -185,20 +191,26 @@ TEST_P(SystemCommandsTest, AFailingWriteKeepsItsValueAndEndsTheChain)
         c.run("create trigger refuse_khh before insert on tbsysmsg for each row execute function refuse_khh()");
     }
     TSysMsgValues v = LoadSysMsgValues(main());
+    v.XGCKDJ = !v.XGCKDJ;
     v.DWMC = "新单位";
     v.KHH = "新银行";
     v.SH = "NEW";
     v.CJ = "7";
     v.CBHS = true;
+    const QStringList before = params();
     const TSysMsgSaveResult r = SaveSysMsgValues(main(), v);
     EXPECT_FALSE(r.written);
     EXPECT_EQ(r.message, "写入时出错!");
-    EXPECT_EQ(param("DWMC"), "新单位") << "written before the failure";
-    EXPECT_EQ(param("KHH"), "老银行") << "the failed write keeps the old value";
-    EXPECT_EQ(param("SH"), "OLD") << "nothing after it";
-    EXPECT_EQ(param("CBHS"), "");
-    EXPECT_EQ(param("CJ"), "7") << "the price difference goes in whatever the chain";
-    EXPECT_EQ(g_sCompanyName, "新单位") << "the settings are reloaded";
+    EXPECT_EQ(params(), before) << "the parameters written before the failure are taken back";
+    EXPECT_EQ(g_sCompanyName, "老单位") << "the settings reloaded are the stored ones";
+
+    c.run("drop trigger refuse_khh" + QString(c.kind() == mv::DbKind::Jet ? "" : " on tbsysmsg"));
+    const TSysMsgSaveResult again = SaveSysMsgValues(main(), v);
+    EXPECT_TRUE(again.written);
+    EXPECT_EQ(again.message, "");
+    for (const auto &[name, value] : SysMsgWrites(v))
+        EXPECT_EQ(GetSysParam(name, main()), UpperCaseAscii(value)) << name.toStdString();
+    EXPECT_EQ(g_sCompanyName, "新单位");
 }
 
 // Enter as the user presses it on a control.

@@ -4,6 +4,7 @@
 #include "PurchaseTestSupport.h"
 
 #include "Registry.h"
+#include "fun_BillLedger.h"
 #include "fun_BillNumber.h"
 #include "fun_PurchaseLoad.h"
 #include "fun_PublicUnit.h"
@@ -12,6 +13,7 @@
 
 using purchtest::kPeriod;
 using purchtest::PurchaseDbTest;
+using purchtest::Snapshot;
 
 namespace {
 
@@ -219,6 +221,46 @@ TEST_P(PurchaseStore, BillsReadBackWithTheirNamesWithinTheBrowseLimits)
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clrk where f_djh='RK1' and f_scbz='0'")), 1);
 }
 
-} // namespace
-
 MORVANE_DB_SUITE(PurchaseStore);
+
+// A purchase-side bill whose maker is no stored operator (removed on another desktop) is
+// refused in plain words, and nothing of it is written; the same bill by a stored operator
+// goes in.
+struct TMakerGoneCase {
+    const char *name;
+    int kind;
+};
+const TMakerGoneCase kMakerGoneCases[] = {{"order", pkIndent}, {"invoice", pkInvoice}, {"receipt", pkGathering}, {"payment", pkPayment}};
+
+class PurchaseMakerGone : public PurchaseDbTest {
+protected:
+    TServiceResult save(int kind, const QString &maker)
+    {
+        if (kind == pkGathering || kind == pkPayment) {
+            TMoneyBill m = money(QStringLiteral("M1"), QStringLiteral("20230110"), QStringLiteral("01"),
+                                 kind == pkGathering ? QStringLiteral("K1") : QStringLiteral("S1"), 10);
+            m.maker = maker;
+            return SaveMoneyBill(kind, m, {});
+        }
+        TInStoreRecord l = kind == pkIndent ? orderLine(QStringLiteral("M1"), QStringLiteral("01"), QStringLiteral("001"), 1, 10)
+                                            : invoiceLine(QStringLiteral("M1"), QStringLiteral("20230110"), QStringLiteral("01"),
+                                                          QStringLiteral("S1"), QStringLiteral("001"), 1, 10);
+        l.f_zdrbm = maker;
+        return kind == pkIndent ? SaveIndentBill(bill({l}), {}) : SaveStockInvoice(bill({l}), {});
+    }
+};
+
+TEST_P(PurchaseMakerGone, IsRefusedAndWritesNothing)
+{
+    const TMakerGoneCase &c = mvtest::currentRow(kMakerGoneCases);
+    const Snapshot before = snapshot();
+    const TServiceResult gone = save(c.kind, QStringLiteral("009"));
+    EXPECT_EQ(gone.status, TServiceResult::Refused);
+    EXPECT_EQ(gone.message, OperatorGoneMessage(QStringLiteral("009")));
+    expectSame(before, snapshot(), QStringLiteral("after the refused save"));
+    EXPECT_TRUE(save(c.kind, QStringLiteral("admin")).ok()) << "the maker compared as the database compares codes";
+}
+
+MORVANE_DB_ROWS(PurchaseMakerGone, kMakerGoneCases);
+
+} // namespace

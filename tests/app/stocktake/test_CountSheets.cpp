@@ -3,6 +3,7 @@
 #include "StockTakeTestSupport.h"
 
 #include "fun_BillBrowse.h"
+#include "fun_BillLedger.h"
 #include "fun_BillNumber.h"
 #include "fun_InventorySheet.h"
 #include "fun_PublicUnit.h"
@@ -170,6 +171,24 @@ TEST_P(CountSheetTest, ADeleteOfASheetChangedOrDeletedSinceItWasLoadedIsRefused)
     ASSERT_TRUE(DeleteSheet("202301", "00000001", "01", current).ok());
     EXPECT_EQ(DeleteSheet("202301", "00000001", "01", current).status, TServiceResult::Refused);
     EXPECT_EQ(count("select count(*) from tb202301_clpd where f_scbz='1'"), 1);
+}
+
+// A sheet whose maker is no stored operator (removed on another desktop) is refused in plain
+// words with nothing written, also when it replaces the loaded sheet.
+TEST_P(CountSheetTest, ASheetOfAnOperatorNoLongerStoredIsRefused)
+{
+    ASSERT_TRUE(SaveSheet(sheet("00000007"), {}, false).ok());
+    const QStringList stored = sheetRows("00000007");
+    for (const TSheetEdit &edit : {TSheetEdit{}, loaded("00000007")}) {
+        TInventoryRecords lines = sheet(edit.modify ? "00000007" : "00000008");
+        for (int i = 0; i < lines.GetCount(); ++i)
+            lines.GetItem(i)->f_zdrbm = "009";
+        const TServiceResult r = SaveSheet(lines, edit, false);
+        EXPECT_EQ(r.status, TServiceResult::Refused);
+        EXPECT_EQ(r.message, OperatorGoneMessage("009"));
+    }
+    EXPECT_EQ(sheetRows("00000007"), stored);
+    EXPECT_TRUE(sheetRows("00000008").isEmpty());
 }
 
 TEST_P(CountSheetTest, PrintGridsCarryTheHeadAndNineteenLineColumns)

@@ -169,6 +169,33 @@ TEST_P(OpeningImport, AnEmptyFirstTitleEndsBeforeAnyRow)
 
 MORVANE_DB_SUITE(OpeningImport);
 
+// The database fails under the import: on the server before the codes for the checks are
+// read, on the file database as the rows go in. Either way the import answers with its
+// result, never an exception, and leaves nothing behind.
+class OpeningImportFailures : public OpeningImport {};
+
+TEST_P(OpeningImportFailures, AnswerWithAFailureAndImportNothing)
+{
+    const mvtest::TFailureRow &r = failureRow();
+    const QString file = path(QStringLiteral("opening.xlsx"));
+    archivetest::writeWorkbook(file, {titles(), row("1", 1, "0001", "002", 1, 1), row("1", 2, "0001", "001001", 2, 2)});
+    makeFailure(main(), r.failure);
+    TOpeningImportResult result;
+    EXPECT_NO_THROW(result = ImportOpeningStockFile(file, kPeriod, false, imSkip));
+    EXPECT_EQ(result.status, TOpeningImportResult::Failed);
+    EXPECT_TRUE(result.message.contains(mv::failureMessage(r.failure))) << result.message.toStdString();
+    EXPECT_TRUE(result.message.endsWith(QStringLiteral("导入已取消，没有导入任何数据！"))) << result.message.toStdString();
+    undoFailure(main());
+    // Read on a connection of its own: the server ended the import's session.
+    const std::unique_ptr<mv::Connection> check = openSecond(QStringLiteral("check"));
+    for (const char *table : {"tb202301_clkccsh", "tb202301_clyhj"})
+        EXPECT_EQ(check->scalar(QStringLiteral("select count(*) from ") + QString::fromLatin1(table)).toInt(), 0) << table;
+}
+
+// A file that cannot be written; its reads still work, so the failure comes with the rows.
+const mvtest::TFailureRow kFileFailures[] = {{"read_only", mv::DbFailure::ReadOnly}};
+MORVANE_DB_ROWS_BY_KIND(OpeningImportFailures, kFileFailures, mvtest::kServerFailureRows);
+
 // One cell of an otherwise good row (bill "1", store room 0001, material 002) and the
 // problem line the import lists for it.
 struct TCellProblem {
