@@ -173,8 +173,8 @@ Rounded roundDecimal(double value, int decimals)
 {
     const double magnitude = std::fabs(value);
     // Most figures are a whole number of their last decimal already (quantities, amounts in
-    // cents): below 10^15 of it, that whole number is what the fifteen digits round to, as it
-    // lies within a sixteenth of the product.
+    // cents): below 10^15 of it, that whole number is what the fifteen digits round to, as the
+    // exact product lies within a sixteenth of it.
     if (decimals < 9) {
         const double whole = magnitude * kPowersOfTen[decimals];
         if (whole < double(kDigitsHigh) && whole == std::floor(whole))
