@@ -6,7 +6,6 @@
 //
 //   build/bench/bench_decimals
 #include "fun_DecimalKind.h"
-#include "var_GlobeUnit.h"
 
 #include <QString>
 #include <benchmark/benchmark.h>
@@ -34,7 +33,7 @@ const std::vector<double> &values(Mix mix)
     return mixes[std::size_t(mix)];
 }
 
-void round(benchmark::State &state, Mix mix)
+void roundFigures(benchmark::State &state, Mix mix)
 {
     const std::vector<double> &v = values(mix);
     std::size_t i = 0;
@@ -42,7 +41,7 @@ void round(benchmark::State &state, Mix mix)
         benchmark::DoNotOptimize(RoundToPlaces(v[i++ & 4095], 2));
 }
 
-void format(benchmark::State &state, Mix mix)
+void formatFigures(benchmark::State &state, Mix mix)
 {
     const std::vector<double> &v = values(mix);
     std::size_t i = 0;
@@ -50,7 +49,7 @@ void format(benchmark::State &state, Mix mix)
         benchmark::DoNotOptimize(FormatWithDecimals(v[i++ & 4095], 2));
 }
 
-void floorToChars(benchmark::State &state, Mix mix)
+void floorFigures(benchmark::State &state, Mix mix)
 {
     const std::vector<double> &v = values(mix);
     std::size_t i = 0;
@@ -66,9 +65,9 @@ void floorToChars(benchmark::State &state, Mix mix)
 int main(int argc, char **argv)
 {
     for (const auto &[name, mix] : {std::pair{"Typed", Typed}, std::pair{"Products", Products}, std::pair{"Cents", Cents}}) {
-        benchmark::RegisterBenchmark((std::string("BM_Round") + name).c_str(), round, mix);
-        benchmark::RegisterBenchmark((std::string("BM_Format") + name).c_str(), format, mix);
-        benchmark::RegisterBenchmark((std::string("BM_FloorToChars") + name).c_str(), floorToChars, mix);
+        benchmark::RegisterBenchmark((std::string("BM_Round") + name).c_str(), roundFigures, mix);
+        benchmark::RegisterBenchmark((std::string("BM_Format") + name).c_str(), formatFigures, mix);
+        benchmark::RegisterBenchmark((std::string("BM_FloorToChars") + name).c_str(), floorFigures, mix);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
