@@ -991,7 +991,7 @@ std::optional<QString> stockShortfall(mv::Connection &conn, const TStockCheck &c
             where = {line->store, line->material, line->batch, 0};
         const double onHand = keyOnHand(where, net.keys.key(key));
         const QString name = line ? line->name : QString();
-        if (RoundShownTo(onHand + net.given[key], DecimalKind::Quantity) < 0)
+        if (RoundTo(onHand + net.given[key], DecimalKind::Quantity) < 0)
             return StockRefusalMessage(name.isEmpty() ? materialName(conn, where.material) : name, onHand, -net.given[key], reduction.word,
                                        reduction.ending);
     }

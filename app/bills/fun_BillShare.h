@@ -5,7 +5,7 @@
 // database compares them.
 #pragma once
 
-#include "fun_DecimalKind.h" // RoundShownTo and the other routines of the decimal kinds
+#include "fun_DecimalKind.h" // RoundTo and the other routines of the decimal kinds
 
 #include <QString>
 #include <QStringView>

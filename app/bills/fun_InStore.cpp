@@ -357,7 +357,7 @@ bool InStoreUnitPrice(const TInStoreRecord &line, double *price)
 {
     if (!hasUnitPrice(line))
         return false;
-    *price = RoundShownTo(line.f_dj * line.f_sl / line.f_bzsl, DecimalKind::Price);
+    *price = RoundTo(line.f_dj * line.f_sl / line.f_bzsl, DecimalKind::Price);
     return true;
 }
 

@@ -89,7 +89,7 @@ TStockLineCalc::TStockLineCalc(TStockLineKind kind) : Kind(kind)
         if constexpr (g_bCostAsOfBillDate)
             f.unitCost = GetUnitCostAsOfDate(g_bBatch, BillDate, BillNumber, store, material, batch);
         else
-            f.unitCost = f.quantity != 0 ? RoundShownTo(f.amount / f.quantity, DecimalKind::Price) : 0;
+            f.unitCost = f.quantity != 0 ? RoundTo(f.amount / f.quantity, DecimalKind::Price) : 0;
         return f;
     };
 }

@@ -92,7 +92,7 @@ OnHand sums(const QString &sql, const QVariantList &values)
 
 double GetStockQuantity(bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch)
 {
-    return RoundShownTo(onHand(withBatch, storeCode, materialCode, batch).quantity, DecimalKind::Quantity);
+    return RoundTo(onHand(withBatch, storeCode, materialCode, batch).quantity, DecimalKind::Quantity);
 }
 
 QHash<QString, double> GetStoreStockQuantities(mv::Connection &conn, bool withBatch, const QString &storeCode)
@@ -115,22 +115,22 @@ QHash<QString, double> GetStoreStockQuantities(mv::Connection &conn, bool withBa
             sums.read([&q](int i) { return q.real(i); }, first).quantity;
     QHash<QString, double> quantities;
     for (auto it = raw.cbegin(); it != raw.cend(); ++it)
-        quantities.insert(it.key(), RoundShownTo(it.value(), DecimalKind::Quantity));
+        quantities.insert(it.key(), RoundTo(it.value(), DecimalKind::Quantity));
     return quantities;
 }
 
 double GetStockAmount(bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch)
 {
-    return RoundShownTo(onHand(withBatch, storeCode, materialCode, batch).amount, DecimalKind::Amount);
+    return RoundTo(onHand(withBatch, storeCode, materialCode, batch).amount, DecimalKind::Amount);
 }
 
 double GetStockUnitCost(bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch)
 {
     const OnHand h = onHand(withBatch, storeCode, materialCode, batch);
-    const double quantity = RoundShownTo(h.quantity, DecimalKind::Quantity);
+    const double quantity = RoundTo(h.quantity, DecimalKind::Quantity);
     if (quantity == 0)
         return 0;
-    return RoundShownTo(RoundShownTo(h.amount, DecimalKind::Amount) / quantity, DecimalKind::Price);
+    return RoundTo(RoundTo(h.amount, DecimalKind::Amount) / quantity, DecimalKind::Price);
 }
 
 double GetUnitCostAsOfDate(bool withBatch, const QString &date, const QString &billNumber, const QString &storeCode,
@@ -180,6 +180,6 @@ double GetUnitCostAsOfDate(bool withBatch, const QString &date, const QString &b
     const double amount = opening.amount + in.amount - out.amount + profitLoss.amount + movedIn.amount - movedOut.amount;
     if (quantity == 0)
         return 0;
-    const double cost = RoundShownTo(amount / quantity, DecimalKind::Price);
+    const double cost = RoundTo(amount / quantity, DecimalKind::Price);
     return withBatch ? std::fabs(cost) : cost;
 }

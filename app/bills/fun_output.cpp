@@ -16,7 +16,7 @@ const TTotalsTable kSteps[] = {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch};
 // exactly what the posting added.
 double storedCost(double cost)
 {
-    return RoundShownTo(cost, DecimalKind::Amount);
+    return RoundTo(cost, DecimalKind::Amount);
 }
 
 void queueStep(TStockPoster &poster, TTotalsTable t, const ToutStoreRecords &lines)

@@ -2,12 +2,10 @@
 
 #include "var_GlobeUnit.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
-#include <string>
 
 namespace {
 
@@ -24,63 +22,32 @@ const KindRow kKinds[] = {
     {DecimalKind::Amount, &g_iAmountDecimals},
 };
 
-// How many significant digits of a value count: what the program's number masks have always
-// shown. Past them a double's digits are noise of its binary form.
-constexpr int kDigits = 18;
-
-// The first significant digits of a finite magnitude (eighteen unless fewer are asked for),
-// correctly rounded, an exact half to even, as numbers 0 to 9: digit i stands for
-// 10^(exponent - i).
-struct SignificantDigits {
-    unsigned char digits[kDigits];
-    int exponent;
-};
-
-SignificantDigits significantDigits(double magnitude, int count = kDigits)
-{
-    char sci[40];
-    const char *const end = std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific, count - 1).ptr;
-    SignificantDigits s{};
-    int read = 0;
-    const char *p = sci;
-    for (; p < end && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9' && read < kDigits)
-            s.digits[read++] = static_cast<unsigned char>(*p - '0');
-    if (p < end) {
-        ++p;
-        const bool negative = p < end && *p == '-';
-        if (p < end && (*p == '-' || *p == '+'))
-            ++p;
-        std::from_chars(p, end, s.exponent);
-        if (negative)
-            s.exponent = -s.exponent;
-    }
-    return s;
-}
-
-// Where the decimals cut the digits: the first `keep` digits stay (none when keep <= 0, all
-// when keep >= kDigits), and the kept whole number goes up by one when the first digit cut
-// off is 5 or more: half away from zero, on the eighteen digits.
-struct Cut {
-    int keep;
-    bool up;
-};
-
-Cut cutAt(const SignificantDigits &s, int decimals)
-{
-    const int keep = s.exponent + 1 + decimals;
-    return {keep, keep >= 0 && keep < kDigits && s.digits[keep] >= 5};
-}
+// How many significant digits of a value the user reads: what the cells, the spreadsheets and
+// the calculators show of a double. Past them its digits are noise of its binary form.
+constexpr int kDigits = 15;
+constexpr std::uint64_t kDigitsLow = 100000000000000;   // 10^14
+constexpr std::uint64_t kDigitsHigh = 1000000000000000; // 10^15
 
 // 10^0 to 10^22, every one exact as a double.
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kExactPowers = int(std::size(kPowersOfTen));
+
+constexpr std::uint64_t kWholePowers[] = {1,          10,         100,        1000,        10000,        100000,        1000000,
+                                          10000000,   100000000,  1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000,
+                                          kDigitsLow, kDigitsHigh};
+
+// A finite magnitude's decimal as the user reads it: digits x 10^-scale, digits below 10^15
+// (fifteen significant digits, or 0 for 0).
+struct Decimal {
+    std::uint64_t digits;
+    int scale;
+};
 
 // The double nearest to whole x 10^power (ties to even), as reading its decimal text gives.
 double scaled(std::uint64_t whole, int power)
 {
-    const int size = int(std::size(kPowersOfTen));
-    if (whole <= (std::uint64_t(1) << 53) && power > -size && power < size) // both exact: one rounding
+    if (whole <= (std::uint64_t(1) << 53) && power > -kExactPowers && power < kExactPowers) // both exact: one rounding
         return power >= 0 ? double(whole) * kPowersOfTen[power] : double(whole) / kPowersOfTen[-power];
     // Beyond what a double holds exactly, the standard library's exact conversion decides.
     char digits[48];
@@ -124,20 +91,143 @@ bool isExactly(double magnitude, std::uint64_t whole, int power)
     return (left >> -shift) == right && (left & ((u128(1) << -shift) - 1)) == 0;
 }
 
-// The magnitude rounded to fifteen significant digits, half away from zero, as a number: the
-// standard library rounds an exact half to even, so an exact half it rounded down is put up.
-double fifteenDigits(double magnitude)
+// The fifteen digits of any finite magnitude above zero through the standard library's exact
+// conversion, which rounds an exact half to even: such a half it rounded down is put up.
+Decimal fifteenDigitsExactly(double magnitude)
 {
-    if (!std::isfinite(magnitude) || magnitude == 0)
-        return magnitude;
-    constexpr int kShown = 15;
-    const SignificantDigits s = significantDigits(magnitude, kShown);
-    std::uint64_t whole = 0;
-    for (int i = 0; i < kShown; ++i)
-        whole = whole * 10 + s.digits[i];
-    if (isExactly(magnitude, whole * 10 + 5, s.exponent - kShown))
-        ++whole;
-    return scaled(whole, s.exponent - (kShown - 1));
+    char sci[40];
+    const char *const end = std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific, kDigits - 1).ptr;
+    std::uint64_t digits = 0;
+    const char *p = sci;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits = digits * 10 + std::uint64_t(*p - '0');
+    int exponent = 0;
+    if (p < end) {
+        ++p;
+        if (p < end && *p == '+')
+            ++p;
+        std::from_chars(p, end, exponent);
+    }
+    int scale = kDigits - 1 - exponent;
+    if (isExactly(magnitude, digits * 10 + 5, -scale - 1))
+        ++digits;
+    if (digits == kDigitsHigh) {
+        digits = kDigitsLow;
+        --scale;
+    }
+    return {digits, scale};
+}
+
+// The fifteen digits of a magnitude above zero, rounded half away from zero. Between 10^-8
+// and 10^15 (every figure of a store room) this is integer and floating-point arithmetic on
+// the exact product of the magnitude and a power of ten; elsewhere the exact conversion.
+Decimal fifteenDigits(double magnitude)
+{
+    int binary = 0;
+    std::frexp(magnitude, &binary); // 2^(binary - 1) <= magnitude < 2^binary
+    // The decimal exponent is this or one more.
+    const int exponent = int(std::floor((binary - 1) * 0.30102999566398120));
+    int scale = kDigits - 1 - exponent;
+    for (int tries = 0; tries < 3; ++tries) {
+        if (scale < 0 || scale >= kExactPowers)
+            return fifteenDigitsExactly(magnitude);
+        const double power = kPowersOfTen[scale];
+        const double high = magnitude * power;
+        if (high >= double(kDigitsHigh)) {
+            --scale;
+            continue;
+        }
+        if (high < double(kDigitsLow)) {
+            ++scale;
+            continue;
+        }
+        // The exact product is high + low (low is what the multiplication rounded off). high
+        // lies between 2^46 and 2^50, so its fraction is a whole number of its last bit, at
+        // least 2^-6; low is at most half that bit. Only an exact half's sign is low's to tell.
+        const double low = std::fma(magnitude, power, -high);
+        const double whole = std::floor(high);
+        const double fraction = high - whole;
+        const bool up = fraction > 0.5 || (fraction == 0.5 && low >= 0);
+        std::uint64_t digits = std::uint64_t(whole) + (up ? 1 : 0);
+        if (digits == kDigitsHigh) {
+            digits = kDigitsLow;
+            --scale;
+        }
+        return {digits, scale};
+    }
+    return fifteenDigitsExactly(magnitude);
+}
+
+// A value rounded as the user reads it: its fifteen digits cut at the decimals, half away from
+// zero, as magnitude x 10^-scale (scale at most the decimals: fewer where the digits end
+// before them) and a sign that a magnitude of 0 never has.
+struct Rounded {
+    bool negative;
+    std::uint64_t magnitude;
+    int scale;
+};
+
+// Number and text are both made from this, so they cannot disagree.
+Rounded roundDecimal(double value, int decimals)
+{
+    const double magnitude = std::fabs(value);
+    // Most figures are a whole number of their last decimal already (quantities, amounts in
+    // cents): below 10^15 of it, that whole number is what the fifteen digits round to, as the
+    // exact product lies within a sixteenth of it.
+    if (decimals < 9) {
+        const double whole = magnitude * kPowersOfTen[decimals];
+        if (whole < double(kDigitsHigh) && whole == std::floor(whole))
+            return {value < 0 && whole != 0, std::uint64_t(whole), decimals};
+    }
+    if (magnitude == 0)
+        return {false, 0, decimals};
+    const Decimal d = fifteenDigits(magnitude);
+    if (d.scale <= decimals)
+        return {value < 0, d.digits, d.scale};
+    const int cut = d.scale - decimals;
+    if (cut > kDigits)
+        return {false, 0, decimals}; // below a tenth of the last decimal kept
+    const std::uint64_t unit = kWholePowers[cut];
+    std::uint64_t kept = d.digits / unit;
+    if ((d.digits % unit) * 2 >= unit)
+        ++kept;
+    return {value < 0 && kept != 0, kept, decimals};
+}
+
+double numberOf(const Rounded &r)
+{
+    if (r.magnitude == 0)
+        return 0.0;
+    const double magnitude = scaled(r.magnitude, -r.scale);
+    return r.negative ? -magnitude : magnitude;
+}
+
+// The text of a rounded value with the given decimals: "0." and the mask's zeros at least.
+// Grids format every cell through here, so the text is written straight into its one buffer.
+QString textOf(const Rounded &r, int decimals)
+{
+    char digits[24];
+    const int count = int(std::to_chars(digits, digits + sizeof digits, r.magnitude).ptr - digits);
+    const int zerosAfter = r.scale < 0 ? -r.scale : 0;                               // a magnitude beyond the fifteen digits
+    const int fractionDigits = r.scale > 0 ? r.scale : 0;                            // of the digits, how many follow the point
+    const int leading = fractionDigits + 1 > count ? fractionDigits + 1 - count : 0; // "0.0..." of a small value
+    const int wholeDigits = leading + count - fractionDigits + zerosAfter;
+    const int size = (r.negative ? 1 : 0) + wholeDigits + (decimals > 0 ? 1 + decimals : 0);
+    QString text(size, Qt::Uninitialized);
+    QChar *at = text.data();
+    if (r.negative)
+        *at++ = QLatin1Char('-');
+    for (int i = 0; i < wholeDigits; ++i)
+        *at++ = QLatin1Char(i < leading ? '0' : i - leading < count ? digits[i - leading] : '0');
+    if (decimals > 0) {
+        *at++ = QLatin1Char('.');
+        for (int i = 0; i < decimals; ++i) {
+            const int digit = wholeDigits + i - leading; // where in the digits this decimal stands
+            *at++ = QLatin1Char(i < fractionDigits && digit >= 0 ? digits[digit] : '0');
+        }
+    }
+    return text;
 }
 
 } // namespace
@@ -169,27 +259,7 @@ double RoundToPlaces(double value, int decimals)
 {
     if (!std::isfinite(value))
         return 0; // its text is empty, and an empty text reads as 0
-    if (decimals < 0)
-        decimals = 0;
-    const SignificantDigits s = significantDigits(std::fabs(value));
-    const Cut cut = cutAt(s, decimals);
-    if (cut.keep >= kDigits)
-        return value == 0 ? 0.0 : value; // nothing to cut: eighteen digits give the value back
-    std::uint64_t whole = 0;             // at most 17 digits and a carry: below 2^57
-    for (int i = 0; i < cut.keep; ++i)
-        whole = whole * 10 + s.digits[i];
-    if (cut.up)
-        ++whole;
-    if (whole == 0)
-        return 0.0;
-    const double magnitude = scaled(whole, -decimals);
-    return value < 0 ? -magnitude : magnitude;
-}
-
-double RoundShownTo(double value, DecimalKind kind)
-{
-    const double shown = fifteenDigits(std::fabs(value));
-    return RoundTo(value < 0 ? -shown : shown, kind);
+    return numberOf(roundDecimal(value, decimals < 0 ? 0 : decimals));
 }
 
 QString FormatWithDecimals(double value, int decimals)
@@ -198,71 +268,23 @@ QString FormatWithDecimals(double value, int decimals)
         return QString(QLatin1String(""));
     if (decimals < 0)
         decimals = 0;
-    // Most values are a whole number of their last decimal (quantities, amounts in cents):
-    // below 10^15 of it, the digits of that whole number are what the rounding below gives
-    // (the eighteen digits differ from it by far less than half), so they are written at once.
-    static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-    if (decimals < int(std::size(kScale))) {
-        const double whole = std::fabs(value) * kScale[decimals];
-        if (whole < 1e15 && whole == std::floor(whole)) {
-            char text[40];
-            char *at = text;
-            if (value < 0 && whole != 0)
-                *at++ = '-';
-            char digits[24];
-            const int count = int(std::to_chars(digits, digits + sizeof digits, static_cast<unsigned long long>(whole)).ptr - digits);
-            const int width = std::max(count, decimals + 1); // a "0" before the point at least
-            const int zeros = width - count;
-            for (int i = 0; i < width; ++i) {
-                if (i == width - decimals)
-                    *at++ = '.';
-                *at++ = i < zeros ? '0' : digits[i - zeros];
-            }
-            return QString::fromLatin1(text, qsizetype(at - text));
-        }
+    return textOf(roundDecimal(value, decimals), decimals);
+}
+
+bool RoundToUnits(double value, int decimals, long long *units)
+{
+    if (!std::isfinite(value))
+        return false;
+    if (decimals < 0)
+        decimals = 0;
+    const Rounded r = roundDecimal(value, decimals);
+    constexpr std::uint64_t kMost = 999999999999999999; // eighteen digits
+    std::uint64_t magnitude = r.magnitude;
+    for (int i = r.scale; i < decimals; ++i) {
+        if (magnitude > kMost / 10)
+            return false;
+        magnitude *= 10;
     }
-    // Grids format every cell through here, so the text is built in one character buffer.
-    const SignificantDigits s = significantDigits(std::fabs(value));
-    const Cut cut = cutAt(s, decimals);
-    std::string scaled; // the value x 10^decimals as a whole number
-    if (cut.keep <= 0) {
-        // One character, not a one-letter string: GCC 12 warns (-Wrestrict) about copying a
-        // literal into the string here, wrongly.
-        scaled.assign(1, cut.up ? '1' : '0');
-    } else {
-        const int kept = cut.keep < kDigits ? cut.keep : kDigits;
-        for (int i = 0; i < kept; ++i)
-            scaled += char('0' + s.digits[i]);
-        if (cut.keep > kDigits)
-            scaled.append(std::size_t(cut.keep - kDigits), '0');
-        if (cut.up) {
-            int at = int(scaled.size()) - 1;
-            while (at >= 0 && scaled[std::size_t(at)] == '9') {
-                scaled[std::size_t(at)] = '0';
-                --at;
-            }
-            if (at < 0)
-                scaled.insert(scaled.begin(), '1');
-            else
-                ++scaled[std::size_t(at)];
-        }
-    }
-    std::size_t lead = 0;
-    while (lead + 1 < scaled.size() && scaled[lead] == '0')
-        ++lead;
-    scaled.erase(0, lead);
-    if (scaled.size() < std::size_t(decimals) + 1)
-        scaled.insert(0, std::size_t(decimals) + 1 - scaled.size(), '0');
-    const bool zero = scaled.find_first_not_of('0') == std::string::npos;
-    std::string text;
-    text.reserve(scaled.size() + 2);
-    if (value < 0 && !zero)
-        text += '-';
-    const std::size_t whole = scaled.size() - std::size_t(decimals);
-    text.append(scaled, 0, whole);
-    if (decimals > 0) {
-        text += '.';
-        text.append(scaled, whole, std::string::npos);
-    }
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+    *units = r.negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
+    return true;
 }

@@ -1,8 +1,14 @@
 // The kinds of numbers whose decimals the system parameters fix (quantity, price, price with
 // tax, amount), and what a kind gives: its decimals, the mask a grid formats it with, the
-// number as text and the number rounded to its decimals. Every caller names the kind; the
-// text and the rounded number come from the same digits, so what a cell shows and what is
-// stored or summed never disagree.
+// number as text and the number rounded to its decimals. Every caller names the kind.
+//
+// One rule rounds every figure, shown or stored: the value is taken as the user reads it,
+// its fifteen significant digits (what a cell, a spreadsheet or a calculator shows of the
+// double), and that decimal is rounded half away from zero at the wanted decimals. So 0.145,
+// 1.005 and 2.675 typed round to 0.15, 1.01 and 2.68 although their doubles lie a hair below
+// the half, and 0.075 + 0.15 gives 0.23. The text and the number come from the same digits,
+// so what a cell shows and what is stored or summed never disagree; a figure that rounds to
+// zero is 0, never -0 ("0.00", not "-0.00").
 #pragma once
 
 #include <QString>
@@ -17,19 +23,18 @@ int DecimalsOf(DecimalKind kind);
 QString DecimalMask(DecimalKind kind);
 // The value with the kind's decimals (FormatWithDecimals).
 QString FormatDecimal(DecimalKind kind, double value);
-// The value rounded to the kind's decimals: the number the kind's text reads as, so half
-// away from zero at eighteen significant digits (2.675, stored as 2.67499999999999982, gives
-// 2.67 at two decimals); a value with no digit beyond them stays as it is; 0, never -0, for
-// what rounds to zero or is no number at all.
+// The value rounded to the kind's decimals: the number the kind's text reads as. 0 for what
+// is no number at all.
 double RoundTo(double value, DecimalKind kind);
 // The same at a number of decimals that belongs to no kind (0 or fewer: a whole number).
 double RoundToPlaces(double value, int decimals);
-// The value as fifteen significant digits show it (rounded half away from zero), then
-// rounded to the kind's decimals (RoundTo): a stock figure summed or divided a hair below a
-// half (0.075 x 3 gives 0.22499999999999998) still rounds up.
-double RoundShownTo(double value, DecimalKind kind);
+
+// The value rounded to the decimals as above, counted in units of its last decimal (12.345 at
+// two decimals gives 1235): false, *units untouched, where that is no number or more than
+// eighteen digits.
+bool RoundToUnits(double value, int decimals, long long *units);
 
 // The value with the given decimals, mask "0." plus that many "0": at least one integer
-// digit, rounded half away from zero at 18 significant digits, no grouping. 0 or fewer
-// decimals give a whole number. Empty when the value cannot be formatted.
+// digit, no grouping, rounded as above. 0 or fewer decimals give a whole number. Empty when
+// the value is no number.
 QString FormatWithDecimals(double value, int decimals);

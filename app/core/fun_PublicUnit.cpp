@@ -215,10 +215,11 @@ QString AmountToChineseUpper(double value)
             return kError;
         }
     }
-    // Fen are counted in extended precision and a half goes to the even neighbour, so the
-    // figures on a printed bill and their words never disagree.
-    const QByteArray ascii = text.toLatin1();
-    long double fen = std::nearbyintl(std::strtold(ascii.constData(), nullptr) * 100.0L);
+    // Fen are the amount rounded to two decimals as its figure is, so the figures on a
+    // printed bill and their words never disagree.
+    long long fen = 0;
+    if (!RoundToUnits(value, 2, &fen))
+        return kError;
     QString prefix;
     if (fen < 0) {
         prefix = QStringLiteral("负");

@@ -5,16 +5,16 @@
 #include "fun_PublicUnit.h"
 
 #include <QMap>
-#include <cmath>
 #include <stdexcept>
 
 namespace links {
 
 namespace {
 
+// Voucher amounts are in cents, rounded as every other figure of the program.
 double cents(double v)
 {
-    return std::round(v * 100.0) / 100.0;
+    return RoundToPlaces(v, 2);
 }
 
 QString key(std::initializer_list<QString> parts)
@@ -54,8 +54,7 @@ QString VoucherRangeTag(const QString &b, const QString &e)
 
 QString VoucherAmountText(double value)
 {
-    const double c = cents(value);
-    return QString::number(c == 0 ? 0.0 : c, 'f', 2);
+    return FormatWithDecimals(value, 2);
 }
 
 VoucherRun::VoucherRun(mv::Connection &main, mv::Connection &account) : m_main(main), m_acc(account) {}

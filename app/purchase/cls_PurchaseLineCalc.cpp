@@ -36,11 +36,11 @@ constexpr TDecimalKind P = TDecimalKind::Price;
 constexpr TDecimalKind A = TDecimalKind::Amount;
 constexpr TDecimalKind PT = TDecimalKind::TaxPrice;
 
-// The cell shows the rounded value and the value is read back from it.
+// The cell shows the rounded value and the line keeps the number it reads as.
 double show(QString &cell, TDecimalKind kind, double value)
 {
     cell = FormatDecimal(kind, value);
-    return numberOf(cell);
+    return RoundTo(value, kind);
 }
 
 bool guarded(const std::function<bool()> &routine)

@@ -6,7 +6,6 @@
 #include <QSqlQuery>
 #include <QStringBuilder>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace stats {
@@ -235,21 +234,6 @@ bool IsIncrease(int kind)
     return kind >= 1 && kind <= 6 && kKinds[kind - 1].increase;
 }
 
-// The value of a number as the grid shows it (plain digits, a sign and a point, as
-// FormatWithDecimals writes them): what QString::toDouble gives, read without a detour.
-double shownNumber(const QString &text)
-{
-    char digits[64];
-    const qsizetype n = text.size();
-    if (n == 0 || n >= qsizetype(sizeof digits))
-        return text.toDouble();
-    for (qsizetype i = 0; i < n; ++i)
-        digits[i] = char(text[i].unicode());
-    double value = 0;
-    const auto [end, error] = std::from_chars(digits, digits + n, value);
-    return error == std::errc() && end == digits + n ? value : text.toDouble();
-}
-
 // The balance columns 10 to 12 by the ledger's rule.
 void balanceCells(QStringList &row, double quantity, double amount, bool negativePrice)
 {
@@ -259,12 +243,13 @@ void balanceCells(QStringList &row, double quantity, double amount, bool negativ
         row[11] = FormatDecimal(DecimalKind::Price, amount);
         return;
     }
-    const double shownQuantity = shownNumber(row[10]);
+    // The price is the shown amount over the shown quantity: the figures the row reads.
+    const double shownQuantity = RoundTo(quantity, DecimalKind::Quantity);
     if (shownQuantity == 0) {
         row[11] = FormatDecimal(DecimalKind::Price, 0);
         return;
     }
-    const double price = shownNumber(row[12]) / shownQuantity;
+    const double price = RoundTo(amount, DecimalKind::Amount) / shownQuantity;
     row[11] = FormatDecimal(DecimalKind::Price, negativePrice ? std::fabs(price) : price);
 }
 

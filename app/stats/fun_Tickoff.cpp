@@ -6,6 +6,7 @@
 #include "fun_UnitOfWork.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 
 namespace stats {
@@ -62,11 +63,15 @@ TTickoffVerdict CheckTickedSums(const QStringList &invoiceAmounts, const QString
         v.message = QStringLiteral("请选定要勾兑的进货发票和入库单");
         return v;
     }
-    const double unit = std::pow(10.0, amountDecimals);
-    auto minor = [unit](const QStringList &amounts) {
+    const int decimals = std::max(0, amountDecimals);
+    const double unit = std::pow(10.0, decimals);
+    auto minor = [decimals](const QStringList &amounts) {
         qint64 sum = 0;
-        for (const QString &a : amounts)
-            sum += qint64(std::llround(a.toDouble() * unit));
+        for (const QString &a : amounts) {
+            long long units = 0;
+            RoundToUnits(a.toDouble(), decimals, &units);
+            sum += units;
+        }
         return sum;
     };
     const qint64 difference = minor(invoiceAmounts) - minor(billAmounts);

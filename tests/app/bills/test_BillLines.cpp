@@ -94,7 +94,7 @@ TEST_F(BillLines, EachCellRuleWritesItsCellsAndTheLine)
          icPrice,
          QStringLiteral("2.5"),
          {QStringLiteral("4.00"), QStringLiteral("2.50"), QStringLiteral("10.00"), QStringLiteral("*"), QStringLiteral("1.70"), 4, 4, 2.5,
-          2.92, 10, 1.7, 11.7, 17, 2.5, money}},
+          2.93, 10, 1.7, 11.7, 17, 2.5, money}}, // 11.70 / 4 is 2.925: a half, rounded up
         {"price before quantity reaches the line",
          {QString(), QString(), QString()},
          icPrice,

@@ -42,10 +42,10 @@ TEST(BillNumbers, TheSuccessorCountsUpTheDigitsAtTheEnd)
     EXPECT_EQ(AllNinesText(3, QStringLiteral("A")), QStringLiteral("A999"));
 }
 
-// Stock figures are rounded as fifteen significant digits show them, so a product a hair
-// below a half (0.075 x 3 gives 0.22499999999999998) still rounds up, while a stored value
-// below its half (2.675 is 2.67499999999999982) stays below; the kind's decimals decide,
-// and the others get decimals no row uses.
+// Stock figures round as every other figure does, as fifteen significant digits show them,
+// so a product a hair below a half (0.075 x 3 gives 0.22499999999999998) rounds up as a
+// typed half does (2.675 is 2.67499999999999982); the kind's decimals decide, and the
+// others get decimals no row uses.
 struct ShownCase {
     const char *name;
     DecimalKind kind;
@@ -60,7 +60,7 @@ void PrintTo(const ShownCase &c, std::ostream *os)
 }
 
 const ShownCase kShownCases[] = {
-    {"Price_2_675_StoredBelowHalf", DecimalKind::Price, 2, 2.675, 2.67},
+    {"Price_2_675_TypedHalfUp", DecimalKind::Price, 2, 2.675, 2.68},
     {"Amount_0_075x3_HalfUp", DecimalKind::Amount, 2, 0.075 * 3, 0.23},
     {"Price_0_175x7_HalfUp", DecimalKind::Price, 2, 0.175 * 7, 1.23},
     {"Amount_10_455_HalfUp", DecimalKind::Amount, 2, 10.455, 10.46},
@@ -79,7 +79,7 @@ using ShownRounding = apptest::KindDecimalsTest<ShownCase>;
 TEST_P(ShownRounding, RoundsTheFifteenDigitsToTheKindsDecimals)
 {
     const ShownCase &c = GetParam();
-    const double rounded = RoundShownTo(c.value, c.kind);
+    const double rounded = RoundTo(c.value, c.kind);
     EXPECT_EQ(rounded, c.rounded);
     EXPECT_FALSE(rounded == 0 && std::signbit(rounded)) << "a rounded zero has no sign";
 }

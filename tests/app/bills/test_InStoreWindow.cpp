@@ -241,6 +241,38 @@ TEST_P(InStoreWindow, AnOperatorTypesABillWithItsLookupsAndSavesIt)
     EXPECT_FALSE(w->FModifyMode);
 }
 
+// A line typed as 1 x 0.145 is worth 0.15, as the store keeper reads it: the cell, the total,
+// the stored line, the totals it posts and the line loaded again all say 0.15.
+TEST_P(InStoreWindow, ATypedHalfRoundsUpInTheCellTheLineAndTheTotals)
+{
+    g_iPriceDecimals = 3; // the price keeps its three decimals; the amount has two
+    Tfrminputstore *w = open();
+    ASSERT_NE(w, nullptr);
+    typeHead(w);
+    typeLine(w, QStringLiteral("002"), QStringLiteral("1"), QStringLiteral("0.145"));
+    ASSERT_EQ(w->LineCount(), 1);
+    EXPECT_EQ(w->Cell(icPrice, 1), QStringLiteral("0.145"));
+    EXPECT_EQ(w->Cell(icAmount, 1), QStringLiteral("0.15"));
+    EXPECT_EQ(w->FBill->Records.GetItem(0)->f_je, 0.15);
+    EXPECT_EQ(w->labjehj->text(), QStringLiteral("0.15"));
+
+    save(w);
+    EXPECT_EQ(value(QStringLiteral("select f_je from tb202301_clrk where f_djh='00000001' and f_scbz='0'")).toDouble(), 0.15);
+    EXPECT_EQ(value(QStringLiteral("select sum(f_rkje) from tb202301_clyhj where f_clbm='002'")).toDouble(), 0.15);
+    expectOnHandMatchesRecount(QStringLiteral("after the save"));
+
+    {
+        mvtest::DialogScript script;
+        script.answerWith([](const mv::DialogRequest &r) {
+            static_cast<TfrmEditBill *>(r.dialog)->edtdjh->setText(QStringLiteral("00000001"));
+            return mv::DialogReply{QDialog::Accepted, {}};
+        });
+        QTest::keyClick(w->edtCELLS, Qt::Key_E, Qt::ControlModifier);
+    }
+    ASSERT_TRUE(w->FModifyMode);
+    EXPECT_EQ(w->Cell(icAmount, 1), QStringLiteral("0.15"));
+}
+
 // The window holds a stored bill for change when another desktop changes it: the save is
 // refused, nothing is written, and the window keeps the change typed. Loaded afresh, the
 // change saves.

@@ -112,7 +112,7 @@ TEST(PublicRoutines, StripDateSeparatorsAcceptsOnlyRealDates)
     EXPECT_EQ(StripDateSeparators(QStringLiteral("20030131"), QString()), QStringLiteral("20030131"));
 }
 
-TEST(PublicRoutines, FormatWithDecimalsRoundsHalfAwayFromZeroAtEighteenDigits)
+TEST(PublicRoutines, FormatWithDecimalsRoundsHalfAwayFromZeroAtFifteenDigits)
 {
     struct Case {
         double value;
@@ -128,7 +128,7 @@ TEST(PublicRoutines, FormatWithDecimalsRoundsHalfAwayFromZeroAtEighteenDigits)
         {0.5, 3, QStringLiteral("0.500")},
         {0.004, 2, QStringLiteral("0.00")}, // never "-0.00" or ".00"
         {-0.004, 2, QStringLiteral("0.00")},
-        {9.995, 2, QStringLiteral("9.99")}, // 9.99499999999999922 at 18 digits
+        {9.995, 2, QStringLiteral("10.00")}, // 9.99499999999999922 reads as 9.995
         {99.999, 2, QStringLiteral("100.00")},
         {1e20, 2, QStringLiteral("100000000000000000000.00")},
         {0, 4, QStringLiteral("0.0000")},
@@ -140,22 +140,36 @@ TEST(PublicRoutines, FormatWithDecimalsRoundsHalfAwayFromZeroAtEighteenDigits)
     EXPECT_EQ(FormatWithDecimals(std::numeric_limits<double>::infinity(), 2), QString());
 }
 
-// The formatter as it stood on printf: "%.17e", then the digits rounded as text. The grids'
-// formatter must give its text to the character.
+// The formatter written out on printf: the value's digits far past the fifteen ("%.60e"),
+// rounded half up on the sixteenth to the fifteen the user reads, then rounded as text at
+// the decimals. The grids' formatter must give its text to the character.
 QString printfFormatWithDecimals(double value, int decimals)
 {
     if (!std::isfinite(value))
         return QString(QLatin1String(""));
     if (decimals < 0)
         decimals = 0;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(value));
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%.60e", std::fabs(value));
     QString digits;
     int i = 0;
     for (; buf[i] && buf[i] != 'e'; ++i)
         if (buf[i] >= '0' && buf[i] <= '9')
             digits += QLatin1Char(buf[i]);
-    const int exponent = buf[i] == 'e' ? std::atoi(buf + i + 1) : 0;
+    int exponent = buf[i] == 'e' ? std::atoi(buf + i + 1) : 0;
+    const bool fifteenUp = digits[15] >= QLatin1Char('5');
+    digits.truncate(15);
+    if (fifteenUp) {
+        int at = 14;
+        while (at >= 0 && digits[at] == QLatin1Char('9'))
+            digits[at--] = QLatin1Char('0');
+        if (at < 0) {
+            digits = QLatin1Char('1') + digits.left(14);
+            ++exponent;
+        } else {
+            digits[at] = QChar(digits[at].unicode() + 1);
+        }
+    }
     const int keep = exponent + 1 + decimals;
     QString scaled;
     if (keep <= 0) {
@@ -214,18 +228,18 @@ TEST_P(FormatWithDecimalsText, GivesThePrintfText)
 INSTANTIATE_TEST_SUITE_P(
     Values, FormatWithDecimalsText,
     ::testing::Values(FormatCase{"HalfUp", 0.5, 0, "1"}, FormatCase{"NegativeHalf", -0.5, 0, "-1"},
-                      FormatCase{"HalfBelowOne", 0.45, 1, "0.5"},    // 0.450000000000000011 at 18 digits
-                      FormatCase{"HalfJustBelow", 1.005, 2, "1.00"}, // 1.00499999999999989
+                      FormatCase{"HalfBelowOne", 0.45, 1, "0.5"},         // 0.450000000000000011
+                      FormatCase{"TypedHalfJustBelow", 1.005, 2, "1.01"}, // 1.00499999999999989 reads as 1.005
                       FormatCase{"HalfCarriesIntoNewDigit", 999.9995, 3, "1000.000"}, FormatCase{"NegativeCarry", -9.96, 1, "-10.0"},
                       FormatCase{"NegativeRoundsToZero", -0.0004, 3, "0.000"}, FormatCase{"NegativeZero", -0.0, 2, "0.00"},
-                      FormatCase{"ExactHalfAtLastDigit", 2.675, 2, "2.67"}, // 2.67499999999999982
-                      FormatCase{"Large", 123456789012345678.0, 2, "123456789012345680.00"},
-                      FormatCase{"LargeFillsZeros", 1e25, 2, "10000000000000000900000000.00"}, // 18 digits, then zeros
+                      FormatCase{"TypedHalfAtLastDigit", 2.675, 2, "2.68"}, // 2.67499999999999982 reads as 2.675
+                      FormatCase{"Large", 123456789012345678.0, 2, "123456789012346000.00"},
+                      FormatCase{"LargeFillsZeros", 1e25, 2, "10000000000000000000000000.00"}, // 15 digits, then zeros
                       FormatCase{"Tiny", 1e-300, 4, "0.0000"}, FormatCase{"TinyNegative", -4e-7, 6, "0.000000"},
                       FormatCase{"TinyRoundsUp", 6e-7, 6, "0.000001"},
-                      FormatCase{"TinyHalfJustBelow", 5e-7, 6, "0.000000"}, // 4.99999999999999977e-7
-                      FormatCase{"Denormal", 4.9e-324, 2, "0.00"}, FormatCase{"EighteenDigitsOnly", 0.1 + 0.2, 17, "0.30000000000000004"},
-                      FormatCase{"ManyDecimals", 1.0 / 3.0, 25, "0.3333333333333333150000000"}, FormatCase{"Whole", 42.0, 0, "42"},
+                      FormatCase{"TinyHalfJustBelow", 5e-7, 6, "0.000001"}, // 4.99999999999999977e-7 reads as 5e-7
+                      FormatCase{"Denormal", 4.9e-324, 2, "0.00"}, FormatCase{"FifteenDigitsOnly", 0.1 + 0.2, 17, "0.30000000000000000"},
+                      FormatCase{"ManyDecimals", 1.0 / 3.0, 25, "0.3333333333333330000000000"}, FormatCase{"Whole", 42.0, 0, "42"},
                       FormatCase{"NegativeDecimalsAreNone", -7.5, -3, "-8"}),
     [](const ::testing::TestParamInfo<FormatCase> &info) { return std::string(info.param.name); });
 
@@ -277,7 +291,9 @@ TEST(PublicRoutines, AmountToChineseUpper)
         {0, QString()},
         {1e16, QStringLiteral("ERROR")},
         {1e15, QStringLiteral("ERROR")},
-        {0.125, QStringLiteral("壹角贰分")}, // a half fen goes to the even neighbour
+        {0.125, QStringLiteral("壹角叁分")}, // a half fen rounds away from zero, as the figure does
+        {0.145, QStringLiteral("壹角伍分")}, // typed 0.145 shows 0.15
+        {-1.005, QStringLiteral("负壹圆零壹分")},
         {1001.1, QStringLiteral("壹仟零壹圆壹角")},
         {120000001.5, QStringLiteral("壹亿贰仟万零壹圆伍角")},
         {0.000001, QStringLiteral("ERROR")}, // exponent form
