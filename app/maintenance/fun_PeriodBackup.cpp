@@ -43,7 +43,8 @@ void saveOrThrow(bool ok, const QString &error)
 }
 
 // A table file that could not be written is told by its folder and why (a full disk, ...).
-void savedOrThrow(bool ok, const QString &error, mv::FileFault fault, const QString &folder)
+// The fault is taken by reference: it is read only after the save that sets it.
+void savedOrThrow(bool ok, const QString &error, const mv::FileFault &fault, const QString &folder)
 {
     if (!ok)
         throw mv::DbError(fault == mv::FileFault::None ? error : FolderFaultText(folder, fault));

@@ -618,8 +618,9 @@ TEST_P(StockBillWindows, ClosingEveryWindowAsksAboutATypedHeadByNameWithThatWind
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // No keeps every window with what was typed; Yes closes them all.
         EXPECT_EQ(!in.isNull() && !out.isNull(), answer == mv::IDNO);
-        if (in)
+        if (in) {
             EXPECT_EQ(in->edtgys->text(), QStringLiteral("G"));
+        }
     }
     mainWindow->CloseWithoutQuestion();
 }

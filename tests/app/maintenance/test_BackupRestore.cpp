@@ -624,8 +624,9 @@ class DiskCases : public BackupRestoreTest {};
 TEST_P(DiskCases, ABackupOrRestoreOnAFullOrReadOnlyDiskSaysWhichFolderAndWhy)
 {
     const DiskCase &c = mvtest::currentRow(kDiskCases);
-    if (c.restore)
+    if (c.restore) {
         ASSERT_EQ(backup(kOld, kOld).code, 0);
+    }
     const QString archive = QDir(m_folder).filePath(kOld + ".QRC");
     const QByteArray archiveBytes = [&] {
         QFile f(archive);
