@@ -3,6 +3,7 @@
 #include "PubFace.h"
 #include "ZipCoder.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -63,10 +64,30 @@ bool isTemporaryFolder(const QFileInfo &folder)
     return !temp.isEmpty() && folder.canonicalFilePath() == temp;
 }
 
+using Place = ArchiveFailure::Place;
+
+// Keeps the first failure of a run, which is its cause; the system's words go to the log.
+void noteFailure(ArchiveFailure &failure, Place place, const QString &path, mv::FileFault fault = mv::FileFault::None,
+                 const QString &systemText = QString())
+{
+    if (failure.place != Place::None)
+        return;
+    failure = ArchiveFailure{place, fault, path, systemText};
+    if (!systemText.isEmpty())
+        qWarning().noquote() << "archive file failed:" << path << "-" << systemText;
+}
+
+// The failure of the last operation on the file.
+void noteFile(ArchiveFailure &failure, Place place, const QFileDevice &file)
+{
+    const mv::FileFault fault = mv::fileFaultOf(file);
+    noteFailure(failure, place, file.fileName(), fault == mv::FileFault::None ? mv::FileFault::Other : fault, file.errorString());
+}
+
 // The staging file takes its usual name in the temporary folder when that is free, else a
 // name of its own, so that two packs at once (an exchange thread and a backup, or two
-// programs) never write into one file.
-bool createStaging(QFile &file)
+// programs) never write into one file. On failure *systemText holds why.
+bool createStaging(QFile &file, QString *systemText)
 {
     const QString dir = QDir::tempPath();
     file.setFileName(dir + QLatin1Char('/') + stagingFileName());
@@ -74,12 +95,24 @@ bool createStaging(QFile &file)
         return true;
     QTemporaryFile unique(dir + QStringLiteral("/QR$1998010119980101.XXXXXX.TMP"));
     unique.setAutoRemove(false);
-    if (!unique.open())
+    if (!unique.open()) {
+        *systemText = unique.errorString();
         return false;
+    }
     const QString name = unique.fileName();
     unique.close();
     file.setFileName(name);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return true;
+    *systemText = file.errorString();
+    return false;
+}
+
+// The staging file could not be made: the temporary folder says why.
+void noteStagingFailure(ArchiveFailure &failure, const QString &systemText)
+{
+    const mv::FileFault fault = mv::fileFaultOfText(systemText);
+    noteFailure(failure, Place::Temporary, QDir::tempPath(), fault, systemText);
 }
 
 // Removes the staging file however the call ends.
@@ -106,6 +139,7 @@ void damagedArchive()
 class Packer {
 public:
     int run(const QString &source, const QString &target, int volumeLimit, const QString &caption, int mode);
+    ArchiveFailure failure;
 
 private:
     int stageFolder(const QString &folder);
@@ -148,6 +182,7 @@ int Packer::run(const QString &source, const QString &target, int volumeLimit, c
     if (mode == 1) {
         if (!QFileInfo(source).isDir()) {
             // A missing folder would pack into an empty archive and look like success.
+            noteFailure(failure, Place::Source, source, mv::FileFault::Missing);
             notice(QStringLiteral("要备份文件不存在!"));
             return -1;
         }
@@ -166,6 +201,10 @@ int Packer::run(const QString &source, const QString &target, int volumeLimit, c
 
     QFile in(sourcePath);
     if (sourceInfo.isDir() || !in.open(QIODevice::ReadOnly)) {
+        if (sourceInfo.isDir())
+            noteFailure(failure, Place::Source, sourcePath, mv::FileFault::Other);
+        else
+            noteFile(failure, Place::Source, in);
         notice(QStringLiteral("要备份文件不存在!"));
         return -1;
     }
@@ -173,10 +212,13 @@ int Packer::run(const QString &source, const QString &target, int volumeLimit, c
     Progress progress(caption);
     if (isFloppyPath(target))
         notice(QStringLiteral("请放入第1张软盘进行备份..."));
-    if (mode != 1 && QFileInfo::exists(m_volumeName) && !question(QStringLiteral("该文件已存在，是否覆盖?")))
+    if (mode != 1 && QFileInfo::exists(m_volumeName) && !question(QStringLiteral("该文件已存在，是否覆盖?"))) {
+        noteFailure(failure, Place::Declined, m_volumeName);
         return -4;
+    }
     m_volumeFile.setFileName(m_volumeName);
     if (!m_volumeFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        noteFile(failure, Place::Target, m_volumeFile);
         notice(QStringLiteral("无法生成文件!"));
         return -2;
     }
@@ -184,6 +226,7 @@ int Packer::run(const QString &source, const QString &target, int volumeLimit, c
     for (;;) {
         const qint64 got = readFull(in, m_block, kBlockSize);
         if (got < 0) {
+            noteFile(failure, Place::Source, in);
             notice(QStringLiteral("要备份文件不存在!"));
             return -1;
         }
@@ -198,12 +241,14 @@ int Packer::run(const QString &source, const QString &target, int volumeLimit, c
                 return next;
         }
         if (EncodeBlock(int(got)) != 0) {
+            noteFile(failure, Place::Target, m_volumeFile);
             error(QStringLiteral("磁盘空间不够!"));
             return -3;
         }
     }
     in.close();
     if (!writePending()) {
+        noteFile(failure, Place::Target, m_volumeFile);
         error(QStringLiteral("磁盘空间不够!"));
         return -3;
     }
@@ -214,7 +259,9 @@ int Packer::run(const QString &source, const QString &target, int volumeLimit, c
 
 int Packer::stageFolder(const QString &folder)
 {
-    if (!createStaging(m_staging)) {
+    QString systemText;
+    if (!createStaging(m_staging, &systemText)) {
+        noteStagingFailure(failure, systemText);
         error(QStringLiteral("无法生成临时文件!"));
         return -10;
     }
@@ -230,11 +277,16 @@ int Packer::stageFolder(const QString &folder)
         QFile file(info.filePath());
         // Only regular files are read: a pipe or a device would block or never end.
         if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+            if (info.isFile())
+                noteFile(failure, Place::Source, file);
+            else
+                noteFailure(failure, Place::Source, info.filePath(), mv::FileFault::Other);
             error(QStringLiteral("无法读取文件：%1").arg(info.fileName()));
             return -11;
         }
         const qint64 size = file.size();
         if (size > INT_MAX) {
+            noteFailure(failure, Place::Source, info.filePath(), mv::FileFault::Other);
             error(QStringLiteral("文件太大，无法压缩：%1").arg(info.fileName()));
             return -11;
         }
@@ -243,6 +295,7 @@ int Packer::stageFolder(const QString &folder)
         const QByteArray name = storedFileName(info.fileName());
         std::copy(name.cbegin(), name.cend(), header + 4);
         if (m_staging.write(header, kStagingHeaderSize) != kStagingHeaderSize) {
+            noteFile(failure, Place::Temporary, m_staging);
             error(QStringLiteral("磁盘空间不够!"));
             return -12;
         }
@@ -252,10 +305,12 @@ int Packer::stageFolder(const QString &folder)
         while (left > 0) {
             const qint64 got = readFull(file, piece.get(), std::min(left, kCopyPiece));
             if (got <= 0) {
+                noteFile(failure, Place::Source, file);
                 error(QStringLiteral("无法读取文件：%1").arg(info.fileName()));
                 return -11;
             }
             if (m_staging.write(piece.get(), got) != got) {
+                noteFile(failure, Place::Temporary, m_staging);
                 error(QStringLiteral("磁盘空间不够!"));
                 return -12;
             }
@@ -263,6 +318,7 @@ int Packer::stageFolder(const QString &folder)
         }
     }
     if (!m_staging.flush()) {
+        noteFile(failure, Place::Temporary, m_staging);
         error(QStringLiteral("磁盘空间不够!"));
         return -12;
     }
@@ -280,12 +336,14 @@ bool Packer::writePending()
 int Packer::NextVolume()
 {
     if (!writePending()) {
+        noteFile(failure, Place::Target, m_volumeFile);
         error(QStringLiteral("磁盘空间不够!"));
         return -3;
     }
     char more[4];
     putInt32(more, 1);
     if (!m_volumeFile.seek(0) || m_volumeFile.write(more, 4) != 4) {
+        noteFile(failure, Place::Target, m_volumeFile);
         error(QStringLiteral("磁盘出现问题!"));
         return -1;
     }
@@ -296,10 +354,13 @@ int Packer::NextVolume()
     m_volumeName = next;
     if (isFloppyPath(next))
         notice(QStringLiteral("请放入第%1张软盘进行备份...").arg(m_volume));
-    if (m_mode != 1 && QFileInfo::exists(next) && !question(QStringLiteral("该文件已存在，是否覆盖?")))
+    if (m_mode != 1 && QFileInfo::exists(next) && !question(QStringLiteral("该文件已存在，是否覆盖?"))) {
+        noteFailure(failure, Place::Declined, next);
         return -4;
+    }
     m_volumeFile.setFileName(next);
     if (!m_volumeFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        noteFile(failure, Place::Target, m_volumeFile);
         notice(QStringLiteral("磁盘出现问题!"));
         return -2;
     }
@@ -340,19 +401,23 @@ int Packer::FlushBlock(int codedLength)
 // destination once every entry is whole.
 class FolderSink : public StagingSink {
 public:
-    FolderSink(const QString &workFolder, const QString &destination, const QString &stagingPath)
-        : m_work(workFolder), m_destination(destination), m_staging(QFileInfo(stagingPath).absoluteFilePath())
+    FolderSink(const QString &workFolder, const QString &destination, const QString &stagingPath, ArchiveFailure &failure)
+        : m_work(workFolder), m_destination(destination), m_staging(QFileInfo(stagingPath).absoluteFilePath()), m_failure(failure)
     {
     }
 
     QIODevice *create(const QString &name) override
     {
         // The staging file being read is never a destination.
-        if (QFileInfo(destinationPath(m_destination, name)).absoluteFilePath() == m_staging)
+        if (QFileInfo(destinationPath(m_destination, name)).absoluteFilePath() == m_staging) {
+            noteFailure(m_failure, Place::Target, destinationPath(m_destination, name), mv::FileFault::Other);
             return nullptr;
+        }
         m_file.setFileName(m_work + QLatin1Char('/') + name);
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            noteFile(m_failure, Place::Target, m_file);
             return nullptr;
+        }
         m_names.append(name);
         return &m_file;
     }
@@ -360,6 +425,9 @@ public:
     bool finish(QIODevice *, bool complete) override
     {
         const bool ok = m_file.flush() && m_file.error() == QFileDevice::NoError;
+        // A write that failed on the way left its error on the file as well.
+        if (m_file.error() != QFileDevice::NoError)
+            noteFile(m_failure, Place::Target, m_file);
         m_file.close();
         if (!complete)
             m_file.remove();
@@ -379,6 +447,7 @@ private:
     QString m_work;
     QString m_destination;
     QString m_staging;
+    ArchiveFailure &m_failure;
     QFile m_file;
     QStringList m_names;
 };
@@ -386,8 +455,15 @@ private:
 class Unpacker {
 public:
     int run(const QString &archive, const QString &target, const QString &caption, int mode);
+    ArchiveFailure failure;
 
 private:
+    void damaged()
+    {
+        noteFailure(failure, Place::Damaged, m_volumeName);
+        damagedArchive();
+    }
+
     int readHeader(qint32 *more, qint32 *volume, qint32 *size);
     int openNextVolume();
     int restoreFolder(const QString &folder);
@@ -437,6 +513,7 @@ int Unpacker::run(const QString &archive, const QString &target, const QString &
     m_volumeName = archive + kArchiveExt;
     m_volumeFile.setFileName(m_volumeName);
     if (QFileInfo(m_volumeName).isDir() || !m_volumeFile.open(QIODevice::ReadOnly)) {
+        noteFile(failure, Place::Source, m_volumeFile);
         error(QStringLiteral("要恢复的文件不存在！"));
         return -1;
     }
@@ -444,18 +521,22 @@ int Unpacker::run(const QString &archive, const QString &target, const QString &
     Progress progress(caption);
     qint32 volumeNumber = 0;
     if (readHeader(&m_more, &volumeNumber, &m_sourceSize) != 0) {
-        damagedArchive();
+        damaged();
         return -2;
     }
-    if (mode == 0 && QFileInfo::exists(target) && !question(QStringLiteral("要恢复的文件已存在，是否覆盖?")))
+    if (mode == 0 && QFileInfo::exists(target) && !question(QStringLiteral("要恢复的文件已存在，是否覆盖?"))) {
+        noteFailure(failure, Place::Declined, target);
         return -4;
+    }
 
     // A single file is replaced only once the whole archive decoded: a damaged archive
     // leaves the old file as it was.
     QSaveFile saveFile;
     QFileDevice *out = nullptr;
     if (mode == 1) {
-        if (!createStaging(m_staging)) {
+        QString systemText;
+        if (!createStaging(m_staging, &systemText)) {
+            noteStagingFailure(failure, systemText);
             error(QStringLiteral("无法生成临时文件!"));
             return -10;
         }
@@ -465,11 +546,14 @@ int Unpacker::run(const QString &archive, const QString &target, const QString &
         saveFile.setFileName(target);
         saveFile.setDirectWriteFallback(true);
         if (QFileInfo(target).isDir() || !saveFile.open(QIODevice::WriteOnly)) {
+            noteFile(failure, Place::Target, saveFile);
             error(QStringLiteral("无法生成文件：%1").arg(target));
             return -10;
         }
         out = &saveFile;
     }
+    // A folder comes out through the staging file in the temporary folder.
+    const Place outputPlace = mode == 1 ? Place::Temporary : Place::Target;
 
     for (;;) {
         char lengthBytes[4];
@@ -483,12 +567,12 @@ int Unpacker::run(const QString &archive, const QString &target, const QString &
             continue;
         }
         if (got != 4) {
-            damagedArchive();
+            damaged();
             return -2;
         }
         const qint32 codedLength = getInt32(lengthBytes);
         if (codedLength < 0 || codedLength > kMaxCodedSize || readFull(m_volumeFile, m_coded, codedLength) != codedLength) {
-            damagedArchive();
+            damaged();
             return -2;
         }
         // Coded bytes against the source size: unpacking usually ends below 100.
@@ -500,17 +584,19 @@ int Unpacker::run(const QString &archive, const QString &target, const QString &
         if (DecodeBlock(reinterpret_cast<const std::uint8_t *>(m_coded), codedLength,
                         reinterpret_cast<std::uint8_t *>(m_output.data() + m_outputLength), &decoded)
             != DecodeStatus::Ok) {
-            damagedArchive();
+            damaged();
             return -2;
         }
         m_outputLength += decoded;
         m_decoded += decoded;
         if (m_outputLength >= kPendingLimit && !writeOutput(out)) {
+            noteFile(failure, outputPlace, *out);
             error(QStringLiteral("磁盘空间不够!"));
             return -12;
         }
     }
     if (!writeOutput(out)) {
+        noteFile(failure, outputPlace, *out);
         error(QStringLiteral("磁盘空间不够!"));
         return -12;
     }
@@ -518,11 +604,12 @@ int Unpacker::run(const QString &archive, const QString &target, const QString &
     // A volume cut off after a whole block, or a set that ends early, decodes cleanly but
     // short: only the source size in the header tells.
     if (sizeField(m_decoded) != m_sourceSize) {
-        damagedArchive();
+        damaged();
         return -2;
     }
     const bool written = mode == 1 ? m_staging.flush() : saveFile.commit();
     if (!written) {
+        noteFile(failure, outputPlace, *out);
         error(QStringLiteral("磁盘空间不够!"));
         return -12;
     }
@@ -545,6 +632,7 @@ int Unpacker::openNextVolume()
         notice(QStringLiteral("请放入第%1张软盘进行恢复...").arg(m_volume));
     m_volumeFile.setFileName(next);
     if (QFileInfo(next).isDir() || !m_volumeFile.open(QIODevice::ReadOnly)) {
+        noteFile(failure, Place::Source, m_volumeFile);
         error(QStringLiteral("要恢复的文件不存在！"));
         return -1;
     }
@@ -553,7 +641,7 @@ int Unpacker::openNextVolume()
     // A volume of another archive, or a floppy put in out of turn, would splice foreign
     // blocks into the restored data.
     if (readHeader(&m_more, &volumeNumber, &size) != 0 || volumeNumber != m_volume || size != m_sourceSize) {
-        damagedArchive();
+        damaged();
         return -2;
     }
     return 0;
@@ -570,6 +658,7 @@ int Unpacker::restoreFolder(const QString &folder)
     const bool existed = folder.isEmpty() || QFileInfo(folder).isDir();
 
     if (!m_staging.open(QIODevice::ReadOnly)) {
+        noteFile(failure, Place::Temporary, m_staging);
         error(QStringLiteral("无法打开临时文件!"));
         return -13;
     }
@@ -581,12 +670,13 @@ int Unpacker::restoreFolder(const QString &folder)
     const QString base = folder.isEmpty() ? QStringLiteral(".") : folder;
     auto work = std::make_unique<QTemporaryDir>(base + QStringLiteral("/.QRrestore-XXXXXX"));
     if (!work->isValid()) {
+        noteFailure(failure, Place::Target, base, mv::fileFaultOfText(work->errorString()), work->errorString());
         if (!existed)
             QDir().rmdir(folder);
         error(QStringLiteral("无法生成文件：%1").arg(work->path()));
         return StagingCannotCreate;
     }
-    FolderSink sink(work->path(), folder, m_staging.fileName());
+    FolderSink sink(work->path(), folder, m_staging.fileName(), failure);
     QString failedName;
     int result = readStaging(m_staging, sink, &failedName);
     m_staging.close();
@@ -596,6 +686,7 @@ int Unpacker::restoreFolder(const QString &folder)
         for (const QString &name : sink.names()) {
             const QFileInfo there(FolderSink::destinationPath(folder, name));
             if (there.isDir() && !there.isSymLink()) {
+                noteFailure(failure, Place::Target, there.filePath(), mv::FileFault::Other);
                 failedName = name;
                 result = StagingCannotCreate;
                 break;
@@ -622,7 +713,9 @@ int Unpacker::restoreFolder(const QString &folder)
             const QFileInfo there(target);
             if (there.exists() || there.isSymLink())
                 QFile::remove(target);
-            if (!QFile::rename(from, target)) {
+            QFile moved(from);
+            if (!moved.rename(target)) {
+                noteFile(failure, Place::Target, moved);
                 failedName = name;
                 result = StagingCannotCreate;
                 break;
@@ -635,7 +728,7 @@ int Unpacker::restoreFolder(const QString &folder)
 
     switch (result) {
     case StagingOk: break;
-    case StagingDamaged: damagedArchive(); break;
+    case StagingDamaged: damaged(); break;
     case StagingCannotCreate: error(QStringLiteral("无法生成文件：%1").arg(failedName)); break;
     default: error(QStringLiteral("磁盘空间不够!")); break;
     }
@@ -662,22 +755,32 @@ bool isFloppyPath(const QString &path)
     return path.startsWith(QLatin1String("A:")) || path.startsWith(QLatin1String("a:"));
 }
 
-int PackArchive(const QString &source, const QString &target, int volumeLimit, const QString &caption, int mode)
+int PackArchive(const QString &source, const QString &target, int volumeLimit, const QString &caption, int mode, ArchiveFailure *failure)
 {
     try {
         auto packer = std::make_unique<Packer>();
-        return packer->run(source, target, volumeLimit, caption, mode);
+        const int code = packer->run(source, target, volumeLimit, caption, mode);
+        if (failure)
+            *failure = code == 0 ? ArchiveFailure() : packer->failure;
+        return code;
     } catch (...) {
+        if (failure)
+            *failure = ArchiveFailure{Place::Target, mv::FileFault::Other, target, QString()};
         return -2;
     }
 }
 
-int UnpackArchive(const QString &archive, const QString &target, const QString &caption, int mode)
+int UnpackArchive(const QString &archive, const QString &target, const QString &caption, int mode, ArchiveFailure *failure)
 {
     try {
         auto unpacker = std::make_unique<Unpacker>();
-        return unpacker->run(archive, target, caption, mode);
+        const int code = unpacker->run(archive, target, caption, mode);
+        if (failure)
+            *failure = code == 0 ? ArchiveFailure() : unpacker->failure;
+        return code;
     } catch (...) {
+        if (failure)
+            *failure = ArchiveFailure{Place::Target, mv::FileFault::Other, target, QString()};
         return -2;
     }
 }

@@ -5,6 +5,7 @@
 #include "Registry.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -53,8 +55,13 @@ bool isPackFolderName(const QString &name)
 
 TPackFolder::TPackFolder(const QString &targetFolder) : m_dir(QDir(targetFolder).filePath(kPackPattern))
 {
-    if (m_dir.isValid())
-        m_owner = lockOwnerFile(QDir(m_dir.path()).filePath(ownerFileName()), true);
+    if (!m_dir.isValid()) {
+        m_error = m_dir.errorString();
+        return;
+    }
+    m_owner = lockOwnerFile(QDir(m_dir.path()).filePath(ownerFileName()), true);
+    if (m_owner < 0)
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
 }
 
 TPackFolder::~TPackFolder()
@@ -132,11 +139,69 @@ bool WriteListFile(const QString &path, const QStringList &lines, QString *error
         bytes += mv::toGbk(line) + "\r\n";
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        qWarning().noquote() << "list file" << path << "not written:" << f.errorString();
+        mv::FileFault fault = mv::fileFaultOf(f);
+        if (fault == mv::FileFault::None)
+            fault = mv::FileFault::Other;
         if (error)
-            *error = QStringLiteral("无法写入文件“%1”").arg(QDir::toNativeSeparators(path));
+            *error = QStringLiteral("无法写入文件“%1”：").arg(QDir::toNativeSeparators(path))
+                     + FolderFaultText(QFileInfo(path).absolutePath(), fault);
         return false;
     }
     return true;
+}
+
+namespace {
+
+// The temporary folder, as a path that compares with others.
+QString temporaryFolder()
+{
+    const QString temp = QDir(QDir::tempPath()).canonicalPath();
+    return temp.isEmpty() ? QDir::cleanPath(QDir::tempPath()) : temp;
+}
+
+// Whether the path lies in the temporary folder (or is it).
+bool inTemporaryFolder(const QString &path)
+{
+    const QString temp = temporaryFolder();
+    QFileInfo info(path);
+    // A folder not made yet is placed by its parent.
+    while (!info.exists() && info.absolutePath() != info.absoluteFilePath())
+        info.setFile(info.absolutePath());
+    const QString canonical = info.canonicalFilePath();
+    return !canonical.isEmpty() && (canonical == temp || canonical.startsWith(temp + QLatin1Char('/')));
+}
+
+// The reason of a failed pack or unpack, in the user's words.
+QString archiveFailureText(const quarnpub::ArchiveFailure &f, const QString &targetFolder)
+{
+    using Place = quarnpub::ArchiveFailure::Place;
+    switch (f.place) {
+    case Place::Temporary: return FolderFaultText(QDir::tempPath(), f.fault);
+    case Place::Target: return FolderFaultText(targetFolder, f.fault);
+    case Place::Source:
+        return f.fault == mv::FileFault::Missing ? QStringLiteral("文件“%1”不存在").arg(QDir::toNativeSeparators(f.path))
+                                                 : QStringLiteral("文件“%1”不能读取").arg(QDir::toNativeSeparators(f.path));
+    case Place::Damaged: return QStringLiteral("文件格式不对");
+    case Place::Declined:
+    case Place::None: break;
+    }
+    return QStringLiteral("详细原因已记入日志");
+}
+
+} // namespace
+
+QString FolderFaultText(const QString &folder, mv::FileFault fault)
+{
+    const QString where = inTemporaryFolder(folder) ? QStringLiteral("临时文件夹“%1”").arg(QDir::toNativeSeparators(QDir::tempPath()))
+                                                    : QStringLiteral("文件夹“%1”").arg(QDir::toNativeSeparators(folder));
+    return where + mv::fileFaultWords(fault == mv::FileFault::None ? mv::FileFault::Other : fault);
+}
+
+QString FolderFaultText(const QString &folder, const QString &systemText)
+{
+    qWarning().noquote() << "folder" << folder << "failed:" << systemText;
+    return FolderFaultText(folder, mv::fileFaultOfText(systemText));
 }
 
 bool ReadListFile(const QString &path, QStringList &lines)
@@ -166,30 +231,43 @@ bool PackFolderReplacing(const QString &source, const QString &targetFolder, con
         return fail(QStringLiteral("备份数据路径“%1”不存在").arg(QDir::toNativeSeparators(targetFolder)));
     // What a killed pack left here goes first.
     RemoveStalePackFolders(targetFolder);
+    const QString failedBecause = failed + QStringLiteral("：");
     TPackFolder work(targetFolder);
     if (!work.isValid())
-        return fail(failed);
-    const int code = quarnpub::PackArchive(source, QDir(work.path()).filePath(base), volumeLimit, QStringLiteral("正在压缩..."), 1);
+        return fail(failedBecause + FolderFaultText(targetFolder, work.errorString()));
+    quarnpub::ArchiveFailure why;
+    const int code = quarnpub::PackArchive(source, QDir(work.path()).filePath(base), volumeLimit, QStringLiteral("正在压缩..."), 1, &why);
     QStringList volumes = QDir(work.path()).entryList(QDir::Files, QDir::Name);
     volumes.removeAll(TPackFolder::ownerFileName());
-    if (code != 0 || !volumes.contains(base + QStringLiteral(".QRC")))
+    if (code != 0)
+        return fail(failedBecause + archiveFailureText(why, targetFolder));
+    if (!volumes.contains(base + QStringLiteral(".QRC")))
         return fail(failed);
     for (const QString &volume : volumes) {
         const QString to = QDir(targetFolder).filePath(volume);
-        if (QFileInfo::exists(to) && !QFile::remove(to))
-            return fail(QStringLiteral("无法替换文件“%1”").arg(QDir::toNativeSeparators(to)));
-        if (!QFile::rename(QDir(work.path()).filePath(volume), to))
-            return fail(failed);
+        QFile old(to);
+        if (QFileInfo::exists(to) && !old.remove()) {
+            qWarning().noquote() << "backup file" << to << "not replaced:" << old.errorString();
+            return fail(QStringLiteral("无法替换文件“%1”：").arg(QDir::toNativeSeparators(to))
+                        + FolderFaultText(targetFolder, mv::fileFaultOf(old)));
+        }
+        QFile made(QDir(work.path()).filePath(volume));
+        if (!made.rename(to)) {
+            qWarning().noquote() << "backup file" << to << "not moved into place:" << made.errorString();
+            return fail(failedBecause + FolderFaultText(targetFolder, mv::fileFaultOf(made)));
+        }
     }
     return true;
 }
 
 bool UnpackArchiveInto(const QString &archiveBase, const QString &target, QString *error)
 {
-    const int code = quarnpub::UnpackArchive(archiveBase, target, QStringLiteral("正在解压..."), 1);
+    quarnpub::ArchiveFailure why;
+    const int code = quarnpub::UnpackArchive(archiveBase, target, QStringLiteral("正在解压..."), 1, &why);
     if (code != 0) {
         if (error)
-            *error = QStringLiteral("无法解开备份文件“%1.QRC”").arg(QDir::toNativeSeparators(archiveBase));
+            *error = QStringLiteral("无法解开备份文件“%1.QRC”：").arg(QDir::toNativeSeparators(archiveBase))
+                     + archiveFailureText(why, target);
         return false;
     }
     return true;

@@ -4,6 +4,8 @@
 // in the registry file.
 #pragma once
 
+#include "FileFault.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -11,8 +13,17 @@
 // The file of that name in the folder, found without regard to case; empty when none.
 QString FindFileNoCase(const QString &folder, const QString &name);
 
-// A list file: GBK, every line ended by CR LF. False with a message on failure.
+// A list file: GBK, every line ended by CR LF. False with a message on failure, which says
+// why in the user's words (FolderFaultText of the file's folder).
 bool WriteListFile(const QString &path, const QStringList &lines, QString *error);
+
+// Why a file could not be made or written in the folder, as the user reads it: the folder
+// (the temporary folder when it lies there) and the fault's words, such as
+// "临时文件夹“/tmp”磁盘空间不足". The system's own words go to the log, never here.
+QString FolderFaultText(const QString &folder, mv::FileFault fault);
+// The same for a folder that could not be made in the parent folder, from the system's
+// words the failure left (QTemporaryDir::errorString()), which go to the log.
+QString FolderFaultText(const QString &folder, const QString &systemText);
 // Reads a list file; lines without their CR, a last empty line dropped. False when the file
 // cannot be read.
 bool ReadListFile(const QString &path, QStringList &lines);
@@ -29,12 +40,15 @@ public:
     TPackFolder &operator=(const TPackFolder &) = delete;
     bool isValid() const { return m_owner >= 0; }
     QString path() const { return m_dir.path(); }
+    // Why the folder could not be made or owned, in the system's words.
+    QString errorString() const { return m_error; }
     // The name of the owner file inside the folder.
     static QString ownerFileName();
 
 private:
     QTemporaryDir m_dir;
     int m_owner = -1; // the locked owner file
+    QString m_error;
 };
 
 // Removes the pack folders a pack that was killed left in the folder: ".pack-" folders whose
@@ -49,9 +63,11 @@ void RemoveStaleBackupLeftovers();
 // Packs every file of the source folder into targetFolder/base.QRC (further volumes beside
 // it). The archive is written in a private folder first (a TPackFolder; stale ones a killed
 // pack left are removed first) and moved into place only after the archive library reported
-// success, so a failed pack leaves an old archive as it was.
+// success, so a failed pack leaves an old archive as it was. A failure says why: the folder
+// that was full or could not be written (the target folder or the temporary folder).
 bool PackFolderReplacing(const QString &source, const QString &targetFolder, const QString &base, int volumeLimit, QString *error);
-// Unpacks archiveBase + ".QRC" into the (private, empty) target folder.
+// Unpacks archiveBase + ".QRC" into the (private, empty) target folder; a failure says why
+// as PackFolderReplacing does.
 bool UnpackArchiveInto(const QString &archiveBase, const QString &target, QString *error);
 
 // A name that may be spliced into SQL as a table name: letters, digits and "_".

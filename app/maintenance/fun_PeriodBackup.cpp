@@ -42,6 +42,14 @@ void saveOrThrow(bool ok, const QString &error)
         throw mv::DbError(error);
 }
 
+// A table file that could not be written is told by its folder and why (a full disk, ...).
+// The fault is taken by reference: it is read only after the save that sets it.
+void savedOrThrow(bool ok, const QString &error, const mv::FileFault &fault, const QString &folder)
+{
+    if (!ok)
+        throw mv::DbError(fault == mv::FileFault::None ? error : FolderFaultText(folder, fault));
+}
+
 } // namespace
 
 bool IsSharedBackupTable(const QString &upperName)
@@ -97,16 +105,17 @@ void StageBackupPeriod(const QString &period, const QStringList &tableNames, con
     const QDir dir(folder);
     QStringList manifest = {kBackupManifestHeader, g_sProgramVersion};
     QString error;
+    mv::FileFault fault = mv::FileFault::None;
     for (const QString &name : tableNames) {
         const QString upper = name.toUpper();
         if (upper.contains(QLatin1String("TBXTJZQ")) && IsSharedBackupTable(upper)) {
             QSqlQuery q = conn.query(QStringLiteral("select * from ") + name + QStringLiteral(" where f_jzq <= ?"), {period});
-            saveOrThrow(mv::saveTableFile(q, dir.filePath(QStringLiteral("tbxtjzq")), &error), error);
+            savedOrThrow(mv::saveTableFile(q, dir.filePath(QStringLiteral("tbxtjzq")), &error, &fault), error, fault, folder);
             manifest.append(name);
         } else if (upper.contains(QLatin1String("TBSYSMSG")) && IsSharedBackupTable(upper)) {
             mv::TableData data;
             QString tmp = dir.filePath(name);
-            saveOrThrow(mv::saveTable(conn, name, tmp, &error), error);
+            savedOrThrow(mv::saveTable(conn, name, tmp, &error, &fault), error, fault, folder);
             saveOrThrow(mv::readTableFile(tmp, data, &error), error);
             // The saved copy names the backed-up period as current; rows are rebuilt since a
             // loaded table's rows are read-only.
@@ -120,11 +129,11 @@ void StageBackupPeriod(const QString &period, const QStringList &tableNames, con
                 rows.append(row);
             }
             data.rows = rows;
-            saveOrThrow(mv::saveTableFile(data, tmp, &error), error);
+            savedOrThrow(mv::saveTableFile(data, tmp, &error, &fault), error, fault, folder);
             manifest.append(name);
         } else if ((name.contains(period) && IsBackupPeriodTable(name, period))
                    || (upper.contains(QLatin1String("TB")) && IsSharedBackupTable(upper))) {
-            saveOrThrow(mv::saveTable(conn, name, dir.filePath(name), &error), error);
+            savedOrThrow(mv::saveTable(conn, name, dir.filePath(name), &error, &fault), error, fault, folder);
             manifest.append(name);
         }
         if (step)
@@ -162,9 +171,11 @@ TBackupResult BackupPeriodData(const QString &folder, const QString &start, cons
         }
         if (QFileInfo::exists(QDir(target).filePath(period + QStringLiteral(".QRC"))) && overwrite && !overwrite(period))
             continue;
+        // What stops this period's archive is told with the archive's name and why.
+        const QString notWritten = QStringLiteral("备份文件“%1.QRC”没有写成：").arg(period);
         QTemporaryDir staging(QDir(QDir::tempPath()).filePath(period + QStringLiteral("-XXXXXX")));
         if (!staging.isValid()) {
-            r.message = QStringLiteral("无法建立临时文件夹");
+            r.message = notWritten + FolderFaultText(QDir::tempPath(), staging.errorString());
             return r;
         }
         int position = 0;
@@ -177,7 +188,10 @@ TBackupResult BackupPeriodData(const QString &folder, const QString &start, cons
                 },
                 conn);
         } catch (const mv::DbError &e) {
-            r.message = MaintenanceFailureText(e, failed);
+            // The program's own words (a file of the archive not written, and why) follow
+            // the archive's name; the database's failures are said as the layer says them.
+            const bool ownWords = e.sql().isEmpty() && e.failure() == mv::DbFailure::Other;
+            r.message = ownWords ? notWritten + e.message() : MaintenanceFailureText(e, failed);
             return r;
         }
         QString error;

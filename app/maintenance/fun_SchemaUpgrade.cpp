@@ -371,25 +371,53 @@ QStringList SchemaUpgradeReleases()
 }
 
 const QString g_sUpgradeFailed = QStringLiteral("升级失败！");
+const QString g_sSchemaAlreadyCurrent = QStringLiteral("数据库已是最新版本，不需要升级！");
+
+namespace {
+
+// The version the run starts from: the one the window read when it was shown, or the stored
+// one when a desktop upgraded the database further since (its steps are not run again).
+QString UpgradeStartVersion(const QString &dataVersion, mv::Connection &conn)
+{
+    // A version the window read that does not read is an error of the run, as before.
+    IsLowerVersion(dataVersion, dataVersion);
+    const QString stored = GetSysParam(QStringLiteral("SJKBBH"), conn);
+    try {
+        if (IsLowerVersion(dataVersion, stored))
+            return stored;
+    } catch (const std::exception &) {
+        // A stored version that does not read speaks for nothing.
+    }
+    return dataVersion;
+}
+
+} // namespace
 
 TSchemaUpgradeResult RunSchemaUpgrade(mv::Connection &conn, const QString &dataVersion, const TUpgradeProgress &progress)
 {
     TSchemaUpgradeResult result;
     result.message = g_sUpgradeFailed;
     try {
+        const QString from = UpgradeStartVersion(dataVersion, conn);
+        bool anyDue = false;
+        for (const TUpgradeStep &s : kSteps)
+            anyDue = anyDue || IsLowerVersion(from, QString::fromLatin1(s.release));
+        if (!anyDue) {
+            // Nothing to run: the database already has every step (another desktop may have
+            // upgraded it while this window was shown). Running the steps again would fail
+            // on the objects they make.
+            result.ok = true;
+            result.message = g_sSchemaAlreadyCurrent;
+            result.version = GetSysParam(QStringLiteral("SJKBBH"), conn);
+            return result;
+        }
         TRun run{conn, LoadPeriodList(conn), progress};
         if (progress)
             progress(0, int(run.periods.size()));
-        // The steps make and change period tables as the releases did, not as a period made
-        // now has them: no recorded level may speak for them, and the next start checks
-        // every period.
-        bool anyDue = false;
-        for (const TUpgradeStep &s : kSteps)
-            anyDue = anyDue || IsLowerVersion(dataVersion, QString::fromLatin1(s.release));
         for (int group = 1; group <= 3; ++group) {
             QList<const TUpgradeStep *> due;
             for (const TUpgradeStep &s : kSteps)
-                if (s.group == group && IsLowerVersion(dataVersion, QString::fromLatin1(s.release)))
+                if (s.group == group && IsLowerVersion(from, QString::fromLatin1(s.release)))
                     due.append(&s);
             // The first group's unit of work is there even with nothing in it.
             if (due.isEmpty() && group > 1)
@@ -397,7 +425,10 @@ TSchemaUpgradeResult RunSchemaUpgrade(mv::Connection &conn, const QString &dataV
             const TServiceResult done = RunUnitOfWork(
                 conn,
                 [&](mv::Connection &c) {
-                    if (group == 1 && anyDue)
+                    // The steps make and change period tables as the releases did, not as a
+                    // period made now has them: no recorded level may speak for them, and the
+                    // next start checks every period.
+                    if (group == 1)
                         ForgetSchemaLevels({}, c);
                     // A table that several steps change is rebuilt once on the file database.
                     mv::TDeferredRebuilds rebuilds(c);

@@ -28,9 +28,11 @@ void FixInStoreTaxAmounts(mv::Connection &conn, const QString &period);
 QStringList SchemaUpgradeReleases();
 
 extern const QString g_sUpgradeFailed; // "升级失败！"
+// Said by a run that found nothing to do: the database already has the program's version.
+extern const QString g_sSchemaAlreadyCurrent; // "数据库已是最新版本，不需要升级！"
 
 struct TSchemaUpgradeResult {
-    bool ok = false;
+    bool ok = false; // also when nothing was due (message then g_sSchemaAlreadyCurrent)
     QString version; // SJKBBH after the run
     // What the window says of a failed run: the database layer's words for what it
     // recognises (a full disk, a file that cannot be written, the server gone, ...), else
@@ -42,5 +44,7 @@ struct TSchemaUpgradeResult {
 // Progress over the periods: position and maximum.
 using TUpgradeProgress = std::function<void(int position, int maximum)>;
 
-// Runs every step above dataVersion (read once by the caller when the window showed).
+// Runs every step above dataVersion (read once by the caller when the window showed), or
+// above the stored SJKBBH when another desktop has upgraded the database further since; a
+// database already at the last release is left as it is, and the run says so.
 TSchemaUpgradeResult RunSchemaUpgrade(mv::Connection &conn, const QString &dataVersion, const TUpgradeProgress &progress = {});

@@ -28,6 +28,11 @@ const QString kSaveFailed = QStringLiteral("保存表时异常");
 const QString kDuplicate = QStringLiteral("单据号重复，不能保存，请填入其它单据号\r\r如需修改单据请点击\"修改\"按钮进行修改");
 const QString kReconciled = QStringLiteral("此单据号的盘点表已经核对，不能保存，请填入其它单据号");
 
+QString WrongStoreMessage(const QString &number, const QString &storeCode)
+{
+    return QStringLiteral("第 %1 号盘点表不是仓库“%2”的盘点表，没有删除！").arg(number, storeCode);
+}
+
 } // namespace
 
 QString ProposeSheetNumber()
@@ -224,6 +229,13 @@ TServiceResult DeleteSheet(const QString &period, const QString &number, const Q
             LockBill(conn, period, kSheetSuffix, number);
             if (mv::liveBillStamp(conn, table, number) != stamp)
                 return TServiceResult::refused(StaleRecordMessage());
+            // A store room the sheet has no line in would mark nothing and pass for a delete.
+            if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + mv::liveBillRows()
+                                + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_ckbm")),
+                            {number, storeCode})
+                    .toInt()
+                == 0)
+                return TServiceResult::refused(WrongStoreMessage(number, storeCode));
             conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
                          + QStringLiteral(" and f_scbz='1' and f_jzbz=0"),
                      {number});

@@ -62,7 +62,9 @@ int LoadSheet(const QString &period, const QString &number, bool forModify, cons
 // Marks the live open rows of the sheet (number and store room) deleted in the current
 // period, after removing its earlier deleted generation. Refused for a sheet of another
 // period ("此单据已结转，不能删除！") and, with StaleRecordMessage(), for a sheet whose live
-// rows are no longer those of stamp (as the window loaded it); failed: "删单时出现错误"
+// rows are no longer those of stamp (as the window loaded it), and, touching nothing, for a
+// store room the sheet has no live line in ("第 N 号盘点表不是仓库“X”的盘点表，没有删除！");
+// failed: "删单时出现错误"
 // unless the database names the reason.
 TServiceResult DeleteSheet(const QString &period, const QString &number, const QString &storeCode, const QByteArray &stamp);
 // The count date of the live sheet; empty when there is none.

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QSaveFile>
 #include <QSqlError>
@@ -297,15 +298,37 @@ bool fail(QString *error, const QString &message)
     return false;
 }
 
-bool writeFile(const QByteArray &content, const QString &path, QString *error)
+// A file that could not be written: the user's words for why, the system's to the log.
+bool failWrite(QString *error, FileFault *fault, const QString &message, const QString &path, const QFileDevice &f)
+{
+    FileFault found = fileFaultOf(f);
+    if (found == FileFault::None)
+        found = FileFault::Other;
+    if (fault)
+        *fault = found;
+    qWarning().noquote() << "table file" << path << "not written:" << f.errorString();
+    return fail(error, message.arg(path, fileFaultWords(found)));
+}
+
+// A file that could not be opened for reading; the system's words go to the log.
+QString cannotOpen(const QString &path, const QFile &f)
+{
+    qWarning().noquote() << "table file" << path << "not opened:" << f.errorString();
+    return f.exists() ? QStringLiteral("无法读取文件“%1”").arg(path) : QStringLiteral("文件“%1”不存在").arg(path);
+}
+
+const QString kCannotWrite = QStringLiteral("无法写入文件“%1”：%2");
+const QString kWriteFailed = QStringLiteral("写入文件“%1”失败：%2");
+
+bool writeFile(const QByteArray &content, const QString &path, QString *error, FileFault *fault)
 {
     // A member file of the same name is replaced; until the new one is complete the old
     // one stays.
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
-        return fail(error, QStringLiteral("无法写入文件“%1”：%2").arg(path, f.errorString()));
+        return failWrite(error, fault, kCannotWrite, path, f);
     if (f.write(content) != content.size() || !f.commit())
-        return fail(error, QStringLiteral("写入文件“%1”失败：%2").arg(path, f.errorString()));
+        return failWrite(error, fault, kWriteFailed, path, f);
     return true;
 }
 
@@ -589,7 +612,7 @@ bool TableFileReader::open(const QString &path, QString *error)
     Piece &p = *m_piece;
     p.file.setFileName(path);
     if (!p.file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("无法打开文件“%1”：%2").arg(path, p.file.errorString()), error);
+        return fail(cannotOpen(path, p.file), error);
     const QString damaged = QStringLiteral("文件“%1”已损坏或不是数据表文件").arg(path);
     const qint64 size = p.file.size();
     if (size < qint64(sizeof(kMagic)) + 4)
@@ -675,7 +698,7 @@ bool TableFileReader::next(QVariantList &row)
 // The rows go to the file as they come, a piece at a time, so a table of any size is saved
 // in the memory of one piece; the header, whose column types the first values settle, is
 // written again over its first copy at the end, and the checksum joins the two parts.
-bool saveTableFile(QSqlQuery &query, const QString &path, QString *error)
+bool saveTableFile(QSqlQuery &query, const QString &path, QString *error, FileFault *fault)
 {
     QList<TableColumn> columns;
     const QSqlRecord rec = query.record();
@@ -687,13 +710,12 @@ bool saveTableFile(QSqlQuery &query, const QString &path, QString *error)
 
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
-        return fail(error, QStringLiteral("无法写入文件“%1”：%2").arg(path, f.errorString()));
-    const QString writeFailed = QStringLiteral("写入文件“%1”失败：%2");
+        return failWrite(error, fault, kCannotWrite, path, f);
     QByteArray header;
     Writer headerWriter(header);
     writeHeader(headerWriter, columns, 0);
     if (f.write(header) != header.size())
-        return fail(error, writeFailed.arg(path, f.errorString()));
+        return failWrite(error, fault, kWriteFailed, path, f);
 
     constexpr qsizetype kPiece = 1 << 20;
     QByteArray piece;
@@ -729,13 +751,13 @@ bool saveTableFile(QSqlQuery &query, const QString &path, QString *error)
         }
         ++rows;
         if (piece.size() >= kPiece && !flush())
-            return fail(error, writeFailed.arg(path, f.errorString()));
+            return failWrite(error, fault, kWriteFailed, path, f);
     }
     // A read that stops on an error must not pass for the end of the table.
     if (query.lastError().isValid())
         return fail(error, query.lastError().text());
     if (!flush())
-        return fail(error, writeFailed.arg(path, f.errorString()));
+        return failWrite(error, fault, kWriteFailed, path, f);
 
     header.resize(0);
     writeHeader(headerWriter, columns, rows);
@@ -744,18 +766,18 @@ bool saveTableFile(QSqlQuery &query, const QString &path, QString *error)
     Writer(trailer).u32(quint32(crc));
     if (!f.seek(0) || f.write(header) != header.size() || !f.seek(header.size() + rowsLength) || f.write(trailer) != trailer.size()
         || !f.commit())
-        return fail(error, writeFailed.arg(path, f.errorString()));
+        return failWrite(error, fault, kWriteFailed, path, f);
     return true;
 }
 
-bool saveTableFile(const TableData &data, const QString &path, QString *error)
+bool saveTableFile(const TableData &data, const QString &path, QString *error, FileFault *fault)
 {
     if (data.columns.size() > qsizetype(kMaxColumns))
         return fail(error, QStringLiteral("列数过多"));
-    return writeFile(encode(data), path, error);
+    return writeFile(encode(data), path, error, fault);
 }
 
-bool saveTable(Connection &conn, const QString &table, const QString &path, QString *error)
+bool saveTable(Connection &conn, const QString &table, const QString &path, QString *error, FileFault *fault)
 {
     if (!conn.tableExists(table))
         return fail(error, QStringLiteral("表“%1”不存在").arg(table));
@@ -763,7 +785,7 @@ bool saveTable(Connection &conn, const QString &table, const QString &path, QStr
     const QString sql = QStringLiteral("select * from ") + table;
     QSqlQuery q = conn.prepared(sql);
     conn.execPrepared(q, {});
-    if (saveTableFile(q, path, error))
+    if (saveTableFile(q, path, error, fault))
         return true;
     // A read that broke off is the database's failure, said as the layer says it.
     const QSqlError read = q.lastError();
@@ -777,7 +799,7 @@ bool readTableFile(const QString &path, TableData &data, QString *error)
     data = TableData();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return fail(error, QStringLiteral("无法打开文件“%1”：%2").arg(path, f.errorString()));
+        return fail(error, cannotOpen(path, f));
     QByteArray b = f.readAll();
     f.close();
     const QString damaged = QStringLiteral("文件“%1”已损坏或不是数据表文件").arg(path);

@@ -5,6 +5,8 @@
 // The format is written down in TableFile.cpp.
 #pragma once
 
+#include "FileFault.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -131,13 +133,15 @@ private:
 
 // Saves every row of the query (executed, positioned before its first row) to path,
 // replacing a file of that name. Returns false with a message on failure; a half-written
-// file never replaces an old one.
-bool saveTableFile(QSqlQuery &query, const QString &path, QString *error = nullptr);
-bool saveTableFile(const TableData &data, const QString &path, QString *error = nullptr);
+// file never replaces an old one. A file that could not be written says why in the user's
+// words (a full disk, a folder that cannot be written, ...), and *fault tells which; the
+// system's own words go to the log.
+bool saveTableFile(QSqlQuery &query, const QString &path, QString *error = nullptr, FileFault *fault = nullptr);
+bool saveTableFile(const TableData &data, const QString &path, QString *error = nullptr, FileFault *fault = nullptr);
 // Saves "select * from table" on the connection: false with a message when the table is
 // missing or the file cannot be written; a failure of the database (the select, or a read
 // that breaks off) throws DbError with its kind, so the caller says why in the user's words.
-bool saveTable(Connection &conn, const QString &table, const QString &path, QString *error = nullptr);
+bool saveTable(Connection &conn, const QString &table, const QString &path, QString *error = nullptr, FileFault *fault = nullptr);
 
 // Reads a table file whole. A damaged or foreign file is refused: false, a message, and
 // data left empty.

@@ -264,8 +264,11 @@ void TBillEntryWindow::FinishSetup()
             },
             this);
     });
-    for (const THeadField &f : m_head)
+    for (const THeadField &f : m_head) {
         setBase(f.edit, Qt::white);
+        // Only the user's typing counts; what the window puts in a field does not.
+        connect(f.edit, &QLineEdit::textEdited, this, [this] { m_headTyped = true; });
+    }
     setBase(edtCELLS, Qt::white);
     ApplyInputMeans();
 }

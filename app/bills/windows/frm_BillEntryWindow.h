@@ -235,6 +235,8 @@ protected:
     virtual bool HeadListOpen() const { return false; }
     // The close question is asked.
     virtual bool HasUnsavedBill() const { return LineCount() > 0; }
+    // A new or cleared bill: what the head shows now was not typed.
+    void ForgetTypedHead() { m_headTyped = false; }
     // Shown after the input means changed (column 0's title and the button).
     virtual void ShowInputMeans();
 
@@ -242,10 +244,13 @@ protected:
     void UnhighlightEdit(QLineEdit *edit);
 
     bool FormCloseQuery() override;
+    // Lines, or a head field typed into since the bill began.
+    bool HoldsTypedData() const override { return HasUnsavedBill() || m_headTyped; }
     void FormClose() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool m_headTyped = false;
     class TGridSheet;
     // The focus coming to or leaving the cell editor, the grid or a head edit.
     void focusChanged(QObject *watched, QFocusEvent *event);

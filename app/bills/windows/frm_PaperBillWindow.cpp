@@ -354,6 +354,7 @@ void TPaperBillWindow::btnDjrqClick()
 
 QString TPaperBillWindow::BeginNewBill(bool readCounter)
 {
+    ForgetTypedHead();
     FAppendLine = true;
     SetGridRows(kBillGridRows);
     sgdinput->SetTopRow(1);

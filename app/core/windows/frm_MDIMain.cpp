@@ -397,7 +397,7 @@ bool TFrmQuarnTovka::CloseWorkWindows()
         auto *work = qobject_cast<TWorkWindow *>(sub->widget());
         if (!work)
             continue;
-        if (!work->AgreeToClose()) {
+        if (!work->AgreeToCloseAmongOthers()) {
             for (TWorkWindow *w : agreed)
                 w->WithdrawCloseAgreement();
             return false;

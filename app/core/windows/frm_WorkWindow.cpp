@@ -1,11 +1,13 @@
 #include "frm_WorkWindow.h"
 
+#include "MsgBox.h"
 #include "fun_ErrorDisplay.h"
 #include "var_GlobeUnit.h"
 
 #include <QCloseEvent>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QShowEvent>
 
@@ -35,6 +37,32 @@ bool TWorkWindow::AgreeToClose()
     GuardedCall([&] { close = FormCloseQuery(); }, this);
     m_closeAgreed = close;
     return close;
+}
+
+bool TWorkWindow::AgreeToCloseAmongOthers()
+{
+    if (m_closed)
+        return true;
+    // The question is asked over the window it is about, never over another one.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+        if (sub->isMinimized())
+            sub->showNormal();
+        else if (!sub->isVisible())
+            sub->show();
+        if (QMdiArea *area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
+        sub->raise();
+    } else {
+        show();
+        raise();
+        activateWindow();
+    }
+    if (!HoldsTypedData())
+        return AgreeToClose();
+    m_closeAgreed = mv::messageBox(QStringLiteral("“%1”中的数据尚未保存，是否确认关闭？").arg(windowTitle()), QStringLiteral("询问"),
+                                   mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this)
+                    == mv::IDYES;
+    return m_closeAgreed;
 }
 
 void TWorkWindow::closeEvent(QCloseEvent *event)

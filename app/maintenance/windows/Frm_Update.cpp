@@ -78,7 +78,8 @@ void TfrmUpdate::BitBtn1Click()
     if (r.ok) {
         m_done = true;
         pb->setValue(pb->maximum());
-        Label3->setText(QStringLiteral("完成升级！"));
+        // A database another desktop upgraded meanwhile is said to be current already.
+        Label3->setText(r.message.isEmpty() ? QStringLiteral("完成升级！") : r.message);
         Label3->setStyleSheet(QStringLiteral("color: blue"));
         BitBtn1->setText(QStringLiteral("确定"));
         BitBtn1->setEnabled(true);

@@ -109,6 +109,7 @@ public:
     bool FormKeyDown(QKeyEvent *event);
     void FormShow() override;
     bool FormCloseQuery() override;
+    bool HoldsTypedData() const override;
     void FormClose() override;
 
 protected:

@@ -628,6 +628,7 @@ void TPurchaseEntryWindow::FitToForm(int minimumWidth)
 
 void TPurchaseEntryWindow::ClearCommon(const QList<QLineEdit *> &edits)
 {
+    ForgetTypedHead();
     FDeptInfo = TBuMenInfo();
     FClerkInfo = TCaiLiaoYuanInfo();
     FSupplierInfo = TGYSInfo();

@@ -822,6 +822,7 @@ int TfrmMaterialInventory::LoadSheet(const QString &period, const QString &numbe
 
 void TfrmMaterialInventory::ClearSheet()
 {
+    ForgetTypedHead();
     Lines.Clear();
     ModifyMode = false;
     LoadedNumber.clear();

@@ -26,6 +26,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QListWidget>
 #include <QTest>
 #include <QToolButton>
@@ -573,6 +576,51 @@ TEST_P(StockBillWindows, TheMenuOpensEachWindowOnceInAFrameOfItsPaperFormsSize)
         billtest::expectPaperFormFrame(mainWindow->SubWindowOf(first), first);
         open(QString::fromLatin1(o.right));
         EXPECT_EQ(o.window(), first) << o.name;
+    }
+    mainWindow->CloseWithoutQuestion();
+}
+
+// A command that closes every window (a reconnection, the end of the work) asks about each
+// window that holds anything typed, a head alone included, by its name and over that window,
+// brought forward from behind the others.
+TEST_P(StockBillWindows, ClosingEveryWindowAsksAboutATypedHeadByNameWithThatWindowInFront)
+{
+    std::unique_ptr<TFrmQuarnTovka> mainWindow(new TFrmQuarnTovka(nullptr));
+    mainWindow->RemoveActivationHandler();
+    mainWindow->resize(1100, 700);
+    mainWindow->show();
+    RegisterBillWindows();
+    FindWindowOpener(QStringLiteral("OpenInStoreBillForm"))(QStringLiteral("020101"));
+    QPointer<Tfrminputstore> in = frminputstore.data();
+    ASSERT_TRUE(in);
+    in->edtgys->setFocus();
+    QTest::keyClicks(in->edtgys, QStringLiteral("G"));
+    ASSERT_EQ(in->LineCount(), 0) << "a head only";
+    // The requisition opens over it, with nothing typed.
+    FindWindowOpener(QStringLiteral("OpenOutStoreBillForm"))(QStringLiteral("020201"));
+    QPointer<Tfrmoutputinstore> out = frmoutputinstore.data();
+    ASSERT_TRUE(out);
+    ASSERT_EQ(mainWindow->mdiArea->subWindowList(QMdiArea::StackingOrder).last(), mainWindow->SubWindowOf(out))
+        << "the in-store bill is behind";
+
+    for (const int answer : {mv::IDNO, mv::IDYES}) {
+        mvtest::DialogScript script;
+        QWidget *inFront = nullptr;
+        script.answerWith([&](const mv::DialogRequest &) {
+            QMdiSubWindow *active = mainWindow->mdiArea->activeSubWindow();
+            inFront = active ? active->widget() : nullptr;
+            return mv::DialogReply{answer, QString()};
+        });
+        EXPECT_EQ(mainWindow->CloseWorkWindows(), answer == mv::IDYES);
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("“入库单录入”中的数据尚未保存，是否确认关闭？")});
+        EXPECT_EQ(script.captions(), QStringList{QStringLiteral("询问")});
+        EXPECT_EQ(inFront, in.data()) << "asked over the window it is about";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // No keeps every window with what was typed; Yes closes them all.
+        EXPECT_EQ(!in.isNull() && !out.isNull(), answer == mv::IDNO);
+        if (in) {
+            EXPECT_EQ(in->edtgys->text(), QStringLiteral("G"));
+        }
     }
     mainWindow->CloseWithoutQuestion();
 }

@@ -19,8 +19,11 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -555,8 +558,117 @@ TEST_P(BackupRestoreTest, PrintSchemesTravelInPackagesAndAFaultyPackageChangesNo
     EXPECT_NE(good, changed);
 }
 
+// ---------------------------------------------------------------------------------------
+// A disk that is full or cannot be written, under the folder a backup writes to or under the
+// temporary folder: the user reads which folder and why, in Chinese; the system's words go
+// to the log only.
+
+// A small disk of its own mounted on a folder, in a mount namespace of the test program's own
+// (nobody else sees it), filled to the last byte or mounted read-only. It takes the right to
+// mount; without it, why is in skipReason.
+class TSmallDisk {
+public:
+    TSmallDisk(const QString &folder, bool readOnly) : m_folder(QFile::encodeName(folder))
+    {
+        QDir().mkpath(folder);
+        static const bool ownNamespace = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        if (!ownNamespace || ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=256k") != 0) {
+            skipReason = QStringLiteral("cannot mount a small disk here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+        m_mounted = true;
+        if (readOnly) {
+            ::mount(nullptr, m_folder.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
+            return;
+        }
+        // Filled: nothing more can be written, though names can still be made.
+        const int fd = ::open((m_folder + "/filler").constData(), O_WRONLY | O_CREAT, 0600);
+        const QByteArray block(4096, 'x');
+        while (fd >= 0 && ::write(fd, block.constData(), std::size_t(block.size())) > 0) {
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ~TSmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    TSmallDisk(const TSmallDisk &) = delete;
+    TSmallDisk &operator=(const TSmallDisk &) = delete;
+    QString skipReason;
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+struct DiskCase {
+    const char *name;
+    bool restore;    // a restore of a good archive, else a backup
+    bool temporary;  // the temporary folder's disk, else the backup folder's
+    bool readOnly;   // read-only, else full
+    const char *why; // after the folder in the message
+};
+
+const DiskCase kDiskCases[] = {
+    {"backup_folder_full", false, false, false, "磁盘空间不足"},
+    {"backup_folder_read_only", false, false, true, "不能写入（没有写入权限或磁盘只读）"},
+    {"backup_temporary_folder_full", false, true, false, "磁盘空间不足"},
+    {"restore_temporary_folder_full", true, true, false, "磁盘空间不足"},
+    {"restore_temporary_folder_read_only", true, true, true, "不能写入（没有写入权限或磁盘只读）"},
+};
+
+class DiskCases : public BackupRestoreTest {};
+
+TEST_P(DiskCases, ABackupOrRestoreOnAFullOrReadOnlyDiskSaysWhichFolderAndWhy)
+{
+    const DiskCase &c = mvtest::currentRow(kDiskCases);
+    if (c.restore) {
+        ASSERT_EQ(backup(kOld, kOld).code, 0);
+    }
+    const QString archive = QDir(m_folder).filePath(kOld + ".QRC");
+    const QByteArray archiveBytes = [&] {
+        QFile f(archive);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const TDump before = DumpAll(main());
+    // The backup folder itself is the small disk, or the temporary folder is moved onto one.
+    const QString smallTemp = path("small-tmp");
+    const QString disk = c.temporary ? smallTemp : m_folder;
+    TSmallDisk small(disk, c.readOnly);
+    if (!small.skipReason.isEmpty())
+        GTEST_SKIP() << small.skipReason.toStdString();
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    if (c.temporary)
+        qputenv("TMPDIR", QFile::encodeName(smallTemp));
+    const QString folderWords = c.temporary ? QStringLiteral("临时文件夹“%1”").arg(smallTemp) : QStringLiteral("文件夹“%1”").arg(m_folder);
+
+    QString message;
+    if (c.restore) {
+        const TRestoreResult r = RestorePeriodData(m_folder, kOld, kOld, false, kOld);
+        EXPECT_FALSE(r.ok);
+        message = r.message;
+        const QString expected = c.readOnly ? QStringLiteral("无法建立临时文件夹：") + folderWords + QString::fromUtf8(c.why)
+                                            : QStringLiteral("无法解开备份文件“%1”：").arg(QDir(m_folder).filePath(kOld + ".QRC"))
+                                                  + folderWords + QString::fromUtf8(c.why);
+        EXPECT_EQ(message, expected);
+    } else {
+        const TBackupResult r = backup(kOld, kOld);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(r.written.isEmpty());
+        message = r.message;
+        EXPECT_EQ(message, QStringLiteral("备份文件“202401.QRC”没有写成：") + folderWords + QString::fromUtf8(c.why));
+    }
+    qputenv("TMPDIR", oldTemp);
+    EXPECT_EQ(DumpAll(main()), before);
+    QFile f(archive);
+    EXPECT_EQ(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), archiveBytes) << "an archive stays as it was";
+}
+
 MORVANE_DB_SUITE(BackupRestoreTest);
 MORVANE_DB_ROWS(RestoreCases, kRestoreCases);
+MORVANE_DB_ROWS(DiskCases, kDiskCases);
 
 // ---------------------------------------------------------------------------------------
 // A backup killed halfway leaves its private folder among the user's files; the next backup

@@ -229,6 +229,26 @@ TEST_P(SchemaUpgradeTest, OnlyLaterStepsRunAndProgressFollowsTheFirstStepsPeriod
     EXPECT_EQ(bad.version, "8.1.20");
 }
 
+TEST_P(SchemaUpgradeTest, ACurrentDatabaseIsLeftAsItIsAndSaidToBeCurrent)
+{
+    // "8.1.3": a window shown before another desktop upgraded the database.
+    for (const char *shown : {"8.1.20", "8.1.3"}) {
+        SCOPED_TRACE(shown);
+        const TSchemaUpgradeResult r = RunSchemaUpgrade(main(), QString::fromLatin1(shown));
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.message, "数据库已是最新版本，不需要升级！");
+        EXPECT_EQ(r.version, "8.1.20");
+        EXPECT_EQ(SchemaOf(main()), newSchema);
+        EXPECT_EQ(data(), newData);
+    }
+    // Another desktop went as far as 8.1.19 since the window showed 8.1.3: only 8.1.20 runs.
+    takeBackTo("8.1.19");
+    const TSchemaUpgradeResult r = upgrade("8.1.3");
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.message, "");
+    EXPECT_EQ(differences(SchemaOf(main())), QStringList());
+}
+
 TEST_P(SchemaUpgradeTest, TaxAmountsOnlyWhereMissingRoundedToTheCent)
 {
     mv::Connection &c = main();

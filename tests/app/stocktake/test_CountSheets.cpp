@@ -154,6 +154,20 @@ TEST_P(CountSheetTest, DeleteMarksTheSheetAndRefusesOtherPeriodsAndReconciledShe
     EXPECT_EQ(count("select count(*) from tb202301_clpd where f_djh='00000002' and f_scbz='0'"), 2) << "a reconciled sheet stays";
 }
 
+TEST_P(CountSheetTest, ADeleteForAStoreRoomTheSheetHasNoLineInIsRefusedAndTouchesNothing)
+{
+    // An earlier deleted generation of the number, which a delete removes first.
+    ASSERT_TRUE(SaveSheet(sheet("00000001"), {}, false).ok());
+    ASSERT_TRUE(DeleteSheet("202301", "00000001", "01", stamp("00000001")).ok());
+    ASSERT_TRUE(SaveSheet(sheet("00000001"), {}, false).ok());
+    const QStringList before = rows("tb202301_clpd", "f_djh,f_dnxh,f_ckbm,f_clbm,f_sl,f_scbz,f_jzbz", "f_djh=?", {"00000001"});
+    const TServiceResult r = DeleteSheet("202301", "00000001", "02", stamp("00000001"));
+    EXPECT_EQ(r.status, TServiceResult::Refused);
+    EXPECT_EQ(r.message, "第 00000001 号盘点表不是仓库“02”的盘点表，没有删除！");
+    EXPECT_EQ(rows("tb202301_clpd", "f_djh,f_dnxh,f_ckbm,f_clbm,f_sl,f_scbz,f_jzbz", "f_djh=?", {"00000001"}), before);
+    EXPECT_EQ(count("select count(*) from tb202301_clpd where f_scbz='1'"), 2) << "the deleted generation stays";
+}
+
 TEST_P(CountSheetTest, ADeleteOfASheetChangedOrDeletedSinceItWasLoadedIsRefused)
 {
     ASSERT_TRUE(SaveSheet(sheet("00000001"), {}, false).ok());

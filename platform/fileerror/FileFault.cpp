@@ -1,0 +1,75 @@
+#include "FileFault.h"
+
+#include <QFileDevice>
+
+#include <cerrno>
+#include <cstring>
+
+namespace mv {
+
+namespace {
+
+struct TKnownError {
+    int number;
+    const char *qtText; // Qt's own text for the number, where it has one
+    FileFault fault;
+};
+
+const TKnownError kKnown[] = {
+    {ENOSPC, "No space left on device", FileFault::DiskFull},
+    {EDQUOT, nullptr, FileFault::DiskFull},
+    {EFBIG, nullptr, FileFault::DiskFull},
+    {EACCES, "Permission denied", FileFault::NotWritable},
+    {EPERM, nullptr, FileFault::NotWritable},
+    {EROFS, nullptr, FileFault::NotWritable},
+    {ENOENT, "No such file or directory", FileFault::Missing},
+    {ENOTDIR, nullptr, FileFault::Missing},
+};
+
+} // namespace
+
+FileFault fileFaultOf(int errorNumber)
+{
+    if (errorNumber == 0)
+        return FileFault::None;
+    for (const TKnownError &k : kKnown)
+        if (k.number == errorNumber)
+            return k.fault;
+    return FileFault::Other;
+}
+
+FileFault fileFaultOfText(const QString &systemText)
+{
+    const QString text = systemText.trimmed();
+    if (text.isEmpty())
+        return FileFault::Other;
+    // Qt words a few numbers itself and takes the rest from the system, in its language.
+    for (const TKnownError &k : kKnown) {
+        if (k.qtText && text.compare(QLatin1String(k.qtText), Qt::CaseInsensitive) == 0)
+            return k.fault;
+        if (text == QString::fromLocal8Bit(std::strerror(k.number)))
+            return k.fault;
+    }
+    return FileFault::Other;
+}
+
+FileFault fileFaultOf(const QFileDevice &file)
+{
+    if (file.error() == QFileDevice::NoError)
+        return FileFault::None;
+    return fileFaultOfText(file.errorString());
+}
+
+QString fileFaultWords(FileFault fault)
+{
+    switch (fault) {
+    case FileFault::None: break;
+    case FileFault::DiskFull: return QStringLiteral("磁盘空间不足");
+    case FileFault::NotWritable: return QStringLiteral("不能写入（没有写入权限或磁盘只读）");
+    case FileFault::Missing: return QStringLiteral("不存在");
+    case FileFault::Other: return QStringLiteral("不能写入（详细原因已记入日志）");
+    }
+    return QString();
+}
+
+} // namespace mv
