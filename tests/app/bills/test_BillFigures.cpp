@@ -169,19 +169,6 @@ const FigureWindowRow kFigureWindows[] = {
     {"profit_and_loss_browse", saveProfitLoss, [] { return browsed(bkProfitLoss, 6, 8); }},
 };
 
-// The shown columns' cells that lie beyond the grid's right edge (they could not be seen).
-QStringList columnsOutOfView(TAdvStringGrid *grid)
-{
-    QStringList out;
-    for (int c = 0; c < grid->ColCount(); ++c)
-        if (grid->Columns()->GetColumn(c)->Visible() && grid->ColWidths(c) > 0) {
-            const QRect title = grid->CellRect(c, 0);
-            if (title.isEmpty() || title.right() >= grid->viewport()->width())
-                out << grid->Columns()->GetColumn(c)->Title()->Caption();
-        }
-    return out;
-}
-
 } // namespace
 
 class BillFigureWindows : public BillDbTest {
@@ -226,15 +213,7 @@ TEST_P(BillFigureWindows, EveryFigureAndTotalIsShownWhole)
     QCoreApplication::processEvents();
 
     ASSERT_FALSE(s.grid->Cells(7, 1).isEmpty() && s.grid->Cells(6, 1).isEmpty()) << "the bill's lines are shown";
-    EXPECT_EQ(gridtest::cutFigures(s.grid).join(QStringLiteral(" | ")).toStdString(), "");
-    for (const auto &[column, label] : s.totals) {
-        EXPECT_FALSE(label->text().isEmpty()) << "column " << column;
-        EXPECT_EQ(gridtest::cutTotal(label, s.grid, column).toStdString(), "") << "column " << column;
-    }
-    EXPECT_EQ(columnsOutOfView(s.grid).join(QStringLiteral(" | ")).toStdString(), "");
-    // The wider grid stays inside its form.
-    const QRect inForm(s.grid->mapTo(s.window.get(), QPoint(0, 0)), s.grid->size());
-    EXPECT_LE(inForm.right(), s.window->width()) << "grid " << inForm.right() << ", form " << s.window->width();
+    EXPECT_EQ(gridtest::figureFaults(s.window.get(), s.grid, s.totals).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 MORVANE_DB_ROWS(BillFigureWindows, kFigureWindows);

@@ -210,6 +210,27 @@ QString cutTotal(QLabel *label, TAdvStringGrid *grid, int column)
     return faults.isEmpty() ? QString() : text + QStringLiteral(": ") + faults.join(QStringLiteral(", "));
 }
 
+QStringList figureFaults(QWidget *form, TAdvStringGrid *grid, const QList<QPair<int, QLabel *>> &totals)
+{
+    QStringList faults = cutFigures(grid);
+    for (const auto &[column, label] : totals) {
+        if (label->text().isEmpty())
+            faults << QStringLiteral("no total over column %1").arg(column);
+        else if (const QString cut = cutTotal(label, grid, column); !cut.isEmpty())
+            faults << cut;
+    }
+    for (int c = 0; c < grid->ColCount(); ++c)
+        if (grid->Columns()->GetColumn(c)->Visible() && grid->ColWidths(c) > 0) {
+            const QRect title = grid->CellRect(c, 0);
+            if (title.isEmpty() || title.right() >= grid->viewport()->width())
+                faults << QStringLiteral("column %1 beyond the grid's edge").arg(c);
+        }
+    const int right = grid->mapTo(form, QPoint(grid->width(), 0)).x();
+    if (right > form->width())
+        faults << QStringLiteral("the grid ends at %1, beyond the form's %2").arg(right).arg(form->width());
+    return faults;
+}
+
 QStringList cutDataFigures(TDBGridEh *grid)
 {
     const QImage image = grid->viewport()->grab().toImage();
@@ -226,9 +247,14 @@ QStringList cutDataFigures(TDBGridEh *grid)
         for (int r = 0; r < grid->RecordCount(); ++r) {
             const QString text = grid->DisplayText(r, c);
             const QRect cell = grid->visualRect(grid->model()->index(r, c));
-            if (text.isEmpty() || !cell.intersects(image.rect()))
+            if (text.isEmpty())
                 continue;
-            if (inkWidth(image, cell.adjusted(1, 1, -1, -1)) < textInkWidth(text, grid->font()) - 1)
+            // The view draws a cell's text 3 pixels in from either edge; a cell it shows only
+            // in part (scrolled to the edge) is measured, not looked at.
+            const bool measured = metrics.horizontalAdvance(text) + 6 > column->Width();
+            const bool drawn = image.rect().contains(cell)
+                               && inkWidth(image, cell.adjusted(1, 1, -1, -1)) < textInkWidth(text, grid->font()) - 1;
+            if (measured || drawn)
                 cut << QStringLiteral("%1,%2:%3").arg(c).arg(r).arg(text);
         }
     }

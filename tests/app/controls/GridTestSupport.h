@@ -55,10 +55,14 @@ QStringList cutFigures(TAdvStringGrid *grid);
 // its text wider than the label, its ink as drawn narrower than the text's own, or the label
 // beyond its column's edges.
 QString cutTotal(QLabel *label, TAdvStringGrid *grid, int column);
+// Everything a form shows of its figures that is not whole, one line each: a cut figure of
+// the grid, a total (each over its column) empty, cut or beyond its column, a shown column
+// beyond the grid's right edge, the grid beyond the form's right edge. Empty when all is whole.
+QStringList figureFaults(QWidget *form, TAdvStringGrid *grid, const QList<QPair<int, QLabel *>> &totals);
 // The figures of the data grid's number columns (with a footer or a display format) shown cut,
 // "column,row:text" each, and "column,footer:text" for a footer wider than its column: a cell
-// in view whose ink as drawn is narrower than the figure's own (the view elides what does not
-// fit), or a text wider than its column with the view's margins.
+// wholly in view whose ink as drawn is narrower than the figure's own (the view elides what
+// does not fit), or a footer wider than its column with the footer's margins.
 QStringList cutDataFigures(TDBGridEh *grid);
 
 } // namespace gridtest

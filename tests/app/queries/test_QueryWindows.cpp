@@ -429,6 +429,7 @@ TEST_P(QueryWindowsTest, BigFiguresAndTheirTotalsAreShownWhole)
     TQueryResultWindow *w = open(OpenInStoreSearchForm, QStringLiteral("OpenInStoreSearchForm"), QStringLiteral("020103"),
                                  [](TQueryConditionDialog &d) { return range(d); });
     ASSERT_TRUE(w);
+    w->resize(1600, 700); // every column in view
     w->show();
     QCoreApplication::processEvents();
     ASSERT_EQ(column(*w, QStringLiteral("f_djh")).size(), 6);

@@ -910,16 +910,8 @@ TEST_P(OpeningWindow, BigFiguresAndTheirTotalsAreShownWhole)
     }
     QCoreApplication::processEvents();
     ASSERT_FALSE(f->Cell(Form::colAmount, 2).isEmpty());
-    EXPECT_EQ(gridtest::cutFigures(f->sgdinput).join(QStringLiteral(" | ")).toStdString(), "");
-    for (const auto &[column, label] : {std::pair{int(Form::colQuantity), f->labslsum}, std::pair{int(Form::colAmount), f->labjesum}}) {
-        EXPECT_FALSE(label->text().isEmpty());
-        EXPECT_EQ(gridtest::cutTotal(label, f->sgdinput, column).toStdString(), "");
-    }
-    int right = 0;
-    for (int c = 0; c < f->sgdinput->ColCount(); ++c)
-        if (f->sgdinput->ColWidths(c) > 0)
-            right = f->sgdinput->CellRect(c, 0).right();
-    EXPECT_LE(right, f->sgdinput->viewport()->width()) << "the last column in view";
+    const QList<QPair<int, QLabel *>> totals{{Form::colQuantity, f->labslsum}, {Form::colAmount, f->labjesum}};
+    EXPECT_EQ(gridtest::figureFaults(f, f->sgdinput, totals).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 MORVANE_DB_SUITE(OpeningWindow);
