@@ -449,7 +449,7 @@ TEST_P(PrintPdfTest, AFigureWiderThanItsColumnPrintsWholeOnItsLine)
     clsPrint print;
     printtest::bindEngine(print, &conn());
     // The amount's column is 600 twips (30 points), the figure needs about twice that.
-    auto grid = printtest::makeGrid({{"编码", "金额", "备注"}, {"0001", amount, "X"}}, 1, {900, 600, 9000});
+    auto grid = printtest::makeGrid({{"编码", "金额", "备注"}, {"0001", amount, "X"}}, 1, {900, 600, 4000});
     print.setDataSource(grid);
     print.setHeadDataSource(grid);
     print.setSpRow(false);
