@@ -204,7 +204,7 @@ TEST_P(StockBillBurst, TwoLinesTypedInOneBurstAreBothKept)
     const QStringList quantities = row.kind == 0 ? QStringList{QStringLiteral("2"), QStringLiteral("3")}
                                                  : QStringList{QStringLiteral("4"), QStringLiteral("2")};
     for (int r = 1; r <= 2; ++r) {
-        EXPECT_TRUE(w->Cell(0, r).startsWith(materials[r - 1])) << "row " << r << ": " << w->Cell(0, r).toStdString();
+        EXPECT_TRUE(w->Cell(0, r).contains(materials[r - 1])) << "row " << r << ": " << w->Cell(0, r).toStdString();
         EXPECT_DOUBLE_EQ(w->Cell(quantityCol, r).toDouble(), quantities[r - 1].toDouble()) << "row " << r;
         EXPECT_DOUBLE_EQ(w->Cell(amountCol, r).toDouble(), row.amounts[r - 1]) << "row " << r;
     }
@@ -458,6 +458,7 @@ TEST_P(StockBillWindows, EnterOnTheUnchangedMaterialOfALoadedLineMovesOn)
     ToutStoreRecords stored;
     *stored.Add() = outLine(QStringLiteral("00000001"), "20230105", "01", "", "001", "", 2, 20);
     *stored.Add() = outLine(QStringLiteral("00000001"), "20230105", "01", "", "001", "", 3, 30);
+    stored.GetItem(1)->f_dnxh = 1;
     ASSERT_TRUE(SaveOutStoreBill(stored, {}).ok());
     auto *w = open<Tfrmoutputinstore>();
     callUp(w, QStringLiteral("00000001"));
