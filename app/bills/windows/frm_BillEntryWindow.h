@@ -264,7 +264,7 @@ protected:
 
     bool FormCloseQuery() override;
     // Lines, or a head field typed into since the bill began.
-    bool HoldsTypedData() const override { return HasUnsavedBill() || m_headTyped; }
+    bool HoldsTypedData() const override { return !HasUnsavedBill() && m_headTyped; }
     void FormClose() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -23,8 +23,9 @@ public:
     virtual void FormActivate() {}
     // Asked before the window closes; false keeps it open.
     virtual bool FormCloseQuery() { return true; }
-    // Something was typed into the window and not saved (a head field or a line): a command
-    // that closes every window asks about it by its name.
+    // Something was typed into the window and not saved that its own close question does not
+    // ask about (a bill's head typed before any line): a command that closes every window
+    // asks about it by the window's name.
     virtual bool HoldsTypedData() const { return false; }
     // Runs once, when the window closes.
     virtual void FormClose() {}
@@ -32,9 +33,9 @@ public:
     // For closing many windows as one step: asks the close question now (false keeps the
     // window open) and, when the window agrees, the close that follows asks it no more.
     bool AgreeToClose();
-    // The same for a command that closes every window: the window comes forward first, and
-    // one that holds typed data is asked about by its name ("“入库单录入”中的数据尚未保存，
-    // 是否确认关闭？"), whatever its own close question would ask.
+    // The same for a command that closes every window: the window comes forward first, so
+    // its question stands over it; one whose own question would not ask but that holds typed
+    // data is asked about by its name ("“入库单录入”中的数据尚未保存，是否确认关闭？").
     bool AgreeToCloseAmongOthers();
     // The step did not go on: a later close asks again.
     void WithdrawCloseAgreement() { m_closeAgreed = false; }

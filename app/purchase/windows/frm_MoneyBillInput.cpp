@@ -766,11 +766,6 @@ bool TMoneyBillInputWindow::eventFilter(QObject *watched, QEvent *event)
     return TWorkWindow::eventFilter(watched, event);
 }
 
-bool TMoneyBillInputWindow::HoldsTypedData() const
-{
-    return !P.edtbmmc->text().trimmed().isEmpty();
-}
-
 bool TMoneyBillInputWindow::FormCloseQuery()
 {
     if (P.edtbmmc->text().trimmed().isEmpty())

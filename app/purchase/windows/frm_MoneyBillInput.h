@@ -109,7 +109,6 @@ public:
     bool FormKeyDown(QKeyEvent *event);
     void FormShow() override;
     bool FormCloseQuery() override;
-    bool HoldsTypedData() const override;
     void FormClose() override;
 
 protected:
