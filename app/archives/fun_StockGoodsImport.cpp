@@ -286,8 +286,9 @@ TOpeningImportResult ImportOpeningStockFile(const QString &path, const QString &
     return ImportOpeningStockSheet(book.activeSheet(), period, batchMode, mode);
 }
 
-TOpeningImportResult ImportOpeningStockSheet(const mv::XlsxSheet &sheet, const QString &period, bool batchMode, int mode)
+TOpeningImportResult ImportOpeningStockSheet(const mv::XlsxSheet &given, const QString &period, bool batchMode, int mode)
 {
+    const mv::XlsxSheet sheet = EnteredSheet(given);
     TOpeningImportResult result;
     if (!SheetTitlesMatch(sheet, g_slOpeningStockImportTitles)) {
         result.status = TOpeningImportResult::FormatError;
