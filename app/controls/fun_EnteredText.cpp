@@ -42,13 +42,20 @@ public:
 
 void CleanEnteredText(QLineEdit *edit)
 {
-    if (edit && !edit->validator())
-        edit->setValidator(new TEnteredTextValidator(edit));
+    if (!edit || edit->validator())
+        return;
+    edit->setValidator(new TEnteredTextValidator(edit));
+    // The edit takes a cleaned text as it takes a text set, not edited; it was the user's edit
+    // all the same (the grids mark their cell changed by it).
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] { edit->setModified(true); });
 }
 
 void InstallEnteredTextCleaning()
 {
-    if (!qApp || qApp->findChild<TEnteredTextFilter *>(QString(), Qt::FindDirectChildrenOnly))
+    const QString name = QStringLiteral("mvEnteredTextFilter");
+    if (!qApp || qApp->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
         return;
-    qApp->installEventFilter(new TEnteredTextFilter(qApp));
+    auto *filter = new TEnteredTextFilter(qApp);
+    filter->setObjectName(name);
+    qApp->installEventFilter(filter);
 }

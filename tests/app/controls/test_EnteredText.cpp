@@ -46,6 +46,7 @@ TEST_P(EnteredTextEdits, TextComposedIntoAGridCellIsCleaned)
     commit.setCommitString(row.text);
     QApplication::sendEvent(w.grid, &commit);
     EXPECT_EQ(w.grid->GetCells(0, 1), row.entered);
+    EXPECT_TRUE(w.grid->Modifed());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, EnteredTextEdits, ::testing::ValuesIn(mvtest::kHostileTexts), mvtest::RowName());
