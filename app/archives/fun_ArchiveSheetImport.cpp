@@ -1,6 +1,7 @@
 #include "fun_ArchiveSheetImport.h"
 
 #include "Database.h"
+#include "TextForm.h"
 #include "XlsxReader.h"
 #include "dmd_DataModule.h"
 #include "fun_UnitOfWork.h"
@@ -85,6 +86,11 @@ bool IsOldBinaryWorkbook(const QString &path)
         return false;
     // The compound-document signature of the old binary format.
     return file.read(8) == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+}
+
+mv::XlsxSheet EnteredSheet(const mv::XlsxSheet &sheet)
+{
+    return sheet.withTexts(&mv::enteredText);
 }
 
 bool SheetTitlesMatch(const mv::XlsxSheet &sheet, const QStringList &titles)
@@ -277,7 +283,7 @@ TArchiveImportResult importSheet(const mv::XlsxSheet &sheet, const TArchiveImpor
 TArchiveImportResult ImportArchiveSheet(const mv::XlsxSheet &sheet, const TArchiveImportSpec &spec, int mode)
 {
     try {
-        return importSheet(sheet, spec, mode);
+        return importSheet(EnteredSheet(sheet), spec, mode);
     } catch (const mv::DbError &e) {
         // A check of the rows that reads the database failed before anything was written.
         return FailedImportBeforeRows(e, kNothingImported);

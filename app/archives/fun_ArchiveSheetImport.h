@@ -100,6 +100,8 @@ struct TArchiveImportSpec {
 // the import does not read.
 bool IsOldBinaryWorkbook(const QString &path);
 // The titles check: true when at least one title of row 1 stands in its column.
+// The sheet as its texts enter the program (mv::enteredText): an import reads this one.
+mv::XlsxSheet EnteredSheet(const mv::XlsxSheet &sheet);
 bool SheetTitlesMatch(const mv::XlsxSheet &sheet, const QStringList &titles);
 // The last data row: the run of non-empty cells in column 1 from row 1 down (the title row
 // counted). 0 for a sheet whose first cell is empty.

@@ -212,7 +212,7 @@ TMaterialImportResult importSheet(const mv::XlsxSheet &sheet, int mode, const QS
 TMaterialImportResult ImportMaterialSheet(const mv::XlsxSheet &sheet, int mode, const QString &period, TDataSet *existing)
 {
     try {
-        return importSheet(sheet, mode, period, existing);
+        return importSheet(EnteredSheet(sheet), mode, period, existing);
     } catch (const mv::DbError &e) {
         // A read before the rows go in (the code levels, the stored codes) that failed.
         return FailedImportBeforeRows(e, kCancelled);

@@ -318,10 +318,10 @@ TOpeningImportResult importSheet(const mv::XlsxSheet &sheet, const QString &peri
 
 } // namespace
 
-TOpeningImportResult ImportOpeningStockSheet(const mv::XlsxSheet &sheet, const QString &period, bool batchMode, int mode)
+TOpeningImportResult ImportOpeningStockSheet(const mv::XlsxSheet &given, const QString &period, bool batchMode, int mode)
 {
     try {
-        return importSheet(sheet, period, batchMode, mode);
+        return importSheet(EnteredSheet(given), period, batchMode, mode);
     } catch (const mv::DbError &e) {
         // The codes the checks read before the rows go in could not be read.
         return FailedImportBeforeRows(e, kNothingImported);

@@ -5,6 +5,7 @@
 #include "BulkStatement.h"
 #include "CopyRows.h"
 #include "NativeRead.h"
+#include "TextForm.h"
 #include "fun_BillShare.h"
 #include "fun_StockPosting.h"
 #include "fun_StockQuery.h"
@@ -160,9 +161,11 @@ bool sameText(QByteArrayView stored, const QString &text)
 bool storedAs(const mv::NativeValue &stored, const QVariant &value)
 {
     const int type = value.metaType().id();
-    // A null text binds as an empty one (mv::bindable).
-    if (type == QMetaType::QString)
-        return stored.type == QMetaType::QString && sameText(stored.bytes, *static_cast<const QString *>(value.constData()));
+    // A null text binds as an empty one, any other as its stored form (mv::bindable).
+    if (type == QMetaType::QString) {
+        const QString &text = *static_cast<const QString *>(value.constData());
+        return stored.type == QMetaType::QString && sameText(stored.bytes, mv::isStoredForm(text) ? text : mv::storedText(text));
+    }
     if (!value.isValid() || value.isNull())
         return stored.type == QMetaType::UnknownType;
     if (stored.type == QMetaType::UnknownType)

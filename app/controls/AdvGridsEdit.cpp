@@ -5,6 +5,8 @@
 // the column limits), then the edit. Paste, cut and clear never change the text: what a
 // store keeper types is what the cell holds.
 #include "AdvGrids.h"
+#include "TextForm.h"
+#include "fun_EnteredText.h"
 #include "fun_ShortcutKeys.h"
 
 #include <QAction>
@@ -26,6 +28,7 @@ TInplaceEdit::TInplaceEdit(TAdvCustomGrid *grid) : QLineEdit(grid->viewport()), 
     setAttribute(Qt::WA_MacShowFocusRect, false);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     hide();
+    CleanEnteredText(this);
     // Every change goes back into the cell at once, so the cell always holds what is typed.
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (!FLoading)
@@ -302,7 +305,7 @@ void TInplaceEdit::inputMethodEvent(QInputMethodEvent *event)
         FGrid->ApplyColumnLimits();
         // Text from an input method passes the form's character check like typed text.
         QString kept;
-        for (QChar ch : event->commitString()) {
+        for (QChar ch : mv::enteredText(event->commitString())) {
             QChar c = ch;
             if (FGrid->OnKeyPress)
                 FGrid->OnKeyPress(FGrid, c);

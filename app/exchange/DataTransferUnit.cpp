@@ -1,6 +1,7 @@
 #include "DataTransferUnit.h"
 
 #include "Gbk.h"
+#include "TextForm.h"
 #include "ZipArchive.h"
 #include "cls_Com.h"
 #include "fun_SQLPublic.h"
@@ -66,9 +67,11 @@ TransferName requireTransferName(const QString &name)
     return *parsed;
 }
 
-// Opens a received table file, checked whole, to read its rows as they come.
+// Opens a received table file, checked whole, to read its rows as they come: its texts
+// enter the program as typed ones do (mv::enteredText).
 void openReceived(const QString &path, mv::TableFileReader &reader)
 {
+    reader.setTextForm(&mv::enteredText);
     QString error;
     if (!reader.open(path, &error))
         throw mv::DbError(error);

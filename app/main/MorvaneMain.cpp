@@ -26,6 +26,7 @@
 #include "frm_InventoryBillSearch.h"
 #include "frm_stocktakingdownload.h"
 #include "fun_CallBillQueryForm.h"
+#include "fun_EnteredText.h"
 #include "var_GlobeUnit.h"
 
 #include <QApplication>
@@ -38,6 +39,8 @@ void InstallProgramWindows()
     // The archive code behind backups, exchange packages and a new database's layouts shows
     // its messages and progress in the archive library's windows.
     quarnpub::UseArchiveWindows();
+    // Pasted text enters every one-line edit cleaned.
+    InstallEnteredTextCleaning();
     RegisterCoreWindows();
     RegisterArchiveWindows();
     RegisterBillWindows();

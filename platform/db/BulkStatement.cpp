@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "NativeHandles.h"
+#include "TextForm.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -35,7 +36,7 @@ bool mvnative::appendServerText(QByteArray &out, const QVariant &value)
 {
     const int type = value.metaType().id();
     if (type == QMetaType::QString) {
-        out.append(static_cast<const QString *>(value.constData())->toUtf8());
+        out.append(mv::storedText(*static_cast<const QString *>(value.constData())).toUtf8());
         return true;
     }
     if (value.isNull())
@@ -255,6 +256,11 @@ void TBulkStatement::addServer(const QByteArray &value, bool null, int format)
 
 void TBulkStatement::add(const QString &value)
 {
+    // The text the connection's own statements store of it.
+    if (!mv::isStoredForm(value)) {
+        add(mv::storedText(value));
+        return;
+    }
     if (m_pg) {
         addText(value.toUtf8());
         return;
@@ -264,9 +270,8 @@ void TBulkStatement::add(const QString &value)
         return;
     }
     // The file holds UTF-8: a text given as UTF-16 is converted by SQLite a character at a
-    // time, so the common texts go in as UTF-8 already. A text with a surrogate (a character
-    // beyond the first plane, or half of one) goes as UTF-16 for SQLite to convert as it
-    // always has.
+    // time, so the common texts go in as UTF-8 already. A text with a character beyond the
+    // first plane goes as UTF-16 for SQLite to convert as it always has.
     const qsizetype n = value.size();
     const char16_t *from = reinterpret_cast<const char16_t *>(value.constData());
     bool ascii = true;
@@ -394,8 +399,8 @@ void TServerArray::element(quint32 type, const char *bytes, int size)
 
 void TServerArray::add(const QString &value)
 {
-    // Cut at a first NUL, as a text sent on its own is.
-    QByteArray utf8 = value.toUtf8();
+    // Cut at a first NUL, as a text sent on its own is (the stored form has none).
+    QByteArray utf8 = mv::storedText(value).toUtf8();
     const qsizetype nul = utf8.indexOf('\0');
     if (nul >= 0)
         utf8.truncate(nul);

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "NativeHandles.h"
+#include "TextForm.h"
 
 #include <libpq-fe.h>
 
@@ -111,6 +112,11 @@ void TCopyRows::addEscaped(const char *bytes, qsizetype size)
 
 void TCopyRows::add(const QString &value)
 {
+    // The text the connection's own statements store of it.
+    if (!mv::isStoredForm(value)) {
+        add(mv::storedText(value));
+        return;
+    }
     separate();
     const qsizetype n = value.size();
     const char16_t *from = reinterpret_cast<const char16_t *>(value.constData());

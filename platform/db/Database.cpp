@@ -1,5 +1,7 @@
 #include "Database.h"
+#include "NativeRead.h"
 #include "PlainName.h"
+#include "TextForm.h"
 #include "WriteTurns.h"
 
 #include <QCryptographicHash>
@@ -356,8 +358,14 @@ bool Connection::isOpen() const
 
 QVariant bindable(const QVariant &value)
 {
-    if (value.metaType().id() == QMetaType::QString && value.toString().isNull())
-        return QVariant(QString(QLatin1String("")));
+    if (value.metaType().id() == QMetaType::QString) {
+        const QString &text = *static_cast<const QString *>(value.constData());
+        if (text.isNull())
+            return QVariant(QString(QLatin1String("")));
+        // What the bulk statements store of the same text (storedText()).
+        if (!isStoredForm(text))
+            return QVariant(storedText(text));
+    }
     return value;
 }
 
@@ -1056,12 +1064,29 @@ void appendStampInteger(StampRow &row, int type, long long value)
 
 // The text a variant holding the bytes gives: the bytes themselves unless reading them as
 // UTF-8 changes them (bytes that are no UTF-8, or a byte order mark the reading drops).
-void appendStampText(StampRow &row, int type, QByteArrayView bytes)
+void appendStampBytes(StampRow &row, int type, QByteArrayView bytes)
 {
     if (bytes.isValidUtf8() && !bytes.startsWith(QByteArrayView("\xEF\xBB\xBF", 3)))
         appendStampValue(row, type, bytes);
     else
         appendStampValue(row, type, QString::fromUtf8(bytes).toUtf8());
+}
+
+// A text in the one form both readings of it give (stampText(), stampBytes()).
+void appendStampText(StampRow &row, int type, QStringView text)
+{
+    if (plainStampText(text))
+        appendStampValue(row, type, text.toUtf8());
+    else
+        appendStampValue(row, type, stampText(text));
+}
+
+void appendStampText(StampRow &row, int type, QByteArrayView bytes)
+{
+    if (plainStampBytes(bytes))
+        appendStampValue(row, type, bytes);
+    else
+        appendStampValue(row, type, stampBytes(bytes));
 }
 
 // A double as a variant's text spells it (the shortest digits that read back as the same
@@ -1167,7 +1192,7 @@ QByteArray RowsStamp::rowPart(const QVariantList &values)
         if (type == QMetaType::Int || type == QMetaType::LongLong)
             appendStampInteger(row, type, v.toLongLong());
         else if (type == QMetaType::QString)
-            appendStampValue(row, type, static_cast<const QString *>(v.constData())->toUtf8());
+            appendStampText(row, type, QStringView(*static_cast<const QString *>(v.constData())));
         else if (type == QMetaType::Double)
             appendStampDouble(row, v.toDouble());
         else
@@ -1186,8 +1211,8 @@ QByteArray RowsStamp::rowPart(const NativeValue *values, qsizetype count)
         case QMetaType::LongLong: appendStampInteger(row, v->type, v->integer); break;
         case QMetaType::Bool: appendStampValue(row, v->type, v->integer ? QByteArrayView("true", 4) : QByteArrayView("false", 5)); break;
         case QMetaType::Double: appendStampDouble(row, v->real); break;
-        case QMetaType::QString:
-        case QMetaType::QByteArray: appendStampText(row, v->type, v->bytes); break;
+        case QMetaType::QString: appendStampText(row, v->type, v->bytes); break;
+        case QMetaType::QByteArray: appendStampBytes(row, v->type, v->bytes); break;
         default: appendStampValue(row, v->type, variantOf(*v).toString().toUtf8()); break;
         }
     }
@@ -1226,9 +1251,34 @@ QByteArray rowsStamp(Connection &conn, const QString &sql, const QVariantList &v
     return stamp.result();
 }
 
+namespace {
+
+QByteArray nativeRowsStamp(Connection &conn, const QString &sql, const QVariantList &values)
+{
+    TNativeRead read(conn, sql, values);
+    RowsStamp stamp;
+    while (read.next())
+        stamp.addPart(read.stampPart(read.columns()));
+    return stamp.result();
+}
+
+} // namespace
+
 QByteArray liveBillStamp(Connection &conn, const QString &table, const QString &number)
 {
-    return rowsStamp(conn, QStringLiteral("select * from ") + table + QStringLiteral(" where ") + liveBillRows(), {number});
+    // Read straight from the database library, as a save reads the rows it stamps: the stamp
+    // a window loads and the one the save compares it with come from the same reading.
+    const QString sql = QStringLiteral("select * from ") + table + QStringLiteral(" where ") + liveBillRows();
+    try {
+        return nativeRowsStamp(conn, sql, {number});
+    } catch (const DbError &e) {
+        if (e.failure() != DbFailure::ConnectionLost || conn.inTransaction())
+            throw;
+    }
+    // The connection's own statements open a lost session again (outside a transaction);
+    // the read straight from the library does not.
+    conn.scalar(QStringLiteral("select 1"));
+    return nativeRowsStamp(conn, sql, {number});
 }
 
 QString likePattern(const QString &typed, LikeMode mode)

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "NativeHandles.h"
+#include "TextForm.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -81,7 +82,7 @@ struct TNativeRead::Source {
     {
         int rc = SQLITE_OK;
         if (v.metaType().id() == QMetaType::QString || v.metaType().id() == QMetaType::QByteArray) {
-            const QString text = v.toString();
+            const QString text = mv::storedText(v.toString());
             const void *chars = text.isNull() ? static_cast<const void *>(u"") : static_cast<const void *>(text.utf16());
             rc = sqlite3_bind_text16(stmt, at, chars, int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
         } else if (v.isNull()) {
@@ -92,7 +93,7 @@ struct TNativeRead::Source {
                    || v.metaType().id() == QMetaType::Bool) {
             rc = sqlite3_bind_int64(stmt, at, v.toLongLong());
         } else {
-            const QString text = v.toString();
+            const QString text = mv::storedText(v.toString());
             rc = sqlite3_bind_text16(stmt, at, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
         }
         if (rc != SQLITE_OK)
@@ -131,7 +132,8 @@ struct TNativeRead::Source {
                 params.push_back(nullptr);
                 continue;
             }
-            texts.push_back(v.metaType().id() == QMetaType::Double ? QByteArray::number(v.toDouble(), 'g', 17) : v.toString().toUtf8());
+            texts.push_back(v.metaType().id() == QMetaType::Double ? QByteArray::number(v.toDouble(), 'g', 17)
+                                                                   : mv::storedText(v.toString()).toUtf8());
             params.push_back(texts.back().constData());
         }
         conn.checkNotAbandoned();
@@ -385,6 +387,14 @@ mv::NativeValue TNativeRead::native(int column) const
 QVariant TNativeRead::value(int column) const
 {
     return mv::variantOf(native(column));
+}
+
+int TNativeRead::columns() const
+{
+    const Source &s = *m_source;
+    if (s.db)
+        return s.stmt ? sqlite3_column_count(s.stmt) : 0;
+    return s.result ? PQnfields(s.result) : 0;
 }
 
 QByteArray TNativeRead::stampPart(int width) const

@@ -52,6 +52,8 @@ public:
     QVariant value(int column) const;
     // A column of the current row as the library holds it: its bytes last until the next row.
     mv::NativeValue native(int column) const;
+    // The number of columns of the statement's rows (of the statement being read).
+    int columns() const;
     // The current row's part of a stamp (mv::RowsStamp::rowPart) over its first width columns.
     QByteArray stampPart(int width) const;
     // The row's place in its table as mv::rowPlace reads it, as a number that orders the

@@ -691,6 +691,10 @@ bool TableFileReader::next(QVariantList &row)
     row.reserve(width);
     for (int c = 0; c < width; ++c)
         row.append(decodeValue(p.bytes.constData(), p.pos));
+    if (m_textForm)
+        for (QVariant &v : row)
+            if (v.metaType().id() == QMetaType::QString)
+                v = m_textForm(*static_cast<const QString *>(v.constData()));
     ++m_read;
     return true;
 }

@@ -114,6 +114,9 @@ public:
     // read as it was checked (error() then says so): cut short, or changed, which the
     // checksum over the rows read shows at the last row, before that row is handed out.
     bool next(QVariantList &row);
+    // Each text value next() hands out as form gives it (a received package's texts enter
+    // the program so); by default as the file holds it.
+    void setTextForm(QString (*form)(QStringView)) { m_textForm = form; }
     // Stands before the first row again; false when the file can no longer be read.
     bool rewind();
     QString error() const { return m_error; }
@@ -129,6 +132,7 @@ private:
     quint32 m_trailer = 0;  // the checksum the file held when it was opened
     std::unique_ptr<Piece> m_piece;
     QString m_error;
+    QString (*m_textForm)(QStringView) = nullptr;
 };
 
 // Saves every row of the query (executed, positioned before its first row) to path,

@@ -77,6 +77,31 @@ bool fail(QString *error, const QString &message)
     return false;
 }
 
+// The characters a <t> holds: a workbook writes "_xHHHH_" for the UTF-16 unit HHHH where
+// XML cannot hold the character (a carriage return, other control characters), and
+// "_x005F_" for a "_" that would otherwise start such a run.
+QString unescapedText(const QString &text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    auto hex = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+    };
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        if (text[i] == QLatin1Char('_') && i + 6 < text.size() && text[i + 1] == QLatin1Char('x') && text[i + 6] == QLatin1Char('_')
+            && hex(text[i + 2]) && hex(text[i + 3]) && hex(text[i + 4]) && hex(text[i + 5])) {
+            out += QChar(char16_t(QStringView(text).mid(i + 2, 4).toUShort(nullptr, 16)));
+            i += 7;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
 // The text of an element whose reader stands on its start: every <t> inside it, joined,
 // leaving out the phonetic runs (<rPh>) that only help to read the characters.
 QString readRichText(QXmlStreamReader &x)
@@ -90,7 +115,7 @@ QString readRichText(QXmlStreamReader &x)
             if (x.name() == QLatin1String("rPh"))
                 ++skipDepth;
             else if (x.name() == QLatin1String("t") && skipDepth == 0)
-                out += x.readElementText();
+                out += unescapedText(x.readElementText());
         } else if (x.isEndElement()) {
             if (x.name() == QLatin1String("rPh"))
                 --skipDepth;
@@ -367,6 +392,15 @@ QVariant XlsxSheet::cell(int row, int col) const
     if (row < 1 || col < 1 || row > kMaxRow || col > kMaxCol)
         return QVariant();
     return m_cells.value(cellKey(row, col));
+}
+
+XlsxSheet XlsxSheet::withTexts(QString (*clean)(QStringView)) const
+{
+    XlsxSheet sheet = *this;
+    for (auto it = sheet.m_cells.begin(); it != sheet.m_cells.end(); ++it)
+        if (it->metaType().id() == QMetaType::QString)
+            *it = clean(*static_cast<const QString *>(it->constData()));
+    return sheet;
 }
 
 QString XlsxSheet::text(int row, int col) const

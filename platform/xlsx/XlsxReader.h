@@ -25,6 +25,9 @@ public:
     // whole numbers without decimals, others in their shortest form, booleans "True" and
     // "False", dates "YYYY-MM-DD"; empty cells give "".
     QString text(int row, int col) const;
+    // The same sheet with the text of each text cell as clean gives it; numbers, booleans
+    // and dates stay as they are.
+    XlsxSheet withTexts(QString (*clean)(QStringView)) const;
 
 private:
     friend class XlsxBook;

@@ -428,8 +428,7 @@ TEST(RowsStamp, ANativeRowsPartIsThatOfItsVariants)
     const QList<QList<mv::NativeValue>> rows = {
         {},
         {value(QMetaType::UnknownType), value(QMetaType::QString), value(QMetaType::QString, 0, 0, chinese)},
-        {value(QMetaType::QString, 0, 0, bom), value(QMetaType::QString, 0, 0, broken), value(QMetaType::QString, 0, 0, surrogate),
-         value(QMetaType::QString, 0, 0, nul)},
+        {value(QMetaType::QString, 0, 0, nul)},
         {value(QMetaType::Int, -2147483647 - 1), value(QMetaType::LongLong, -9223372036854775807LL - 1), value(QMetaType::Bool, 1),
          value(QMetaType::Bool, 0)},
         {value(QMetaType::Double, 0, -0.0), value(QMetaType::Double, 0, 1e5), value(QMetaType::Double, 0, 12.37),
@@ -443,6 +442,15 @@ TEST(RowsStamp, ANativeRowsPartIsThatOfItsVariants)
         EXPECT_EQ(mv::RowsStamp::rowPart(row.constData(), row.size()).toHex(), spelledRowPart(variants).toHex())
             << QVariant(variants).toString().toStdString();
     }
+    // A text that Qt's drivers read otherwise than QString::fromUtf8 does (a byte order mark
+    // the file database's reading keeps, bytes that are no UTF-8) has the part of its text in
+    // the one form both readings give: that of the text through Qt's reading of the file.
+    const mv::NativeValue marked[] = {value(QMetaType::QString, 0, 0, bom)};
+    EXPECT_EQ(mv::RowsStamp::rowPart(marked, 1).toHex(), mv::RowsStamp::rowPart({QStringLiteral("\uFEFFabc")}).toHex());
+    EXPECT_EQ(mv::RowsStamp::rowPart(marked, 1).toHex(), mv::RowsStamp::rowPart({QStringLiteral("abc")}).toHex());
+    const mv::NativeValue halves[] = {value(QMetaType::QString, 0, 0, surrogate), value(QMetaType::QString, 0, 0, broken)};
+    EXPECT_EQ(mv::RowsStamp::rowPart(halves, 2).toHex(),
+              mv::RowsStamp::rowPart({QStringLiteral("\uFFFDx"), QString::fromUtf8(broken)}).toHex());
 }
 
 } // namespace

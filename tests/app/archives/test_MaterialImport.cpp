@@ -143,6 +143,28 @@ TEST_P(MaterialImport, CodesThatFitNoLevelAreListedAndNothingIsImported)
     EXPECT_EQ(materials(), 0);
 }
 
+// A workbook's texts enter as typed ones do: a pasted mark, control characters (which the
+// workbook holds as "_xHHHH_") and line breaks inside a cell never reach a stored material;
+// Chinese, full-width punctuation and characters beyond the first plane come through.
+TEST_P(MaterialImport, CellTextsEnterCleaned)
+{
+    const QString control = QString(QChar(0x01)) + QChar(0x7F) + QChar(0x9F);
+    const QString file = book({materialCaptions(), materialRow(QStringLiteral("001"), QStringLiteral("\uFEFF钢板")),
+                               materialRow(QStringLiteral("002"), QStringLiteral("圆钢\r\n直径20")),
+                               materialRow(QStringLiteral("003"), QStringLiteral("扳") + control + QStringLiteral("手，全角＇")),
+                               materialRow(QStringLiteral("\uFEFF004"), QStringLiteral("笑脸\U0001F600")),
+                               materialRow(QStringLiteral("005"), QStringLiteral("a_x005F_x0041_b"))});
+    const TMaterialImportResult r = ImportMaterialsFromFile(file, imSkip, kPeriod);
+    ASSERT_EQ(r.status, TMaterialImportResult::Done) << r.message.toStdString();
+    EXPECT_EQ(field(QStringLiteral("001"), QStringLiteral("f_clmc")), QStringLiteral("钢板"));
+    EXPECT_EQ(field(QStringLiteral("002"), QStringLiteral("f_clmc")), QStringLiteral("圆钢 直径20"));
+    EXPECT_EQ(field(QStringLiteral("003"), QStringLiteral("f_clmc")), QStringLiteral("扳手，全角＇"));
+    EXPECT_EQ(field(QStringLiteral("004"), QStringLiteral("f_clmc")), QStringLiteral("笑脸\U0001F600"));
+    // A "_" the workbook escaped stays a "_" with the text after it.
+    EXPECT_EQ(field(QStringLiteral("005"), QStringLiteral("f_clmc")), QStringLiteral("a_x0041_b"));
+    EXPECT_EQ(materials(), 5);
+}
+
 TEST_P(MaterialImport, OldBinaryWorkbooksAndOtherFilesAreRefused)
 {
     QFile xls(path(QStringLiteral("old.xls")));

@@ -102,7 +102,7 @@ QList<QVariantList> hostileRows()
         {QVariant(), QVariant(), 5, qint64(5)},
         {QString::fromUtf8("😀 多文字\x01\x1f x"), -1e-5, 6, qint64(6)},
         {longText, 1e21, 7, qint64(7)},
-        // The statements send texts as C strings: the text ends at a NUL.
+        // A NUL has no place in a stored text: every way of writing drops it, on both kinds.
         {QStringLiteral("before") + QChar(0) + QStringLiteral("after"), 33.5939483642578125, 8, qint64(8)},
     };
 }
@@ -154,7 +154,7 @@ TEST_P(BulkStatement, BillRowsStoreWhatTheStatementsStore)
         EXPECT_EQ(stored[1][1].toString(), rows[1][0].toString());
         EXPECT_EQ(stored[2][1].toString(), rows[2][0].toString());
         EXPECT_EQ(stored[10][1].toString(), rows[10][0].toString());
-        EXPECT_EQ(stored[11][1].toString(), QStringLiteral("before"));
+        EXPECT_EQ(stored[11][1].toString(), QStringLiteral("beforeafter"));
     }
 }
 

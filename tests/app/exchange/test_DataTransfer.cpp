@@ -626,6 +626,30 @@ TEST_P(DataTransferTest, ReplacedRowsMatchColumnsByNameAndFillNulls)
     EXPECT_THROW(replace(QStringLiteral("tb200501_clda x")), mv::DbError);
 }
 
+// A package's texts enter as typed ones do: a mark and control characters a peer stored
+// never reach this database, and line breaks become blanks.
+TEST_P(DataTransferTest, ReceivedTextsEnterCleaned)
+{
+    mv::TableData rows;
+    const QStringList names = office().columnNames(mv::periodTable(kJan, QStringLiteral("clda")));
+    for (const QString &name : names)
+        rows.columns.append(mv::TableColumn{name, mv::ColumnType::Text});
+    QVariantList row(names.size());
+    row[rows.columnIndex(QStringLiteral("f_clbm"))] = QStringLiteral("\uFEFF0001");
+    row[rows.columnIndex(QStringLiteral("f_clmc"))] = QStringLiteral("钢\uFEFF板") + QChar(0) + QChar(0x01) + QChar(0x9F)
+                                                      + QStringLiteral("\r\n厚\U0001F600");
+    row[rows.columnIndex(QStringLiteral("f_jb"))] = qint64(1);
+    rows.rows.append(row);
+    ASSERT_TRUE(mv::saveTableFile(rows, path(QStringLiteral("received"))));
+    ImportTransferTable(QStringLiteral("tb200501_clda"), path(QStringLiteral("received")), office());
+    EXPECT_EQ(office()
+                  .scalar(QStringLiteral("select f_clmc from ") + mv::periodTable(kJan, QStringLiteral("clda"))
+                              + QStringLiteral(" where f_clbm = ?"),
+                          {QStringLiteral("0001")})
+                  .toString(),
+              QStringLiteral("钢板 厚\U0001F600"));
+}
+
 MORVANE_DB_SUITE(DataTransferTest);
 MORVANE_DB_ROWS(DamagedPackages, kDamages);
 
