@@ -1205,6 +1205,10 @@ TStoredWork queueTakeBack(const TBillSaveParts &parts, TStockPoster &poster, con
 
 } // namespace
 
+// A save whose commit got no answer (the connection to the server broke with it on its way)
+// may be stored or not: it reads whether the bill's rows are stored as it wrote them and
+// answers Done when they are, else fails saying that the bill was not saved, or, when it
+// cannot tell, that it does not know (CommitOutcomeUnknownMessage()).
 TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit)
 {
     QByteArray savedStamp;

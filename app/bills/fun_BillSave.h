@@ -9,10 +9,7 @@
 // no longer as its window loaded it), 1 daily totals, 2 period totals, 3 daily batch totals,
 // 4 period batch totals, for in-store bills also 5 daily payables and 6 period payables.
 // After anything but Done the database is as it was before the save, and the message for the
-// user is the result's message; but for a save whose commit got no answer (the connection to
-// the server broke with it on its way): such a save reads whether the bill's rows are stored
-// as it wrote them and answers Done when they are, else fails saying that the bill was not
-// saved, or, when it cannot tell, that it does not know (CommitOutcomeUnknownMessage()).
+// user is the result's message.
 #pragma once
 
 #include <QByteArray>
