@@ -1,4 +1,5 @@
 #include "CommitCutProxy.h"
+#include "ServiceHarness.h"
 
 #include <QByteArray>
 #include <arpa/inet.h>
@@ -209,6 +210,19 @@ CommitCutProxy::~CommitCutProxy()
     ::close(s.wake[0]);
     ::close(s.wake[1]);
 }
+
+namespace {
+
+mv::ServerParams testServer(const QString &database)
+{
+    mv::ServerParams server = mv::ServerParams::fromDsn(DatabaseTest::serverDsn());
+    server.database = database;
+    return server;
+}
+
+} // namespace
+
+CommitCutProxy::CommitCutProxy(const QString &database) : CommitCutProxy(testServer(database)) {}
 
 mv::ServerParams CommitCutProxy::params() const
 {

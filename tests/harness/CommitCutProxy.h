@@ -17,6 +17,8 @@ public:
     enum class Cut { BeforeCommitSent, AfterCommitAnswered };
     // Listens on 127.0.0.1 on a free port and forwards to the server.
     explicit CommitCutProxy(const mv::ServerParams &server);
+    // The same for the test server (MORVANE_PG_DSN) with the database of that name.
+    explicit CommitCutProxy(const QString &database);
     ~CommitCutProxy();
     CommitCutProxy(const CommitCutProxy &) = delete;
     CommitCutProxy &operator=(const CommitCutProxy &) = delete;
@@ -33,5 +35,13 @@ public:
 private:
     std::shared_ptr<State> m_state;
 };
+
+// The two cuts as the rows of a table of cases.
+struct TCommitCutRow {
+    const char *name;
+    CommitCutProxy::Cut cut;
+};
+inline const TCommitCutRow kCommitCuts[] = {{"before_the_server_gets_the_commit", CommitCutProxy::Cut::BeforeCommitSent},
+                                            {"after_the_server_committed", CommitCutProxy::Cut::AfterCommitAnswered}};
 
 } // namespace mvtest

@@ -902,23 +902,14 @@ MORVANE_DB_ROWS(QuantityWithConnectionLost, kLostConnectionCases);
 // not saved, nothing is stored and the window keeps it, so the next save stores it once. Cut
 // after the server committed and before its answer came back, the bill is told saved as any
 // save is and the window moves on to the next bill: typing it again is not asked for.
-struct TCommitCutCase {
-    const char *name;
-    mvtest::CommitCutProxy::Cut cut;
-};
-const TCommitCutCase kCommitCutCases[] = {{"before_the_server_gets_the_commit", mvtest::CommitCutProxy::Cut::BeforeCommitSent},
-                                          {"after_the_server_committed", mvtest::CommitCutProxy::Cut::AfterCommitAnswered}};
-
 class SaveCutAtCommit : public StockBillWindows {};
 
 TEST_P(SaveCutAtCommit, IsToldAsItEndedAndStoredOnce)
 {
     if (kind() != mv::DbKind::SqlServer)
         GTEST_SKIP() << "the file database's commit has no connection to lose";
-    const TCommitCutCase &c = mvtest::currentRow(kCommitCutCases);
-    mv::ServerParams server = mv::ServerParams::fromDsn(serverDsn());
-    server.database = databaseName();
-    mvtest::CommitCutProxy proxy(server);
+    const mvtest::TCommitCutRow &c = mvtest::currentRow(mvtest::kCommitCuts);
+    mvtest::CommitCutProxy proxy(databaseName());
     QString error;
     ASSERT_TRUE(main().openServer(proxy.params(), &error)) << error.toStdString();
 
@@ -956,6 +947,6 @@ TEST_P(SaveCutAtCommit, IsToldAsItEndedAndStoredOnce)
     expectOnHandMatchesRecount(QStringLiteral("after the save cut at its commit"));
 }
 
-MORVANE_DB_ROWS(SaveCutAtCommit, kCommitCutCases);
+MORVANE_DB_ROWS(SaveCutAtCommit, mvtest::kCommitCuts);
 
 } // namespace

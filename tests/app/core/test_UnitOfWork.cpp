@@ -378,9 +378,7 @@ TEST_P(UnitCutAtCommit, IsToldAsItEnded)
     if (kind() != mv::DbKind::SqlServer)
         GTEST_SKIP() << "the file database's commit has no connection to lose";
     const TCommitCutRow &row = mvtest::currentRow(kCommitCutRows);
-    mv::ServerParams server = mv::ServerParams::fromDsn(serverDsn());
-    server.database = databaseName();
-    mvtest::CommitCutProxy proxy(server);
+    mvtest::CommitCutProxy proxy(databaseName());
     mv::Connection desk(QStringLiteral("viaproxy"));
     QString error;
     ASSERT_TRUE(desk.openServer(proxy.params(), &error)) << error.toStdString();

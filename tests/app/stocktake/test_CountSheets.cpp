@@ -209,25 +209,16 @@ MORVANE_DB_SUITE(CountSheetTest);
 // between the desktop and the server closes both sides). Cut before the server got it, the
 // save is told not saved and the sheet stays as it was; cut after the server committed, it is
 // told saved, and the stamp it hands back lets the window's next save through.
-struct TSheetCutRow {
-    const char *name;
-    mvtest::CommitCutProxy::Cut cut;
-};
-const TSheetCutRow kSheetCuts[] = {{"before_the_server_gets_the_commit", mvtest::CommitCutProxy::Cut::BeforeCommitSent},
-                                   {"after_the_server_committed", mvtest::CommitCutProxy::Cut::AfterCommitAnswered}};
-
 class SheetCutAtCommit : public CountSheetTest {};
 
 TEST_P(SheetCutAtCommit, IsToldAsItEndedAndTheNextSaveGoesThrough)
 {
     if (kind() != mv::DbKind::SqlServer)
         GTEST_SKIP() << "the file database's commit has no connection to lose";
-    const TSheetCutRow &row = mvtest::currentRow(kSheetCuts);
+    const mvtest::TCommitCutRow &row = mvtest::currentRow(mvtest::kCommitCuts);
     ASSERT_TRUE(SaveSheet(sheet("00000005"), {}, false).ok());
     const QStringList stored = sheetRows("00000005");
-    mv::ServerParams server = mv::ServerParams::fromDsn(serverDsn());
-    server.database = databaseName();
-    mvtest::CommitCutProxy proxy(server);
+    mvtest::CommitCutProxy proxy(databaseName());
     QString error;
     ASSERT_TRUE(main().openServer(proxy.params(), &error)) << error.toStdString();
     TInventoryRecords one;
@@ -248,6 +239,6 @@ TEST_P(SheetCutAtCommit, IsToldAsItEndedAndTheNextSaveGoesThrough)
     EXPECT_EQ(sheetRows("00000005"), stored);
 }
 
-MORVANE_DB_ROWS(SheetCutAtCommit, kSheetCuts);
+MORVANE_DB_ROWS(SheetCutAtCommit, mvtest::kCommitCuts);
 
 } // namespace
