@@ -10,6 +10,7 @@
 #include "fun_StockPosting.h"
 #include "fun_StockQuery.h"
 #include "fun_UnitOfWork.h"
+#include "fun_UnitOutcome.h"
 #include "var_GlobeUnit.h"
 
 #include <QDebug>
@@ -53,8 +54,11 @@ QString BillStepMessage(int step, const QString &lineTableMessage)
     }
 }
 
-TServiceResult RunBillSave(mv::Connection &conn, const std::function<void(mv::Connection &, TStockPoster &, int &step)> &body,
-                           const QString &lineTableMessage, const QString &number)
+namespace {
+
+// RunBillSave, with the read of whether a save whose commit got no answer is stored.
+TServiceResult runBillSave(mv::Connection &conn, const std::function<void(mv::Connection &, TStockPoster &, int &step)> &body,
+                           const QString &lineTableMessage, const QString &number, const TUnitLandedProbe &landed)
 {
     int step = 0;
     // Each attempt's poster outlives its transaction, so its prepared statements are released
@@ -83,10 +87,18 @@ TServiceResult RunBillSave(mv::Connection &conn, const std::function<void(mv::Co
                        ? QStringLiteral("单据号“%1”已经被使用，请换一个单据号！").arg(number)
                        : BillStepMessage(step, lineTableMessage);
         },
-        TUnitStart::Afresh);
+        TUnitStart::Afresh, landed);
     if (r.status == TServiceResult::Failed)
         r.step = step;
     return r;
+}
+
+} // namespace
+
+TServiceResult RunBillSave(mv::Connection &conn, const std::function<void(mv::Connection &, TStockPoster &, int &step)> &body,
+                           const QString &lineTableMessage, const QString &number)
+{
+    return runBillSave(conn, body, lineTableMessage, number, TUnitLandedProbe());
 }
 
 void CheckBillNumberFree(mv::Connection &conn, const QString &table, const QString &number, const TBillEditState &edit)
@@ -1196,10 +1208,26 @@ TStoredWork queueTakeBack(const TBillSaveParts &parts, TStockPoster &poster, con
 
 } // namespace
 
+// A save whose commit got no answer (the connection to the server broke with it on its way)
+// may be stored or not: it reads whether the bill's rows are stored as it wrote them and
+// answers Done when they are, else fails saying that the bill was not saved, or, when it
+// cannot tell, that it does not know (CommitOutcomeUnknownMessage()).
 TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit)
 {
     QByteArray savedStamp;
-    TServiceResult r = RunBillSave(
+    // A save whose commit got no answer is stored when the bill's rows give the stamp the save
+    // made of them, and not stored when they give the one they had before it: none for a
+    // number the bill had not, the window's for the stored bill it changes (unknown without it).
+    const QString probedNumber = parts.count > 0 ? parts.number : edit.storedNumber;
+    const auto landed = [&](mv::Connection &conn, const TServiceResult &) {
+        std::optional<QByteArray> before;
+        if (!edit.editing || mv::compareKey(edit.storedNumber, conn.kind()) != mv::compareKey(probedNumber, conn.kind()))
+            before = QByteArray();
+        else if (!edit.stamp.isEmpty())
+            before = edit.stamp;
+        return LandedByStamp(mv::liveBillStamp(conn, mv::periodTable(g_sCurPeriod, parts.suffix), probedNumber), savedStamp, before);
+    };
+    TServiceResult r = runBillSave(
         MainConnection(),
         [&](mv::Connection &conn, TStockPoster &poster, int &step) {
             const QString table = mv::periodTable(g_sCurPeriod, parts.suffix);
@@ -1273,7 +1301,7 @@ TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &e
             poster.Flush();
             savedStamp = stamping.valid() ? stamping.get() : QByteArray();
         },
-        parts.lineTableMessage, parts.number);
+        parts.lineTableMessage, parts.number, landed);
     if (r.ok())
         r.stamp = savedStamp;
     return r;

@@ -23,7 +23,10 @@ enum class TUnitStart { Join, Afresh };
 // gives Failed with DatabaseFailureMessage(error, failureMessage(error)); the error goes to
 // the log. A server session that ended before the unit began is opened again quietly as it
 // begins (mv::Connection), so a lost connection is told only when the server cannot be
-// reached again, or when it went while the unit ran, which is then not run again.
+// reached again, or when it went while the unit ran, which is then not run again: the work
+// was not saved (LostConnectionNotSavedMessage(), fun_UnitOutcome.h). A connection that broke
+// while the commit was on its way is told as neither: whether the work is stored is not known
+// (the overload with a probe in fun_UnitOutcome.h reads it).
 TServiceResult RunUnitOfWork(mv::Connection &conn, const std::function<TServiceResult(mv::Connection &)> &body,
                              const std::function<QString(const mv::DbError &)> &failureMessage, TUnitStart start = TUnitStart::Join);
 TServiceResult RunUnitOfWork(mv::Connection &conn, const std::function<TServiceResult(mv::Connection &)> &body,

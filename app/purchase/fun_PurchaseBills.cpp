@@ -5,6 +5,7 @@
 #include "fun_BillLedger.h"
 #include "fun_PurchasePosting.h"
 #include "fun_StockPosting.h"
+#include "fun_UnitOutcome.h"
 #include "var_GlobeUnit.h"
 
 #include <QHash>
@@ -48,9 +49,11 @@ bool storedAsLoaded(mv::Connection &conn, int kind, const QString &number, const
 // posting step's message in *step, which fails the change with failureMessage and gives the
 // step's message beside it. A database error fails with the words of its kind (disk full, file
 // not writable, server gone, busy, another desktop's work), else failureMessage; the
-// database's own text goes to the log only.
+// database's own text goes to the log only. landed reads whether a change whose commit got no
+// answer is stored (RunUnitOfWork).
 TServiceResult runLocked(int kind, const QStringList &numbers, const std::function<QString(mv::Connection &)> &refusal,
-                         const std::function<bool(mv::Connection &, QString *)> &body, const QString &failureMessage)
+                         const std::function<bool(mv::Connection &, QString *)> &body, const QString &failureMessage,
+                         const TUnitLandedProbe &landed = TUnitLandedProbe())
 {
     QString stepMessage;
     TServiceResult r = RunUnitOfWork(
@@ -63,7 +66,7 @@ TServiceResult runLocked(int kind, const QStringList &numbers, const std::functi
                 return TServiceResult::refused(refused);
             return body(conn, &stepMessage) ? TServiceResult::done() : TServiceResult::failed(failureMessage);
         },
-        failureMessage, TUnitStart::Afresh);
+        [&failureMessage](const mv::DbError &) { return failureMessage; }, TUnitStart::Afresh, landed);
     if (r.status == TServiceResult::Failed)
         r.stepMessage = stepMessage;
     return r;
@@ -73,7 +76,7 @@ TServiceResult runLocked(int kind, const QStringList &numbers, const std::functi
 // under: the stored bill must be as the window loaded it and the number free (else
 // takenMessage), both read only once no other desktop can change either, and the operators
 // who made it (makers) stored, held so until the save ends. A saved bill gives back its new
-// stamp.
+// stamp, by which a save whose commit got no answer is found stored or not.
 TServiceResult runLockedSave(int kind, const QString &number, const TPurchaseEditState &edit, const QString &takenMessage,
                              const QStringList &makers, const std::function<bool(mv::Connection &, QString *)> &body,
                              const QString &failureMessage)
@@ -98,7 +101,12 @@ TServiceResult runLockedSave(int kind, const QString &number, const TPurchaseEdi
             saved = PurchaseBillStamp(conn, kind, g_sCurPeriod, number);
             return true;
         },
-        failureMessage);
+        failureMessage,
+        [&](mv::Connection &conn, const TServiceResult &) {
+            // Before the save the number had no live bill, or the one the window loaded.
+            const bool ownNumber = edit.editing && mv::compareKey(edit.storedNumber, conn.kind()) == mv::compareKey(number, conn.kind());
+            return LandedByStamp(PurchaseBillStamp(conn, kind, g_sCurPeriod, number), saved, ownNumber ? edit.stamp : QByteArray());
+        });
     if (r.ok())
         r.stamp = saved;
     return r;

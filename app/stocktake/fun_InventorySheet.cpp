@@ -8,6 +8,7 @@
 #include "fun_BillShare.h"
 #include "fun_BillPrintGrid.h"
 #include "fun_StockQuery.h"
+#include "fun_UnitOutcome.h"
 #include "Registry.h"
 #include "fun_UnitOfWork.h"
 #include "var_GlobeUnit.h"
@@ -135,7 +136,12 @@ TServiceResult SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit,
             saved.stamp = mv::liveBillStamp(conn, table, number);
             return saved;
         },
-        kSaveFailed, TUnitStart::Afresh);
+        [](const mv::DbError &) { return kSaveFailed; }, TUnitStart::Afresh,
+        [&](mv::Connection &conn, const TServiceResult &done) {
+            // Before the save the number had no live sheet, or the one the window loaded.
+            const bool ownNumber = edit.modify && mv::compareKey(edit.loadedNumber, conn.kind()) == mv::compareKey(number, conn.kind());
+            return LandedByStamp(mv::liveBillStamp(conn, table, number), done.stamp, ownNumber ? edit.stamp : QByteArray());
+        });
     if (r.ok() && !edit.modify)
         RememberSavedSheetNumber(number);
     return r;

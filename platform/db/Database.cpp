@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "CommitOutcome.h"
 #include "NativeRead.h"
 #include "PlainName.h"
 #include "TextForm.h"
@@ -81,8 +82,8 @@ QString failureMessage(DbFailure failure)
     case DbFailure::Busy: return QStringLiteral("数据库正被其他程序使用，请稍后再试！");
     case DbFailure::DiskFull: return QStringLiteral("磁盘空间不足，数据没有保存！");
     case DbFailure::ReadOnly: return QStringLiteral("数据库文件不能写入，数据没有保存！");
-    case DbFailure::ConnectionLost:
-        return QStringLiteral("与数据库服务器的连接已断开，数据没有保存。请用“我的操作 → 重新连接数据库”重新连接。");
+    // Said of reads as well as of changes: what became of a change only its unit of work knows.
+    case DbFailure::ConnectionLost: return QStringLiteral("与数据库服务器的连接已断开。请用“我的操作 → 重新连接数据库”重新连接。");
     case DbFailure::Conflict: return QStringLiteral("其他用户正在保存相同的数据，请稍后再试！");
     case DbFailure::Other:
     case DbFailure::Constraint: break;
@@ -94,6 +95,9 @@ DbFailure classifyError(const QSqlError &error, DbKind kind)
 {
     if (!error.isValid())
         return DbFailure::Other;
+    // A statement on a connection that is not open, in this layer's own words (failNotOpen()).
+    if (error.text().contains(QStringLiteral("数据库未连接")))
+        return DbFailure::ConnectionLost;
     const QString code = error.nativeErrorCode();
     if (kind == DbKind::Jet) {
         bool ok = false;
@@ -147,12 +151,17 @@ DbFailure classifyError(const QSqlError &error, DbKind kind)
     if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02")
         || code == QLatin1String("57P03"))
         return DbFailure::ConnectionLost;
-    // A connection that broke mid-statement carries no SQLSTATE, only the client library's words.
-    if (code.isEmpty() || error.type() == QSqlError::ConnectionError) {
+    // A connection error of the driver (no session, or a driver that lost its connection).
+    if (error.type() == QSqlError::ConnectionError)
+        return DbFailure::ConnectionLost;
+    // A connection that broke mid-statement carries no SQLSTATE, only the client library's words;
+    // a connection that is not open, Qt's. Words in another language are not
+    // known here: the connection itself tells a gone session (Connection::fail).
+    if (code.isEmpty()) {
         const QString text = error.text();
         for (const char *words : {"server closed the connection", "no connection to the server", "connection to server",
                                   "could not send data", "could not receive data", "terminating connection", "connection not open",
-                                  "SSL connection has been closed", "Connection refused"})
+                                  "SSL connection has been closed", "Connection refused", "Driver not loaded", "database not open"})
             if (text.contains(QLatin1String(words), Qt::CaseInsensitive))
                 return DbFailure::ConnectionLost;
     }
@@ -411,7 +420,11 @@ QString errorWords(const QSqlError &error)
 
 void Connection::fail(const QSqlError &error, const QString &sql)
 {
-    const DbFailure failure = classifyError(error, m_kind);
+    DbFailure failure = classifyError(error, m_kind);
+    // Whatever the driver said, and in whatever language: a statement whose connection is
+    // closed, or whose server session is gone, failed for the lost connection.
+    if (failure == DbFailure::Other && (m_server ? serverSessionGone() : !db().isOpen()))
+        failure = DbFailure::ConnectionLost;
     if (failure == DbFailure::ConnectionLost && m_server)
         m_lost = true;
     if (failure == DbFailure::Conflict && m_txDepth > 0 && !m_abandoned) {
@@ -422,7 +435,8 @@ void Connection::fail(const QSqlError &error, const QString &sql)
         db().rollback();
         m_abandoned = true;
     }
-    throw DbError(errorWords(error), failure, sql);
+    const QString words = errorWords(error);
+    throw DbError(words.isEmpty() && failure == DbFailure::ConnectionLost ? QStringLiteral("connection not open") : words, failure, sql);
 }
 
 void Connection::failNotOpen() const
@@ -571,15 +585,33 @@ void Connection::commit()
         m_abandoned = false;
         throw DbError(QStringLiteral("the server ended the transaction"), DbFailure::Conflict, QStringLiteral("COMMIT"));
     }
+    // A session the server ended already never gets the COMMIT: nothing was kept, for sure.
+    if (m_server && serverSessionGone()) {
+        db().rollback();
+        endTurn();
+        m_lost = true;
+        throw DbError(QStringLiteral("the server ended the session before the commit"), DbFailure::ConnectionLost,
+                      QStringLiteral("COMMIT"));
+    }
     if (!db().commit()) {
         const QSqlError error = db().lastError();
         // A commit that failed leaves nothing half done: take everything back.
         db().rollback();
         endTurn();
+        // The connection broke with the COMMIT on its way: whether the server got it and
+        // committed, only reading the data again can tell.
+        if (m_server && (classifyError(error, m_kind) == DbFailure::ConnectionLost || serverSessionGone())) {
+            m_lost = true;
+            const QString words = errorWords(error);
+            throw CommitOutcomeUnknown(words.isEmpty() ? QStringLiteral("connection lost at commit") : words, DbFailure::ConnectionLost,
+                                       QStringLiteral("COMMIT"));
+        }
         fail(error, QStringLiteral("COMMIT"));
     }
     endTurn();
 }
+
+CommitOutcomeUnknown::~CommitOutcomeUnknown() = default;
 
 void Connection::rollback()
 {

@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
@@ -284,6 +285,86 @@ TEST_P(DbFailures, AreToldApart)
 }
 
 MORVANE_DB_ROWS(DbFailures, kFailures);
+
+// A statement whose connection is gone is a lost connection whatever words the driver gives
+// for it (Qt's and the client library's are translated where the program runs in Chinese, and
+// Qt says nothing at all of a statement run on a connection that is not open).
+struct GoneRow {
+    const char *name;
+    // Fails a statement on the victim, whose connection is gone, as the case has it.
+    std::function<void(mv::Connection &victim)> fail;
+};
+
+void closeUnder(mv::Connection &victim)
+{
+    QSqlDatabase::database(victim.name(), false).close();
+}
+
+const GoneRow kGone[] = {
+    {"held statement run after its connection closed",
+     [](mv::Connection &victim) {
+         QSqlQuery held = victim.prepared(QStringLiteral("select count(*) from tbGone where k = ?"));
+         closeUnder(victim);
+         victim.execPrepared(held, {1});
+     }},
+    {"words not known of a connection that is gone",
+     [](mv::Connection &victim) {
+         closeUnder(victim);
+         victim.failStatement(QSqlError(QString(), QStringLiteral("与服务器的连接意外中断"), QSqlError::StatementError, QString()),
+                              QStringLiteral("select 1"));
+     }},
+    {"the layer's own words of a connection not open",
+     [](mv::Connection &victim) {
+         const QSqlError notOpen(QString(), QStringLiteral("数据库未连接"), QSqlError::StatementError, QString());
+         throw mv::DbError(notOpen.text(), mv::classifyError(notOpen, victim.kind()));
+     }},
+};
+
+class DbConnectionGone : public mvtest::DatabaseTest {};
+
+TEST_P(DbConnectionGone, IsALostConnection)
+{
+    const GoneRow &row = mvtest::currentRow(kGone);
+    conn().run(QStringLiteral("create table tbGone (k integer)"));
+    auto victim = openSecond(QStringLiteral("victim"));
+    mv::Transaction tx(*victim);
+    try {
+        row.fail(*victim);
+        ADD_FAILURE() << "the statement went through";
+    } catch (const mv::DbError &e) {
+        EXPECT_EQ(e.failure(), mv::DbFailure::ConnectionLost) << e.logText().toStdString();
+    }
+}
+
+MORVANE_DB_ROWS(DbConnectionGone, kGone);
+
+// The server ends the session while a transaction is open: the statements after it fail as a
+// lost connection, whatever their words.
+TEST_P(DbKindOnly, StatementsAfterTheSessionEndedInATransactionAreALostConnection)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "a file database has no session to lose";
+    auto victim = openSecond(QStringLiteral("victim"));
+    mv::Transaction tx(*victim);
+    ASSERT_TRUE(conn()
+                    .scalar(QStringLiteral("select pg_terminate_backend(cast(? as integer), 10000)"),
+                            {victim->scalar(QStringLiteral("select pg_backend_pid()"))})
+                    .toBool());
+    for (int i = 0; i < 2; ++i) {
+        try {
+            victim->failStatement(QSqlError(QString(), QStringLiteral("没有到服务器的连接"), QSqlError::StatementError, QString()),
+                                  QStringLiteral("select 1"));
+        } catch (const mv::DbError &e) {
+            EXPECT_EQ(e.failure(), mv::DbFailure::ConnectionLost) << e.logText().toStdString();
+        }
+        try {
+            victim->run(QStringLiteral("select 1"));
+            ADD_FAILURE() << "a statement went through on the ended session";
+        } catch (const mv::DbError &e) {
+            EXPECT_EQ(e.failure(), mv::DbFailure::ConnectionLost) << e.logText().toStdString();
+        }
+    }
+}
 
 // Two desktops changing one row: the server ends one transaction as a serialization
 // failure, which the unit of work retries; the file database has no such failure (its

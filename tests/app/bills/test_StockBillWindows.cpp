@@ -6,6 +6,7 @@
 #include "KeyBurst.h"
 
 #include "AdvGrids.h"
+#include "CommitCutProxy.h"
 #include "MDIBillsForm.h"
 #include "cls_LinkUnit.h"
 #include "dmd_DataModule.h"
@@ -22,6 +23,7 @@
 #include "fun_output.h"
 #include "fun_WindowOpeners.h"
 #include "fun_StockQuery.h"
+#include "fun_UnitOutcome.h"
 #include "var_GlobeUnit.h"
 
 #include <QApplication>
@@ -991,8 +993,8 @@ TEST_P(QuantityWithConnectionLost, SaysSoAndTheLineKeepsWhatWasTyped)
     EXPECT_EQ(w->edtCELLS->text(), QStringLiteral("4"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("4"));
     ASSERT_GE(script.count(), 1);
-    EXPECT_EQ(script.texts().first(),
-              QStringLiteral("与数据库服务器的连接已断开，数据没有保存。请用“我的操作 → 重新连接数据库”重新连接。"));
+    // A lookup saves nothing, and says nothing of saving.
+    EXPECT_EQ(script.texts().first(), QStringLiteral("与数据库服务器的连接已断开。请用“我的操作 → 重新连接数据库”重新连接。"));
     // Enter does not judge the line by a stock never read: it reads again and says the same.
     key(w->edtCELLS, Qt::Key_Return);
     const QStringList texts = script.texts();
@@ -1003,5 +1005,57 @@ TEST_P(QuantityWithConnectionLost, SaysSoAndTheLineKeepsWhatWasTyped)
 }
 
 MORVANE_DB_ROWS(QuantityWithConnectionLost, kLostConnectionCases);
+
+// The connection breaks while the save's COMMIT is on its way (a loopback proxy between the
+// desktop and the server closes both sides). Cut before the server got it, the bill is told
+// not saved, nothing is stored and the window keeps it, so the next save stores it once. Cut
+// after the server committed and before its answer came back, the bill is told saved as any
+// save is and the window moves on to the next bill: typing it again is not asked for.
+class SaveCutAtCommit : public StockBillWindows {};
+
+TEST_P(SaveCutAtCommit, IsToldAsItEndedAndStoredOnce)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "the file database's commit has no connection to lose";
+    const mvtest::TCommitCutRow &c = mvtest::currentRow(mvtest::kCommitCuts);
+    mvtest::CommitCutProxy proxy(databaseName());
+    QString error;
+    ASSERT_TRUE(main().openServer(proxy.params(), &error)) << error.toStdString();
+
+    auto *w = open<Tfrmoutputinstore>();
+    typeOutHead(w);
+    typeCell(w, QStringLiteral("001"));
+    enter(w, w->edtCELLS);
+    ASSERT_EQ(w->FCurCol, w->Cols.quantity);
+    typeCell(w, QStringLiteral("4"));
+    const QString number = w->edtdjh->text();
+    const auto save = [&] {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES).always(mv::IDOK);
+        key(w->edtCELLS, Qt::Key_S, Qt::ControlModifier);
+        return script.texts();
+    };
+    const QString question = QStringLiteral("数据是否正确，存盘否？");
+    proxy.arm(c.cut);
+    const QStringList said = save();
+    ASSERT_TRUE(proxy.cutMade());
+    if (c.cut == mvtest::CommitCutProxy::Cut::BeforeCommitSent) {
+        EXPECT_EQ(said, (QStringList{question, LostConnectionNotSavedMessage()}));
+        EXPECT_EQ(count("select count(*) from tb202301_clck where f_djh=?", {number}), 0);
+        EXPECT_EQ(w->LineCount(), 1);
+        EXPECT_EQ(w->edtdjh->text(), number);
+        // Saved again, once the server answers: stored once.
+        EXPECT_EQ(save(), QStringList{question});
+    } else {
+        EXPECT_EQ(said, QStringList{question});
+    }
+    EXPECT_EQ(count("select count(*) from tb202301_clck where f_djh=?", {number}), 1);
+    EXPECT_EQ(w->LineCount(), 0);
+    EXPECT_NE(w->edtdjh->text(), number);
+    EXPECT_DOUBLE_EQ(GetStockQuantity(false, "01", "001", ""), 6);
+    expectOnHandMatchesRecount(QStringLiteral("after the save cut at its commit"));
+}
+
+MORVANE_DB_ROWS(SaveCutAtCommit, mvtest::kCommitCuts);
 
 } // namespace

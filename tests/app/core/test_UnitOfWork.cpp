@@ -1,9 +1,11 @@
 // The unit of work with several desktops on one database: writers that all get their turn, a
 // deadlock retried without leaving statements to a dead transaction, a server session lost
-// between two saves.
+// between two saves, a connection that breaks while the commit is on its way.
+#include "CommitCutProxy.h"
 #include "Database.h"
 #include "TestHarness.h"
 #include "fun_UnitOfWork.h"
+#include "fun_UnitOutcome.h"
 
 #include <QMutex>
 #include <QProcess>
@@ -305,7 +307,7 @@ TEST_P(UnitOfWork, ALostServerSessionIsOpenedAgainQuietlyBeforeTheNextUnit)
         },
         QStringLiteral("保存失败"), TUnitStart::Afresh);
     EXPECT_EQ(refused.status, TServiceResult::Failed);
-    EXPECT_EQ(refused.message, mv::failureMessage(mv::DbFailure::ConnectionLost));
+    EXPECT_EQ(refused.message, LostConnectionNotSavedMessage());
     EXPECT_EQ(ran, 0);
     EXPECT_TRUE(conn().isOpen()); // lost, not closed: the next action tries again
     ASSERT_TRUE(
@@ -336,7 +338,7 @@ TEST_P(UnitOfWork, ASaveCutOffByALostSessionIsNotRunAgain)
         },
         QStringLiteral("保存失败"), TUnitStart::Afresh);
     EXPECT_EQ(cut.status, TServiceResult::Failed);
-    EXPECT_EQ(cut.message, mv::failureMessage(mv::DbFailure::ConnectionLost));
+    EXPECT_EQ(cut.message, LostConnectionNotSavedMessage());
     EXPECT_EQ(attempts, 1);
     EXPECT_TRUE(save(conn(), 0, 2).ok());
     EXPECT_EQ(saves(), 1);
@@ -344,5 +346,81 @@ TEST_P(UnitOfWork, ASaveCutOffByALostSessionIsNotRunAgain)
 }
 
 MORVANE_DB_SUITE(UnitOfWork);
+
+// The connection breaks while a unit's COMMIT is on its way: a session the server ended before
+// it was sent, or a loopback proxy between the desktop and the server that closes both sides
+// before forwarding the COMMIT, or after the server has committed and before its answer goes
+// back. A unit that reads whether its work is stored tells saved or not saved as it is; one
+// that does not never tells stored work as not saved.
+enum class TOutcome { Saved, NotSaved, NotKnown };
+struct TCommitCutRow {
+    const char *name;
+    bool sessionEnded; // the server ends the session before the commit (no cut by the proxy)
+    mvtest::CommitCutProxy::Cut cut;
+    bool probed;
+    TOutcome told;
+    bool stored;
+};
+constexpr auto kBefore = mvtest::CommitCutProxy::Cut::BeforeCommitSent;
+constexpr auto kAfter = mvtest::CommitCutProxy::Cut::AfterCommitAnswered;
+const TCommitCutRow kCommitCutRows[] = {
+    {"session_ended_before_the_commit", true, kBefore, false, TOutcome::NotSaved, false},
+    {"commit_never_reached_the_server", false, kBefore, true, TOutcome::NotSaved, false},
+    {"commit_never_reached_the_server_unread", false, kBefore, false, TOutcome::NotKnown, false},
+    {"committed_without_an_answer", false, kAfter, true, TOutcome::Saved, true},
+    {"committed_without_an_answer_unread", false, kAfter, false, TOutcome::NotKnown, true},
+};
+
+class UnitCutAtCommit : public UnitOfWork {};
+
+TEST_P(UnitCutAtCommit, IsToldAsItEnded)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "the file database's commit has no connection to lose";
+    const TCommitCutRow &row = mvtest::currentRow(kCommitCutRows);
+    mvtest::CommitCutProxy proxy(databaseName());
+    mv::Connection desk(QStringLiteral("viaproxy"));
+    QString error;
+    ASSERT_TRUE(desk.openServer(proxy.params(), &error)) << error.toStdString();
+    auto admin = openSecond(QStringLiteral("admin"));
+    const TUnitLandedProbe landed = [](mv::Connection &c, const TServiceResult &) {
+        return c.scalar(QStringLiteral("select count(*) from tbSaves where f_desk = 7")).toInt() > 0 ? TUnitLanded::Yes : TUnitLanded::No;
+    };
+    if (!row.sessionEnded)
+        proxy.arm(row.cut);
+    const TServiceResult r = RunUnitOfWork(
+        desk,
+        [&](mv::Connection &c) {
+            c.run(QStringLiteral("insert into tbSaves values (7, 1)"));
+            c.run(QStringLiteral("update tbTotal set f_n = f_n + 1 where f_k = 1"));
+            if (row.sessionEnded)
+                admin->run(QStringLiteral("select pg_terminate_backend(cast(? as integer), 10000)"),
+                           {c.scalar(QStringLiteral("select pg_backend_pid()"))});
+            return TServiceResult::done(1);
+        },
+        [](const mv::DbError &) { return QStringLiteral("保存失败"); }, TUnitStart::Afresh, row.probed ? landed : TUnitLandedProbe());
+    EXPECT_EQ(proxy.cutMade(), !row.sessionEnded);
+    switch (row.told) {
+    case TOutcome::Saved:
+        EXPECT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_EQ(r.saved, 1);
+        break;
+    case TOutcome::NotSaved:
+        EXPECT_EQ(r.status, TServiceResult::Failed);
+        EXPECT_EQ(r.message, LostConnectionNotSavedMessage());
+        break;
+    case TOutcome::NotKnown:
+        EXPECT_EQ(r.status, TServiceResult::Failed);
+        EXPECT_EQ(r.message, CommitOutcomeUnknownMessage());
+        break;
+    }
+    EXPECT_EQ(saves(), row.stored ? 1 : 0);
+    EXPECT_EQ(total(), saves());
+    // The desktop goes on: its next unit opens a session again.
+    EXPECT_TRUE(save(desk, 8, 1).ok());
+    EXPECT_EQ(total(), saves());
+}
+
+MORVANE_DB_ROWS(UnitCutAtCommit, kCommitCutRows);
 
 } // namespace

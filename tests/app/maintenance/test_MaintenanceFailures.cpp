@@ -2,6 +2,7 @@
 // user's words (a file that cannot be written, a full disk, the server gone) and leaves
 // every table, the period table and the current period as they were.
 #include "MaintenanceTestSupport.h"
+#include "fun_UnitOutcome.h"
 
 #include "fun_CarryOver.h"
 #include "fun_ClearOldData.h"
@@ -150,7 +151,11 @@ TEST_P(MaintenanceFailures, SaysWhyAndChangesNothing)
         break;
     }
     }
-    EXPECT_EQ(message, mv::failureMessage(r.failure));
+    // A change a lost connection cut off says so, and, run as a unit of work, that nothing was saved.
+    if (r.failure == mv::DbFailure::ConnectionLost)
+        EXPECT_TRUE(message == mv::failureMessage(r.failure) || message == LostConnectionNotSavedMessage()) << message.toStdString();
+    else
+        EXPECT_EQ(message, mv::failureMessage(r.failure));
     EXPECT_EQ(g_sCurPeriod, period);
     undoFailure(main());
     // The server ended the main session: what is stored is read on another.

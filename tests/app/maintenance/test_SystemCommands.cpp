@@ -2,6 +2,7 @@
 // then the windows' glue), the reconnection, the bill-layout design command, the about box,
 // and the registration of these commands and of the upgrade window.
 #include "MaintenanceTestSupport.h"
+#include "fun_UnitOutcome.h"
 
 #include "Frm_ReConnected.h"
 #include "Frm_Update.h"
@@ -581,7 +582,11 @@ TEST_P(ParameterSaveFailures, SaysWhyAndKeepsTheStoredValues)
     makeFailure(main(), f);
     const TSysMsgSaveResult r = SaveSysMsgValues(main(), v);
     EXPECT_FALSE(r.written);
-    EXPECT_EQ(r.message, mv::failureMessage(f.failure));
+    // A change a lost connection cut off says so, and, run as a unit of work, that nothing was saved.
+    if (f.failure == mv::DbFailure::ConnectionLost)
+        EXPECT_TRUE(r.message == mv::failureMessage(f.failure) || r.message == LostConnectionNotSavedMessage()) << r.message.toStdString();
+    else
+        EXPECT_EQ(r.message, mv::failureMessage(f.failure));
     undoFailure(main());
     std::unique_ptr<mv::Connection> other;
     if (kind() != mv::DbKind::Jet)

@@ -2,12 +2,14 @@
 // look-ups and deleting, on both database kinds.
 #include "StockTakeTestSupport.h"
 
+#include "CommitCutProxy.h"
 #include "fun_BillBrowse.h"
 #include "fun_BillLedger.h"
 #include "fun_BillNumber.h"
 #include "fun_InventorySheet.h"
 #include "fun_PublicUnit.h"
 #include "fun_SorrelUnit.h"
+#include "fun_UnitOutcome.h"
 #include "var_GlobeUnit.h"
 
 #include <memory>
@@ -235,5 +237,41 @@ TEST_P(CountSheetTest, PrintGridsCarryTheHeadAndNineteenLineColumns)
 }
 
 MORVANE_DB_SUITE(CountSheetTest);
+
+// The connection breaks with the COMMIT of a loaded sheet's save on its way (a loopback proxy
+// between the desktop and the server closes both sides). Cut before the server got it, the
+// save is told not saved and the sheet stays as it was; cut after the server committed, it is
+// told saved, and the stamp it hands back lets the window's next save through.
+class SheetCutAtCommit : public CountSheetTest {};
+
+TEST_P(SheetCutAtCommit, IsToldAsItEndedAndTheNextSaveGoesThrough)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "the file database's commit has no connection to lose";
+    const mvtest::TCommitCutRow &row = mvtest::currentRow(mvtest::kCommitCuts);
+    ASSERT_TRUE(SaveSheet(sheet("00000005"), {}, false).ok());
+    const QStringList stored = sheetRows("00000005");
+    mvtest::CommitCutProxy proxy(databaseName());
+    QString error;
+    ASSERT_TRUE(main().openServer(proxy.params(), &error)) << error.toStdString();
+    TInventoryRecords one;
+    *one.Add() = countLine("00000005", "20230110", "01", "A", "003", "", 1, 1);
+    proxy.arm(row.cut);
+    const TServiceResult r = SaveSheet(one, loaded("00000005"), false);
+    ASSERT_TRUE(proxy.cutMade());
+    if (row.cut == mvtest::CommitCutProxy::Cut::BeforeCommitSent) {
+        EXPECT_EQ(r.status, TServiceResult::Failed);
+        EXPECT_EQ(r.message, LostConnectionNotSavedMessage());
+        EXPECT_EQ(sheetRows("00000005"), stored);
+        return;
+    }
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(sheetRows("00000005").size(), 1);
+    EXPECT_EQ(r.stamp, stamp("00000005"));
+    EXPECT_TRUE(SaveSheet(sheet("00000005"), {true, QStringLiteral("00000005"), r.stamp}, false).ok());
+    EXPECT_EQ(sheetRows("00000005"), stored);
+}
+
+MORVANE_DB_ROWS(SheetCutAtCommit, mvtest::kCommitCuts);
 
 } // namespace
