@@ -57,6 +57,10 @@ public:
         g_sCompanyName = QStringLiteral("基准单位");
         g_sStartDate = period + QStringLiteral("01");
         CreateDatabaseObjects(DM->g_conn);
+        // The benchmarks' bills are made by this operator, and a save refuses a maker the
+        // period does not hold.
+        DM->g_conn.run(QStringLiteral("insert into ") + mv::periodTable(period, QStringLiteral("_czyda"))
+                       + QStringLiteral("(f_czybm,f_czymc) values('ADMIN','基准操作员')"));
     }
     ~BenchProgramDatabase()
     {
