@@ -463,7 +463,6 @@ TEST_P(StockBillWindows, EnterOnTheUnchangedMaterialOfALoadedLineMovesOn)
     ToutStoreRecords stored;
     *stored.Add() = outLine(QStringLiteral("00000001"), "20230105", "01", "", "001", "", 2, 20);
     *stored.Add() = outLine(QStringLiteral("00000001"), "20230105", "01", "", "001", "", 3, 30);
-    stored.GetItem(1)->f_dnxh = 1;
     ASSERT_TRUE(SaveOutStoreBill(stored, {}).ok());
     auto *w = open<Tfrmoutputinstore>();
     callUp(w, QStringLiteral("00000001"));

@@ -948,8 +948,9 @@ TEST_P(OpeningStockBurst, TheStoreRoomAndTwoLinesTypedInOneBurstAreKept)
     for (int r = 1; r <= 2; ++r)
         EXPECT_EQ(f->Cell(Form::colCode, r) + "|" + f->Cell(Form::colName, r) + "|" + f->Cell(Form::colAmount, r), expected[r - 1])
             << "row " << r;
-    if (row.batch)
+    if (row.batch) {
         EXPECT_EQ(f->Cell(Form::colBatch, 2), QStringLiteral("P2"));
+    }
     EXPECT_EQ(f->CurRow, 3);
     EXPECT_EQ(f->CurCol, int(Form::colName));
 }

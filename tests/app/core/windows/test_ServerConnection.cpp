@@ -10,6 +10,7 @@
 #include "var_GlobeUnit.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
