@@ -93,6 +93,10 @@ const TAllowed kOwnTextAllowed[] = {
     {"core/fun_SQLPublic.cpp", ""},
     // The upgrade's line for the log (the window writes it with qWarning).
     {"maintenance/fun_SchemaUpgrade.cpp", "result.error ="},
+    // The backup's own words for a file of the archive not written (raised without a
+    // statement, with the folder and the reason in Chinese); a database failure goes through
+    // MaintenanceFailureText.
+    {"maintenance/fun_PeriodBackup.cpp", "ownWords ?"},
 };
 
 bool ownTextAllowed(const QString &path, const QString &statement)

@@ -2,6 +2,7 @@
 // refusals that payables and out-store lines make, saves that keep quotes and levels, the
 // supplier import in one transaction, the print's work tables, and kits written all or
 // nothing.
+#include "fun_UnitOutcome.h"
 #include "ArchiveTestSupport.h"
 
 #include "Cls_ItemCostArchives.h"
@@ -340,7 +341,9 @@ TEST_P(ArchiveImportFailures, SaysWhyAndImportsNothing)
     makeFailure(main(), r);
     const TArchiveImportResult result = ImportArchiveFile(file, SupplierService::ImportSpec(kPeriod, {2, 4, 6}), imCover);
     EXPECT_EQ(result.status, TArchiveImportResult::Failed);
-    EXPECT_TRUE(result.message.contains(mv::failureMessage(r.failure))) << result.message.toStdString();
+    // A unit of work that lost its connection says that nothing was saved.
+    const QString words = r.failure == mv::DbFailure::ConnectionLost ? LostConnectionNotSavedMessage() : mv::failureMessage(r.failure);
+    EXPECT_TRUE(result.message.contains(words)) << result.message.toStdString();
     EXPECT_TRUE(result.message.endsWith(QStringLiteral("导入已取消，没有导入任何数据！")));
     undoFailure(main());
     std::unique_ptr<mv::Connection> other;
