@@ -48,7 +48,6 @@ TfrmOpeningBill::~TfrmOpeningBill() = default;
 void TfrmOpeningBill::SetTotal(QLabel *label, double value)
 {
     label->setText(FormatDecimal(DecimalKind::Amount, value));
-    FitTotals();
 }
 
 // ---------------------------------------------------------------------------------------

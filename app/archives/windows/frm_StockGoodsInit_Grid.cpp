@@ -462,5 +462,4 @@ void TfrmStockGoodsInit::RefreshTotals()
 {
     labslsum->setText(FormatDecimal(DecimalKind::Quantity, SumQuantity()));
     labjesum->setText(FormatDecimal(DecimalKind::Amount, SumAmount()));
-    FitTotals();
 }

@@ -106,7 +106,6 @@ void Tfrminputstore::RefreshTotals(int parts)
         labjshjsmallsum->setText(t.grand);
         labjshjbigsum->setText(t.grandInWords);
     }
-    FitTotals();
 }
 
 // ---------------------------------------------------------------------------------------------

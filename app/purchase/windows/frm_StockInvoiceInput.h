@@ -47,7 +47,6 @@ protected:
 
 private:
     void layoutPanel();
-    void LayoutAroundGrid() override { layoutPanel(); }
     bool checkHead();
     void showHead(const TInStoreRecord &first);
     void showLines();
