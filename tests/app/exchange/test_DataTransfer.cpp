@@ -1,5 +1,6 @@
 // Exchange packages built at one installation, carried, unpacked and loaded at another,
 // on both database kinds and from a SQLite branch to a PostgreSQL head office.
+#include "fun_UnitOutcome.h"
 #include "DataTransferUnit.h"
 #include "ExchangeTestSupport.h"
 #include "Golden.h"
@@ -403,7 +404,8 @@ TEST_P(LoadFailures, SaysWhyAndLoadsNothing)
     makeFailure(office(), f);
     const TransferResult r = LoadTransferPackage(kBranchStore, ex().unpacked(), office());
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error, mv::failureMessage(f.failure));
+    // A unit of work that lost its connection says that nothing was saved.
+    EXPECT_EQ(r.error, f.failure == mv::DbFailure::ConnectionLost ? LostConnectionNotSavedMessage() : mv::failureMessage(f.failure));
     undoFailure(office());
     std::unique_ptr<mv::Connection> other;
     if (kind() != mv::DbKind::Jet)

@@ -357,7 +357,14 @@ TEST_P(PaymentWindowFailure, SaysOnlyTheFailureAndKeepsTheChange)
         script.answer(mv::IDYES).always(mv::IDOK);
         RefusingDatabase refusing(main(), openSecond(QStringLiteral("lost")), databaseName());
         ctrlS(w);
-        EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("数据是否正确，保存否?"), refusing.expected}));
+        // With the server gone, the window's read before its save may already meet the lost
+        // connection, which says so without speaking of a save.
+        const QStringList texts = script.texts();
+        ASSERT_EQ(texts.size(), 2);
+        EXPECT_EQ(texts[0], QStringLiteral("数据是否正确，保存否?"));
+        EXPECT_TRUE(texts[1] == refusing.expected
+                    || (kind() != mv::DbKind::Jet && texts[1] == mv::failureMessage(mv::DbFailure::ConnectionLost)))
+            << texts[1].toStdString();
     }
     expectSame(before, snapshot(), QStringLiteral("refused save"));
     EXPECT_TRUE(w->FEditMode);
