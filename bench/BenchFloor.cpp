@@ -370,6 +370,39 @@ double insertTables(const Target &target, const std::vector<TableInsert> &tables
 }
 namespace {
 
+// Steps a prepared statement to its end, every value of every row fetched (with bytes, every
+// value's text appended to them), counting rows and values into out; false with *error set
+// when the statement failed.
+bool sqliteFetchAll(sqlite3 *db, sqlite3_stmt *s, ReadResult &out, QByteArray *bytes, QString *error)
+{
+    const int width = sqlite3_column_count(s);
+    double sum = 0;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        ++out.rows;
+        for (int col = 0; col < width; ++col) {
+            ++out.values;
+            if (bytes) {
+                const unsigned char *v = sqlite3_column_text(s, col);
+                bytes->append(reinterpret_cast<const char *>(v), sqlite3_column_bytes(s, col));
+                continue;
+            }
+            switch (sqlite3_column_type(s, col)) {
+            case SQLITE_INTEGER: sum += double(sqlite3_column_int64(s, col)); break;
+            case SQLITE_FLOAT: sum += sqlite3_column_double(s, col); break;
+            case SQLITE_NULL: break;
+            default: sum += sqlite3_column_bytes(s, col) + (sqlite3_column_text(s, col) ? 0 : 1);
+            }
+        }
+    }
+    g_sink = g_sink + sum;
+    if (rc != SQLITE_DONE) {
+        setError(error, QString::fromUtf8(sqlite3_errmsg(db)));
+        return false;
+    }
+    return true;
+}
+
 ReadResult selectRows(const Target &target, const QString &sql, QByteArray *bytes, QString *error, bool warm)
 {
     ReadResult out;
@@ -413,32 +446,9 @@ ReadResult selectRows(const Target &target, const QString &sql, QByteArray *byte
     StatementPtr s = sqlitePrepare(db.get(), text, error);
     if (!s)
         return out;
-    const int width = sqlite3_column_count(s.get());
-    double sum = 0;
-    int rc;
-    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
-        ++out.rows;
-        for (int col = 0; col < width; ++col) {
-            ++out.values;
-            if (bytes) {
-                const unsigned char *v = sqlite3_column_text(s.get(), col);
-                bytes->append(reinterpret_cast<const char *>(v), sqlite3_column_bytes(s.get(), col));
-                continue;
-            }
-            switch (sqlite3_column_type(s.get(), col)) {
-            case SQLITE_INTEGER: sum += double(sqlite3_column_int64(s.get(), col)); break;
-            case SQLITE_FLOAT: sum += sqlite3_column_double(s.get(), col); break;
-            case SQLITE_NULL: break;
-            default: sum += sqlite3_column_bytes(s.get(), col) + (sqlite3_column_text(s.get(), col) ? 0 : 1);
-            }
-        }
-    }
-    if (rc != SQLITE_DONE) {
-        setError(error, QString::fromUtf8(sqlite3_errmsg(db.get())));
+    if (!sqliteFetchAll(db.get(), s.get(), out, bytes, error))
         return out;
-    }
     out.seconds = secondsSince(start);
-    g_sink = g_sink + sum;
     return out;
 }
 
@@ -541,31 +551,13 @@ ReadResult selectTables(const Target &target, const QStringList &sqls, QString *
         for (int pass = 0; pass < 2; ++pass) {
             const auto start = Clock::now();
             StatementPtr st = sqlitePrepare(db.get(), text, error);
-            if (!st)
+            ReadResult counts;
+            if (!st || !sqliteFetchAll(db.get(), st.get(), counts, nullptr, error))
                 return out;
-            const int width = sqlite3_column_count(st.get());
-            long long rows = 0;
-            double sum = 0;
-            int rc;
-            while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-                ++rows;
-                for (int col = 0; col < width; ++col)
-                    switch (sqlite3_column_type(st.get(), col)) {
-                    case SQLITE_INTEGER: sum += double(sqlite3_column_int64(st.get(), col)); break;
-                    case SQLITE_FLOAT: sum += sqlite3_column_double(st.get(), col); break;
-                    case SQLITE_NULL: break;
-                    default: sum += sqlite3_column_bytes(st.get(), col) + (sqlite3_column_text(st.get(), col) ? 0 : 1);
-                    }
-            }
-            if (rc != SQLITE_DONE) {
-                setError(error, QString::fromUtf8(sqlite3_errmsg(db.get())));
-                return out;
-            }
-            g_sink = g_sink + sum;
             if (pass == 1) {
                 seconds += secondsSince(start);
-                out.rows += rows;
-                out.values += rows * width;
+                out.rows += counts.rows;
+                out.values += counts.values;
             }
         }
     }
