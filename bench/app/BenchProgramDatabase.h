@@ -59,8 +59,10 @@ public:
         CreateDatabaseObjects(DM->g_conn);
         // The benchmarks' bills are made by this operator, and a save refuses a maker the
         // period does not hold.
-        DM->g_conn.run(QStringLiteral("insert into ") + mv::periodTable(period, QStringLiteral("_czyda"))
-                       + QStringLiteral("(f_czybm,f_czymc) values('ADMIN','基准操作员')"));
+        const QString operators = mv::periodTable(period, QStringLiteral("_czyda"));
+        DM->g_conn.run(QStringLiteral("insert into ") + operators
+                       + QStringLiteral("(f_czybm,f_czymc) select 'ADMIN','基准操作员' where not exists (select 1 from ") + operators
+                       + QStringLiteral(" where f_czybm='ADMIN')"));
     }
     ~BenchProgramDatabase()
     {
