@@ -43,6 +43,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -141,8 +142,18 @@ protected:
     // underline, a line under each head edit, the frame from the grid down to the remark edit
     // and a rule across the frame at each height given.
     void PaintPaperRules(const QWidget *title, const QList<QLineEdit *> &underlined, const QWidget *remark, const QList<int> &ruleHeights);
-    // The grid's columns; the base rows, no fixed column.
+    // The grid's columns; the base rows, no fixed column. A column the grid widens for a
+    // figure (a cell, or a total through WidenColumnsToTotals) widens the grid by as much, a
+    // form of fixed size with it, and the window lays its parts out again (LayoutAroundGrid).
     void SetupGrid(const QList<TColumnDef> &columns);
+    // The parts placed by the grid's width and its columns, placed again after it widened.
+    virtual void LayoutAroundGrid() {}
+    // The totals under their grid columns, from the grid's left edge, at top; each label a
+    // little narrower than its column, off the column's right line.
+    void PlaceTotals(int left, int top, const QList<QPair<int, QLabel *>> &totals);
+    // After the totals changed: a total too wide for its column widens the column (and the
+    // grid and the form with it), so that no total is cut at the column's edge.
+    void FitTotals();
     // Width and height of the grid from its visible columns and the base rows.
     void SizeGridToColumns();
     // Hides the column and gives its width to the two taker columns.
@@ -264,6 +275,10 @@ private:
     bool headKey(const THeadField &field, QKeyEvent *event);
     void focusTarget(QWidget *target);
     void applyAllowance(int before);
+    void gridWidened(int growth);
+    QList<QPair<int, QLabel *>> m_totals; // the totals under the grid, by column
+    // The cell editor over (FCurCol, FCurRow) where the grid shows that cell now.
+    void layCellEditor();
     int m_baseRows = kBillGridRows;
     bool m_barBeside = false;
 

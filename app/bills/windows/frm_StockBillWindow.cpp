@@ -217,6 +217,7 @@ void TStockBillWindow::SumQuantities()
     for (int r = 1; r < sgdinput->RowCount(); ++r)
         sum += TotalSign(r) * CellNumber(Cell(Cols.quantity, r)).value_or(0);
     labslhj->setText(FormatDecimal(DecimalKind::Quantity, sum));
+    FitTotals();
 }
 
 void TStockBillWindow::SumAmounts()
@@ -225,6 +226,7 @@ void TStockBillWindow::SumAmounts()
     for (int r = 1; r < sgdinput->RowCount(); ++r)
         sum += TotalSign(r) * CellNumber(Cell(Cols.amount, r)).value_or(0);
     labjehj->setText(FormatDecimal(DecimalKind::Amount, sum));
+    FitTotals();
 }
 
 void TStockBillWindow::ApplyCellEdit()

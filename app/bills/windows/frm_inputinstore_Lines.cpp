@@ -106,6 +106,7 @@ void Tfrminputstore::RefreshTotals(int parts)
         labjshjsmallsum->setText(t.grand);
         labjshjbigsum->setText(t.grandInWords);
     }
+    FitTotals();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -293,18 +293,6 @@ void TPurchaseEntryWindow::PlaceDateAndNumber(const QList<QLabel *> &captions, i
     captions[3]->move(edtdjh->x() - captions[3]->width() - 4, top + 3);
 }
 
-void TPurchaseEntryWindow::PlaceTotals(int left, int top, const QList<QPair<int, QLabel *>> &columns)
-{
-    int colLeft = left + 1;
-    for (int c = 0; c < sgdinput->ColCount(); ++c) {
-        const int w = sgdinput->ColWidths(c);
-        for (const auto &[col, label] : columns)
-            if (col == c)
-                label->setGeometry(colLeft, top, w - 3, 20);
-        colLeft += w + 1;
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Lines
 

@@ -77,8 +77,14 @@ protected:
     QWidget *EditBelowGrid() const override;
     void CommitLookups() override;
     void resizeEvent(QResizeEvent *event) override;
+    // The sheet widened with its grid: what stands by its right edge follows, and the sheet
+    // stands in the middle again.
+    void LayoutAroundGrid() override;
 
 private:
+    // The sheet in the middle of the panel.
+    void centreSheet();
+    QLabel *m_title = nullptr, *m_numberCaption = nullptr;
     TInventoryRecord *lineOfRow(int row) const;
     void pickedMaterial(int row);
     // Where Enter from the unit leads: position, batch or quantity, as the columns are in use.

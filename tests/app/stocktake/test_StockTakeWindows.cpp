@@ -2,6 +2,7 @@
 // adjustment, the re-posting dialog and the book-stock dialog, opened by their openers'
 // names where they have one.
 #include "StockTakeTestSupport.h"
+#include "GridTestSupport.h"
 
 #include "MDIBillsForm.h"
 #include "MDIStockTakeForm.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <tuple>
 
 using namespace stocktest;
 
@@ -657,7 +659,65 @@ TEST_P(SheetEntryTest, ABatchIsTypedAsTheBillsStoreItAndLeavesTheQuantityEmpty)
     EXPECT_EQ(rows("tb202301_clpd", "f_pc,f_sl,f_dj,f_je", "f_scbz='0'"), QStringList{"P2610|70.0000|2.0000|140.0000"});
 }
 
+// No figure is ever cut: the count sheet's entry and browse windows show 11- and 12-digit
+// amounts and 13-digit prices (1000 at 11010.75, 3 at 411,522,630.04) with every figure of the
+// grid and both totals whole, as drawn, the widened grid inside its sheet. One row a window.
+class SheetFigureWindows : public SheetEntryTest {
+protected:
+    void TearDown() override
+    {
+        delete frmInventoryBillSearch.data();
+        SheetEntryTest::TearDown();
+    }
+};
+
+struct SheetFigureRow {
+    const char *name;
+    bool stored; // stored and browsed, else typed
+};
+const SheetFigureRow kSheetFigureRows[] = {{"count_sheet_entry", false}, {"count_sheet_browse", true}};
+
+TEST_P(SheetFigureWindows, EveryFigureAndTotalIsShownWhole)
+{
+    const SheetFigureRow &row = mvtest::currentRow(kSheetFigureRows);
+    QWidget *form = nullptr;
+    TAdvStringGrid *grid = nullptr;
+    QList<QPair<int, QLabel *>> totals;
+    if (row.stored) {
+        for (const auto &[line, material, quantity, price, amount] :
+             {std::tuple{1, "002", 1000.0, 11010.75, 11010750.0}, std::tuple{2, "001", 3.0, 411522630.04, 1234567890.12}})
+            main().run("insert into tb202301_clpd(f_lrrq,f_pdrq,f_clbm,f_pc,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_dj,f_je,f_jzbz,f_scbz) "
+                       "values('20230120','20230120',?,'','00000009',?,'01','A',?,?,?,0,'0')",
+                       {QString::fromLatin1(material), line, quantity, price, amount});
+        OpenInventoryBillSearchForm("030204");
+        TfrmInventoryBillSearch *w = frmInventoryBillSearch;
+        ASSERT_NE(w, nullptr);
+        form = w;
+        grid = w->Sheet->sgdinput;
+        totals = {{7, w->Sheet->labslsum}, {9, w->Sheet->labjesum}};
+    } else {
+        TfrmMaterialInventory *w = open();
+        ASSERT_NE(w, nullptr);
+        typeStore(w);
+        for (const auto &[material, quantity, price] : {std::tuple{"002", "1000", "11010.75"}, std::tuple{"001", "3", "411522630.04"}}) {
+            enter(w, QString::fromLatin1(material));
+            enter(w, QString::fromLatin1(quantity));
+            w->edtCELLS->selectAll(); // the price proposed gives way to the one typed
+            enter(w, QString::fromLatin1(price));
+            enter(w); // the amount as reckoned
+        }
+        form = w;
+        grid = w->sgdinput;
+        totals = {{TfrmMaterialInventory::icQuantity, w->labslsum}, {TfrmMaterialInventory::icAmount, w->labjesum}};
+    }
+    form->show();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(grid->Cells(9, 2).isEmpty()) << "the sheet's lines are shown";
+    EXPECT_EQ(gridtest::figureFaults(form, grid, totals).join(QLatin1Char('\n')).toStdString(), "");
+}
+
 MORVANE_DB_SUITE(SheetEntryTest);
+MORVANE_DB_ROWS(SheetFigureWindows, kSheetFigureRows);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "OpeningTestSupport.h"
 
 #include "AdvGrids.h"
+#include "GridTestSupport.h"
 #include "MDIArchivesForm.h"
 #include "Registry.h"
 #include "cls_Lantra.h"
@@ -28,6 +29,7 @@
 #include <QToolButton>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 using openingtest::OpeningDbTest;
 using Form = TfrmStockGoodsInit;
@@ -891,6 +893,25 @@ TEST_P(OpeningWindow, TheOpenerChecksTheRightOpensOnceAndLogs)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(frmStockGoodsInit);
     EXPECT_FALSE(text(QStringLiteral("select f_tcsj from tb202301_czrz where f_qxbm='0609'")).trimmed().isEmpty());
+}
+
+// An opening stock of 11- and 12-digit amounts and 13-digit prices, typed: every figure and
+// both totals are shown whole, as drawn, and every column stays in view.
+TEST_P(OpeningWindow, BigFiguresAndTheirTotalsAreShownWhole)
+{
+    lastNumber(QStringLiteral("00000001"));
+    Form *f = open();
+    chooseStore(f, QStringLiteral("0001"), QStringLiteral("原料库"));
+    fillLine(f, 1, QStringLiteral("001001"), QStringLiteral("圆钢"), QString(), QString(), QString());
+    fillLine(f, 2, QStringLiteral("001002"), QStringLiteral("方钢"), QString(), QString(), QString());
+    for (const auto &[row, quantity, price] : {std::tuple{1, "1000", "11010.75"}, std::tuple{2, "3", "411522630.04"}}) {
+        EXPECT_TRUE(type(f, Form::colQuantity, row, QString::fromLatin1(quantity)));
+        EXPECT_TRUE(type(f, Form::colPrice, row, QString::fromLatin1(price)));
+    }
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(f->Cell(Form::colAmount, 2).isEmpty());
+    const QList<QPair<int, QLabel *>> totals{{Form::colQuantity, f->labslsum}, {Form::colAmount, f->labjesum}};
+    EXPECT_EQ(gridtest::figureFaults(f, f->sgdinput, totals).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 MORVANE_DB_SUITE(OpeningWindow);
