@@ -401,6 +401,7 @@ void TBillEntryWindow::PlaceCellEditor()
     edtCELLS->raise();
     // Loading the cell's text runs the column's rule, as any change of the editor does.
     edtCELLS->setText(Cell(FCurCol, FCurRow));
+    m_placedText = edtCELLS->text();
     edtCELLS->deselect();
     edtCELLS->setCursorPosition(int(edtCELLS->text().size()));
     edtCELLS->setFocus();
@@ -438,9 +439,25 @@ int TBillEntryWindow::ColumnRightOf(int col) const
     return col;
 }
 
-bool TBillEntryWindow::CellKeyAllowed(QChar) const
+bool TBillEntryWindow::ColumnKeyAllowed(int, QChar) const
 {
     return true;
+}
+
+int TBillEntryWindow::NextTypedColumn(int col) const
+{
+    for (int c = col + 1; c < sgdinput->ColCount(); ++c) {
+        if (!sgdinput->Columns()->GetColumn(c)->Visible() || sgdinput->ColWidths(c) <= 0)
+            continue;
+        if (ColumnKeyAllowed(c, QLatin1Char('0')) || ColumnKeyAllowed(c, QLatin1Char('a')))
+            return c;
+    }
+    return -1;
+}
+
+bool TBillEntryWindow::CellUnchanged() const
+{
+    return !m_placedText.trimmed().isEmpty() && edtCELLS->text() == m_placedText;
 }
 
 bool TBillEntryWindow::LookupOpen() const

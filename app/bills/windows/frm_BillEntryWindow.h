@@ -224,9 +224,17 @@ protected:
     // Takes the text typed into the current cell into its line without moving on; a window
     // whose ApplyCellEdit takes every change at once needs nothing here.
     virtual void CommitEditedCell() {}
-    // Whether the typed character may go into the current column (Backspace is QChar(8),
-    // Enter QChar(13)).
-    virtual bool CellKeyAllowed(QChar key) const;
+    // Whether the typed character may go into the column (Backspace is QChar(8), Enter
+    // QChar(13)).
+    virtual bool ColumnKeyAllowed(int col, QChar key) const;
+    bool CellKeyAllowed(QChar key) const { return ColumnKeyAllowed(FCurCol, key); }
+    // Enter walks the cells the user types in: the first visible column right of col that
+    // takes a typed character, -1 when none is left in the row (Enter then ends the line and
+    // goes to the next line's material). Keys typed ahead so land where they are meant.
+    int NextTypedColumn(int col) const;
+    // The editor still shows the text it was placed with: Enter on a settled cell that was
+    // not changed (the material of a loaded line, "002001 圆") moves on without a lookup.
+    bool CellUnchanged() const;
     virtual void MoveToNextCell() = 0;
     // Space in the editor; true when it was used (the editor is placed again).
     virtual bool CellSpace() { return false; }
@@ -288,4 +296,5 @@ private:
     QLineEdit *m_cellPrevious = nullptr;
     std::unique_ptr<TGridSheet> m_sheet;
     bool m_placing = false;
+    QString m_placedText; // the text PlaceCellEditor loaded
 };

@@ -348,11 +348,11 @@ void TPurchaseEntryWindow::ApplyCellEdit()
         RefreshTotals();
 }
 
-bool TPurchaseEntryWindow::CellKeyAllowed(QChar key) const
+bool TPurchaseEntryWindow::ColumnKeyAllowed(int col, QChar key) const
 {
     const bool control = key == QChar(8) || key == QChar(13);
     const bool digit = key >= QLatin1Char('0') && key <= QLatin1Char('9');
-    switch (FCurCol) {
+    switch (col) {
     case pcUnit: return false;
     case pcQuantity:
     case pcAmount:
@@ -403,6 +403,10 @@ void TPurchaseEntryWindow::MoveToNextCell()
     case pcName: {
         if (row > LineCount() + 1)
             return;
+        if (row <= LineCount() && CellUnchanged()) {
+            FCurCol = NextTypedColumn(pcUnit);
+            break;
+        }
         FMaterialInfo = TCailiaoInfo();
         LookupMaterialAt(row, edtCELLS->text(), 200, FMaterialInfo);
         AfterLookup([this, row] { pickedMaterial(row); });
@@ -425,14 +429,14 @@ void TPurchaseEntryWindow::MoveToNextCell()
 
 void TPurchaseEntryWindow::pickedMaterial(int row)
 {
-    FCurRow = row;
-    if (FMaterialInfo.f_clbm.isEmpty()) {
-        FCurCol = pcName;
-        PlaceCellEditor();
+    // Nothing picked: the editor stays where it is with what was typed (a key typed into the
+    // list went there), and a click elsewhere keeps its focus.
+    if (FMaterialInfo.f_clbm.isEmpty())
         return;
-    }
+    FCurRow = row;
     FillLineFromMaterial(row);
-    FCurCol = pcUnit;
+    // The unit is chosen with Space: what is typed right after the material is the quantity.
+    FCurCol = NextTypedColumn(pcUnit);
     PlaceCellEditor();
 }
 

@@ -117,7 +117,7 @@ protected:
 
     int LineCount() const override { return FLines.GetCount(); }
     void ApplyCellEdit() override;
-    bool CellKeyAllowed(QChar key) const override;
+    bool ColumnKeyAllowed(int col, QChar key) const override;
     void MoveToNextCell() override;
     bool CellSpace() override;
     int ColumnLeftOf(int col) const override;

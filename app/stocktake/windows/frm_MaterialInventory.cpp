@@ -321,11 +321,11 @@ void TfrmMaterialInventory::ApplyCellEdit()
     }
 }
 
-bool TfrmMaterialInventory::CellKeyAllowed(QChar key) const
+bool TfrmMaterialInventory::ColumnKeyAllowed(int col, QChar key) const
 {
     const bool control = key == QChar(8) || key == QChar(13);
     const bool digit = key >= QLatin1Char('0') && key <= QLatin1Char('9');
-    switch (FCurCol) {
+    switch (col) {
     case icUnit: return false;
     case icQuantity:
     case icPrice: return control || digit || key == QLatin1Char('-') || key == QLatin1Char('.');
@@ -542,6 +542,21 @@ void TfrmMaterialInventory::commitAmount(int row)
     ShowTotals();
 }
 
+bool TfrmMaterialInventory::endLine(int row)
+{
+    const TInventoryRecord *l = lineOfRow(row);
+    if (!l || Cell(icMaterial, row).trimmed().isEmpty())
+        return false;
+    // A counted line without an amount waits for its price.
+    if (l->f_sl != 0 && Cell(icAmount, row).trimmed().isEmpty())
+        return false;
+    commitAmount(row);
+    AddGridRow();
+    FCurRow = row + 1;
+    FCurCol = icMaterial;
+    return true;
+}
+
 void TfrmMaterialInventory::MoveToNextCell()
 {
     const int row = FCurRow;
@@ -550,6 +565,10 @@ void TfrmMaterialInventory::MoveToNextCell()
         const QString text = edtCELLS->text().trimmed();
         if (text.isEmpty())
             return;
+        if (lineOfRow(row) && CellUnchanged()) {
+            FCurCol = columnAfterUnit();
+            break;
+        }
         LookupMaterialAt(row, text, 183, FMaterialInfo);
         AfterLookup([this, row] { pickedMaterial(row); });
         return;
@@ -558,6 +577,10 @@ void TfrmMaterialInventory::MoveToNextCell()
     case icPosition: {
         if (StoreCode.isEmpty() || !lineOfRow(row))
             return;
+        if (CellUnchanged()) {
+            FCurCol = g_bBatch ? icBatch : icQuantity;
+            break;
+        }
         LookupPositionAt(row, icPosition, StoreCode, FPositionInfo);
         AfterLookup([this, row] {
             if (TInventoryRecord *l = lineOfRow(row); l && !FPositionInfo.f_cwbm.isEmpty()) {
@@ -578,27 +601,21 @@ void TfrmMaterialInventory::MoveToNextCell()
         FCurCol = icQuantity;
         break;
     case icQuantity:
-        if (!commitQuantity(row))
+    case icPrice: {
+        if (!(FCurCol == icQuantity ? commitQuantity(row) : commitPrice(row)))
             return;
-        FCurCol = icPrice;
-        break;
-    case icPrice:
-        if (!commitPrice(row))
+        // The amount is worked out, never typed: past the price Enter ends the line.
+        const int next = NextTypedColumn(FCurCol);
+        if (next >= 0)
+            FCurCol = next;
+        else if (!endLine(row))
             return;
-        FCurCol = icAmount;
-        break;
-    case icAmount: {
-        const TInventoryRecord *l = lineOfRow(row);
-        if (!l || Cell(icMaterial, row).trimmed().isEmpty())
-            return;
-        if (l->f_sl != 0 && Cell(icAmount, row).trimmed().isEmpty())
-            return;
-        commitAmount(row);
-        AddGridRow();
-        FCurRow = row + 1;
-        FCurCol = icMaterial;
         break;
     }
+    case icAmount:
+        if (!endLine(row))
+            return;
+        break;
     default: FCurCol = ColumnRightOf(FCurCol); break;
     }
     PlaceCellEditor();

@@ -69,7 +69,7 @@ protected:
     bool FormCloseQuery() override;
     void ApplyCellEdit() override;
     void CommitEditedCell() override;
-    bool CellKeyAllowed(QChar key) const override;
+    bool ColumnKeyAllowed(int col, QChar key) const override;
     void MoveToNextCell() override;
     bool CellSpace() override;
     void UpdateCellHint() override;
@@ -93,6 +93,9 @@ private:
     bool commitQuantity(int row);
     bool commitPrice(int row);
     void commitAmount(int row);
+    // Enter past the last typed cell: the line is taken and the editor goes to the next
+    // line's material; false (the editor stays) while the line is not complete.
+    bool endLine(int row);
     void showLine(int row);
     // Checks, stamps and saves the sheet; false (after the message) when it was not saved.
     bool storeSheet();

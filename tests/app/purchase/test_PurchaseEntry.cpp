@@ -88,7 +88,7 @@ protected:
         settle(w);
     }
     // Department 01, store room 01, clerk Y1, supplier S1, the arrival days; then the material
-    // 001 with Enter through its unit, so the editor waits on the quantity.
+    // 001 with its Enter, which leads to the quantity (the unit is chosen with Space).
     static void typeOrderHeadAndMaterial(TfrmIndentInput *w)
     {
         typeAndEnter(w, w->edtbm, QStringLiteral("01"));
@@ -97,7 +97,6 @@ protected:
         typeAndEnter(w, w->edtgys, QStringLiteral("S1"));
         typeAndEnter(w, w->edtdhzq, QString());
         typeCell(w, QStringLiteral("001"));
-        QTest::keyClick(w->edtCELLS, Qt::Key_Return);
     }
     static void typeCell(TPurchaseEntryWindow *w, const QString &text)
     {
@@ -158,7 +157,9 @@ TEST_P(PurchaseEntry, AClerkTypesAnOrderChangesItAndPrintsIt)
 
     // Material 001 in its second unit (boxes of 12), quantity 3, price 2.5; letters stay out.
     typeCell(w, QStringLiteral("001"));
-    EXPECT_EQ(w->FCurCol, int(pcUnit));
+    EXPECT_EQ(w->FCurCol, int(pcQuantity)) << "the unit is chosen with Space";
+    QTest::keyClick(w->edtCELLS, Qt::Key_Left);
+    ASSERT_EQ(w->FCurCol, int(pcUnit));
     QTest::keyClick(w->edtCELLS, Qt::Key_Space);
     EXPECT_EQ(w->Cell(pcUnit, 1), QStringLiteral("箱"));
     QTest::keyClick(w->edtCELLS, Qt::Key_Return);
@@ -171,7 +172,6 @@ TEST_P(PurchaseEntry, AClerkTypesAnOrderChangesItAndPrintsIt)
     EXPECT_EQ(w->FCurRow, 2) << "a complete row moves on";
     // A second line with a negative amount: the quantity takes the sign, the price stays positive.
     typeCell(w, QStringLiteral("002"));
-    QTest::keyClick(w->edtCELLS, Qt::Key_Return);
     typeCell(w, QStringLiteral("5"));
     QTest::keyClick(w->edtCELLS, Qt::Key_Return);
     QTest::keyClicks(w->edtCELLS, QStringLiteral("-50"));
@@ -399,7 +399,6 @@ TEST_P(PurchaseEntry, AnInvoiceIsTypedWithTaxCorrectedAndFilledFromAnInStoreBill
     w->EnterGrid();
     typeCell(w, QStringLiteral("001"));
     EXPECT_EQ(w->Cell(ivcRate, 1), QStringLiteral("17"));
-    QTest::keyClick(w->edtCELLS, Qt::Key_Return);
     typeCell(w, QStringLiteral("10"));
     typeCell(w, QStringLiteral("11.70"));
     EXPECT_EQ(w->Cell(pcAmount, 1), QStringLiteral("117.00"));
@@ -503,7 +502,6 @@ protected:
             typeAndEnter(invoice, invoice->edtgysmc, QStringLiteral("S1"));
             invoice->EnterGrid();
             typeCell(invoice, QStringLiteral("001"));
-            QTest::keyClick(invoice->edtCELLS, Qt::Key_Return);
             w = invoice;
         }
         EXPECT_EQ(w->FCurCol, int(pcQuantity));

@@ -343,6 +343,7 @@ MORVANE_DB_SUITE(SheetBrowseTest);
 
 // --- the count-sheet entry -------------------------------------------------------------------
 
+#include "KeyBurst.h"
 #include "cls_LinkUnit.h"
 #include "frm_MaterialInventory.h"
 #include "fun_BillNumber.h"
@@ -464,8 +465,9 @@ TEST_P(SheetEntryTest, TypesASheetWithLookupsAndUnitsSavesItAndProposesTheNextNu
     enter(w, "3");
     enter(w);
     EXPECT_EQ(w->Cell(TfrmMaterialInventory::icAmount, 1), "9.00");
-    enter(w);
+    // The amount is worked out, never typed: Enter on the price ends the line.
     EXPECT_EQ(w->FCurRow, 2);
+    EXPECT_EQ(w->FCurCol, TfrmMaterialInventory::icMaterial);
     // A line switched to the second unit of ratio 12: no book stock, so the last purchase
     // price is proposed, and it follows the unit.
     enter(w, "001");
@@ -479,7 +481,7 @@ TEST_P(SheetEntryTest, TypesASheetWithLookupsAndUnitsSavesItAndProposesTheNextNu
     enter(w, "2");
     enter(w);
     EXPECT_EQ(w->Cell(TfrmMaterialInventory::icAmount, 2), "48.00");
-    enter(w);
+    EXPECT_EQ(w->FCurRow, 3);
     EXPECT_EQ(w->labjesum->text(), "57.00");
     w->edtbz->setText("a,b's");
     {
@@ -718,6 +720,48 @@ TEST_P(SheetFigureWindows, EveryFigureAndTotalIsShownWhole)
 
 MORVANE_DB_SUITE(SheetEntryTest);
 MORVANE_DB_ROWS(SheetFigureWindows, kSheetFigureRows);
+
+// A sheet typed in one burst, from the store room on, faster than the window answers: every
+// key is queued before the first lookup runs. Enter on the price (proposed or typed) ends the
+// line, since the amount takes no keys, so the second material lands in the second row.
+struct SheetBurstRow {
+    const char *name;
+    const char *keys; // "\n" is Enter
+    const char *lines[2];
+};
+const SheetBurstRow kSheetBurstRows[] = {
+    // 002 priced from the book (4 for 12.00), 001 from its last purchase price (2.00).
+    {"proposed_prices", "02\n002\n3\n\n001\n2\n\n", {"002|3.00|3.00|9.00", "001|2.00|2.00|4.00"}},
+    // No price to propose: the price is typed.
+    {"typed_prices", "02\n003\n3\n7\n004\n1\n5\n", {"003|3.00|7.00|21.00", "004|1.00|5.00|5.00"}},
+};
+
+class SheetBurstTest : public SheetEntryTest {};
+
+TEST_P(SheetBurstTest, TwoLinesTypedInOneBurstAreBothKept)
+{
+    const SheetBurstRow &row = mvtest::currentRow(kSheetBurstRows);
+    main().run("insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje) values('02','','002',4,12)");
+    TfrmMaterialInventory *w = open();
+    ASSERT_NE(w, nullptr);
+    w->edtlsdmc->setFocus();
+    ASSERT_TRUE(w->edtlsdmc->hasFocus());
+
+    mvtest::TypeBurst(QString::fromUtf8(row.keys));
+
+    EXPECT_EQ(w->StoreCode, "02");
+    ASSERT_EQ(w->LineCount(), 2);
+    for (int r = 1; r <= 2; ++r) {
+        const TInventoryRecord &l = *w->Lines.GetItem(r - 1);
+        const QString line = l.f_clbm + "|" + w->Cell(TfrmMaterialInventory::icQuantity, r) + "|"
+                             + w->Cell(TfrmMaterialInventory::icPrice, r) + "|" + w->Cell(TfrmMaterialInventory::icAmount, r);
+        EXPECT_EQ(line, QString::fromUtf8(row.lines[r - 1])) << "row " << r;
+    }
+    EXPECT_EQ(w->FCurRow, 3);
+    EXPECT_EQ(w->FCurCol, TfrmMaterialInventory::icMaterial);
+}
+
+MORVANE_DB_ROWS(SheetBurstTest, kSheetBurstRows);
 
 } // namespace
 
