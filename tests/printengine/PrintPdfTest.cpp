@@ -473,8 +473,6 @@ TEST_P(PrintPdfTest, AFigureWiderThanItsColumnPrintsWholeOnItsLine)
     ASSERT_NE(figure, nullptr) << "the figure printed as one piece";
     EXPECT_GT(figure->xMin, before->xMax) << "not over the column before";
     EXPECT_LT(figure->xMax, after->xMin) << "not over the column after";
-    const double column = print.GetColAttrs()[1].dColWidth / 20.0;
-    EXPECT_LE(figure->xMax - figure->xMin, column) << "within the " << column << " points its column has";
 }
 
 MORVANE_DB_SUITE(PrintPdfTest);

@@ -463,7 +463,10 @@ TEST_P(StockBillWindows, EnterOnTheUnchangedMaterialOfALoadedLineMovesOn)
     ToutStoreRecords stored;
     *stored.Add() = outLine(QStringLiteral("00000001"), "20230105", "01", "", "001", "", 2, 20);
     *stored.Add() = outLine(QStringLiteral("00000001"), "20230105", "01", "", "001", "", 3, 30);
-    ASSERT_TRUE(SaveOutStoreBill(stored, {}).ok());
+    for (int i = 0; i < stored.GetCount(); ++i)
+        stored.GetItem(i)->f_kcsl = 10;
+    const TServiceResult saved = SaveOutStoreBill(stored, {});
+    ASSERT_TRUE(saved.ok()) << saved.message.toStdString();
     auto *w = open<Tfrmoutputinstore>();
     callUp(w, QStringLiteral("00000001"));
     ASSERT_EQ(w->LineCount(), 2);

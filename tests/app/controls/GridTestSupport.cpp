@@ -204,8 +204,11 @@ QString cutTotal(QLabel *label, TAdvStringGrid *grid, int column)
     if (inkWidth(label->grab().toImage(), label->rect()) < textInkWidth(text, label->font()) - 1)
         faults << QStringLiteral("drawn cut");
     const QRect cell = grid->CellRect(column, 0);
-    const QPoint left = grid->viewport()->mapTo(label->parentWidget(), cell.topLeft());
-    if (label->x() < left.x() - 2 || label->geometry().right() > left.x() + cell.width() + 1)
+    // In the window's coordinates: the label may stand on a panel beside the grid, not inside it.
+    const QWidget *top = grid->window();
+    const QPoint left = grid->viewport()->mapTo(top, cell.topLeft());
+    const QPoint at = label->mapTo(top, QPoint(0, 0));
+    if (at.x() < left.x() - 2 || at.x() + label->width() - 1 > left.x() + cell.width() + 1)
         faults << QStringLiteral("beyond its column");
     return faults.isEmpty() ? QString() : text + QStringLiteral(": ") + faults.join(QStringLiteral(", "));
 }

@@ -30,13 +30,13 @@ struct PurchaseBurstRow {
     const char *keys; // "\n" is Enter
 };
 // Bills: material, Enter, quantity, Enter, price, Enter, twice. Money bills: department,
-// clerk, the department's bank and account, the partner, its bank and account, the way of
+// clerk (whose lookup goes on to the partner), the partner, its bank and account, the way of
 // paying, the amount.
 const PurchaseBurstRow kPurchaseBurstRows[] = {
     {"order", Order, "001\n3\n2.5\n002\n4\n2\n"},
     {"invoice", Invoice, "001\n3\n2.5\n002\n4\n2\n"},
-    {"payment", Payment, "01\nY1\n\n\nS1\n\n\n\n12.5\n"},
-    {"receipt", Receipt, "01\nY1\n\n\nK1\n\n\n\n12.5\n"},
+    {"payment", Payment, "01\nY1\nS1\n\n\n\n12.5\n"},
+    {"receipt", Receipt, "01\nY1\nK1\n\n\n\n12.5\n"},
 };
 
 class PurchaseBurst : public PurchaseDbTest {
@@ -157,8 +157,8 @@ TEST_P(PurchaseBurst, AWholeLineTypedInOneBurstIsKept)
     EXPECT_EQ(w->P.edtbmmc->text(), QStringLiteral("生产部"));
     EXPECT_EQ(w->P.edtywy->text(), QStringLiteral("张三"));
     EXPECT_EQ(w->P.edtgysmc->text(), row.window == Payment ? QStringLiteral("甲供应商") : QStringLiteral("甲客户"));
-    EXPECT_EQ(w->P.edtfkje->text(), QStringLiteral("12.5"));
-    EXPECT_TRUE(w->P.cmbfkzl->hasFocus()) << "Enter after the amount goes on to the kind of payment";
+    EXPECT_EQ(w->P.edtfkje->text(), QStringLiteral("12.50")) << "the amount, formatted as it is left";
+    EXPECT_EQ(w->focusWidget(), w->P.cmbfkzl) << "Enter after the amount goes on to the kind of payment";
 }
 
 MORVANE_DB_ROWS(PurchaseBurst, kPurchaseBurstRows);

@@ -571,13 +571,12 @@ protected:
         enter(w, "3");
         enter(w);
         EXPECT_EQ(w->Cell(TfrmMaterialInventory::icAmount, 1), "9.00");
-        // Back to the price (and the quantity), typed over.
-        QTest::keyClick(w->edtCELLS, Qt::Key_Home);
-        QTest::keyClick(w->edtCELLS, Qt::Key_Left);
-        if (!c.price) {
-            QTest::keyClick(w->edtCELLS, Qt::Key_Home);
-            QTest::keyClick(w->edtCELLS, Qt::Key_Left);
-        }
+        EXPECT_EQ(w->FCurRow, 2) << "Enter past the price goes on to the next line";
+        // Back to the price (or the quantity) of the line, as a click puts the editor there,
+        // typed over.
+        w->FCurRow = 1;
+        w->FCurCol = c.price ? TfrmMaterialInventory::icPrice : TfrmMaterialInventory::icQuantity;
+        w->PlaceCellEditor();
         EXPECT_EQ(w->FCurCol, c.price ? TfrmMaterialInventory::icPrice : TfrmMaterialInventory::icQuantity);
         w->edtCELLS->selectAll();
         QTest::keyClick(w->edtCELLS, Qt::Key_Backspace);

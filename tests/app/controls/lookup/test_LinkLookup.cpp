@@ -530,11 +530,12 @@ TEST_P(LinkLookup, PositionsOfTheStoreRoomAndTheConfirmedPickFillsTheRecord)
     EXPECT_FALSE(link->ListVisible());
     EXPECT_TRUE(position.f_cwbm.isEmpty());
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("没有找到与“B”相符的记录！")});
-    // Nothing typed and no position in the store room: said too, so the Enter is answered.
-    script.answer(mv::IDOK);
+    // Nothing typed and no position in the store room: no position is the value, the line
+    // goes on without a question (a store room without positions takes lines).
     lookup(QString(), QStringLiteral("09"));
     EXPECT_FALSE(link->ListVisible());
-    EXPECT_EQ(script.texts().value(1), QStringLiteral("没有可供选择的记录！"));
+    EXPECT_TRUE(position.f_cwbm.isEmpty());
+    EXPECT_EQ(script.count(), 1);
 }
 
 // Enter on an empty field with nothing to list ends in a message, the focus back on the

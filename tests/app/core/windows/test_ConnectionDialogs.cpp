@@ -272,8 +272,8 @@ TEST_F(ConnectionDialogs, ServerKeysWalkTheFields)
     const Step steps[] = {
         {dialog.edtDBServer, Qt::Key_Return, dialog.edtUser}, {dialog.edtDBServer, Qt::Key_Down, dialog.edtUser},
         {dialog.edtUser, Qt::Key_Return, dialog.edtPwd},      {dialog.edtUser, Qt::Key_Down, dialog.edtPwd},
-        {dialog.edtUser, Qt::Key_Up, dialog.edtDBServer},     {dialog.edtPwd, Qt::Key_Return, dialog.edtDWMC},
-        {dialog.edtPwd, Qt::Key_Up, dialog.edtUser},          {dialog.edtDWMC, Qt::Key_Return, dialog.btnOK},
+        {dialog.edtUser, Qt::Key_Up, dialog.edtDBServer},     {dialog.edtPwd, Qt::Key_Return, dialog.btnOK},
+        {dialog.edtPwd, Qt::Key_Up, dialog.edtUser},
     };
     for (const Step &s : steps) {
         s.from->setFocus();
