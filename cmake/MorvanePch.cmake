@@ -71,7 +71,9 @@ function(mv_apply_precompiled_headers)
     # with fewer sources than that gains nothing. A shared one costs nothing more.
     get_target_property(own_options ${t} COMPILE_OPTIONS)
     if(own_options)
-      list(REMOVE_ITEM own_options ${base_options})
+      # An optimisation level of its own (the test programs' -O1) changes the code made, not
+      # the headers parsed: the shared header still fits.
+      list(REMOVE_ITEM own_options ${base_options} -O1)
     else()
       set(own_options "")
     endif()
