@@ -67,25 +67,65 @@ bool sameText(QByteArrayView stored, const QString &text)
 // Whether the stored value is what writing the value (as the connection binds it) stores.
 // Where the column's type would convert the value, a difference is assumed: the line is
 // then written again, as it always was.
+namespace {
+
+// Whether stored bytes read as the text where both are plain ASCII without a NUL, which is its
+// own stored form: 1 the same, 0 not; -1 where that cannot tell (another character, or one
+// side longer), and the whole comparison must.
+int asciiSame(QByteArrayView stored, const QString &text)
+{
+    const qsizetype n = stored.size();
+    if (n != text.size())
+        return -1;
+    const QChar *chars = text.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(stored[i]);
+        const char16_t c = chars[i].unicode();
+        if (b >= 0x80 || c >= 0x80 || c == 0)
+            return -1;
+        if (b != c)
+            return 0;
+    }
+    return 1;
+}
+
+// The whole number a variant of an integral type holds.
+long long integralOf(const QVariant &value, int type)
+{
+    switch (type) {
+    case QMetaType::Int: return *static_cast<const int *>(value.constData());
+    case QMetaType::LongLong: return *static_cast<const qlonglong *>(value.constData());
+    default: return value.toLongLong();
+    }
+}
+
+} // namespace
+
 bool storedAs(const mv::NativeValue &stored, const QVariant &value)
 {
     const int type = value.metaType().id();
-    // A null text binds as an empty one, any other as its stored form (mv::bindable).
+    // A null text binds as an empty one, any other as its stored form (mv::bindable). Codes,
+    // dates and flags are plain ASCII: a save compares thousands of them.
     if (type == QMetaType::QString) {
+        if (stored.type != QMetaType::QString)
+            return false;
         const QString &text = *static_cast<const QString *>(value.constData());
-        return stored.type == QMetaType::QString && sameText(stored.bytes, mv::isStoredForm(text) ? text : mv::storedText(text));
+        if (const int same = asciiSame(stored.bytes, text); same >= 0)
+            return same == 1;
+        return sameText(stored.bytes, mv::isStoredForm(text) ? text : mv::storedText(text));
     }
     if (!value.isValid() || value.isNull())
         return stored.type == QMetaType::UnknownType;
     if (stored.type == QMetaType::UnknownType)
         return false;
     if (type == QMetaType::Double)
-        return stored.type == QMetaType::Double && sameBits(stored.real, value.toDouble());
+        return stored.type == QMetaType::Double && sameBits(stored.real, *static_cast<const double *>(value.constData()));
     if (integralType(type)) {
+        const long long whole = integralOf(value, type);
         if (integralType(stored.type))
-            return stored.integer == value.toLongLong();
+            return stored.integer == whole;
         if (stored.type == QMetaType::Double)
-            return sameBits(stored.real, double(value.toLongLong()));
+            return sameBits(stored.real, double(whole));
     }
     return false;
 }
