@@ -559,7 +559,7 @@ TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, con
         }
         parts.stock = std::move(check);
     }
-    return SaveBillRows(parts, edit);
+    return SaveBillRows(MainConnection(), parts, edit);
 }
 
 bool ValuationNumberTaken(mv::Connection &conn, const QString &number)
