@@ -719,10 +719,11 @@ void TLink::RunNameSearch(const TreeKind &def, TDataSet &ds, const QString &text
         // No more than one row over a list is read, as the rows come; a list's rows are put
         // in its order after. A text found in many names reads no rows at all: the file
         // database counts first (its name index answers twice in less time than it takes
-        // to read the rows), the server counts where it reads them and sends none when
-        // there are too many (its index is read once). The offset keeps each limit inside
-        // its select: SQLite would otherwise merge the inner select into the outer one and
-        // sort every match before it stops.
+        // to read the rows), the server counts where it reads them and sends one row alone
+        // when there are too many, so that none, too many and a list are all told by one
+        // statement (the index is read once). The offset keeps each limit inside its
+        // select: SQLite would otherwise merge the inner select into the outer one and sort
+        // every match before it stops.
         const QString limit = QStringLiteral(" limit %1 offset 0").arg(kMaxListRows + 1);
         if (!ds.connection() || ds.connection()->kind() == mv::DbKind::Jet) {
             ds.open(QStringLiteral("select count(*) as f_count from (select 1 as f_one") + from + limit + QStringLiteral(") c"), values);
@@ -738,20 +739,13 @@ void TLink::RunNameSearch(const TreeKind &def, TDataSet &ds, const QString &text
             }
             ds.open(QStringLiteral(" select * from (select a.*") + from + limit + QStringLiteral(") m") + order, values);
         } else {
-            ds.open(QStringLiteral(" select * from (select m.*, count(*) over () as f_matches from (select a.*") + from + limit
-                        + QStringLiteral(") m) w where f_matches <= %1").arg(kMaxListRows) + order,
+            ds.open(QStringLiteral(" select * from (select m.*, count(*) over () as f_matches, row_number() over () as f_first from "
+                                   "(select a.*")
+                        + from + limit + QStringLiteral(") m) w where f_matches <= %1 or f_first = 1").arg(kMaxListRows) + order,
                     values);
-            // No rows is either none or too many: one matching row, looked for alone, tells.
-            if (ds.isEmpty()) {
+            if (!ds.isEmpty() && ds.value(QStringLiteral("f_matches")).toLongLong() > kMaxListRows) {
                 ds.close();
-                ds.open(QStringLiteral("select count(*) as f_count from (select 1 as f_one") + from + QStringLiteral(" limit 1) c"),
-                        values);
-                const bool any = ds.value(QStringLiteral("f_count")).toInt() > 0;
-                ds.close();
-                if (any)
-                    TooManyFound();
-                else
-                    NothingFound(text);
+                TooManyFound();
                 return;
             }
         }
