@@ -40,9 +40,4 @@ pg_start || { echo "could not start the PostgreSQL test server" >&2; exit 1; }
 # With the server up every PostgreSQL suite must run: a missing server fails, never skips.
 export MORVANE_PG_REQUIRED=1
 
-# The suites mostly wait (on the server, on their files, on their peers): eight of them at
-# once kept about one core busy, so a machine with fewer cores still runs eight at a time.
-jobs=$(nproc)
-[ "$jobs" -ge 8 ] || jobs=8
-jobs=${CTEST_PARALLEL_LEVEL:-$jobs}
-cd "$root/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" "$@"
+cd "$root/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" "$@"
