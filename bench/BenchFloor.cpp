@@ -1368,6 +1368,12 @@ bool addTotalsChange(ChangeWork &work, const Target &target, const QString &tabl
     return true;
 }
 
+void addTotalsExamined(ChangeWork &work, const QString &table, const QStringList &keys, const Rows &keyRows)
+{
+    if (keyRows.count() > 0)
+        work.totalsExamined.push_back(KeyedRows{table, keys, {}, keyRows});
+}
+
 ChangeTimes runChange(const Target &target, const ChangeWork &work, ChangeWay way, QString *error, bool scopeFirst)
 {
     ChangeTimes times;
@@ -1377,9 +1383,14 @@ ChangeTimes runChange(const Target &target, const ChangeWork &work, ChangeWay wa
     for (const QString &table : QStringList{work.billRead.table, work.billNew.table})
         if (!table.isEmpty() && !db.loadTypes(table))
             return times;
-    for (const KeyedRows &k : work.totalsRead)
-        if (!db.loadTypes(k.table))
-            return times;
+    for (const std::vector<KeyedRows> *step : {&work.totalsRead, &work.totalsExamined})
+        for (const KeyedRows &k : *step)
+            if (!db.loadTypes(k.table))
+                return times;
+    const auto readExamined = [&] {
+        return std::all_of(work.totalsExamined.begin(), work.totalsExamined.end(),
+                           [&](const KeyedRows &k) { return runKeyed(db, k, KeyedStep::Read); });
+    };
     const bool byPlace = way == ChangeWay::ByPlace;
     const bool billInPlace = way != ChangeWay::Rewrite && work.billChanged.rows.count() > 0;
     Places billPlaces;
@@ -1405,7 +1416,7 @@ ChangeTimes runChange(const Target &target, const ChangeWork &work, ChangeWay wa
     // the change's work, as a program's connection has long had it. Here too what the places'
     // keys look like as the driver gives them back.
     if (!db.exec("begin") || (byPlace && !learnKeys(db, keysOf(work.billChanged), billPlaces))
-        || !runKeyed(db, work.billRead, KeyedStep::Read, billPlacesRead))
+        || !runKeyed(db, work.billRead, KeyedStep::Read, billPlacesRead) || !readExamined())
         return times;
     for (std::size_t t = 0; t < work.totalsRead.size(); ++t) {
         double ignored[2];
@@ -1417,7 +1428,7 @@ ChangeTimes runChange(const Target &target, const ChangeWork &work, ChangeWay wa
         return times;
     double slowerReads = 0;
     const auto start = Clock::now();
-    if (!db.exec("begin") || !runKeyed(db, work.billRead, KeyedStep::Read, billPlacesRead))
+    if (!db.exec("begin") || !runKeyed(db, work.billRead, KeyedStep::Read, billPlacesRead) || !readExamined())
         return times;
     for (std::size_t t = 0; t < work.totalsRead.size(); ++t) {
         double byKey = 0, byScope = 0;
@@ -1500,6 +1511,11 @@ std::string describeChange(const ChangeWork &work)
     if (work.billNew.rows.count())
         out += rows(work.billNew.rows.count()) + " of the bill " + (work.billChanged.rows.count() ? "rewritten" : "inserted") + "; ";
     out += rows(totalsRows) + " of " + std::to_string(work.totalsChanged.size()) + " totals tables read and rewritten; ";
+    std::size_t examined = 0;
+    for (const KeyedRows &k : work.totalsExamined)
+        examined += k.rows.count();
+    if (examined)
+        out += rows(examined) + " more the lines reach read, whose figures stay; ";
     return out + "each rewrite the fastest of delete and insert, update by key, or update by row place read with the rows; one transaction";
 }
 
