@@ -7,7 +7,6 @@
 #include <QStringBuilder>
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 
 namespace stats {
 
@@ -155,13 +154,7 @@ public:
                 parts.append(part.sql);
                 values += part.values;
             }
-        // The row's place is read along to order the lines of one date and part by. The file
-        // database orders by the date alone, the parts merged as their date indexes give them
-        // (the kinds and parts of one date are put in order as the lines are taken): ordered
-        // by kind and part as well it read every line through the live-bill index and sorted
-        // them all, twice the time of the read itself.
-        if (m_sql.kind() == mv::DbKind::Jet)
-            return parts.join(QStringLiteral(" union all ")) + QStringLiteral(" order by 1");
+        // The row's place is read along to order the lines of one date and part by.
         return QStringLiteral("select f_rq, f_djh, f_flag, f_zy, f_sl, f_je, f_part, f_row from (")
                + parts.join(QStringLiteral(" union all ")) + QStringLiteral(") lines order by f_rq, f_flag, f_part");
     }
@@ -376,34 +369,34 @@ void ReadGoodsLedgerLines(mv::Connection &conn, const TGoodsLedgerConditions &c,
     // Straight from the database library: a variant for every value of a hundred thousand
     // lines would cost more than the statement.
     TNativeRead q(conn, statements);
-    // The statement orders by date (and on the server by kind and part as well); the lines of
-    // one date are put in the order of kind, part and the place they were stored in here,
-    // where it takes a moment: the server compares row places slowly, and sorting by them took
-    // it twice as long as the rest of its work.
+    // The statement orders by date, kind and part; the lines of one date and part are put in
+    // the order they were stored here, where it takes a moment: the server compares row
+    // places slowly, and sorting by them took it twice as long as the rest of its work.
     struct TPlacedLine {
-        long long part, place;
+        long long place;
         TGoodsLedgerLine line;
     };
     std::vector<TPlacedLine> run;
     TRepeatedText dates, numbers, summaries;
     bool runDateNull = false;
+    long long runPart = -1;
     auto flush = [&] {
-        auto inOrder = [](const TPlacedLine &a, const TPlacedLine &b) {
-            return std::tie(a.line.kind, a.part, a.place) < std::tie(b.line.kind, b.part, b.place);
-        };
-        if (!std::is_sorted(run.begin(), run.end(), inOrder))
-            std::sort(run.begin(), run.end(), inOrder);
+        auto byPlace = [](const TPlacedLine &a, const TPlacedLine &b) { return a.place < b.place; };
+        if (!std::is_sorted(run.begin(), run.end(), byPlace))
+            std::sort(run.begin(), run.end(), byPlace);
         for (const TPlacedLine &p : run)
             take(p.line);
         run.clear();
     };
     while (q.next()) {
+        const long long part = q.integer(6);
         const bool dateNull = q.isNull(0);
         QString date = dates.read(q, 0);
-        if (!run.empty() && (dateNull != runDateNull || date != run.front().line.date))
+        if (!run.empty() && (part != runPart || dateNull != runDateNull || date != run.front().line.date))
             flush();
+        runPart = part;
         runDateNull = dateNull;
-        TGoodsLedgerLine &line = run.emplace_back(TPlacedLine{q.integer(6), q.place(7), {}}).line;
+        TGoodsLedgerLine &line = run.emplace_back(TPlacedLine{q.place(7), {}}).line;
         line.date = std::move(date);
         line.number = numbers.read(q, 1);
         line.kind = int(q.integer(2));
