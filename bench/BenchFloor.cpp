@@ -1155,13 +1155,13 @@ std::string scopeSql(const ChangeDb &db, const KeyedRows &k, std::size_t count)
 
 // Every row of the scope of k's rows read with its places, in as few statements as the
 // parameters allow.
-bool readScope(ChangeDb &db, const KeyedRows &k, const Rows &scope, Places &places)
+bool readScope(ChangeDb &db, const KeyedRows &k, const Rows &scope, Places *places)
 {
     const std::size_t total = scope.count();
     const std::size_t per = db.server() ? std::max<std::size_t>(1, total) : std::max<std::size_t>(1, db.maxParameters());
     for (std::size_t from = 0; from < total; from += per) {
         const std::size_t count = std::min(per, total - from);
-        if (!db.run(scopeSql(db, k, count), scope, from, count, &places, true))
+        if (!db.run(scopeSql(db, k, count), scope, from, count, places, true))
             return false;
     }
     return true;
@@ -1387,9 +1387,25 @@ ChangeTimes runChange(const Target &target, const ChangeWork &work, ChangeWay wa
         for (const KeyedRows &k : *step)
             if (!db.loadTypes(k.table))
                 return times;
-    const auto readExamined = [&] {
-        return std::all_of(work.totalsExamined.begin(), work.totalsExamined.end(),
-                           [&](const KeyedRows &k) { return runKeyed(db, k, KeyedStep::Read); });
+    // The rows read whose figures stay, each table both by their keys and as the whole scope
+    // their keys' first column names, timed apart: slower receives the slower ways' seconds.
+    std::vector<Rows> examinedScopes;
+    for (const KeyedRows &k : work.totalsExamined)
+        examinedScopes.push_back(scopeOf(k));
+    const auto readExamined = [&](double *slower) {
+        for (std::size_t t = 0; t < work.totalsExamined.size(); ++t) {
+            double seconds[2];
+            for (int scope = 0; scope < 2; ++scope) {
+                const auto start = Clock::now();
+                if (!(scope ? readScope(db, work.totalsExamined[t], examinedScopes[t], nullptr)
+                            : runKeyed(db, work.totalsExamined[t], KeyedStep::Read)))
+                    return false;
+                seconds[scope] = secondsSince(start);
+            }
+            if (slower)
+                *slower += std::max(seconds[0], seconds[1]);
+        }
+        return true;
     };
     const bool byPlace = way == ChangeWay::ByPlace;
     const bool billInPlace = way != ChangeWay::Rewrite && work.billChanged.rows.count() > 0;
@@ -1405,7 +1421,7 @@ ChangeTimes runChange(const Target &target, const ChangeWork &work, ChangeWay wa
         for (int order = 0; order < 2; ++order) {
             const bool scope = (order == 0) == scopeFirst;
             const auto start = Clock::now();
-            if (!(scope ? readScope(db, work.totalsRead[t], scopes[t], totalsPlaces[t])
+            if (!(scope ? readScope(db, work.totalsRead[t], scopes[t], &totalsPlaces[t])
                         : runKeyed(db, work.totalsRead[t], KeyedStep::Read, &totalsPlaces[t])))
                 return false;
             (scope ? byScope : byKey)[0] = secondsSince(start);
@@ -1416,7 +1432,7 @@ ChangeTimes runChange(const Target &target, const ChangeWork &work, ChangeWay wa
     // the change's work, as a program's connection has long had it. Here too what the places'
     // keys look like as the driver gives them back.
     if (!db.exec("begin") || (byPlace && !learnKeys(db, keysOf(work.billChanged), billPlaces))
-        || !runKeyed(db, work.billRead, KeyedStep::Read, billPlacesRead) || !readExamined())
+        || !runKeyed(db, work.billRead, KeyedStep::Read, billPlacesRead) || !readExamined(nullptr))
         return times;
     for (std::size_t t = 0; t < work.totalsRead.size(); ++t) {
         double ignored[2];
@@ -1428,7 +1444,7 @@ ChangeTimes runChange(const Target &target, const ChangeWork &work, ChangeWay wa
         return times;
     double slowerReads = 0;
     const auto start = Clock::now();
-    if (!db.exec("begin") || !runKeyed(db, work.billRead, KeyedStep::Read, billPlacesRead) || !readExamined())
+    if (!db.exec("begin") || !runKeyed(db, work.billRead, KeyedStep::Read, billPlacesRead) || !readExamined(&slowerReads))
         return times;
     for (std::size_t t = 0; t < work.totalsRead.size(); ++t) {
         double byKey = 0, byScope = 0;
