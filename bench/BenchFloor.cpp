@@ -1155,13 +1155,13 @@ std::string scopeSql(const ChangeDb &db, const KeyedRows &k, std::size_t count)
 
 // Every row of the scope of k's rows read with its places, in as few statements as the
 // parameters allow.
-bool readScope(ChangeDb &db, const KeyedRows &k, const Rows &scope, Places &places)
+bool readScope(ChangeDb &db, const KeyedRows &k, const Rows &scope, Places *places)
 {
     const std::size_t total = scope.count();
     const std::size_t per = db.server() ? std::max<std::size_t>(1, total) : std::max<std::size_t>(1, db.maxParameters());
     for (std::size_t from = 0; from < total; from += per) {
         const std::size_t count = std::min(per, total - from);
-        if (!db.run(scopeSql(db, k, count), scope, from, count, &places, true))
+        if (!db.run(scopeSql(db, k, count), scope, from, count, places, true))
             return false;
     }
     return true;
@@ -1368,6 +1368,12 @@ bool addTotalsChange(ChangeWork &work, const Target &target, const QString &tabl
     return true;
 }
 
+void addTotalsExamined(ChangeWork &work, const QString &table, const QStringList &keys, const Rows &keyRows)
+{
+    if (keyRows.count() > 0)
+        work.totalsExamined.push_back(KeyedRows{table, keys, {}, keyRows});
+}
+
 ChangeTimes runChange(const Target &target, const ChangeWork &work, ChangeWay way, QString *error, bool scopeFirst)
 {
     ChangeTimes times;
@@ -1377,9 +1383,30 @@ ChangeTimes runChange(const Target &target, const ChangeWork &work, ChangeWay wa
     for (const QString &table : QStringList{work.billRead.table, work.billNew.table})
         if (!table.isEmpty() && !db.loadTypes(table))
             return times;
-    for (const KeyedRows &k : work.totalsRead)
-        if (!db.loadTypes(k.table))
-            return times;
+    for (const std::vector<KeyedRows> *step : {&work.totalsRead, &work.totalsExamined})
+        for (const KeyedRows &k : *step)
+            if (!db.loadTypes(k.table))
+                return times;
+    // The rows read whose figures stay, each table both by their keys and as the whole scope
+    // their keys' first column names, timed apart: slower receives the slower ways' seconds.
+    std::vector<Rows> examinedScopes;
+    for (const KeyedRows &k : work.totalsExamined)
+        examinedScopes.push_back(scopeOf(k));
+    const auto readExamined = [&](double *slower) {
+        for (std::size_t t = 0; t < work.totalsExamined.size(); ++t) {
+            double seconds[2];
+            for (int scope = 0; scope < 2; ++scope) {
+                const auto start = Clock::now();
+                if (!(scope ? readScope(db, work.totalsExamined[t], examinedScopes[t], nullptr)
+                            : runKeyed(db, work.totalsExamined[t], KeyedStep::Read)))
+                    return false;
+                seconds[scope] = secondsSince(start);
+            }
+            if (slower)
+                *slower += std::max(seconds[0], seconds[1]);
+        }
+        return true;
+    };
     const bool byPlace = way == ChangeWay::ByPlace;
     const bool billInPlace = way != ChangeWay::Rewrite && work.billChanged.rows.count() > 0;
     Places billPlaces;
@@ -1394,7 +1421,7 @@ ChangeTimes runChange(const Target &target, const ChangeWork &work, ChangeWay wa
         for (int order = 0; order < 2; ++order) {
             const bool scope = (order == 0) == scopeFirst;
             const auto start = Clock::now();
-            if (!(scope ? readScope(db, work.totalsRead[t], scopes[t], totalsPlaces[t])
+            if (!(scope ? readScope(db, work.totalsRead[t], scopes[t], &totalsPlaces[t])
                         : runKeyed(db, work.totalsRead[t], KeyedStep::Read, &totalsPlaces[t])))
                 return false;
             (scope ? byScope : byKey)[0] = secondsSince(start);
@@ -1405,7 +1432,7 @@ ChangeTimes runChange(const Target &target, const ChangeWork &work, ChangeWay wa
     // the change's work, as a program's connection has long had it. Here too what the places'
     // keys look like as the driver gives them back.
     if (!db.exec("begin") || (byPlace && !learnKeys(db, keysOf(work.billChanged), billPlaces))
-        || !runKeyed(db, work.billRead, KeyedStep::Read, billPlacesRead))
+        || !runKeyed(db, work.billRead, KeyedStep::Read, billPlacesRead) || !readExamined(nullptr))
         return times;
     for (std::size_t t = 0; t < work.totalsRead.size(); ++t) {
         double ignored[2];
@@ -1417,7 +1444,7 @@ ChangeTimes runChange(const Target &target, const ChangeWork &work, ChangeWay wa
         return times;
     double slowerReads = 0;
     const auto start = Clock::now();
-    if (!db.exec("begin") || !runKeyed(db, work.billRead, KeyedStep::Read, billPlacesRead))
+    if (!db.exec("begin") || !runKeyed(db, work.billRead, KeyedStep::Read, billPlacesRead) || !readExamined(&slowerReads))
         return times;
     for (std::size_t t = 0; t < work.totalsRead.size(); ++t) {
         double byKey = 0, byScope = 0;
@@ -1500,6 +1527,11 @@ std::string describeChange(const ChangeWork &work)
     if (work.billNew.rows.count())
         out += rows(work.billNew.rows.count()) + " of the bill " + (work.billChanged.rows.count() ? "rewritten" : "inserted") + "; ";
     out += rows(totalsRows) + " of " + std::to_string(work.totalsChanged.size()) + " totals tables read and rewritten; ";
+    std::size_t examined = 0;
+    for (const KeyedRows &k : work.totalsExamined)
+        examined += k.rows.count();
+    if (examined)
+        out += rows(examined) + " more the lines reach read, whose figures stay; ";
     return out + "each rewrite the fastest of delete and insert, update by key, or update by row place read with the rows; one transaction";
 }
 

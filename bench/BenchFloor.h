@@ -91,7 +91,10 @@ struct KeyedRows {
 
 // The change of a stored bill as the floor does it, every row worked out before any clock:
 //   1. the stored bill read by its key (the number), every value fetched;
-//   2. the totals rows the change touches read, one SELECT a table by their keys;
+//   2. the totals rows the change touches read, one SELECT a table by their keys: the rows
+//      it alters (totalsRead) and the rows the stored and new lines reach whose figures come
+//      out as they were (totalsExamined), which a change knows to leave only from their
+//      figures, so they are read as well;
 //   3. the bill's changed rows rewritten (billGone deleted, billNew inserted) or, the other
 //      way, updated in place in the columns that change (billChanged; no rows there: a new
 //      bill, which only an insert writes);
@@ -103,6 +106,7 @@ struct KeyedRows {
 struct ChangeWork {
     KeyedRows billRead;
     std::vector<KeyedRows> totalsRead;
+    std::vector<KeyedRows> totalsExamined;
     KeyedRows billGone;
     TableInsert billNew;
     KeyedRows billChanged;
@@ -124,6 +128,9 @@ void setBillChange(ChangeWork &work, const QString &table, const QStringList &co
 // before any clock; false with *error set when a row is not there.
 bool addTotalsChange(ChangeWork &work, const Target &target, const QString &table, const QStringList &keys, const QStringList &columns,
                      const Rows &changed, QString *error = nullptr);
+
+// The totals rows of a table (their keys) that the change reads but leaves as they were.
+void addTotalsExamined(ChangeWork &work, const QString &table, const QStringList &keys, const Rows &keyRows);
 
 // One run of a change in one transaction, its writes done one way: the seconds of what every
 // way does (begin, the reads, commit), of the bill's writes and of the totals' writes; fixed

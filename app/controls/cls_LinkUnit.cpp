@@ -431,15 +431,24 @@ void TLink::EndLookup()
     SearchText.clear();
 }
 
+namespace {
+
+// A project and a store position may stay empty: with none typed and none to list, "no
+// project" or "no position" is the value (a store room without positions takes lines).
+bool MayStayEmpty(const QString &kind)
+{
+    return kind == QLatin1String("XiangMu") || kind == QLatin1String("CangWei");
+}
+
+} // namespace
+
 void TLink::NothingFound(const QString &typed)
 {
     EndLookup();
     // Every lookup ends in a list, a value or a message: a typed text that matches nothing is
     // said, and so is nothing typed where there is nothing to list (no material man), so the
     // user does not wait for a list that never comes.
-    // A project and a store position may stay empty: with none typed and none to list, "no
-    // project" or "no position" is the value (a store room without positions takes lines).
-    if (typed.trimmed().isEmpty() && (Kind == QLatin1String("XiangMu") || Kind == QLatin1String("CangWei")))
+    if (typed.trimmed().isEmpty() && MayStayEmpty(Kind))
         return;
     const QString text = typed.trimmed().isEmpty() ? QStringLiteral("没有可供选择的记录！")
                                                    : QStringLiteral("没有找到与“%1”相符的记录！").arg(typed.trimmed());

@@ -42,6 +42,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <map>
 #include <vector>
 
@@ -374,6 +375,9 @@ bool billChange(benchfloor::ChangeWork &work, const TInStoreRecords &stored, con
     benchfloor::setBillChange(work, table, lineColumns(), rawRows(stored), rawRows(lines), bill, QStringLiteral("f_dnxh"));
     const Totals before = readTotals();
     const Totals after = lineByLine(before, &stored, lines);
+    // Every totals row the stored and new lines reach: which of them change is known only
+    // from their figures, so the same work reads them all.
+    const Totals reached = lineByLine(lineByLine({}, nullptr, stored), nullptr, lines);
     for (const TotalsTable &t : totalsTables()) {
         const QString prefix = QString::fromLatin1(t.suffix) + QLatin1Char('|');
         // The rows that change and the columns in which any of them does.
@@ -402,9 +406,21 @@ bool billChange(benchfloor::ChangeWork &work, const TInStoreRecords &stored, con
                 row.append(entry->second.count(column) ? entry->second.at(column) : 0.0);
             rows.add(row);
         }
-        if (!benchfloor::addTotalsChange(work, target, mv::periodTable(kPeriod, QString::fromLatin1(t.suffix)), t.keys, columns, rows,
-                                         error))
+        const QString table = mv::periodTable(kPeriod, QString::fromLatin1(t.suffix));
+        if (!benchfloor::addTotalsChange(work, target, table, t.keys, columns, rows, error))
             return false;
+        std::set<QString> changedKeys;
+        for (const Totals::value_type *entry : changed)
+            changedKeys.insert(entry->first);
+        benchfloor::Rows examined;
+        for (const auto &entry : reached)
+            if (entry.first.startsWith(prefix) && !changedKeys.count(entry.first)) {
+                QVariantList key;
+                for (const QString &k : entry.first.mid(prefix.size()).split(QLatin1Char('|')))
+                    key.append(k);
+                examined.add(key);
+            }
+        benchfloor::addTotalsExamined(work, table, t.keys, examined);
     }
     return true;
 }

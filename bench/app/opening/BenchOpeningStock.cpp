@@ -268,23 +268,30 @@ bool openingChange(benchfloor::ChangeWork &work, const QString &number, const QL
     benchfloor::setBillChange(work, table, lineColumns(), old ? floorRows(number, *old) : benchfloor::Rows{}, floorRows(number, lines),
                               bill, QStringLiteral("f_dnxh"));
     const Totals after = lineByLine(before, old, lines, true);
+    // Every totals row the stored and new lines reach: which of them change is known only
+    // from their figures, so the same work reads them all.
+    const Totals reached = lineByLine(old ? lineByLine({}, nullptr, *old, true) : Totals{}, nullptr, lines, true);
     for (const OpeningTotals &t : openingTotals()) {
-        benchfloor::Rows changed;
+        benchfloor::Rows changed, examined;
         const QString suffix = QString::fromLatin1(t.suffix);
         for (const auto &[key, figures] : after) {
             if (!key.startsWith(suffix))
                 continue;
-            if (const auto was = before.find(key); was != before.end() && samePair(was->second, figures))
-                continue;
             QVariantList row;
             for (const QString &k : key.mid(suffix.size()).split(QLatin1Char('|')).mid(0, t.keys.size()))
                 row.append(k);
+            if (const auto was = before.find(key); was != before.end() && samePair(was->second, figures)) {
+                if (reached.count(key))
+                    examined.add(row);
+                continue;
+            }
             row << figures.first << figures.second;
             changed.add(row);
         }
         if (!benchfloor::addTotalsChange(work, target, mv::periodTable(kPeriod, suffix), t.keys,
                                          {QStringLiteral("f_qcsl"), QStringLiteral("f_qcje")}, changed, error))
             return false;
+        benchfloor::addTotalsExamined(work, mv::periodTable(kPeriod, suffix), t.keys, examined);
     }
     return true;
 }

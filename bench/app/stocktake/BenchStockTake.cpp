@@ -6,8 +6,9 @@
 //
 // BM_Repost: re-posting a period whose bill lines are split over the four kinds, every box
 // ticked, against the floor it is held to, from the same totals (two pairs of every daily row
-// off): the faster of correcting what differs (each table's grouped sums, the rows that
-// differ updated, the keys missing inserted) and a rebuild of the four totals tables (emptied
+// off): the fastest of correcting what differs (each table's grouped sums, read from the lines
+// table by table or all from one reading of them, the rows that differ updated, the keys
+// missing inserted) and a rebuild of the four totals tables (emptied
 // and filled by one grouped INSERT … SELECT each), each warm in one transaction; re-posting
 // gives the totals the rebuild gives (checked, and reported as totals_equal). Lines at N and 2N.
 //
@@ -206,18 +207,30 @@ double aggregateRebuild(mv::Connection &c)
 
 // The other way, doing no more than re-posting does where the totals are mostly right: each
 // table's grouped sums made once, then only the totals rows whose figures differ written
-// (updated in place), and the keys missing inserted. Its seconds; -1 when it failed.
-double aggregateCorrect(mv::Connection &c)
+// (updated in place), and the keys missing inserted. The sums either each read from the
+// lines, or (once) the lines read one time into the sums by the finest key, the batch's
+// daily one, and every table's sums taken from those. Its seconds; -1 when it failed.
+double aggregateCorrect(mv::Connection &c, bool once)
 {
     QStringList statements;
     int n = 0;
+    const QString finest = QStringLiteral("mv_floor_finest");
+    if (once)
+        statements.append(QStringLiteral("create temp table ") + finest + QStringLiteral(" as select f_rq,f_ckbm,f_cwbm,f_clbm,f_pc,")
+                          + sumsOf(QStringLiteral("s_")) + QStringLiteral(" from (") + movements()
+                          + QStringLiteral(") m group by f_rq,f_ckbm,f_cwbm,f_clbm,f_pc"));
     for (const auto &target : kTotals) {
         const QString table = t(target.suffix);
         const QStringList keys = QString::fromLatin1(target.keys).split(QLatin1Char(','));
         const QString sums = QStringLiteral("mv_floor_sums%1").arg(++n);
+        QStringList finestSums;
+        for (const char *p : kPairs)
+            finestSums << QStringLiteral("sum(s_%1) as s_%1").arg(QLatin1String(p));
         statements.append(QStringLiteral("create temp table ") + sums + QStringLiteral(" as select ") + keys.join(QLatin1Char(','))
-                          + QLatin1Char(',') + sumsOf(QStringLiteral("s_")) + QStringLiteral(" from (") + movements()
-                          + QStringLiteral(") m group by ") + keys.join(QLatin1Char(',')));
+                          + QLatin1Char(',')
+                          + (once ? finestSums.join(QLatin1Char(',')) + QStringLiteral(" from ") + finest
+                                  : sumsOf(QStringLiteral("s_")) + QStringLiteral(" from (") + movements() + QStringLiteral(") m"))
+                          + QStringLiteral(" group by ") + keys.join(QLatin1Char(',')));
         QStringList set, differs, match;
         for (const char *p : kPairs) {
             set << QStringLiteral("f_%1=s.s_%1").arg(QLatin1String(p));
@@ -242,6 +255,8 @@ double aggregateCorrect(mv::Connection &c)
                           + there.join(QStringLiteral(" and ")) + QLatin1Char(')'));
         statements.append(QStringLiteral("drop table ") + sums);
     }
+    if (once)
+        statements.append(QStringLiteral("drop table ") + finest);
     return runFloor(c, statements);
 }
 
@@ -284,14 +299,16 @@ void repost(benchmark::State &state, mv::DbKind kind)
         // The floor from the state re-posting starts from, each of its ways, the faster
         // counted; both leave the totals right.
         putTotalsOff(c);
-        const double correcting = aggregateCorrect(c);
+        const double correctingEach = aggregateCorrect(c, false);
+        putTotalsOff(c);
+        const double correctingOnce = aggregateCorrect(c, true);
         putTotalsOff(c);
         const double rebuilding = aggregateRebuild(c);
-        if (correcting < 0 || rebuilding < 0) {
+        if (correctingEach < 0 || correctingOnce < 0 || rebuilding < 0) {
             state.SkipWithError("the floor failed");
             return;
         }
-        const double floor = std::min(correcting, rebuilding);
+        const double floor = std::min({correctingEach, correctingOnce, rebuilding});
         QElapsedTimer timer;
         const QList<double> expected = totalsOf(c);
         putTotalsOff(c);
@@ -313,10 +330,11 @@ void repost(benchmark::State &state, mv::DbKind kind)
         state.counters["ratio"] = run / floor;
         state.counters["us_per_line"] = run * 1e6 / double(lines);
         state.counters["totals_equal"] = equal ? 1 : 0;
-        std::printf("%s re-posting %ld lines: %.2f s against the floor (the faster of correcting what differs %.2f s and "
-                    "rebuilding %.2f s, through the C API) %.2f s: ratio %.2f (goal at most 3); totals %s\n",
-                    kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", lines, run, correcting, rebuilding, floor, run / floor,
-                    equal ? "equal" : "DIFFERENT");
+        std::printf("%s re-posting %ld lines: %.2f s against the floor (the fastest of correcting what differs, each table's "
+                    "sums from the lines %.2f s or all from one reading %.2f s, and rebuilding %.2f s, through the C API) %.2f s: "
+                    "ratio %.2f (goal at most 3); totals %s\n",
+                    kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", lines, run, correctingEach, correctingOnce, rebuilding, floor,
+                    run / floor, equal ? "equal" : "DIFFERENT");
         std::fflush(stdout);
     }
 }
