@@ -1,5 +1,6 @@
 #include "fun_OpeningBills.h"
 
+#include "RowFlag.h"
 #include "Database.h"
 #include "KeySpellings.h"
 #include "fun_BillSave.h"
@@ -253,10 +254,11 @@ TServiceResult SaveOpeningBill(TOpeningBillKind kind, const QString &period, con
         [&](mv::Connection &conn) {
             QSqlQuery insert = conn.prepared(
                 dues ? QStringLiteral("insert into ") + table
-                           + QStringLiteral("(f_djh,f_dnxh,f_cshrq,f_bmbm,f_gysbm,f_yfje,f_bz,f_zdrbm,f_scbz) values(?,?,?,?,?,?,?,?,'0')")
+                           + QStringLiteral(
+                               "(f_djh,f_dnxh,f_cshrq,f_bmbm,f_gysbm,f_yfje,f_bz,f_zdrbm,f_scbz) values(?,?,?,?,?,?,?,?,'" MV_ROW_LIVE "')")
                      : QStringLiteral("insert into ") + table + QStringLiteral("(f_djh,f_dnxh,f_cshrq,f_bmbm,") + documentColumn(kind)
                            + QLatin1Char(',') + documentDateColumn(kind)
-                           + QStringLiteral(",f_gysbm,f_je,f_jxsj,f_bz,f_zdrbm,f_scbz) values(?,?,?,?,?,?,?,?,?,?,?,'0')"));
+                           + QStringLiteral(",f_gysbm,f_je,f_jxsj,f_bz,f_zdrbm,f_scbz) values(?,?,?,?,?,?,?,?,?,?,?,'" MV_ROW_LIVE "')"));
             for (qsizetype i = 0; i < lines.size(); ++i) {
                 const TOpeningBillLine &l = lines[i];
                 if (dues)

@@ -1,5 +1,6 @@
 #include "fun_StockGoodsImport.h"
 
+#include "RowFlag.h"
 #include "Database.h"
 #include "XlsxReader.h"
 #include "dmd_DataModule.h"
@@ -216,7 +217,7 @@ private:
         const double price = OpeningNumber(trimmed(cPrice), "单价");
         const double amount = OpeningNumber(trimmed(cAmount), "金额");
         const int shelfLife = int(OpeningNumber(trimmed(cShelf), "保质期", true));
-        const QString deleted = raw(cDeleted).isEmpty() ? QStringLiteral("0") : raw(cDeleted);
+        const QString deleted = raw(cDeleted).isEmpty() ? QStringLiteral(MV_ROW_LIVE) : raw(cDeleted);
         m_conn.execPrepared(m_insert, {m_billNo, m_lineNo, raw(cOpening), trimmed(cStore), trimmed(cPosition), trimmed(cMaterial),
                                        raw(cUnit), trimmed(cBatch), quantity, standard, price, amount, raw(cInDate), raw(cProduction),
                                        shelfLife, raw(cMaker), deleted});

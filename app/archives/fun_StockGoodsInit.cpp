@@ -1,5 +1,6 @@
 #include "fun_StockGoodsInit.h"
 
+#include "RowFlag.h"
 #include "Database.h"
 #include "fun_BillSave.h"
 #include "dmd_DataModule.h"
@@ -76,7 +77,7 @@ double OpeningNumber(const QString &text, const char *what, bool emptyIsZero)
 
 bool IsLiveOpeningRow(const QString &deleted)
 {
-    return deleted == QLatin1String("0");
+    return deleted == QLatin1String(MV_ROW_LIVE);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -161,7 +162,7 @@ void reverseStored(TOpeningTotals &totals, const TStoredBill &stored, bool batch
     const auto live = [&](qsizetype r) {
         const mv::NativeValue mark = rows.at(r, int(deleted));
         if (mark.type == QMetaType::QString && mark.bytes.size() == 1)
-            return mark.bytes[0] == '0';
+            return mark.bytes[0] == MV_ROW_LIVE[0];
         return IsLiveOpeningRow(rows.text(r, int(deleted)));
     };
     for (qsizetype r = 0; r < rows.size(); ++r)
@@ -196,7 +197,8 @@ TOpeningRows openingRows(const QString &billNo, const QList<TOpeningStockLine> &
         const double amount = OpeningNumber(line.amount, "金额");
         const TOpeningFigures &f = made.figures.emplace_back(TOpeningFigures{quantity, amount, wholeNumber(line.shelfLife, "保质期")});
         made.rows.append({billNo, ++lineNo, line.openingDate, line.store, line.position, line.material, line.unit, line.batch, f.quantity,
-                          f.quantity, price, f.amount, line.inDate, line.productionDate, f.shelfLife, line.maker, QStringLiteral("0")});
+                          f.quantity, price, f.amount, line.inDate, line.productionDate, f.shelfLife, line.maker,
+                          QStringLiteral(MV_ROW_LIVE)});
     }
     return made;
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "fun_OpeningBills.h"
+#include "RowFlag.h"
 #include "fun_ServiceResult.h"
 #include "fun_StockPosting.h"
 
@@ -43,13 +44,13 @@ struct TOpeningStockLine {
     QString batch;       // f_pc
     QString quantity;    // f_sl, and f_bzsl unless standardQuantity is set
     QString standardQuantity;
-    QString price;                         // f_dj
-    QString amount;                        // f_je
-    QString inDate;                        // f_rkrq
-    QString productionDate;                // f_scrq
-    QString shelfLife;                     // f_bzq, 0 when empty
-    QString maker;                         // f_zdrbm
-    QString deleted = QStringLiteral("0"); // f_scbz
+    QString price;                                 // f_dj
+    QString amount;                                // f_je
+    QString inDate;                                // f_rkrq
+    QString productionDate;                        // f_scrq
+    QString shelfLife;                             // f_bzq, 0 when empty
+    QString maker;                                 // f_zdrbm
+    QString deleted = QStringLiteral(MV_ROW_LIVE); // f_scbz
 };
 
 // A stored line as a change or delete takes it back out of the totals.

@@ -2,6 +2,8 @@
 // keeps them in order. Every bill kind has one (TInStoreRecords, ToutStoreRecords, ...).
 #pragma once
 
+#include "RowFlag.h"
+
 #include <QString>
 #include <memory>
 #include <vector>
@@ -35,7 +37,7 @@ struct TBillLine {
     QString f_bz;      // remark
     QString f_zdrbm;   // maker
     QString f_czymc;   // maker's name
-    QString f_scbz = QStringLiteral("0");
+    QString f_scbz = QStringLiteral(MV_ROW_LIVE);
     int f_dwxh = 1; // the unit of f_sl: 1, 2 or 3
 };
 

@@ -1,5 +1,6 @@
 #include "fun_BillBrowse.h"
 
+#include "RowFlag.h"
 #include "Database.h"
 #include "KeySpellings.h"
 #include "fun_BillLines.h"
@@ -134,9 +135,10 @@ TServiceResult DeleteBrowsedBill(TBillKind kind, const QString &period, const QS
                 return TServiceResult::refused(*shortage);
             if (!k.reverse(conn, period, number))
                 return TServiceResult::failed(failure);
-            const mv::KeyRows gone = mv::billGenerationRows(number, QStringLiteral("1"));
+            const mv::KeyRows gone = mv::billGenerationRows(number, QStringLiteral(MV_ROW_DELETED));
             conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + gone.where, gone.values);
-            conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='1' where ") + mv::liveBillRows(), {number});
+            conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='" MV_ROW_DELETED "' where ") + mv::liveBillRows(),
+                     {number});
             return TServiceResult::done();
         },
         failure, TUnitStart::Afresh);
@@ -150,7 +152,7 @@ QStringList BillNumbersInRange(const QString &tableSuffix, QString first, QStrin
     const QString key = mv::textOrder(QStringLiteral("f_djh"), conn.kind());
     QSqlQuery q = conn.query(QStringLiteral("select distinct f_djh from ") + mv::periodTable(g_sCurPeriod, tableSuffix)
                                  + QStringLiteral(" where ") + key + QStringLiteral(">=? and ") + key
-                                 + QStringLiteral("<=? and f_scbz='0'"),
+                                 + QStringLiteral("<=? and f_scbz='" MV_ROW_LIVE "'"),
                              {first, last});
     QStringList numbers;
     while (q.next())

@@ -1,5 +1,6 @@
 #include "fun_BillLoad.h"
 
+#include "RowFlag.h"
 #include "Database.h"
 #include "fun_BillLines.h"
 #include "fun_BillSave.h"
@@ -60,7 +61,7 @@ void readStored(const QSqlQuery &q, TBillLine &l)
     l.f_pc = text(q, "f_pc");
     l.f_zdrbm = text(q, "f_zdrbm");
     l.f_czymc = text(q, "f_czymc");
-    l.f_scbz = QStringLiteral("0");
+    l.f_scbz = QStringLiteral(MV_ROW_LIVE);
 }
 
 // The head an in-store line shares with the purchase order it may come from.

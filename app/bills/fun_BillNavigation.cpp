@@ -1,5 +1,6 @@
 #include "fun_BillNavigation.h"
 
+#include "RowFlag.h"
 #include "Database.h"
 #include "fun_BillSave.h"
 #include "dmd_DataModule.h"
@@ -20,8 +21,9 @@ QString findBill(TBillKind kind, const QString &period, bool highest, const QStr
     const QString number = mv::textOrder(QStringLiteral("f_djh"), conn.kind());
     const QString date = mv::textOrder(BillDateColumn(kind), conn.kind());
     QString sql = QStringLiteral("select ") + (highest ? QStringLiteral("max(") : QStringLiteral("min(")) + number
-                  + QStringLiteral(") from ") + mv::periodTable(period, BillTableSuffix(kind)) + QStringLiteral(" where f_scbz='0' and ")
-                  + date + QStringLiteral("<=? and ") + date + QStringLiteral(">=? and ") + mv::textLike(storeColumn(kind));
+                  + QStringLiteral(") from ") + mv::periodTable(period, BillTableSuffix(kind))
+                  + QStringLiteral(" where f_scbz='" MV_ROW_LIVE "' and ") + date + QStringLiteral("<=? and ") + date
+                  + QStringLiteral(">=? and ") + mv::textLike(storeColumn(kind));
     const mv::LikeMode match = kind == bkInventory ? mv::LikeMode::Prefix : mv::LikeMode::Contains;
     QVariantList values{dateTo, dateFrom, mv::likePattern(storeFilter, match)};
     if (beyond) {

@@ -1,5 +1,6 @@
 #include "fun_BillNumber.h"
 
+#include "RowFlag.h"
 #include "Database.h"
 #include "fun_BillSave.h"
 #include "Registry.h"
@@ -52,7 +53,7 @@ QString GetMaxBillNumber(const QString &tableSuffix)
     mv::Connection &conn = MainConnection();
     const QVariant v = conn.scalar(QStringLiteral("Select Max(") + mv::textOrder(QStringLiteral("f_Djh"), conn.kind())
                                    + QStringLiteral(") as MaxDjh from ") + mv::periodTable(g_sCurPeriod, tableSuffix)
-                                   + QStringLiteral(" where f_scbz='0'"));
+                                   + QStringLiteral(" where f_scbz='" MV_ROW_LIVE "'"));
     return v.isNull() ? QString(QLatin1String("")) : v.toString();
 }
 

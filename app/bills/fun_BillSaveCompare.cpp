@@ -3,6 +3,7 @@
 // brought to their new values in place where they can be, and the rest go.
 #include "fun_BillSaveSteps.h"
 
+#include "RowFlag.h"
 #include "BulkStatement.h"
 #include "Database.h"
 #include "NativeRead.h"
@@ -284,8 +285,9 @@ void deleteGoneRows(mv::Connection &conn, const QString &table, const TStoredBil
         while (n < kRowsPerStatement && from + n < gone.size() && gone[from + n].first == gone[from].first)
             ++n;
         TBulkStatement remove(conn, QStringLiteral("delete from ") + table + QStringLiteral(" where f_djh=? and ")
-                                        + (stored.everyRow ? QString() : QStringLiteral("f_scbz='0' and ")) + QStringLiteral("f_dnxh in (")
-                                        + QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'));
+                                        + (stored.everyRow ? QString() : QStringLiteral("f_scbz='" MV_ROW_LIVE "' and "))
+                                        + QStringLiteral("f_dnxh in (") + QStringList(n, QStringLiteral("?")).join(QLatin1Char(','))
+                                        + QLatin1Char(')'));
         remove.add(gone[from].first);
         for (qsizetype i = from; i < from + n; ++i)
             remove.add(QVariant(gone[i].second));

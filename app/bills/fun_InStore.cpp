@@ -1,5 +1,6 @@
 #include "fun_InStore.h"
 
+#include "RowFlag.h"
 #include "Database.h"
 #include "KeySpellings.h"
 #include "dmd_DataModule.h"
@@ -495,7 +496,7 @@ TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, con
                 l.f_bz,
                 l.f_zdrbm,
                 l.f_ywybm,
-                l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz,
+                l.f_scbz.isEmpty() ? QStringLiteral(MV_ROW_LIVE) : l.f_scbz,
                 state};
     };
     parts.reverse = [&lines, awaitingConfirmation](TStockPoster &poster, const TStoredBill &stored) {

@@ -1,5 +1,6 @@
 #include "fun_indecrease.h"
 
+#include "RowFlag.h"
 #include "Database.h"
 #include "fun_StockPosting.h"
 #include "var_GlobeUnit.h"
@@ -71,8 +72,10 @@ const QStringList &ProfitLossLineColumns()
 
 QVariantList ProfitLossLineValues(const TsyStoreRecord &l, int lineNumber)
 {
-    return {l.f_syrq, l.f_clbm, l.f_sylx, l.f_djh, lineNumber, l.f_ckbm, l.f_cwbm,  l.f_jldw,
-            l.f_pc,   l.f_bzsl, l.f_sl,   l.f_dj,  l.f_je,     l.f_bz,   l.f_zdrbm, l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz};
+    return {l.f_syrq,   l.f_clbm, l.f_sylx,  l.f_djh,
+            lineNumber, l.f_ckbm, l.f_cwbm,  l.f_jldw,
+            l.f_pc,     l.f_bzsl, l.f_sl,    l.f_dj,
+            l.f_je,     l.f_bz,   l.f_zdrbm, l.f_scbz.isEmpty() ? QStringLiteral(MV_ROW_LIVE) : l.f_scbz};
 }
 
 bool ReverseProfitLossBill(mv::Connection &conn, const QString &period, const QString &number)

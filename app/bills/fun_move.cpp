@@ -1,5 +1,6 @@
 #include "fun_move.h"
 
+#include "RowFlag.h"
 #include "Database.h"
 #include "fun_StockLine.h"
 #include "fun_StockPosting.h"
@@ -100,7 +101,7 @@ TServiceResult SaveMoveBill(const TmoveStoreRecords &lines, const TBillEditState
                 l.f_je,
                 l.f_bz,
                 l.f_zdrbm,
-                l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz};
+                l.f_scbz.isEmpty() ? QStringLiteral(MV_ROW_LIVE) : l.f_scbz};
     };
     parts.reverse = [](TStockPoster &poster, const TStoredBill &stored) {
         ReverseReadRows(stored.columns, stored.rows, takeBackColumns(), [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });

@@ -1,5 +1,6 @@
 #include "fun_output.h"
 
+#include "RowFlag.h"
 #include "Database.h"
 #include "fun_BillShare.h"
 #include "fun_StockPosting.h"
@@ -95,7 +96,7 @@ TServiceResult SaveOutStoreBill(const ToutStoreRecords &lines, const TBillEditSt
                 l.f_bz,
                 l.f_zdrbm,
                 l.f_clybm,
-                l.f_scbz.isEmpty() ? QStringLiteral("0") : l.f_scbz};
+                l.f_scbz.isEmpty() ? QStringLiteral(MV_ROW_LIVE) : l.f_scbz};
     };
     parts.reverse = [](TStockPoster &poster, const TStoredBill &stored) {
         ReverseReadRows(stored.columns, stored.rows, takeBackColumns(), [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });

@@ -1,5 +1,6 @@
 #include "frm_ListHelpUnit.h"
 
+#include "RowFlag.h"
 #include "Database.h"
 #include "MsgBox.h"
 #include "dmd_DataModule.h"
@@ -190,7 +191,7 @@ void TfrmListHelp::FillBillNumbers()
         sql = QStringLiteral(" select Distinct ") + t + QStringLiteral(".f_djh,") + t + QLatin1Char('.') + date + QLatin1Char(',') + g
               + QStringLiteral(".f_gysmc from ") + t + QLatin1Char(',') + g + QStringLiteral("  where ") + t + QStringLiteral(".f_gysbm=")
               + g + QStringLiteral(".f_gysbm and ") + mv::textLike(t + QStringLiteral(".f_djh")) + QStringLiteral(" and  ") + t
-              + QStringLiteral(".f_scbz='0' ");
+              + QStringLiteral(".f_scbz='" MV_ROW_LIVE "' ");
         // Orders already taken into stock are not offered.
         if (qstrcmp(bill->suffix, "_cgddmx") == 0)
             sql += QStringLiteral(" and f_rkbz=0  ");
@@ -198,7 +199,7 @@ void TfrmListHelp::FillBillNumbers()
     } else {
         SetTitle(1, QString::fromUtf8(bill->dateTitle));
         sql = QStringLiteral(" select Distinct f_djh,") + date + QStringLiteral(" from ") + t + QStringLiteral(" where  ")
-              + mv::textLike(t + QStringLiteral(".f_djh")) + QStringLiteral(" and  ") + t + QStringLiteral(".f_scbz='0' ")
+              + mv::textLike(t + QStringLiteral(".f_djh")) + QStringLiteral(" and  ") + t + QStringLiteral(".f_scbz='" MV_ROW_LIVE "' ")
               + QStringLiteral(" order by  ") + date + QStringLiteral(" desc, f_djh desc");
     }
     TDataSet &ads = DM->g_ads;

@@ -1,5 +1,6 @@
 #include "fun_OperatorAdmin.h"
 
+#include "FixedValues.h"
 #include "Database.h"
 #include "fun_UnitOfWork.h"
 #include "dmd_DataModule.h"
@@ -10,8 +11,6 @@
 #include <functional>
 
 namespace OperatorAdmin {
-
-const QString PresetOperator = QStringLiteral("739");
 
 namespace {
 
@@ -113,7 +112,7 @@ bool madeBills(mv::Connection &conn, const QString &period, const QString &code)
 
 bool canDelete(mv::Connection &conn, const QString &period, const QString &code)
 {
-    return code.trimmed() != PresetOperator && !madeBills(conn, period, code);
+    return code.trimmed() != QLatin1String(MV_PRESET_OPERATOR) && !madeBills(conn, period, code);
 }
 
 } // namespace

@@ -40,9 +40,6 @@ struct TOperatorRow {
 
 namespace OperatorAdmin {
 
-// The preset operator: holds every right and is never changed or removed here.
-extern const QString PresetOperator;
-
 // The rights table rebuilt from its seed rows and the preset operator given every right
 // again, as each opening of the operator administration does.
 void ReseedRights();

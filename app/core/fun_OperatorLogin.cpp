@@ -1,5 +1,6 @@
 #include "fun_OperatorLogin.h"
 
+#include "FixedValues.h"
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
@@ -91,7 +92,7 @@ LoginResult CheckOperatorLogin(const QString &typedCode, const QString &password
             name = QStringLiteral("管理员");
         }
         // The preset operator's first login ends the first-run proposal.
-        if (code == QLatin1String("739"))
+        if (code == QLatin1String(MV_PRESET_OPERATOR))
             SetSysParam(QStringLiteral("FIRSTRUN"), QStringLiteral("0"), conn);
         g_sOperatorCode = code;
         g_sOperatorName = name;

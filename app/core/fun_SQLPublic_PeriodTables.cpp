@@ -1,5 +1,7 @@
 #include "fun_SQLPublic.h"
 
+#include "RowFlag.h"
+#include "FixedValues.h"
 #include "SchemaDdl.h"
 #include "TableShape.h"
 
@@ -25,7 +27,7 @@ const TableDef kPeriodClrk = {
     "f_jldw varchar(10) default ''; f_dj float default 0; f_je float default 0; f_clsl float "
     "default 0; f_scrq varchar(12) default ''; f_bzq int default 0; f_bz varchar(200) default "
     "''; f_zdrbm varchar(12) default ''; f_ywybm varchar(20) default ''; f_scbz varchar(1) "
-    "default '0'; f_sj float default 0; f_qrr varchar(8) null; f_qrrq varchar(8) null; f_qrbz "
+    "default '" MV_ROW_LIVE "'; f_sj float default 0; f_qrr varchar(8) null; f_qrrq varchar(8) null; f_qrbz "
     "varchar(8) null",
     "ptb{P}_clrk",
     "f_djh,f_dnxh,f_scbz",
@@ -36,7 +38,7 @@ const TableDef kPeriodClck = {"_clck",
                               "varchar(12); f_dnxh int; f_ckbm varchar(12); f_cwbm varchar(12); f_pc varchar(20) "
                               "default ''; f_sl float default 0; f_bzsl float default 0; f_jldw varchar(10) default ''; "
                               "f_dj float; f_cb float default 0; f_zdrbm varchar(12) default ''; f_clybm varchar(12) "
-                              "default ''; f_bz varchar(200) default ''; f_scbz varchar(10) default '0'; f_xmbm "
+                              "default ''; f_bz varchar(200) default ''; f_scbz varchar(10) default '" MV_ROW_LIVE "'; f_xmbm "
                               "varchar(12) default ''",
                               "ptb{P}_clck",
                               "f_djh,f_dnxh,f_scbz",
@@ -50,7 +52,7 @@ const TableDef kPeriodClyk = {"_clyk",
                               "varchar(12); f_ycck varchar(20); f_yrcw varchar(12); f_yccw varchar(20); f_pc "
                               "varchar(20) default ''; f_sl float default 0; f_bzsl float default 0; f_jldw varchar(10) "
                               "default ''; f_dj float default 0; f_je float default 0; f_zdrbm varchar(12) default ''; "
-                              "f_bz varchar(200) default ''; f_scbz varchar(10) default '0'",
+                              "f_bz varchar(200) default ''; f_scbz varchar(10) default '" MV_ROW_LIVE "'",
                               "ptb{P}_clyk",
                               "f_djh,f_dnxh,f_scbz",
                               {{"ix_tb{P}_clyk1", "f_ykrq,f_clbm"},
@@ -63,7 +65,7 @@ const TableDef kPeriodClsy = {"_clsy",
                               "f_ckbm varchar(12); f_cwbm varchar(12); f_pc varchar(20) default ''; f_sl float default "
                               "0; f_bzsl float default 0; f_jldw varchar(10) default ''; f_dj float default 0; f_je "
                               "float default 0; f_zdrbm varchar(12) default ''; f_bz varchar(200) default ''; f_scbz "
-                              "varchar(10) default '0'",
+                              "varchar(10) default '" MV_ROW_LIVE "'",
                               "pTb{P}_clsy",
                               "f_djh,f_dnxh,f_scbz",
                               {{"Ix_tb{P}_clsy1", "f_syrq,f_clbm"}}};
@@ -142,7 +144,7 @@ const TableDef kPeriodClkccsh = {"_Clkccsh",
                                  "varchar(12); f_clbm varchar(20); f_jldw varchar(10) default ''; f_pc varchar(20) default "
                                  "''; f_sl float default 0; f_bzsl float default 0; f_dj float default 0; f_je float "
                                  "default 0; f_rkrq varchar(8) default ''; f_scrq varchar(8) default ''; f_bzq int default "
-                                 "0; f_zdrbm varchar(12) default ''; f_scbz varchar(1) default '0'",
+                                 "0; f_zdrbm varchar(12) default ''; f_scbz varchar(1) default '" MV_ROW_LIVE "'",
                                  "ptb{P}_clkccsh",
                                  "f_djh,f_dnxh",
                                  {}};
@@ -151,7 +153,7 @@ const TableDef kPeriodZgclcsh = {"_zgclcsh",
                                  "f_djh varchar(12); f_dnxh int; f_cshrq varchar(8); f_bmbm varchar(12); f_rkdh "
                                  "varchar(20); f_rkdrq varchar(8); f_gysbm varchar(20); f_je float default 0; f_jxsj float "
                                  "default 0; f_bz varchar(200) default ''; f_zdrbm varchar(12) default ''; f_scbz "
-                                 "varchar(1) default '0'",
+                                 "varchar(1) default '" MV_ROW_LIVE "'",
                                  "ptb{P}_zgclcsh",
                                  "f_djh,f_dnxh",
                                  {}};
@@ -160,7 +162,7 @@ const TableDef kPeriodZtclcsh = {"_ztclcsh",
                                  "f_djh varchar(12); f_dnxh int; f_cshrq varchar(8); f_bmbm varchar(12); f_jhfph "
                                  "varchar(20); f_fprq varchar(8); f_gysbm varchar(20); f_je float default 0; f_jxsj float "
                                  "default 0; f_bz varchar(200) default ''; f_zdrbm varchar(12) default ''; f_scbz "
-                                 "varchar(1) default '0'",
+                                 "varchar(1) default '" MV_ROW_LIVE "'",
                                  "ptb{P}_ztclcsh",
                                  "f_djh,f_dnxh",
                                  {}};
@@ -168,7 +170,7 @@ const TableDef kPeriodZtclcsh = {"_ztclcsh",
 const TableDef kPeriodYfzkcsh = {"_yfzkcsh",
                                  "f_djh varchar(12); f_dnxh int; f_cshrq varchar(8); f_bmbm varchar(12); f_gysbm "
                                  "varchar(20); f_yfje float default 0; f_bz varchar(200) default ''; f_zdrbm varchar(12) "
-                                 "default ''; f_scbz varchar(1) default '0'",
+                                 "default ''; f_scbz varchar(1) default '" MV_ROW_LIVE "'",
                                  "ptb{P}_yfzkcsh",
                                  "f_djh,f_dnxh",
                                  {}};
@@ -293,7 +295,7 @@ const TableDef kPeriodFKMX = {"_FKMX",
                               "varchar(20) default ''; f_fkyh varchar(50) default ''; f_fkzh varchar(50) default ''; "
                               "f_gysbm varchar(20) default ''; f_skyh varchar(50) default ''; f_skzh varchar(50) "
                               "default ''; f_zdr varchar(16) default ''; f_fkfs int default 0; F_fkje float default 0; "
-                              "f_fkzl int default 0; f_bz varchar(200) default ''; f_scbz varchar(10) default 0",
+                              "f_fkzl int default 0; f_bz varchar(200) default ''; f_scbz varchar(10) default " MV_ROW_LIVE,
                               "pTb{P}_FKMX",
                               "f_djh,f_scbz",
                               {}};
@@ -303,7 +305,7 @@ const TableDef kPeriodSKMX = {"_SKMX",
                               "varchar(20) default ''; f_skyh varchar(50) default ''; f_skzh varchar(50) default ''; "
                               "f_khbm varchar(20) default ''; f_fkyh varchar(50) default ''; f_fkzh varchar(50) default "
                               "''; f_zdr varchar(16) default ''; f_skfs int default 0; F_skje float default 0; f_skzl "
-                              "int default 0; f_bz varchar(200) default ''; f_scbz varchar(10) default '0'; f_sklx int "
+                              "int default 0; f_bz varchar(200) default ''; f_scbz varchar(10) default '" MV_ROW_LIVE "'; f_sklx int "
                               "default 0",
                               "pTb{P}_SKMX",
                               "f_djh,f_scbz",
@@ -865,7 +867,7 @@ bool createLiveBillIndexes(const QString &period, mv::Connection &conn)
             continue;
         const QString sql = QStringLiteral("create unique index if not exists ux_") + table + QStringLiteral("_live on ") + table
                             + QStringLiteral(" (") + mv::textKey(QStringLiteral("f_djh"))
-                            + (b.lines ? QStringLiteral(",f_dnxh") : QString()) + QStringLiteral(") where f_scbz='0'");
+                            + (b.lines ? QStringLiteral(",f_dnxh") : QString()) + QStringLiteral(") where f_scbz='" MV_ROW_LIVE "'");
         // Data written before the index may hold two live bills of one compared number: the
         // index then waits for someone to mend them, and the program still starts.
         if (QString error; !conn.execIgnoringErrors(sql, {}, &error)) {
@@ -876,7 +878,7 @@ bool createLiveBillIndexes(const QString &period, mv::Connection &conn)
         // this index that read the period's whole bill table. Only deleted rows are in it, so
         // the saves, which write live rows, never pay for it.
         conn.run(QStringLiteral("create index if not exists ") + goneBillIndexName(table) + QStringLiteral(" on ") + table
-                 + QStringLiteral(" (") + mv::textKey(QStringLiteral("f_djh")) + QStringLiteral(") where f_scbz='1'"));
+                 + QStringLiteral(" (") + mv::textKey(QStringLiteral("f_djh")) + QStringLiteral(") where f_scbz='" MV_ROW_DELETED "'"));
     }
     return all;
 }
@@ -1004,14 +1006,15 @@ namespace {
 void giveOperatorFlags(mv::Connection &conn, const QString &period)
 {
     const QString operators = mv::periodTable(period, QStringLiteral("_czyda"));
-    QSqlQuery q = conn.query(QStringLiteral(" select f_rk,f_ck  from ") + operators + QStringLiteral(" where f_czybm='739'"));
+    QSqlQuery q = conn.query(QStringLiteral(" select f_rk,f_ck  from ") + operators
+                             + QStringLiteral(" where f_czybm='" MV_PRESET_OPERATOR "'"));
     bool bothEmpty = true;
     if (q.next())
         bothEmpty = q.value(0).toString().trimmed().isEmpty() && q.value(1).toString().trimmed().isEmpty();
     q.finish();
     if (bothEmpty) {
-        conn.run(QStringLiteral("Update ") + operators + QStringLiteral(" set f_rk='1'  where f_czybm='739'"));
-        conn.run(QStringLiteral("Update ") + operators + QStringLiteral(" set f_ck='1'  where f_czybm='739'"));
+        conn.run(QStringLiteral("Update ") + operators + QStringLiteral(" set f_rk='1'  where f_czybm='" MV_PRESET_OPERATOR "'"));
+        conn.run(QStringLiteral("Update ") + operators + QStringLiteral(" set f_ck='1'  where f_czybm='" MV_PRESET_OPERATOR "'"));
     }
 }
 
@@ -1122,7 +1125,7 @@ QSet<QString> periodsWithoutOperatorFlags(mv::Connection &conn, const QStringLis
     QVariantList values;
     for (const QString &period : periods) {
         parts.append(QStringLiteral("select ?, f_rk, f_ck from ") + mv::periodTable(period, QStringLiteral("_czyda"))
-                     + QStringLiteral(" where f_czybm='739'"));
+                     + QStringLiteral(" where f_czybm='" MV_PRESET_OPERATOR "'"));
         values.append(period);
     }
     for (qsizetype from = 0; from < parts.size(); from += 200) {

@@ -1,5 +1,6 @@
 #include "fun_SQLPublic.h"
 
+#include "FixedValues.h"
 #include "Gbk.h"
 #include "fun_PublicUnit.h"
 #include "var_GlobeUnit.h"
@@ -172,12 +173,12 @@ bool InitBaseData(mv::Connection &conn)
         SetSysParam(p.first, p.second, conn);
 
     const QString today = GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"));
-    conn.run(QStringLiteral(" insert into tbxtjzq(f_jzq,f_qsrq,f_jsrq)  values(?,?,?)"), {period, today, QStringLiteral("99999999")});
+    conn.run(QStringLiteral(" insert into tbxtjzq(f_jzq,f_qsrq,f_jsrq)  values(?,?,?)"), {period, today, QStringLiteral(MV_OPEN_END_DATE)});
 
     const QString insertOperator = QStringLiteral(" insert into ") + operators
                                    + QStringLiteral("(f_czybm,f_czymc,f_czykl,f_ckbm) values(?,?,?,?)");
     conn.run(insertOperator, {QStringLiteral("ADMIN"), QStringLiteral("管理员"), QString(), QString()});
-    conn.run(insertOperator, {QStringLiteral("739"), QStringLiteral("管理员"), QStringLiteral("739"), QString()});
+    conn.run(insertOperator, {QStringLiteral(MV_PRESET_OPERATOR), QStringLiteral("管理员"), QStringLiteral(MV_PRESET_PASSWORD), QString()});
 
     const QString inTypes = QStringLiteral(" insert into ") + mv::periodTable(period, QStringLiteral("_rklxda"))
                             + QStringLiteral("(f_rklxbm,f_rklxmc,f_bz) values(?,?,?)");
@@ -199,13 +200,13 @@ void InitRightsTable(mv::Connection &conn)
     // without rights.
     mv::Transaction tx(conn); // joins the caller's transaction when there is one
     conn.run(QStringLiteral("delete from tbqx "));
-    conn.run(QStringLiteral("delete from tbCzyqx where f_czybm='739'"));
+    conn.run(QStringLiteral("delete from tbCzyqx where f_czybm='" MV_PRESET_OPERATOR "'"));
     // The statement of AddRight, prepared once for the whole tree.
     QSqlQuery add = conn.prepared(QStringLiteral(" insert into tbqx(f_qxbm,f_qxmc,f_jb,f_mj)  values(?,?,?,?)"));
     for (const RightRow &r : kRightsTree)
         conn.execPrepared(add, {QString::fromUtf8(r.code), QString::fromUtf8(r.caption), r.level, r.leaf});
     add.finish();
-    conn.run(QStringLiteral(" insert into tbCzyQx(f_czybm,f_qxbm)  select '739',f_qxbm from tbqx "));
+    conn.run(QStringLiteral(" insert into tbCzyQx(f_czybm,f_qxbm)  select '" MV_PRESET_OPERATOR "',f_qxbm from tbqx "));
     tx.commit();
 }
 

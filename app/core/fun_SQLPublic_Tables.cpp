@@ -1,5 +1,6 @@
 #include "fun_SQLPublic.h"
 
+#include "RowFlag.h"
 #include "SchemaDdl.h"
 
 // The tables that exist once: global tables, the print tables of bill layouts and print
@@ -18,7 +19,7 @@ const TableDef kTableTbzgmxmx = {
     "f_jldw varchar(10) default ''; f_dj float default 0; f_je float default 0; f_clsl float "
     "default 0; f_scrq varchar(12) default ''; f_bzq int default 0; f_bz varchar(200) default "
     "''; f_zdrbm varchar(12) default ''; f_ywybm varchar(20) default ''; f_scbz varchar(1) "
-    "default '0'; f_sj float default 0; f_gdje float default 0; f_sfgd int default 0",
+    "default '" MV_ROW_LIVE "'; f_sj float default 0; f_gdje float default 0; f_sfgd int default 0",
     "ptbzgmxmx",
     "f_djh,f_rkrq,f_dnxh,f_scbz",
     {{"ix_tbzgmxmx1", "f_rkrq,f_clbm"}, {"ix_tbzgmxmx2", "f_rkrq,f_ckbm,f_cwbm"}, {"ix_tbzgmxmx3", "f_rkrq,f_zdrbm"}}};

@@ -1,5 +1,6 @@
 #include "DataTransferUnit.h"
 
+#include "RowFlag.h"
 #include "Gbk.h"
 #include "TextForm.h"
 #include "ZipArchive.h"
@@ -179,7 +180,7 @@ bool loadBillsFromPackage(const char *dateColumn, const QString &billWord, const
     // The live line numbers of the bill at hand, read once for the run of its lines: a
     // package brings whole bills, line after line, and nothing but that bill is kept.
     QSqlQuery live = conn.prepared(QStringLiteral("select f_dnxh from ") + name.table
-                                   + QStringLiteral(" where f_djh = ? and f_scbz = '0'"));
+                                   + QStringLiteral(" where f_djh = ? and f_scbz = '" MV_ROW_LIVE "'"));
     QString bill;
     QSet<qint64> liveLines;
     bool read = false;
@@ -293,7 +294,7 @@ bool SaveBillsForTransfer(const QString &period, const QString &startDate, const
         return true;
     return saveRows(conn,
                     QStringLiteral("select * from ") + mv::periodTable(period, suffix) + QStringLiteral(" where ") + date
-                        + QStringLiteral(" >= ? and ") + date + QStringLiteral(" <= ? and f_scbz = '0'"),
+                        + QStringLiteral(" >= ? and ") + date + QStringLiteral(" <= ? and f_scbz = '" MV_ROW_LIVE "'"),
                     {startDate, endDate}, tablesFolder, QStringLiteral("tb") + period + QLatin1Char('_') + suffix, written, error);
 }
 

@@ -1,5 +1,6 @@
 #include "fun_VoucherRun.h"
 
+#include "RowFlag.h"
 #include "fun_UnitOfWork.h"
 
 #include "fun_PublicUnit.h"
@@ -218,12 +219,12 @@ bool VoucherRun::ConvertInStore()
     const QString table = mv::periodTable(m_r.period, invoice ? QStringLiteral("_jhfp") : QStringLiteral("_clrk"));
     const QString date = invoice ? QStringLiteral("f_djrq") : QStringLiteral("f_rkrq");
     const QString tax = invoice ? QStringLiteral("f_jxsj") : QStringLiteral("f_sj");
-    QSqlQuery q = m_main.query(QStringLiteral("select coalesce(f_bmbm,''), coalesce(f_gysbm,''), coalesce(f_clbm,''), coalesce(f_clsl,0), "
-                                              "sum(f_je), sum(coalesce(")
-                                   + tax + QStringLiteral(",0)) from ") + table + QStringLiteral(" where ") + date
-                                   + QStringLiteral(">=? and ") + date
-                                   + QStringLiteral("<=? and f_scbz='0' and abs(f_je)>0 group by f_bmbm, f_gysbm, f_clbm, f_clsl"),
-                               {m_begin, m_end});
+    QSqlQuery q = m_main.query(
+        QStringLiteral("select coalesce(f_bmbm,''), coalesce(f_gysbm,''), coalesce(f_clbm,''), coalesce(f_clsl,0), "
+                       "sum(f_je), sum(coalesce(")
+            + tax + QStringLiteral(",0)) from ") + table + QStringLiteral(" where ") + date + QStringLiteral(">=? and ") + date
+            + QStringLiteral("<=? and f_scbz='" MV_ROW_LIVE "' and abs(f_je)>0 group by f_bmbm, f_gysbm, f_clbm, f_clsl"),
+        {m_begin, m_end});
     QMap<QString, Draft> drafts;
     QMap<QString, QMap<QString, double>> rates; // the input-tax groups' rates
     while (q.next()) {
@@ -274,7 +275,7 @@ bool VoucherRun::ConvertRequisition()
     QSqlQuery q = m_main.query(
         QStringLiteral("select coalesce(f_bmbm,''), coalesce(f_clbm,''), sum(f_cb) from ")
             + mv::periodTable(m_r.period, QStringLiteral("_clck"))
-            + QStringLiteral(" where f_ckrq>=? and f_ckrq<=? and f_scbz='0' and abs(f_cb)>0 group by f_bmbm, f_clbm"),
+            + QStringLiteral(" where f_ckrq>=? and f_ckrq<=? and f_scbz='" MV_ROW_LIVE "' and abs(f_cb)>0 group by f_bmbm, f_clbm"),
         {m_begin, m_end});
     QMap<QString, Draft> drafts;
     while (q.next()) {
@@ -302,7 +303,7 @@ bool VoucherRun::ConvertPayment()
     QSqlQuery q = m_main.query(QStringLiteral("select coalesce(f_fkbm,''), coalesce(f_gysbm,''), coalesce(f_skzh,''), "
                                               "case when f_fkfs=0 then 0 else 1 end, sum(f_fkje) from ")
                                    + mv::periodTable(m_r.period, QStringLiteral("_fkmx"))
-                                   + QStringLiteral(" where f_djrq>=? and f_djrq<=? and f_scbz='0' and abs(f_fkje)>0 "
+                                   + QStringLiteral(" where f_djrq>=? and f_djrq<=? and f_scbz='" MV_ROW_LIVE "' and abs(f_fkje)>0 "
                                                     "group by f_fkbm, f_gysbm, f_skzh, case when f_fkfs=0 then 0 else 1 end"),
                                {m_begin, m_end});
     QMap<QString, Draft> drafts;

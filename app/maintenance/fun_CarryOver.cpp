@@ -1,5 +1,6 @@
 #include "fun_CarryOver.h"
 
+#include "FixedValues.h"
 #include "fun_MaintenanceSql.h"
 #include "fun_PeriodTotals.h"
 #include "fun_WorkTable.h"
@@ -287,7 +288,7 @@ TCarryResult CarryOverPeriod(const QString &currentPeriod, const QString &nextPe
         RunMaintenanceStep(conn, QStringLiteral(" update tbxtjzq set  f_jsrq=? where f_jzq=?"), {carryDate, cur});
         RunMaintenanceStep(conn, QStringLiteral(" delete from tbxtjzq where f_jzq>=?"), {next});
         RunMaintenanceStep(conn, QStringLiteral(" insert into tbxtjzq(f_jzq,f_qsrq,f_jsrq,f_bz)  values(?,?,?,?)"),
-                           {next, NextDayText(carryDate), QStringLiteral("99999999"), QString()});
+                           {next, NextDayText(carryDate), QStringLiteral(MV_OPEN_END_DATE), QString()});
 
         // The totals of both periods and the new openings belong to the carry: committed
         // with it or not at all, never a new period over stale openings.
@@ -463,7 +464,7 @@ TCarryResult CarryBackPeriod(const QString &currentPeriod, const QString &previo
         SetSysParam(QStringLiteral("DQYWQ"), previousPeriod, conn);
         DropMaterialNameIndex(currentPeriod, conn);
         EnsureMaterialNameIndex(previousPeriod, conn);
-        RunMaintenanceStep(conn, QStringLiteral(" update tbxtjzq set  f_jsrq='99999999' where f_jzq=?"), {previousPeriod});
+        RunMaintenanceStep(conn, QStringLiteral(" update tbxtjzq set  f_jsrq='" MV_OPEN_END_DATE "' where f_jzq=?"), {previousPeriod});
         RunMaintenanceStep(conn, QStringLiteral(" delete from tbxtjzq where f_jzq>?"), {previousPeriod});
         RebuildMonthlyTotals(previousPeriod, conn);
     });

@@ -1,5 +1,7 @@
 #include "fun_SchemaUpgrade.h"
 
+#include "RowFlag.h"
+#include "FixedValues.h"
 #include "fun_Version.h"
 #include "SchemaDdl.h"
 #include "fun_MaintenanceSql.h"
@@ -11,8 +13,6 @@
 #include <optional>
 
 namespace {
-
-const QString kPresetOperator = QStringLiteral("739");
 
 // The global tables as the releases that introduced them made them; later steps change
 // them into their present form (the remarks of 8.1.12).
@@ -38,7 +38,7 @@ const schema::TableDef kTbzgmxmx = {
     "f_sl float default 0; f_bzsl float default 0; f_jldw varchar(10) default ''; f_dj float default 0; "
     "f_je float default 0; f_clsl float default 0; f_scrq varchar(12) default ''; f_bzq int default 0; "
     "f_bz varchar(200) default ''; f_zdrbm varchar(12) default ''; f_ywybm varchar(20) default ''; "
-    "f_scbz varchar(1) default '0'; f_sj float default 0; f_gdje float default 0; f_sfgd int default 0",
+    "f_scbz varchar(1) default '" MV_ROW_LIVE "'; f_sj float default 0; f_gdje float default 0; f_sfgd int default 0",
     "ptbzgmxmx",
     "f_djh,f_rkrq,f_dnxh,f_scbz",
     {{"ix_tbzgmxmx1", "f_rkrq,f_clbm"}, {"ix_tbzgmxmx2", "f_rkrq,f_ckbm,f_cwbm"}, {"ix_tbzgmxmx3", "f_rkrq,f_zdrbm"}}};
@@ -101,7 +101,7 @@ struct TRun {
     {
         for (size_t i = 0; i < n; ++i)
             call(QStringLiteral("AddOperatorRight ") + QString::fromLatin1(rows[i].code),
-                 [&] { AddOperatorRight(kPresetOperator, QString::fromLatin1(rows[i].code), conn); });
+                 [&] { AddOperatorRight(QStringLiteral(MV_PRESET_OPERATOR), QString::fromLatin1(rows[i].code), conn); });
     }
     void rightsTree()
     {

@@ -1,5 +1,6 @@
 #include "fun_PurchaseBills.h"
 
+#include "RowFlag.h"
 #include "Database.h"
 #include "KeySpellings.h"
 #include "fun_BillLedger.h"
@@ -130,7 +131,7 @@ TServiceResult SaveMoneyBill(int kind, const TMoneyBill &bill, const TPurchaseEd
                 QueueMoneyBillTotals(conn, poster, kind, edit.storedNumber, false);
             }
             conn.run(QStringLiteral("insert into ") + tableOf(kind) + QLatin1Char('(') + columns
-                         + QStringLiteral(") values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,'0')"),
+                         + QStringLiteral(") values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,'" MV_ROW_LIVE "')"),
                      {bill.f_djh, bill.f_djrq, bill.department, bill.clerk, bill.ownBank, bill.ownAccount, bill.partner, bill.partnerBank,
                       bill.partnerAccount, bill.maker, bill.method, bill.amount, bill.kind, bill.remark});
             QueueMoneyBillTotals(conn, poster, kind, bill.f_djh, true);
@@ -184,7 +185,7 @@ TServiceResult SaveIndentBill(const TInStoreRecords &lines, const TPurchaseEditS
                              l.f_zdrbm,
                              l.f_ywybm,
                              l.f_bz,
-                             QStringLiteral("0")});
+                             QStringLiteral(MV_ROW_LIVE)});
             }
             InsertBillRows(conn, table,
                            {QStringLiteral("f_djh"),    QStringLiteral("f_dnxh"),  QStringLiteral("f_gysbm"), QStringLiteral("f_ddrq"),
@@ -238,7 +239,7 @@ namespace {
 // the refusing step's message.
 bool takeBackInvoice(mv::Connection &conn, const QString &number, QString *message)
 {
-    const TInStoreRecords stored = ReadStoredInvoice(conn, g_sCurPeriod, number, QStringLiteral("1"));
+    const TInStoreRecords stored = ReadStoredInvoice(conn, g_sCurPeriod, number, QStringLiteral(MV_ROW_DELETED));
     if (stored.GetCount() == 0)
         return true; // nothing was stored under the number: nothing to take back
     return DeleteInTransitEntries(conn, stored) && UnpostInvoicePeriodTotal(conn, stored, message)
@@ -264,7 +265,7 @@ TServiceResult SaveStockInvoice(const TInStoreRecords &lines, const TPurchaseEdi
             for (int i = 0; i < lines.GetCount(); ++i) {
                 const TInStoreRecord &l = *lines.GetItem(i);
                 rows.append({l.f_djh, i + 1, l.f_gysbm, l.f_rkrq, l.f_ckbm, l.f_bmbm, l.f_clbm, l.f_sl, l.f_bzsl, l.f_jldw, l.f_dj, l.f_je,
-                             l.f_clsl, l.f_sj, l.f_zdrbm, l.f_ywybm, 0, l.f_bz, QStringLiteral("0")});
+                             l.f_clsl, l.f_sj, l.f_zdrbm, l.f_ywybm, 0, l.f_bz, QStringLiteral(MV_ROW_LIVE)});
             }
             InsertBillRows(conn, tableOf(pkInvoice),
                            {QStringLiteral("f_djh"), QStringLiteral("f_dnxh"), QStringLiteral("f_gysbm"), QStringLiteral("f_djrq"),

@@ -1,5 +1,6 @@
 #include "fun_PurchaseLoad.h"
 
+#include "RowFlag.h"
 #include "Database.h"
 #include "cls_PurchaseLineCalc.h"
 #include "fun_BillSave.h"
@@ -84,7 +85,7 @@ void fillCommon(const QSqlQuery &q, TInStoreRecord *l)
     l->f_dj = numberOf(q, "f_dj");
     l->f_je = numberOf(q, "f_je");
     l->f_bz = text(q, "f_bz");
-    l->f_scbz = QStringLiteral("0");
+    l->f_scbz = QStringLiteral(MV_ROW_LIVE);
 }
 
 // Amount and price with tax from A and T.

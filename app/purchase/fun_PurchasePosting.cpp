@@ -1,5 +1,6 @@
 #include "fun_PurchasePosting.h"
 
+#include "RowFlag.h"
 #include "Database.h"
 #include "KeySpellings.h"
 #include "fun_BillSave.h"
@@ -41,7 +42,7 @@ bool readMoneyRow(mv::Connection &conn, int kind, const QString &number, const c
 bool queueMoneyStep(mv::Connection &conn, TStockPoster &poster, int kind, const QString &number, bool day, bool post)
 {
     MoneyRow r;
-    if (!readMoneyRow(conn, kind, number, post ? "0" : "1", &r))
+    if (!readMoneyRow(conn, kind, number, post ? MV_ROW_LIVE : MV_ROW_DELETED, &r))
         return false;
     const bool receipt = kind == pkGathering;
     const TTotalsTable table = receipt ? (day ? ttDayReceivable : ttPeriodReceivable) : (day ? ttDayPayable : ttPeriodPayable);

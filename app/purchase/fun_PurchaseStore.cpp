@@ -1,5 +1,6 @@
 #include "fun_PurchaseStore.h"
 
+#include "RowFlag.h"
 #include "Database.h"
 #include "KeySpellings.h"
 #include "fun_BillNumber.h"
@@ -29,7 +30,7 @@ QString findPurchaseBill(int kind, const QString &period, bool highest, const QS
     mv::Connection &conn = MainConnection();
     const QString number = mv::textOrder(QStringLiteral("f_djh"), conn.kind());
     QString sql = QStringLiteral("select ") + (highest ? QStringLiteral("max(") : QStringLiteral("min(")) + number
-                  + QStringLiteral(") from ") + mv::periodTable(period, k.suffix) + QStringLiteral(" where f_scbz='0' and ")
+                  + QStringLiteral(") from ") + mv::periodTable(period, k.suffix) + QStringLiteral(" where f_scbz='" MV_ROW_LIVE "' and ")
                   + mv::textLike(k.filterColumn);
     QVariantList values{mv::likePattern(filter, mv::LikeMode::Prefix)};
     if (dateFrom && dateTo) {
@@ -116,7 +117,8 @@ QString ProposePurchaseBillNumber(int kind, mv::DbKind databaseKind)
     mv::Connection &conn = MainConnection();
     const QString number = mv::textOrder(QStringLiteral("f_djh"), conn.kind());
     QSqlQuery q = conn.query(QStringLiteral("select distinct f_djh, length(f_djh), ") + number + QStringLiteral(" from ")
-                             + mv::periodTable(g_sCurPeriod, k.suffix) + QStringLiteral(" where f_scbz='0' order by 2 desc, 3 desc"));
+                             + mv::periodTable(g_sCurPeriod, k.suffix)
+                             + QStringLiteral(" where f_scbz='" MV_ROW_LIVE "' order by 2 desc, 3 desc"));
     while (q.next()) {
         const QString highest = q.value(0).toString().trimmed();
         try {
@@ -163,11 +165,11 @@ bool PurchaseNumberNeedsOwnRange(const QString &proposed)
 void RetirePurchaseBill(mv::Connection &conn, int kind, const QString &number)
 {
     const QString table = mv::periodTable(g_sCurPeriod, PurchaseKindInfo(kind).suffix);
-    const mv::KeyRows gone = mv::billGenerationRows(number, QStringLiteral("1"));
+    const mv::KeyRows gone = mv::billGenerationRows(number, QStringLiteral(MV_ROW_DELETED));
     conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + gone.where, gone.values);
     // Every row left of the number, through the table's key.
     const mv::KeyRows rows = mv::storedKeyRows(conn, table, QStringLiteral("f_djh"), number);
-    conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='1' where ") + rows.where, rows.values);
+    conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='" MV_ROW_DELETED "' where ") + rows.where, rows.values);
 }
 
 int CheckPurchaseBillEditable(int kind, const QString &number, const QString &operatorCode)

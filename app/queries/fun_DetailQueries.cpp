@@ -1,4 +1,5 @@
 #include "fun_DetailQueries.h"
+#include "RowFlag.h"
 
 namespace query {
 
@@ -866,9 +867,9 @@ QList<QPair<QString, int>> ProfitLossTypes()
 QString CategoryCodeOf(const QString &caption)
 {
     if (caption == QStringLiteral("正常"))
-        return QStringLiteral("0");
+        return QStringLiteral(MV_ROW_LIVE);
     if (caption == QStringLiteral("作废"))
-        return QStringLiteral("1");
+        return QStringLiteral(MV_ROW_DELETED);
     if (caption == QStringLiteral("红冲"))
         return QStringLiteral("2");
     return QString();

@@ -1,5 +1,6 @@
 #include "fun_OperationLog.h"
 
+#include "FixedValues.h"
 #include "dmd_DataModule.h"
 #include "fun_SearchHelpers.h"
 #include "fun_UnitOfWork.h"
@@ -83,8 +84,8 @@ QString PeriodListSql()
         return QStringLiteral("substr(%1,1,4)||'年'||substr(%1,5,2)||'月'||substr(%1,7,2)||'日'").arg(column);
     };
     return QStringLiteral(" select substr(f_jzq,1,4)||'年第'||substr(f_jzq,5,2)||'期' as f_jzq, ") + words(QStringLiteral("f_qsrq"))
-           + QStringLiteral(" as f_qsrq, (case when f_jsrq='99999999' then '----年--月--日' else ") + words(QStringLiteral("f_jsrq"))
-           + QStringLiteral(" end) as f_jsrq, f_bz from tbxtjzq order by f_jzq");
+           + QStringLiteral(" as f_qsrq, (case when f_jsrq='" MV_OPEN_END_DATE "' then '----年--月--日' else ")
+           + words(QStringLiteral("f_jsrq")) + QStringLiteral(" end) as f_jsrq, f_bz from tbxtjzq order by f_jzq");
 }
 
 } // namespace query

@@ -1,5 +1,6 @@
 #include "fun_GoodsLedger.h"
 
+#include "RowFlag.h"
 #include "NativeRead.h"
 #include "fun_PublicUnit.h"
 
@@ -131,7 +132,7 @@ public:
             q = figure(q);
             m = figure(m);
             QVariantList values;
-            QString sql = QStringLiteral("select %1, %2, %3, %4, %5, %6, %7 from %8 where %9 = '0'")
+            QString sql = QStringLiteral("select %1, %2, %3, %4, %5, %6, %7 from %8 where %9 = '" MV_ROW_LIVE "'")
                               .arg(date, number, QString::number(k.flag), summary, q, m, place(daily ? QString() : a),
                                    source(period, QLatin1String(k.suffix), a), col(a, QStringLiteral("f_scbz")));
             if (!all)

@@ -1,5 +1,6 @@
 #include "fun_PayableLedger.h"
 
+#include "RowFlag.h"
 #include "fun_PublicUnit.h"
 
 namespace stats {
@@ -47,8 +48,8 @@ TStatRows BuildPayableLedgerRows(mv::Connection &conn, const TPayableLedgerCondi
         s = head + QStringLiteral("select ") + date + (leaf ? QStringLiteral(", f_djh") : QStringLiteral(", ''"))
             + QStringLiteral(", 1, '入库', sum(coalesce(f_je,0) + coalesce(") + tax + QStringLiteral(",0)), 0, 0 from ")
             + mv::periodTable(p, c.basis == 0 ? QStringLiteral("clrk") : QStringLiteral("jhfp"));
-        s += supplier(v, department) + QStringLiteral(" and f_scbz = '0' group by ") + (leaf ? QStringLiteral("f_djh, ") : QString())
-             + date;
+        s += supplier(v, department) + QStringLiteral(" and f_scbz = '" MV_ROW_LIVE "' group by ")
+             + (leaf ? QStringLiteral("f_djh, ") : QString()) + date;
         conn.run(s, v);
 
         // Non-cash payments: per line for a supplier, per day for a class.
@@ -56,16 +57,16 @@ TStatRows BuildPayableLedgerRows(mv::Connection &conn, const TPayableLedgerCondi
         v.clear();
         if (leaf)
             s = head + QStringLiteral("select f_djrq, f_djh, 2, '付款(非现金)', 0, f_fkje, 0 from ") + payments + supplier(v, payer)
-                + QStringLiteral(" and f_scbz = '0' and f_fkfs <> 0");
+                + QStringLiteral(" and f_scbz = '" MV_ROW_LIVE "' and f_fkfs <> 0");
         else
             s = head + QStringLiteral("select f_djrq, '', 2, '付款(非现金)', 0, sum(f_fkje), 0 from ") + payments + supplier(v, payer)
-                + QStringLiteral(" and f_scbz = '0' and f_fkfs <> 0 group by f_djrq");
+                + QStringLiteral(" and f_scbz = '" MV_ROW_LIVE "' and f_fkfs <> 0 group by f_djrq");
         conn.run(s, v);
 
         // Cash payments: one row per day.
         v.clear();
         s = head + QStringLiteral("select f_djrq, '', 3, '付款(现金)', 0, sum(f_fkje), 0 from ") + payments + supplier(v, payer)
-            + QStringLiteral(" and f_scbz = '0' and f_fkfs = 0 group by f_djrq");
+            + QStringLiteral(" and f_scbz = '" MV_ROW_LIVE "' and f_fkfs = 0 group by f_djrq");
         conn.run(s, v);
     }
     TStatRows rows = ReadRows(conn, {QStringLiteral("select * from ") + table + QStringLiteral(" order by f_rq, f_flag, f_djh"), {}});

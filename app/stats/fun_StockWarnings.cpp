@@ -1,5 +1,7 @@
 #include "fun_StockWarnings.h"
 
+#include "RowFlag.h"
+#include "FixedValues.h"
 #include "var_GlobeUnit.h"
 
 #include <QDate>
@@ -63,7 +65,7 @@ TStatStatement BuildDepartGetStatSql(mv::DbKind kind, const TDepartGetConditions
                        + mv::periodTable(p, QStringLiteral("_bmda")) + QStringLiteral(" bmda on bmda.f_bmbm = clck.f_bmbm left join ")
                        + mv::periodTable(p, QStringLiteral("_clda")) + QStringLiteral(" clda on clda.f_clbm = clck.f_clbm left join ")
                        + mv::periodTable(p, QStringLiteral("_xmcbda")) + QStringLiteral(" xmda on xmda.f_xmbm = clck.f_xmbm")
-                       + QStringLiteral(" where clck.f_ckrq >= ? and clck.f_ckrq <= ? and clck.f_scbz = '0'");
+                       + QStringLiteral(" where clck.f_ckrq >= ? and clck.f_ckrq <= ? and clck.f_scbz = '" MV_ROW_LIVE "'");
         s.values << c.beginDate << c.endDate;
         part += PrefixConditions(sql,
                                  {{QStringLiteral("clck.f_bmbm"), &c.department},
@@ -164,8 +166,9 @@ TStatRows SearchShelfLife(mv::Connection &conn, const TShelfLifeConditions &c, c
         conn.run(QStringLiteral("insert into ") + table + QStringLiteral(" (f_ckbm,f_cwbm,f_clbm,f_pc,") + kFigures.join(QLatin1Char(','))
                  + QStringLiteral(",f_rkrq,f_scrq,f_bzq) select f_ckbm,coalesce(f_cwbm,''),f_clbm,coalesce(f_pc,''),")
                  + copied.join(QLatin1Char(',')) + QStringLiteral(",coalesce(f_rkrq,''),f_scrq,f_bzq from ")
-                 + mv::periodTable(P, QStringLiteral("_clypc")) + QStringLiteral(" where f_scrq <> '99999999' and length(f_scrq) = 8 and ")
-                 + digits + QStringLiteral(" = '' and f_bzq > 0 and f_ckbm is not null and f_clbm is not null"));
+                 + mv::periodTable(P, QStringLiteral("_clypc"))
+                 + QStringLiteral(" where f_scrq <> '" MV_OPEN_END_DATE "' and length(f_scrq) = 8 and ") + digits
+                 + QStringLiteral(" = '' and f_bzq > 0 and f_ckbm is not null and f_clbm is not null"));
         // Eight digits that name no day ("20230231") have no expiry; the server would refuse
         // the whole search over them.
         QStringList invalid;

@@ -1,5 +1,6 @@
 #include "fun_AfreshAccount.h"
 
+#include "RowFlag.h"
 #include "Database.h"
 #include "fun_BillSave.h"
 #include "fun_MaintenanceSql.h"
@@ -169,7 +170,7 @@ QString movementSelect(const QString &period, const TSource &s, const TTarget &t
     columns << QStringLiteral("coalesce(sum(") + s.quantity + QStringLiteral("),0) as f_sl")
             << QStringLiteral("coalesce(sum(") + s.amount + QStringLiteral("),0) as f_je");
     return QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + mv::periodTable(period, s.suffix)
-           + QStringLiteral(" where f_scbz='0'") + (s.condition.isEmpty() ? QString() : QStringLiteral(" and ") + s.condition)
+           + QStringLiteral(" where f_scbz='" MV_ROW_LIVE "'") + (s.condition.isEmpty() ? QString() : QStringLiteral(" and ") + s.condition)
            + QStringLiteral(" group by ") + group.join(QLatin1Char(','));
 }
 
@@ -191,7 +192,7 @@ void fillSourceSums(mv::Connection &conn, const QString &period, const TSource &
                            + QStringLiteral(" as f_ckbm,") + s.positionColumn + QStringLiteral(" as f_cwbm,f_pc,grouping(") + s.dateColumn
                            + QStringLiteral(",f_pc) as f_set,coalesce(sum(") + s.quantity + QStringLiteral("),0) as f_sl,coalesce(sum(")
                            + s.amount + QStringLiteral("),0) as f_je from ") + mv::periodTable(period, s.suffix)
-                           + QStringLiteral(" where f_scbz='0'")
+                           + QStringLiteral(" where f_scbz='" MV_ROW_LIVE "'")
                            + (s.condition.isEmpty() ? QString() : QStringLiteral(" and ") + s.condition)
                            + QStringLiteral(" group by grouping sets((") + s.dateColumn + QLatin1Char(',') + codes + QStringLiteral("),(")
                            + s.dateColumn + QLatin1Char(',') + codes + QStringLiteral(",f_pc),(") + codes + QStringLiteral("),(") + codes
@@ -317,7 +318,7 @@ TServiceResult RebuildPeriodTotals(mv::Connection &conn, const QString &period, 
                                            + QStringLiteral(",coalesce(sum(f_sl),0) as f_sl,coalesce(sum(f_je),0) as f_je from (select ")
                                            + keys + QStringLiteral(",f_bzsl as f_sl,f_je from ")
                                            + mv::periodTable(period, QStringLiteral("_clkccsh"))
-                                           + QStringLiteral(" where f_scbz='0' union all select ") + keys
+                                           + QStringLiteral(" where f_scbz='" MV_ROW_LIVE "' union all select ") + keys
                                            + QStringLiteral(",f_qmsl,f_qmje from (") + BuildPriorClosingSql(conn, t.suffix, period)
                                            + QStringLiteral(") qm union all select ") + keys
                                            + QStringLiteral(",f_spsl-f_zmsl,f_spje-f_zmje from ")

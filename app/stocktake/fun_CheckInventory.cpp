@@ -1,5 +1,6 @@
 #include "fun_CheckInventory.h"
 
+#include "RowFlag.h"
 #include "Database.h"
 #include "fun_BillSave.h"
 #include "fun_MaintenanceSql.h"
@@ -72,7 +73,7 @@ void RebuildDifferencesOn(mv::Connection &conn, const TCheckRequest &r)
     // Each side's condition is written twice (the counted side also decides which book keys
     // stand alone), so its values are bound twice, in the order of the marks.
     QVariantList countValues{r.date, r.store};
-    const QString countCondition = QStringLiteral("f_pdrq=? and f_ckbm=? and f_scbz='0'")
+    const QString countCondition = QStringLiteral("f_pdrq=? and f_ckbm=? and f_scbz='" MV_ROW_LIVE "'")
                                    + prefixTerm(QStringLiteral("f_clbm"), r.materialPrefix, kind, countValues);
     QVariantList bookValues{r.date, r.store};
     const QString bookCondition = QStringLiteral("f_pdrq=? and f_ckbm=?")

@@ -1,5 +1,6 @@
 #include "fun_InventoryMoveProLoss.h"
 
+#include "RowFlag.h"
 #include "Database.h"
 #include "fun_BillNumber.h"
 #include "fun_BillSave.h"
@@ -48,7 +49,7 @@ TScope scopeOf(mv::Connection &conn, const TAdjustRequest &r, const QString &dat
 void removeEarlierAutomaticLines(mv::Connection &conn, const TAdjustRequest &r, const QString &clsy, const QString &pdsy)
 {
     const TScope lines = scopeOf(conn, r, QStringLiteral("f_syrq"));
-    const QString auto9 = QStringLiteral(" and f_scbz='0' and f_sylx=") + QString::number(kAutoKind);
+    const QString auto9 = QStringLiteral(" and f_scbz='" MV_ROW_LIVE "' and f_sylx=") + QString::number(kAutoKind);
     {
         TStockPoster poster(conn, g_sCurPeriod);
         QSqlQuery q = conn.query(QStringLiteral("select f_syrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bzsl,f_je from ") + clsy + lines.sql + auto9,

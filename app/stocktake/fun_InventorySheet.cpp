@@ -1,5 +1,6 @@
 #include "fun_InventorySheet.h"
 
+#include "RowFlag.h"
 #include "Database.h"
 #include "fun_BillNavigation.h"
 #include "fun_BillNumber.h"
@@ -119,8 +120,8 @@ TServiceResult SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit,
                 const double price = (l.f_dwxh == 2 || l.f_dwxh == 3) && ratio != 0 ? l.f_dj / ratio : l.f_dj;
                 const double quantity = l.f_sl * (ratio != 0 ? ratio : 1);
                 rows.append({l.f_pdrq, l.f_lrrq.isEmpty() ? l.f_pdrq : l.f_lrrq, l.f_ckbm, l.f_cwbm, l.f_clbm, l.f_djh, i + 1, l.f_zdrbm,
-                             batchAccounting ? l.f_pc : QString(QLatin1String("")), quantity, price, l.f_je, l.f_bz, QStringLiteral("0"),
-                             0});
+                             batchAccounting ? l.f_pc : QString(QLatin1String("")), quantity, price, l.f_je, l.f_bz,
+                             QStringLiteral(MV_ROW_LIVE), 0});
             }
             const QStringList columns = {QStringLiteral("f_pdrq"), QStringLiteral("f_lrrq"),  QStringLiteral("f_ckbm"),
                                          QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"),  QStringLiteral("f_djh"),
@@ -243,9 +244,9 @@ TServiceResult DeleteSheet(const QString &period, const QString &number, const Q
                 == 0)
                 return TServiceResult::refused(WrongStoreMessage(number, storeCode));
             conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
-                         + QStringLiteral(" and f_scbz='1' and f_jzbz=0"),
+                         + QStringLiteral(" and f_scbz='" MV_ROW_DELETED "' and f_jzbz=0"),
                      {number});
-            conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='1' where ") + mv::liveBillRows()
+            conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='" MV_ROW_DELETED "' where ") + mv::liveBillRows()
                          + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and f_jzbz=0"),
                      {number, storeCode});
             return TServiceResult::done();
@@ -265,7 +266,7 @@ QString GetFirstSheetDate(const QString &period, const QString &periodStart)
 {
     mv::Connection &conn = MainConnection();
     const QVariant v = conn.scalar(QStringLiteral("select min(") + mv::textOrder(QStringLiteral("f_pdrq"), conn.kind())
-                                   + QStringLiteral(") from ") + sheetTable(period) + QStringLiteral(" where f_scbz='0'"));
+                                   + QStringLiteral(") from ") + sheetTable(period) + QStringLiteral(" where f_scbz='" MV_ROW_LIVE "'"));
     const QString first = v.isNull() ? QString() : v.toString();
     return first.isEmpty() ? periodStart : first;
 }

@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "RowFlag.h"
 #include "CommitOutcome.h"
 #include "NativeRead.h"
 #include "PlainName.h"
@@ -1038,7 +1039,7 @@ QString tempTable(const QString &name, DbKind kind)
 QString liveBillRows(const QString &alias)
 {
     const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
-    return textEquals(prefix + QStringLiteral("f_djh")) + QStringLiteral(" and ") + prefix + QStringLiteral("f_scbz='0'");
+    return textEquals(prefix + QStringLiteral("f_djh")) + QStringLiteral(" and ") + prefix + QStringLiteral("f_scbz='" MV_ROW_LIVE "'");
 }
 
 bool liveBillExists(Connection &conn, const QString &table, const QString &number)

@@ -1,4 +1,5 @@
 #include "KeySpellings.h"
+#include "RowFlag.h"
 
 namespace mv {
 
@@ -142,10 +143,12 @@ KeyRows StoredKeyColumn::rows(const QString &value, const QString &alias) const
 KeyRows billGenerationRows(const QString &number, const QString &generation, const QString &alias)
 {
     const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
-    if (generation == QLatin1String("0"))
+    if (generation == QLatin1String(MV_ROW_LIVE))
         return {liveBillRows(alias), {number}};
-    if (generation == QLatin1String("1"))
-        return {textEquals(prefix + QStringLiteral("f_djh")) + QStringLiteral(" and ") + prefix + QStringLiteral("f_scbz='1'"), {number}};
+    if (generation == QLatin1String(MV_ROW_DELETED))
+        return {textEquals(prefix + QStringLiteral("f_djh")) + QStringLiteral(" and ") + prefix
+                    + QStringLiteral("f_scbz='" MV_ROW_DELETED "'"),
+                {number}};
     return {textEquals(prefix + QStringLiteral("f_djh")) + QStringLiteral(" and ") + prefix + QStringLiteral("f_scbz=?"),
             {number, generation}};
 }

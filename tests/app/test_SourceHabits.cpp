@@ -4,7 +4,9 @@
 //    own text (message(), what()) goes to the log only, and the driver's text of a QSqlError
 //    (lastError().text(), databaseText(), driverText()) nowhere but the database layer;
 //  - a transaction is begun only by the unit-of-work runner and the ledger, so every write has
-//    the runner's retries and words.
+//    the runner's retries and words;
+//  - the open end date and the preset operator's code are written out only in the header that
+//    names them, so a reader meets their names wherever the program uses them.
 // The few places that do otherwise for a reason stand in the lists below with that reason.
 #include <gtest/gtest.h>
 
@@ -18,24 +20,116 @@
 namespace {
 
 const QString kAppDir = QStringLiteral(MORVANE_APP_DIR);
+const QString kSourceDir = QStringLiteral(MORVANE_SOURCE_DIR);
 
 struct TSource {
-    QString path; // relative to app/
+    QString path; // relative to the folder read
     QString text;
 };
 
-QList<TSource> appSources()
+QList<TSource> sourcesUnder(const QString &dir)
 {
     QList<TSource> sources;
-    QDirIterator it(kAppDir, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(dir, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly))
             continue;
-        sources.append({QDir(kAppDir).relativeFilePath(file), QString::fromUtf8(f.readAll())});
+        sources.append({QDir(dir).relativeFilePath(file), QString::fromUtf8(f.readAll())});
     }
     return sources;
+}
+
+QList<TSource> appSources()
+{
+    return sourcesUnder(kAppDir);
+}
+
+// Every folder of the program's own code, relative to the source tree (tests and benchmarks
+// are not program code).
+QList<TSource> programSources()
+{
+    QList<TSource> sources;
+    for (const char *folder : {"app", "platform", "publib", "contracts", "tcplib", "printengine"})
+        for (TSource s : sourcesUnder(kSourceDir + QLatin1Char('/') + QLatin1String(folder))) {
+            s.path = QLatin1String(folder) + QLatin1Char('/') + s.path;
+            sources.append(s);
+        }
+    return sources;
+}
+
+// Whether the quote at a position separates the digits of a number (1'000, 0xFF'FF) rather
+// than opening a character literal (u'0', 'x'): the word before it begins with a digit.
+bool inNumber(const QString &text, qsizetype at)
+{
+    qsizetype from = at;
+    while (from > 0 && (text[from - 1].isLetterOrNumber() || text[from - 1] == QLatin1Char('_') || text[from - 1] == QLatin1Char('\'')))
+        --from;
+    return from < at && text[from].isDigit();
+}
+
+// The text with its comments blanked out (line breaks kept, so lines still count); string and
+// character literals stay as they are.
+QString withoutComments(const QString &text)
+{
+    QString out = text;
+    enum { Code, Line, Block, Str, Chr, Raw } state = Code;
+    QString rawEnd; // )delimiter" of the raw string being read
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out[i];
+        const QChar next = i + 1 < out.size() ? out[i + 1] : QChar();
+        switch (state) {
+        case Code:
+            if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
+                state = Line;
+                out[i] = QLatin1Char(' ');
+            } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+                state = Block;
+                out[i] = out[i + 1] = QLatin1Char(' ');
+                ++i;
+            } else if (c == QLatin1Char('"') && i > 0 && out[i - 1] == QLatin1Char('R') && out.indexOf(QLatin1Char('('), i) > i) {
+                const qsizetype open = out.indexOf(QLatin1Char('('), i);
+                rawEnd = QLatin1Char(')') + out.mid(i + 1, open - i - 1) + QLatin1Char('"');
+                state = Raw;
+                i = open;
+            } else if (c == QLatin1Char('"')) {
+                state = Str;
+            } else if (c == QLatin1Char('\'') && !inNumber(out, i)) {
+                state = Chr;
+            }
+            break;
+        case Line:
+            if (c == QLatin1Char('\n'))
+                state = Code;
+            else
+                out[i] = QLatin1Char(' ');
+            break;
+        case Block:
+            if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
+                out[i] = out[i + 1] = QLatin1Char(' ');
+                ++i;
+                state = Code;
+            } else if (c != QLatin1Char('\n')) {
+                out[i] = QLatin1Char(' ');
+            }
+            break;
+        case Str:
+        case Chr:
+            if (c == QLatin1Char('\\'))
+                ++i;
+            else if (c == (state == Str ? QLatin1Char('"') : QLatin1Char('\'')))
+                state = Code;
+            break;
+        case Raw:
+            if (out.mid(i, rawEnd.size()) == rawEnd) {
+                i += rawEnd.size() - 1;
+                state = Code;
+            }
+            break;
+        }
+    }
+    return out;
 }
 
 int lineOf(const QString &text, qsizetype at)
@@ -179,6 +273,46 @@ TEST(SourceHabits, TransactionsAreBegunByTheUnitOfWorkRunner)
         }
     }
     EXPECT_TRUE(found.isEmpty()) << "a transaction begun outside RunUnitOfWork:\n" << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// The header that names the fixed values, relative to the source tree.
+const QString kFixedValuesHeader = QStringLiteral("app/core/FixedValues.h");
+
+TEST(SourceHabits, FixedValuesAreWrittenOnlyWhereTheyAreNamed)
+{
+    // The open end date and the preset operator's code (and password) as a number of their
+    // own, in a string or in the code.
+    static const QRegularExpression bare(QStringLiteral("(?<![\\w.])(?:99999999|739)(?![\\w.])"));
+    QStringList found;
+    const QList<TSource> sources = programSources();
+    ASSERT_FALSE(sources.isEmpty()) << "no sources under " << kSourceDir.toStdString();
+    for (const TSource &s : sources) {
+        if (s.path == kFixedValuesHeader)
+            continue;
+        const QString code = withoutComments(s.text);
+        for (auto m = bare.globalMatch(code); m.hasNext();) {
+            const auto hit = m.next();
+            found << QStringLiteral("%1:%2: %3").arg(s.path).arg(lineOf(code, hit.capturedStart())).arg(hit.captured());
+        }
+    }
+    EXPECT_TRUE(found.isEmpty()) << "a fixed value written out instead of named (MV_OPEN_END_DATE, MV_PRESET_OPERATOR, "
+                                    "MV_PRESET_PASSWORD in "
+                                 << kFixedValuesHeader.toStdString() << "):\n"
+                                 << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// The comment blanking itself: a value in a comment is no use of it, one in a literal is.
+TEST(SourceHabits, CommentsAreBlankedAndLiteralsKept)
+{
+    const QString text = QStringLiteral("a = 1'000'000 + u'\"'; // \"x\" 739\n"
+                                        "b = \"/* 739 */\"; /* 'c' \n 739 */ d = '\\''; e = R\"s(// 739)s\"; f = \"\\\"//\";");
+    const QString blanked = withoutComments(text);
+    EXPECT_EQ(blanked.size(), text.size());
+    EXPECT_EQ(blanked.count(QStringLiteral("739")), 2) << blanked.toStdString();
+    EXPECT_TRUE(blanked.contains(QStringLiteral("\"/* 739 */\""))) << blanked.toStdString();
+    EXPECT_TRUE(blanked.contains(QStringLiteral("R\"s(// 739)s\""))) << blanked.toStdString();
+    EXPECT_EQ(blanked.count(QLatin1Char('\n')), 2);
+    EXPECT_TRUE(blanked.endsWith(QStringLiteral("f = \"\\\"//\";"))) << blanked.toStdString();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "frm_indecreaseinstore.h"
 
+#include "RowFlag.h"
 #include "AdvGrids.h"
 #include "fun_BillNumber.h"
 #include "fun_BillShare.h"
@@ -226,7 +227,7 @@ void Tfrmindecreaseinstore::FillHeadFields(const QString &number, const QString 
         l.f_sylx = FProfitLossType;
         l.f_zdrbm = g_sOperatorCode;
         l.f_bz = remark;
-        l.f_scbz = QStringLiteral("0");
+        l.f_scbz = QStringLiteral(MV_ROW_LIVE);
     }
 }
 

@@ -2,6 +2,7 @@
 // the checks and the save, preview and print, pulling a purchase order, kits.
 #include "frm_inputinstore.h"
 
+#include "RowFlag.h"
 #include "AdvGrids.h"
 #include "Database.h"
 #include "MsgBox.h"
@@ -240,7 +241,7 @@ bool Tfrminputstore::SaveBill(bool showSuccess)
         l.f_gysbm = FSupplierCode;
         l.f_zdrbm = g_sOperatorCode;
         l.f_bz = remark;
-        l.f_scbz = QStringLiteral("0");
+        l.f_scbz = QStringLiteral(MV_ROW_LIVE);
         double price = 0;
         l.f_zhjj = InStoreUnitPrice(l, &price) ? price : 0;
         FPriceDeviates = FPriceDeviates || InStorePriceDeviates(l);

@@ -1,5 +1,6 @@
 #include "frm_moveinstore.h"
 
+#include "RowFlag.h"
 #include "AdvGrids.h"
 #include "fun_BillNumber.h"
 #include "fun_BillShare.h"
@@ -272,7 +273,7 @@ void Tfrmmoveinstore::FillHeadFields(const QString &number, const QString &remar
         l.f_yccw = g_bUsePosition ? FSourcePosition : QString();
         l.f_zdrbm = g_sOperatorCode;
         l.f_bz = remark;
-        l.f_scbz = QStringLiteral("0");
+        l.f_scbz = QStringLiteral(MV_ROW_LIVE);
     }
 }
 

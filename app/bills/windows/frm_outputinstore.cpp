@@ -1,5 +1,6 @@
 #include "frm_outputinstore.h"
 
+#include "RowFlag.h"
 #include "AdvGrids.h"
 #include "Database.h"
 #include "MsgBox.h"
@@ -453,7 +454,7 @@ void Tfrmoutputinstore::FillHeadFields(const QString &number, const QString &rem
         l.f_xmbm = FProjectCode;
         l.f_zdrbm = g_sOperatorCode;
         l.f_bz = remark;
-        l.f_scbz = QStringLiteral("0");
+        l.f_scbz = QStringLiteral(MV_ROW_LIVE);
     }
 }
 

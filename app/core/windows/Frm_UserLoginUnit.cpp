@@ -1,5 +1,6 @@
 #include "Frm_UserLoginUnit.h"
 
+#include "FixedValues.h"
 #include "MsgBox.h"
 #include "fun_OperatorLogin.h"
 
@@ -67,8 +68,8 @@ void TFrmLogin::FormShow()
     edtbm->clear();
     edtbm->addItems(LoginOperatorCodes());
     if (ReadFirstRun()) {
-        edtbm->setEditText(QStringLiteral("739"));
-        edtKl->setText(QStringLiteral("739"));
+        edtbm->setEditText(QStringLiteral(MV_PRESET_OPERATOR));
+        edtKl->setText(QStringLiteral(MV_PRESET_PASSWORD));
         btnOK->setFocus();
     } else {
         edtbm->setEditText(QString());

@@ -1,5 +1,6 @@
 #include "frm_MDIMain.h"
 
+#include "FixedValues.h"
 #include "Gbk.h"
 #include "MDIUserLoginForm.h"
 #include "MsgBox.h"
@@ -529,7 +530,7 @@ void TFrmQuarnTovka::N160Click()
     if (g_sOperatorCode.isEmpty())
         RunOperatorLogin(0);
     const QString code = g_sOperatorCode.toLower();
-    if (code != QLatin1String("admin") && code != QLatin1String("739")) {
+    if (code != QLatin1String("admin") && code != QLatin1String(MV_PRESET_OPERATOR)) {
         mv::messageBox(QStringLiteral("请用管理员登录再执行这项操作！"), QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         return;
     }

@@ -1,5 +1,6 @@
 #include "frm_OpPowerUnit.h"
 
+#include "FixedValues.h"
 #include "MsgBox.h"
 #include "frm_EditOpUnit.h"
 #include "frm_MDIMain.h"
@@ -32,8 +33,6 @@
 QPointer<TFrmOpPower> FrmOpPower;
 
 namespace {
-
-const QString &kPreset = OperatorAdmin::PresetOperator;
 
 void walk(QTreeWidgetItem *node, const std::function<void(QTreeWidgetItem *)> &visit)
 {
@@ -272,9 +271,9 @@ void TFrmOpPower::selectionChanged()
 void TFrmOpPower::OpListViewSelectItem(int row)
 {
     const QString code = OpListView->item(row, 0)->text().trimmed();
-    if (!m_current.isEmpty() && m_current != kPreset)
+    if (!m_current.isEmpty() && m_current != QLatin1String(MV_PRESET_OPERATOR))
         SaveOperatorRights(m_current);
-    if (code != kPreset) {
+    if (code != QLatin1String(MV_PRESET_OPERATOR)) {
         m_current = code;
         LoadOperatorRights(code);
         PowerTreeView->setEnabled(true);
@@ -283,8 +282,8 @@ void TFrmOpPower::OpListViewSelectItem(int row)
         return;
     }
     m_reservedMessageShown = false;
-    LoadOperatorRights(kPreset);
-    m_current = kPreset;
+    LoadOperatorRights(QStringLiteral(MV_PRESET_OPERATOR));
+    m_current = QStringLiteral(MV_PRESET_OPERATOR);
     for (QAction *a : {btnModify, btnDelete, btnClear})
         a->setEnabled(false);
 }
@@ -302,7 +301,7 @@ void TFrmOpPower::PowerTreeViewChange(QTreeWidgetItem *node)
     if (m_updating || !node)
         return;
     m_updating = true;
-    if (m_current == kPreset) {
+    if (m_current == QLatin1String(MV_PRESET_OPERATOR)) {
         // The preset operator's rights are the system's: every change is taken back.
         node->setCheckState(0, Qt::Checked);
         m_updating = false;
@@ -358,7 +357,7 @@ void TFrmOpPower::btnModifyClick()
         return;
     const QString code = OpListView->item(row, 0)->text().trimmed();
     // The preset operator stays as the system made it, also when reached by a key.
-    if (code == kPreset)
+    if (code == QLatin1String(MV_PRESET_OPERATOR))
         return;
     TEditOpForm dialog(this);
     dialog.OpNoEdit->setText(code);
@@ -403,7 +402,7 @@ void TFrmOpPower::btnDeleteClick()
 void TFrmOpPower::btnClearClick()
 {
     const QString code = SelectedOperator();
-    if (code.isEmpty() || code == kPreset)
+    if (code.isEmpty() || code == QLatin1String(MV_PRESET_OPERATOR))
         return;
     if (mv::messageBox(QStringLiteral("将") + code + QStringLiteral("操作员密码设为默认密码") + code + QStringLiteral("吗?"),
                        QStringLiteral("询问"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this)
@@ -421,7 +420,7 @@ void TFrmOpPower::btnExitClick()
 
 void TFrmOpPower::closeEvent(QCloseEvent *event)
 {
-    if (!m_current.isEmpty() && m_current != kPreset)
+    if (!m_current.isEmpty() && m_current != QLatin1String(MV_PRESET_OPERATOR))
         GuardedCall([this] { SaveOperatorRights(m_current); }, this);
     GuardedCall([this] { LogFunctionExit(GetRightCodeByName(windowTitle())); }, this);
     m_current.clear();

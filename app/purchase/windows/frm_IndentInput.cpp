@@ -1,5 +1,6 @@
 #include "frm_IndentInput.h"
 
+#include "RowFlag.h"
 #include "AdvGrids.h"
 #include "MsgBox.h"
 #include "dmd_DataModule.h"
@@ -317,7 +318,7 @@ void TfrmIndentInput::addKitLines(double kits)
         l->f_sl = l->f_bzsl;
         l->f_dwxh = 1;
         l->f_jldw = l->f_jldw1;
-        l->f_scbz = QStringLiteral("0");
+        l->f_scbz = QStringLiteral(MV_ROW_LIVE);
     }
     // The lines typed before keep what their cells show; the kit's come after them.
     ShowLines(OrderRowTexts, LineCount() - kitLines + 1);

@@ -2,6 +2,7 @@
 
 #include "AdvGrids.h"
 #include "AdvGridsFit.h"
+#include "FixedValues.h"
 #include "MsgBox.h"
 #include "frm_MDIMain.h"
 #include "frm_SearchCondition.h"
@@ -182,7 +183,7 @@ void TPurchaseBrowseWindow::StartBrowse(const QString &filter, const QList<QTool
         FPeriod = g_sLocatePeriod;
         FNumber = g_sLocateBillNo;
         FDateFrom = QStringLiteral("00000000");
-        FDateTo = QStringLiteral("99999999");
+        FDateTo = QStringLiteral(MV_OPEN_END_DATE);
         // A hidden button must not act through its key either, so it is disabled as well.
         for (QAction *a : ToolBar1->actions()) {
             auto *b = qobject_cast<QToolButton *>(ToolBar1->widgetForAction(a));
@@ -315,7 +316,7 @@ void TPurchaseBrowseWindow::BatchPrint()
     RunBillBatchPrint(this, Timer1, PurchaseKindInfo(m_kind).suffix, [this](const QString &number) {
         // A number the load refuses (outside the store-room filter) is passed over rather
         // than printing the bill shown before it again.
-        if (!LoadBill(g_sCurPeriod, number, FFilter, QStringLiteral("99999999"), QStringLiteral("00000000")))
+        if (!LoadBill(g_sCurPeriod, number, FFilter, QStringLiteral(MV_OPEN_END_DATE), QStringLiteral("00000000")))
             return false;
         PrintShown(true);
         return true;

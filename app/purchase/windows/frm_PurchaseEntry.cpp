@@ -1,5 +1,6 @@
 #include "frm_PurchaseEntry.h"
 
+#include "RowFlag.h"
 #include "AdvGrids.h"
 #include "MsgBox.h"
 #include "frm_InputCalendar.h"
@@ -565,7 +566,7 @@ bool TPurchaseEntryWindow::ReadyToSave(const std::function<bool()> &checkHead)
         l.f_gysbm = FSupplierCode;
         l.f_zdrbm = g_sOperatorCode;
         l.f_bz = remark;
-        l.f_scbz = QStringLiteral("0");
+        l.f_scbz = QStringLiteral(MV_ROW_LIVE);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 // The login check, the change of one's own password and the data-version comparison, without
 // any window, on both kinds of database.
 #include "CoreTestSupport.h"
+#include "FixedValues.h"
 
 #include "fun_OperatorLogin.h"
 #include "fun_PublicUnit.h"
@@ -74,10 +75,10 @@ TEST_P(LoginService, ChecksCodeAndPasswordAndFillsTheOperatorOnlyWhenAccepted)
 TEST_P(LoginService, PresetOperatorsFirstLoginEndsTheFirstRun)
 {
     EXPECT_TRUE(ReadFirstRun());
-    EXPECT_EQ(LoginOperatorCodes(), (QStringList{QStringLiteral("739"), QStringLiteral("A01")}));
+    EXPECT_EQ(LoginOperatorCodes(), (QStringList{QStringLiteral(MV_PRESET_OPERATOR), QStringLiteral("A01")}));
     EXPECT_EQ(CheckOperatorLogin(QStringLiteral("A01"), QStringLiteral("Pw 1")).outcome, LoginResult::Accepted);
     EXPECT_TRUE(ReadFirstRun()); // anyone else leaves it
-    EXPECT_EQ(CheckOperatorLogin(QStringLiteral("739"), QStringLiteral("739")).outcome, LoginResult::Accepted);
+    EXPECT_EQ(CheckOperatorLogin(QStringLiteral(MV_PRESET_OPERATOR), QStringLiteral(MV_PRESET_PASSWORD)).outcome, LoginResult::Accepted);
     EXPECT_FALSE(ReadFirstRun());
     EXPECT_FALSE(g_bFirstRun);
 }

@@ -2,6 +2,7 @@
 // delete an operator, its password and rights, and the rule that an operator who made
 // bills stays, on each kind of database.
 #include "CoreTestSupport.h"
+#include "FixedValues.h"
 
 #include "fun_OperatorAdmin.h"
 
@@ -92,7 +93,7 @@ TEST_P(OperatorAdminTest, AddChangeAndClearKeepThePasswordRules)
     for (const TOperatorRow &op : OperatorAdmin::ListOperators(kPeriod))
         listed.append(op.code.trimmed());
     EXPECT_FALSE(listed.contains(QStringLiteral("ADMIN"), Qt::CaseInsensitive));
-    EXPECT_TRUE(listed.contains(QStringLiteral("739")));
+    EXPECT_TRUE(listed.contains(QStringLiteral(MV_PRESET_OPERATOR)));
     EXPECT_TRUE(listed.contains(QStringLiteral("0002")));
 }
 
@@ -128,7 +129,7 @@ TEST_P(OperatorAdminTest, AnOperatorWhoMadeBillsIsRefusedAndOthersGoWithTheirRig
         TServiceResult::Status status;
     } const cases[] = {{"0001", TServiceResult::Refused},
                        {"0002", TServiceResult::Refused},
-                       {"739", TServiceResult::Refused},
+                       {MV_PRESET_OPERATOR, TServiceResult::Refused},
                        {"0003", TServiceResult::Done}};
     for (const Case &c : cases) {
         const QString code = QString::fromLatin1(c.code);

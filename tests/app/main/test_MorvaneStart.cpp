@@ -2,6 +2,7 @@
 // from the start-period dialog and logs the preset operator in; then the administrator, a
 // refused login, a new operator and the rights check, all through the program's own windows.
 #include "AppTestSupport.h"
+#include "FixedValues.h"
 
 #include "Frm_UserLoginUnit.h"
 #include "MorvaneMain.h"
@@ -96,7 +97,7 @@ TEST_F(MorvaneStart, FirstStartThenTheOperatorsOfTheDoneList)
             d->BitBtn1->click();
             return mv::DialogReply{d->result(), {}};
         });
-        login(script, QStringLiteral("739"), QStringLiteral("739"), &proposed);
+        login(script, QStringLiteral(MV_PRESET_OPERATOR), QStringLiteral(MV_PRESET_PASSWORD), &proposed);
         main->show();
         // The start-up runs once the frame is on the screen.
         for (int i = 0; i < 100 && !main->StartupDone(); ++i)
@@ -106,8 +107,8 @@ TEST_F(MorvaneStart, FirstStartThenTheOperatorsOfTheDoneList)
     ASSERT_TRUE(main->StartupDone());
     EXPECT_TRUE(ends.isEmpty());
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("database/QuarnCL.db"))));
-    EXPECT_EQ(proposed, (QStringList{QStringLiteral("739"), QStringLiteral("739")}));
-    EXPECT_EQ(g_sOperatorCode, QStringLiteral("739"));
+    EXPECT_EQ(proposed, (QStringList{QStringLiteral(MV_PRESET_OPERATOR), QStringLiteral(MV_PRESET_PASSWORD)}));
+    EXPECT_EQ(g_sOperatorCode, QStringLiteral(MV_PRESET_OPERATOR));
     EXPECT_EQ(main->StatusPanels[1]->text().trimmed(), QStringLiteral("单位名称：星河公司"));
     EXPECT_EQ(main->StatusPanels[3]->text().trimmed(), QStringLiteral("操作员：管理员"));
     ASSERT_FALSE(FlashForm.isNull());
@@ -140,7 +141,7 @@ TEST_F(MorvaneStart, FirstStartThenTheOperatorsOfTheDoneList)
     EXPECT_EQ(main->StatusPanels[3]->text().trimmed(), QStringLiteral("操作员："));
     {
         mvtest::DialogScript script;
-        login(script, QStringLiteral("739"), QStringLiteral("739"));
+        login(script, QStringLiteral(MV_PRESET_OPERATOR), QStringLiteral(MV_PRESET_PASSWORD));
         main->UpdateActions();
         command("操作员管理")->trigger();
         EXPECT_EQ(script.count(), 1);

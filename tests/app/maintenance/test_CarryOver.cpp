@@ -1,5 +1,6 @@
 // The carry-over into the next period and the carry-back, on a seeded period.
 #include "MaintenanceTestSupport.h"
+#include "FixedValues.h"
 
 #include "fun_CarryOver.h"
 #include "fun_MaintenanceSql.h"
@@ -85,7 +86,7 @@ TEST_P(CarryOverTest, CarryOverThenCarryBackGivesTheOldPeriodBack)
     EXPECT_EQ(statuses.first(), QStringLiteral("正在建立月表..."));
     EXPECT_TRUE(statuses.contains(QStringLiteral("正在初始化应收月批次表...")));
     EXPECT_EQ(text("select f_jsrq from tbxtjzq where f_jzq='202401'"), "20240131");
-    EXPECT_EQ(text("select f_qsrq||'-'||f_jsrq from tbxtjzq where f_jzq='202402'"), "20240201-99999999");
+    EXPECT_EQ(text("select f_qsrq||'-'||f_jsrq from tbxtjzq where f_jzq='202402'"), "20240201-" MV_OPEN_END_DATE);
 
     const QString previous = PreviousPeriod(kNext);
     ASSERT_EQ(previous, kOld);
@@ -363,7 +364,7 @@ TEST_P(CarryOverTest, CarryBackAddsMissingKeysAndKeepsThePreviousOpenings)
     EXPECT_EQ(value("select f_qcsl*1000+f_rksl from " + table(kOld, "_clyhj") + " where f_clbm='M777'").toDouble(), 8003.0);
     EXPECT_EQ(DumpTable(c, "(select f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje from " + table(kOld, "_clyhj") + " where f_clbm<>'M777') x"),
               oldOpenings.value("x"));
-    EXPECT_EQ(text("select f_jsrq from tbxtjzq where f_jzq='202401'"), "99999999");
+    EXPECT_EQ(text("select f_jsrq from tbxtjzq where f_jzq='202401'"), MV_OPEN_END_DATE);
     EXPECT_EQ(count("select count(*) from tbxtjzq where f_jzq>'202401'"), 0);
 }
 

@@ -6,6 +6,7 @@
 // the requisition statistics total the live out-store lines, with and without tax. No work
 // table is left after a search, and condition texts match as typed.
 #include "BillTestSupport.h"
+#include "FixedValues.h"
 
 #include "fun_BillBrowse.h"
 #include "fun_CarryOver.h"
@@ -330,7 +331,7 @@ TEST_P(StatSearches, RandomBillRunsAgreeWithEveryStatistic)
 
     // Stock warnings: every store room and material of the current period's totals, with
     // the recounted stock summed over positions.
-    const QMap<QString, Figures> now = recount(all, QStringLiteral("99999999"), QStringLiteral("99999999"), false);
+    const QMap<QString, Figures> now = recount(all, QStringLiteral(MV_OPEN_END_DATE), QStringLiteral(MV_OPEN_END_DATE), false);
     QMap<QString, double> onHand;
     for (auto it = now.begin(); it != now.end(); ++it)
         onHand[it.key().section(QLatin1Char('|'), 0, 0) + QLatin1Char('|') + it.key().section(QLatin1Char('|'), 2, 2)] += it->qc[0];
@@ -348,7 +349,7 @@ TEST_P(StatSearches, RandomBillRunsAgreeWithEveryStatistic)
 
     // Shelf life: every batch in stock whose batch total carries its dates, with the
     // recounted batch stock.
-    const QMap<QString, Figures> batches = recount(all, QStringLiteral("99999999"), QStringLiteral("99999999"), true);
+    const QMap<QString, Figures> batches = recount(all, QStringLiteral(MV_OPEN_END_DATE), QStringLiteral(MV_OPEN_END_DATE), true);
     TShelfLifeConditions sl;
     sl.warningDays = 100000;
     const TStatRows life = SearchShelfLife(main(), sl, g_sCurPeriod, QStringLiteral("2023-03-15"),

@@ -1,6 +1,7 @@
 // The data-version check, the login with its three tries and the change of one's own
 // password, on both kinds of database.
 #include "WindowTestSupport.h"
+#include "FixedValues.h"
 
 #include "Frm_ChangePassword.h"
 #include "Frm_UserLoginUnit.h"
@@ -132,8 +133,9 @@ TEST_P(LoginTest, FirstRunProposesThePresetOperatorOnce)
     });
     RunOperatorLogin(0);
     // Proposed 739/739, and the code list holds the preset operator but not ADMIN.
-    EXPECT_EQ(proposed, (QStringList{QStringLiteral("739"), QStringLiteral("739"), QStringLiteral("739")}));
-    EXPECT_EQ(g_sOperatorCode, QStringLiteral("739"));
+    EXPECT_EQ(proposed,
+              (QStringList{QStringLiteral(MV_PRESET_OPERATOR), QStringLiteral(MV_PRESET_PASSWORD), QStringLiteral(MV_PRESET_OPERATOR)}));
+    EXPECT_EQ(g_sOperatorCode, QStringLiteral(MV_PRESET_OPERATOR));
     EXPECT_EQ(g_sOperatorName, QStringLiteral("管理员"));
     EXPECT_TRUE(g_bFirstRun);
     EXPECT_EQ(param("FIRSTRUN"), QStringLiteral("0"));
@@ -269,8 +271,8 @@ TEST_P(LoginTest, ACheckThatFailsRefusesTheLogin)
     mvtest::DialogScript script;
     script.answerWith([](const mv::DialogRequest &r) {
         auto *login = qobject_cast<TFrmLogin *>(r.dialog);
-        login->edtbm->setEditText(QStringLiteral("739"));
-        login->edtKl->setText(QStringLiteral("739"));
+        login->edtbm->setEditText(QStringLiteral(MV_PRESET_OPERATOR));
+        login->edtKl->setText(QStringLiteral(MV_PRESET_PASSWORD));
         // The operator table cannot be read while the check runs.
         const QString period = g_sCurPeriod;
         g_sCurPeriod = QStringLiteral("bad");

@@ -2,6 +2,7 @@
 // its right code and opener, the operator commands, the company-database commands and the
 // start-up sequence.
 #include "WindowTestSupport.h"
+#include "FixedValues.h"
 
 #include "Frm_UserLoginUnit.h"
 #include "MDIUserLoginForm.h"
@@ -377,9 +378,9 @@ TEST_P(MainWindowTest, OperatorCommandsFollowTheLogin)
     EXPECT_FALSE(mainWindow->ToolButtonByCaption(QStringLiteral("结束操作"))->isEnabled());
 
     mvtest::DialogScript script;
-    answerLogin(script, QStringLiteral("739"), QStringLiteral("739"));
+    answerLogin(script, QStringLiteral(MV_PRESET_OPERATOR), QStringLiteral(MV_PRESET_PASSWORD));
     action("开始我的操作")->trigger();
-    EXPECT_EQ(g_sOperatorCode, QStringLiteral("739"));
+    EXPECT_EQ(g_sOperatorCode, QStringLiteral(MV_PRESET_OPERATOR));
     mainWindow->UpdateActions();
     EXPECT_FALSE(action("开始我的操作")->isEnabled());
     EXPECT_TRUE(action("结束我的操作")->isEnabled());
@@ -628,18 +629,18 @@ TEST_P(FileStartTest, FirstActivationCreatesTheDatabaseAndLogsThePresetOperatorI
     createMainWindow();
     mvtest::DialogScript script;
     answerStartPeriod(script, 2023, 1, QStringLiteral("星河公司"));
-    answerLogin(script, QStringLiteral("739"), QStringLiteral("739"));
+    answerLogin(script, QStringLiteral(MV_PRESET_OPERATOR), QStringLiteral(MV_PRESET_PASSWORD));
     mainWindow->FormActivate();
     EXPECT_EQ(script.count(), 2);
     EXPECT_TRUE(QFile::exists(dbFile()));
     EXPECT_FALSE(FlashForm.isNull());
-    EXPECT_EQ(g_sOperatorCode, QStringLiteral("739"));
+    EXPECT_EQ(g_sOperatorCode, QStringLiteral(MV_PRESET_OPERATOR));
     EXPECT_EQ(g_sCompanyName, QStringLiteral("星河公司"));
     EXPECT_FALSE(mainWindow->ActionByName(QStringLiteral("N159"))->isEnabled());
     EXPECT_TRUE(mainWindow->ActionByName(QStringLiteral("N160"))->isEnabled());
     EXPECT_EQ(mainWindow->StatusPanels[2]->text(), QStringLiteral("当前期：2023年01期 "));
     // The column upgrade ran: the preset operator may confirm.
-    EXPECT_EQ(text(QStringLiteral("select f_rk from tb202301_czyda where f_czybm='739'")), QStringLiteral("1"));
+    EXPECT_EQ(text(QStringLiteral("select f_rk from tb202301_czyda where f_czybm='" MV_PRESET_OPERATOR "'")), QStringLiteral("1"));
 
     // Later activations do nothing.
     mainWindow->FormActivate();
@@ -685,7 +686,7 @@ TEST_P(FileStartTest, DeletingTheCompanyDatabase)
     {
         mvtest::DialogScript script;
         answerStartPeriod(script, 2023, 1, QStringLiteral("星河公司"));
-        answerLogin(script, QStringLiteral("739"), QStringLiteral("739"));
+        answerLogin(script, QStringLiteral(MV_PRESET_OPERATOR), QStringLiteral(MV_PRESET_PASSWORD));
         mainWindow->FormActivate();
     }
     addOperator(QStringLiteral("0001"), QStringLiteral("张三"), QStringLiteral("pw"));

@@ -1,6 +1,7 @@
 // The operator administration: the operator list, the rights tree built from the main menu,
 // adding, changing and removing operators and their rights, on both kinds of database.
 #include "WindowTestSupport.h"
+#include "FixedValues.h"
 
 #include "MDIUserLoginForm.h"
 #include "frm_EditOpUnit.h"
@@ -116,10 +117,10 @@ TEST_P(OpPowerTest, OpensWithTheOperatorsAndTheMenuAsTheRightsTree)
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czrz where f_qxbm='0601' and f_czybm='ADMIN'")), 2);
     // The rights table was seeded again.
     EXPECT_EQ(count(QStringLiteral("select count(*) from tbqx")), 105);
-    EXPECT_EQ(rights(QStringLiteral("739")).size(), 105);
+    EXPECT_EQ(rights(QStringLiteral(MV_PRESET_OPERATOR)).size(), 105);
 
     EXPECT_EQ(FrmOpPower->windowTitle(), QStringLiteral("操作员管理"));
-    EXPECT_EQ(listed(), QStringList{QStringLiteral("739|管理员|")}); // ADMIN is never listed
+    EXPECT_EQ(listed(), QStringList{QStringLiteral(MV_PRESET_OPERATOR "|管理员|")}); // ADMIN is never listed
     EXPECT_TRUE(FrmOpPower->CurrentOperator().isEmpty());
 
     QTreeWidget *tree = FrmOpPower->PowerTreeView;
@@ -161,7 +162,7 @@ TEST_P(OpPowerTest, AddChangeAndRemoveAnOperator)
         });
         FrmOpPower->btnAddClick();
     }
-    EXPECT_EQ(listed(), (QStringList{QStringLiteral("0001|张三|"), QStringLiteral("739|管理员|")}));
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("0001|张三|"), QStringLiteral(MV_PRESET_OPERATOR "|管理员|")}));
     EXPECT_EQ(operatorField(QStringLiteral("0001"), "f_czykl"), QStringLiteral("0001")); // the first password
     EXPECT_EQ(operatorField(QStringLiteral("0001"), "f_ck"), QStringLiteral("1"));
     EXPECT_TRUE(operatorField(QStringLiteral("0001"), "f_rk").isEmpty());
@@ -183,7 +184,7 @@ TEST_P(OpPowerTest, AddChangeAndRemoveAnOperator)
         FrmOpPower->btnModifyClick();
         EXPECT_EQ(script.count(), 1);
     }
-    EXPECT_EQ(listed(), (QStringList{QStringLiteral("0001|李四|0002"), QStringLiteral("739|管理员|")}));
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("0001|李四|0002"), QStringLiteral(MV_PRESET_OPERATOR "|管理员|")}));
     EXPECT_EQ(operatorField(QStringLiteral("0001"), "f_ck"), QStringLiteral("0"));
     EXPECT_EQ(operatorField(QStringLiteral("0001"), "f_rk"), QStringLiteral("1"));
     EXPECT_EQ(operatorField(QStringLiteral("0001"), "f_czykl"), QStringLiteral("0001"));
@@ -200,7 +201,7 @@ TEST_P(OpPowerTest, AddChangeAndRemoveAnOperator)
         EXPECT_EQ(script.captions()[0], QStringLiteral("询问"));
         EXPECT_EQ(script.shown()[0].buttons, mv::MB_YESNO | mv::MB_DEFBUTTON2);
     }
-    EXPECT_EQ(listed(), QStringList{QStringLiteral("739|管理员|")});
+    EXPECT_EQ(listed(), QStringList{QStringLiteral(MV_PRESET_OPERATOR "|管理员|")});
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czyda where f_czybm='0001'")), 0);
     EXPECT_TRUE(rights(QStringLiteral("0001")).isEmpty());
     EXPECT_TRUE(FrmOpPower->CurrentOperator().isEmpty());
@@ -273,7 +274,7 @@ TEST_P(OpPowerTest, TickedNodesGrantTheRightsOfTheirCaptions)
     tick("入库明细查询");
     tick("系统工具箱"); // a group that names no right of its own
     tick("清除数据", false);
-    select(QStringLiteral("739")); // the rights go in when another operator is selected
+    select(QStringLiteral(MV_PRESET_OPERATOR)); // the rights go in when another operator is selected
     EXPECT_EQ(rights(QStringLiteral("0001")), (QStringList{QStringLiteral("020103"), QStringLiteral("030202"), QStringLiteral("0606"),
                                                            QStringLiteral("060601"), QStringLiteral("060602"), QStringLiteral("20")}));
 
@@ -300,7 +301,7 @@ TEST_P(OpPowerTest, ASingleRightShowsAloneAndSurvivesSwitching)
     EXPECT_EQ(state("材料库存初始化查询"), Qt::Checked);
     EXPECT_EQ(state("材料库存初始化"), Qt::Unchecked);
     EXPECT_EQ(state("初始化数据查询"), Qt::Unchecked);
-    select(QStringLiteral("739"));
+    select(QStringLiteral(MV_PRESET_OPERATOR));
     EXPECT_EQ(state("材料库存初始化"), Qt::Checked);
     select(QStringLiteral("0001"));
     EXPECT_EQ(rights(QStringLiteral("0001")), QStringList{QStringLiteral("1401")});
@@ -311,7 +312,7 @@ TEST_P(OpPowerTest, ThePresetOperatorsRightsCannotBeChanged)
 {
     open();
     addThroughTheWindow(QStringLiteral("0001"), QStringLiteral("张三"));
-    select(QStringLiteral("739"));
+    select(QStringLiteral(MV_PRESET_OPERATOR));
     EXPECT_FALSE(FrmOpPower->btnModify->isEnabled());
     EXPECT_FALSE(FrmOpPower->btnDelete->isEnabled());
     EXPECT_FALSE(FrmOpPower->btnClear->isEnabled());
@@ -326,7 +327,7 @@ TEST_P(OpPowerTest, ThePresetOperatorsRightsCannotBeChanged)
 
     select(QStringLiteral("0001"));
     EXPECT_TRUE(FrmOpPower->btnModify->isEnabled());
-    select(QStringLiteral("739"));
+    select(QStringLiteral(MV_PRESET_OPERATOR));
     script.answer(mv::IDOK);
     tick("数据恢复", false); // told again after selecting it anew
     EXPECT_EQ(script.count(), 2);
@@ -340,8 +341,8 @@ TEST_P(OpPowerTest, ThePresetOperatorsRightsCannotBeChanged)
 
     CloseWorkWindow(FrmOpPower);
     QApplication::processEvents();
-    EXPECT_EQ(rights(QStringLiteral("739")).size(), 105);
-    EXPECT_EQ(operatorField(QStringLiteral("739"), "f_czykl"), QStringLiteral("739"));
+    EXPECT_EQ(rights(QStringLiteral(MV_PRESET_OPERATOR)).size(), 105);
+    EXPECT_EQ(operatorField(QStringLiteral(MV_PRESET_OPERATOR), "f_czykl"), QStringLiteral(MV_PRESET_PASSWORD));
 }
 
 TEST_P(OpPowerTest, AnOperatorWhoMadeBillsCannotBeRemoved)
@@ -354,7 +355,7 @@ TEST_P(OpPowerTest, AnOperatorWhoMadeBillsCannotBeRemoved)
     main().run(QStringLiteral("insert into tb202301_fkmx(f_djh,f_zdr) values('000001','0002')"));
     EXPECT_FALSE(FrmOpPower->CanDeleteOperator(QStringLiteral("0001")));
     EXPECT_FALSE(FrmOpPower->CanDeleteOperator(QStringLiteral("0002")));
-    EXPECT_FALSE(FrmOpPower->CanDeleteOperator(QStringLiteral("739")));
+    EXPECT_FALSE(FrmOpPower->CanDeleteOperator(QStringLiteral(MV_PRESET_OPERATOR)));
     EXPECT_TRUE(FrmOpPower->CanDeleteOperator(QStringLiteral("0003")));
     EXPECT_TRUE(TFrmOpPower::TableHasRowsFor(QStringLiteral("_FKMX"), QStringLiteral("0002"), QStringLiteral("f_zdr")));
 
