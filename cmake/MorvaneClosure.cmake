@@ -11,6 +11,19 @@ function(mv_collect_targets dir out)
   set(${out} ${ts} PARENT_SCOPE)
 endfunction()
 
+# The targets defined in <dir> and below that compile sources: libraries and programs.
+function(mv_collect_compiled_targets dir out)
+  mv_collect_targets(${dir} all)
+  set(ts "")
+  foreach(t IN LISTS all)
+    get_target_property(type ${t} TYPE)
+    if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      list(APPEND ts ${t})
+    endif()
+  endforeach()
+  set(${out} ${ts} PARENT_SCOPE)
+endfunction()
+
 
 # The names a generator expression in a link list may bring in: every word of it, whatever
 # the conditions around it say, so "$<BUILD_INTERFACE:Qt6::Widgets>",

@@ -72,12 +72,28 @@ function(mv_apply_precompiled_headers)
     get_target_property(own_options ${t} COMPILE_OPTIONS)
     if(own_options)
       # An optimisation level of its own (the test programs' -O1) changes the code made, not
-      # the headers parsed: the shared header still fits.
-      list(REMOVE_ITEM own_options ${base_options} -O1)
+      # the headers parsed, and a batch's one warning less (cmake/MorvaneUnity.cmake) neither:
+      # the shared header still fits.
+      list(REMOVE_ITEM own_options ${base_options} -O1 -Wno-subobject-linkage)
     else()
       set(own_options "")
     endif()
-    if(cxx_count LESS 1 OR (own_options AND cxx_count LESS 2))
+    # In a unity build (cmake/MorvaneUnity.cmake) a target compiles one translation unit a
+    # batch: a header of its own pays only for a target of three batches or more.
+    get_target_property(unity ${t} UNITY_BUILD)
+    if(unity)
+      get_target_property(batch ${t} UNITY_BUILD_BATCH_SIZE)
+      if(batch GREATER 0)
+        math(EXPR units "(${cxx_count} + ${batch} - 1) / ${batch}")
+      else()
+        set(units 1)
+      endif()
+      set(own_minimum 3)
+    else()
+      set(units ${cxx_count})
+      set(own_minimum 2)
+    endif()
+    if(cxx_count LESS 1 OR (own_options AND units LESS own_minimum))
       continue()
     endif()
     mv_compile_closure(${t} closure)
