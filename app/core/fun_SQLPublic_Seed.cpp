@@ -171,7 +171,7 @@ bool InitBaseData(mv::Connection &conn)
     for (const auto &p : params)
         SetSysParam(p.first, p.second, conn);
 
-    const QString today = GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"));
+    const QString today = GetCurrentDateTime(conn).toString(QStringLiteral("yyyyMMdd"));
     conn.run(QStringLiteral(" insert into tbxtjzq(f_jzq,f_qsrq,f_jsrq)  values(?,?,?)"), {period, today, QStringLiteral("99999999")});
 
     const QString insertOperator = QStringLiteral(" insert into ") + operators

@@ -65,8 +65,8 @@ TFrmLogin::~TFrmLogin() = default;
 void TFrmLogin::FormShow()
 {
     edtbm->clear();
-    edtbm->addItems(LoginOperatorCodes());
-    if (ReadFirstRun()) {
+    edtbm->addItems(LoginOperatorCodes(MainConnection()));
+    if (ReadFirstRun(MainConnection())) {
         edtbm->setEditText(QStringLiteral("739"));
         edtKl->setText(QStringLiteral("739"));
         btnOK->setFocus();
@@ -79,7 +79,7 @@ void TFrmLogin::FormShow()
 
 void TFrmLogin::btnOKClick()
 {
-    const LoginResult result = CheckOperatorLogin(edtbm->currentText(), edtKl->text());
+    const LoginResult result = CheckOperatorLogin(edtbm->currentText(), edtKl->text(), MainConnection());
     if (!result.accepted()) {
         mv::messageBox(result.message, kCaption, mv::MB_OK, mv::MB_ICONERROR, this);
         done(mrNo);

@@ -39,7 +39,7 @@ TEST_P(BillRules, InStoreLinesOfOneKeyMakeOneRowAndEachDepartmentItsOwnPayable)
     TInStoreRecords r;
     *r.Add() = inLine("1", "20230105", "01", "A", "001", "P1", 2, 20, "01", "S1");
     *r.Add() = inLine("1", "20230105", "01", "A", "001", "P1", 3, 30.5, "02", "S1");
-    ASSERT_TRUE(SaveInStoreBill(r, false, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), r, false, {}, false).ok());
     EXPECT_EQ(pairOf("_clrhj", "rk", dayKey, {"20230105", "01", "A", "001"}), "5/50.5");
     EXPECT_EQ(pairOf("_clyhj", "rk", periodKey, {"01", "A", "001"}), "5/50.5");
     EXPECT_EQ(pairOf("_clypc", "rk", batchKey, {"01", "A", "001", "P1"}), "5/50.5");
@@ -54,7 +54,7 @@ TEST_P(BillRules, ABillAwaitingConfirmationPostsNothingAndKeepsNoStaleProvisiona
     main().run("update tb202301_clda set f_zhjj=7.5");
     TInStoreRecords r;
     *r.Add() = inLine("RK1", "20230105", "01", "", "001", "", 2, 20);
-    ASSERT_TRUE(SaveInStoreBill(r, false, {}, true).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), r, false, {}, true).ok());
     EXPECT_EQ(count("select count(*) from tb202301_clrhj"), 0);
     EXPECT_EQ(count("select count(*) from tb202301_yfyhj"), 0);
     EXPECT_EQ(lastPrice("001"), 7.5);
@@ -63,7 +63,7 @@ TEST_P(BillRules, ABillAwaitingConfirmationPostsNothingAndKeepsNoStaleProvisiona
     // Saved again, still awaiting, with another amount: the row holds the new amounts only.
     r.GetItem(0)->f_je = 30;
     r.GetItem(0)->f_sj = 3.9;
-    ASSERT_TRUE(SaveInStoreBill(r, false, {true, "RK1"}, true).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), r, false, {true, "RK1"}, true).ok());
     EXPECT_EQ(zgmx("RK1"), "30/3.9");
     // Deleted while awaiting: no row stays.
     deleteBill("_clrk", "RK1");
@@ -85,7 +85,7 @@ TEST_P(BillRules, TheLastPriceComesFromEveryLineAndAnEmptyQuantityNeverWritesZer
     TInStoreRecord *c = r.Add();
     *c = inLine("1", "20230105", "01", "", "003", "", 3, 10);
     c->f_bzsl = 0;
-    ASSERT_TRUE(SaveInStoreBill(r, false, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), r, false, {}, false).ok());
     EXPECT_DOUBLE_EQ(lastPrice("001"), 0.83);
     EXPECT_DOUBLE_EQ(lastPrice("002"), 7.5);
     EXPECT_DOUBLE_EQ(lastPrice("003"), 7.5);
@@ -118,7 +118,7 @@ TEST_P(BillRules, TheLastPricesOfManyMaterialsReachTheirStoredRows)
         // stored already.
         *r.Add() = inLine("1", "20230105", "01", "", code, "", 7, i == 0 ? 3.5 : 1.0 / (i + 2) * 7 + i);
     }
-    ASSERT_TRUE(SaveInStoreBill(r, false, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), r, false, {}, false).ok());
     QHash<QString, double> expected;
     for (int i = 0; i < r.GetCount(); ++i) {
         double price = 0;
@@ -176,7 +176,7 @@ TEST_P(BillRules, OrdersTakenIntoABillAreMarkedReceived)
     TInStoreRecords r;
     *r.Add() = inLine("1", "20230105", "01", "", "001", "", 2, 20);
     r.GetItem(0)->f_ddh = "D1";
-    ASSERT_TRUE(SaveInStoreBill(r, true, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), r, true, {}, false).ok());
     EXPECT_EQ(count("select count(*) from tb202301_cgddmx where f_rkbz=1"), 2);
 }
 
@@ -201,7 +201,7 @@ TEST_P(BillRules, TheStockCheckCreditsAStoredQuantityOnlyToItsOwnKey)
     TInStoreRecords in;
     *in.Add() = inLine("R1", "20230105", "01", "A", "001", "", 8, 80);
     *in.Add() = inLine("R1", "20230105", "01", "A", "002", "", 8, 80);
-    ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
     g_bNegativeStock = true;
     ToutStoreRecords stored;
     *stored.Add() = outLine("1", "20230107", "01", "A", "001", "", 3, 30);
@@ -242,7 +242,7 @@ TEST_P(BillRules, MovesCheckTheSourceAndPostBothSides)
     // The stock the window shows for the lines that pass, which the save checks again.
     TInStoreRecords in;
     *in.Add() = inLine("R1", "20230105", "01", "A", "001", "P1", 9, 90);
-    ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
     TmoveStoreRecords r;
     TmoveStoreRecord *l = r.Add();
     *l = moveLine("1", "20230108", "01", "A", "02", "", "001", "P1", 5, 50);
@@ -310,7 +310,7 @@ TEST_P(BillRules, KeysCompareWithoutRegardToCaseOrTrailingBlanks)
     g_bNegativeStock = true;
     TInStoreRecords r;
     *r.Add() = inLine("1", "20230105", "s1", "a ", "001", "", 2, 20);
-    ASSERT_TRUE(SaveInStoreBill(r, false, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), r, false, {}, false).ok());
     ToutStoreRecords o;
     *o.Add() = outLine("1", "20230107", "S1", "A", "001", "", 1, 10);
     ASSERT_TRUE(SaveOutStoreBill(o, {}).ok());

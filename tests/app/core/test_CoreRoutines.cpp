@@ -367,7 +367,7 @@ TEST(PublicRoutines, GetCurrentDateTimeWithoutAServerIsTheLocalClock)
 {
     ASSERT_EQ(DM, nullptr);
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    const QDateTime now = GetCurrentDateTime();
+    const QDateTime now = GetCurrentDateTime(MainConnection());
     EXPECT_GE(now, before);
     EXPECT_LE(now, QDateTime::currentDateTime());
     EXPECT_FALSE(GetComputerNameText().isEmpty());
@@ -515,13 +515,13 @@ TEST(RightsCheck, NoOpenDatabaseRefusesEveryCommandWithoutOfferingTheLogin)
     const TUserMessage noDatabase{QStringLiteral("请先建立数据库"), QStringLiteral("提示窗口"), TUserMessage::Information};
     for (const QString &code : {QStringLiteral("020101"), QString()}) {
         told.clear();
-        EXPECT_FALSE(CheckRight(code, tell));
+        EXPECT_FALSE(CheckRight(MainConnection(), code, tell));
         EXPECT_EQ(told, QList<TUserMessage>{noDatabase});
     }
     // Even the administrator needs a database.
     g_sOperatorCode = QStringLiteral("ADMIN");
     told.clear();
-    EXPECT_FALSE(CheckRight(QStringLiteral("0201"), tell));
+    EXPECT_FALSE(CheckRight(MainConnection(), QStringLiteral("0201"), tell));
     EXPECT_EQ(told, QList<TUserMessage>{noDatabase});
     EXPECT_EQ(logins, 0);
     SetOperatorLoginRunner(nullptr);

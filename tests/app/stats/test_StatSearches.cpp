@@ -80,7 +80,7 @@ protected:
             l.maker = QStringLiteral("ADMIN");
             opening.append(l);
         }
-        ASSERT_EQ(SaveOpeningStock(billtest::kPeriod, QStringLiteral("Q1"), opening, true).status, TServiceResult::Done);
+        ASSERT_EQ(SaveOpeningStock(MainConnection(), billtest::kPeriod, QStringLiteral("Q1"), opening, true).status, TServiceResult::Done);
     }
 
     QString day(int period)
@@ -105,7 +105,7 @@ protected:
             TInStoreRecords r;
             for (int i = 0; i < lines; ++i)
                 *r.Add() = inLine(number, date, pick(stores), pick(positions), pick(materials), pick(batches), quantity(), amount());
-            return SaveInStoreBill(r, false, edit, false);
+            return SaveInStoreBill(MainConnection(), r, false, edit, false);
         }
         case 1: {
             ToutStoreRecords r;
@@ -156,12 +156,12 @@ protected:
                     ASSERT_TRUE(saveRandom(kind, p, {true, number}, number).ok());
                 } else {
                     const QString number = pick(live[kind]);
-                    ASSERT_TRUE(DeleteBrowsedBill(kinds[kind], g_sCurPeriod, number, g_sOperatorCode).ok());
+                    ASSERT_TRUE(DeleteBrowsedBill(MainConnection(), kinds[kind], g_sCurPeriod, number, g_sOperatorCode).ok());
                     live[kind].removeAll(number);
                 }
             }
             if (p < 2) {
-                const TCarryResult r = CarryOverPeriod(kPeriods[p], kPeriods[p + 1], kPeriodEnds[p]);
+                const TCarryResult r = CarryOverPeriod(MainConnection(), kPeriods[p], kPeriods[p + 1], kPeriodEnds[p]);
                 ASSERT_TRUE(r.ok) << r.error.toStdString();
                 ASSERT_EQ(g_sCurPeriod, kPeriods[p + 1]);
             }
@@ -578,7 +578,7 @@ TEST_P(StatSearches, TheOperatorsStoreRoomLimitsEverySearch)
     TInStoreRecords in;
     *in.Add() = inLine(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("02"), QString(), QStringLiteral("001"),
                        QStringLiteral("P1"), 5, 50);
-    ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
     auto stores = [](const TStatRows &r) {
         QSet<QString> s;
         for (int i = 0; i < r.rows.size(); ++i)
