@@ -278,6 +278,7 @@ function(mv_add_layer_program t)
   add_executable(layer_${t} ${main})
   set_target_properties(layer_${t} PROPERTIES
     AUTOMOC OFF
+    DISABLE_PRECOMPILE_HEADERS ON
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/layers)
   if(type STREQUAL "STATIC_LIBRARY")
     target_link_libraries(layer_${t} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${t}>" Qt6::Core Qt6::Sql)

@@ -54,6 +54,12 @@ function(mv_apply_precompiled_headers)
     if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
       continue()
     endif()
+    # A target that asks for none (the layer programs' empty main) gets none: loading a shared
+    # header costs more than compiling it alone.
+    get_target_property(no_pch ${t} DISABLE_PRECOMPILE_HEADERS)
+    if(no_pch)
+      continue()
+    endif()
     get_target_property(srcs ${t} SOURCES)
     set(cxx_count 0)
     foreach(s IN LISTS srcs)
@@ -65,7 +71,9 @@ function(mv_apply_precompiled_headers)
     # with fewer sources than that gains nothing. A shared one costs nothing more.
     get_target_property(own_options ${t} COMPILE_OPTIONS)
     if(own_options)
-      list(REMOVE_ITEM own_options ${base_options})
+      # An optimisation level of its own (the test programs' -O1) changes the code made, not
+      # the headers parsed: the shared header still fits.
+      list(REMOVE_ITEM own_options ${base_options} -O1)
     else()
       set(own_options "")
     endif()

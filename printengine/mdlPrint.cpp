@@ -3,6 +3,7 @@
 #include "Gbk.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <cmath>
 #include <limits>
 
@@ -137,6 +138,24 @@ void DrawCellText(DrawTarget &target, const QString &text, const RectL &rect, qi
 
     QString s = text;
     const double width = right - left;
+    // A figure is neither broken over lines nor cut: one wider than its cell is drawn in its
+    // font made small enough to hold it whole on its line (a pixel kept for the rounding).
+    const FontAttr attr = target.fontAttr();
+    const double pointSize = target.fontSize();
+    const double figureRoom = width - 2 * tppX;
+    const bool fitFigure = IsNumericText(text) && target.textWidth(s) > figureRoom;
+    if (fitFigure) {
+        double size = pointSize * figureRoom / target.textWidth(s);
+        target.setFont(attr, size);
+        while (size > 1 && target.textWidth(s) > figureRoom) {
+            size *= 0.95;
+            target.setFont(attr, size);
+        }
+    }
+    const auto restoreFont = qScopeGuard([&] {
+        if (fitFigure)
+            target.setFont(attr, pointSize);
+    });
     if (target.textWidth(s) > width) {
         // Break between any two characters: a character that no longer fits begins the
         // next line; one that is wider than the cell stays alone on its line.

@@ -174,8 +174,8 @@ struct TBillSaveParts {
 // written, when the stored bill is no longer as the window loaded it: see TBillEditState),
 // refuses a number in use, writes the rows, runs afterRows, then each posting step with its
 // number as the step while it runs. The result's stamp: the stamp of the bill as saved, for
-// the window to hand back when it saves again. On MainConnection().
-TServiceResult SaveBillRows(const TBillSaveParts &parts, const TBillEditState &edit);
+// the window to hand back when it saves again. On conn.
+TServiceResult SaveBillRows(mv::Connection &conn, const TBillSaveParts &parts, const TBillEditState &edit);
 
 // How work on a bill's rows beside the save's own statements (hashing them, queueing their
 // postings) is launched: on a thread of its own for a long bill, where it is about as much
@@ -190,13 +190,12 @@ std::launch AsideLaunch(qsizetype rows);
 // line passes, else Refused with the message, or Failed (step 0) with the line table message
 // when the stored bill cannot be read. The save checks again under the stock locks
 // (TBillSaveParts::stock), which is the check that holds when several desktops save at once.
-TServiceResult CheckBillStock(const TStockCheck &check, const QString &suffix, const TBillEditState &edit, const QString &lineTableMessage);
+TServiceResult CheckBillStock(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TBillEditState &edit,
+                              const QString &lineTableMessage);
 
 // One posting step on its own (the Post... routines): queue runs on a poster of the current
-// period on conn (without it, MainConnection()), which then writes. Always true; database
-// errors are thrown.
+// period on conn, which then writes. Always true; database errors are thrown.
 bool PostBillStep(mv::Connection &conn, const std::function<void(TStockPoster &)> &queue);
-bool PostBillStep(const std::function<void(TStockPoster &)> &queue);
 
 // Refuses the save when number is the number of live rows of the table, unless it is the
 // stored bill being changed (whose rows the save has just removed).

@@ -558,10 +558,7 @@ TServiceResult SaveInStoreBill(mv::Connection &conn, const TInStoreRecords &line
         }
         parts.stock = std::move(check);
     }
-    // The shared save still finds its connection as the program's: the one given here is
-    // made that for the length of the save, so the whole bill goes to it.
-    TConnectionScope scope(conn);
-    return SaveBillRows(parts, edit);
+    return SaveBillRows(conn, parts, edit);
 }
 
 bool ValuationNumberTaken(mv::Connection &conn, const QString &number)

@@ -106,5 +106,5 @@ TServiceResult SaveProfitLossBill(const TsyStoreRecords &lines, const TBillEditS
     }
     if (takes)
         parts.stock = std::move(check);
-    return SaveBillRows(parts, edit);
+    return SaveBillRows(MainConnection(), parts, edit);
 }

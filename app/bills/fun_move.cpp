@@ -69,7 +69,7 @@ TServiceResult SaveMoveBill(const TmoveStoreRecords &lines, const TBillEditState
         check.lines.append({l.f_ycck, l.f_clbm, l.f_pc, l.f_clmc, l.f_kcsl, l.f_bzsl});
         check.lines.append({l.f_yrck, l.f_clbm, l.f_pc, l.f_clmc, 0, -l.f_bzsl});
     }
-    const TServiceResult checked = CheckBillStock(check, QStringLiteral("_clyk"), edit, kLineTableMessage);
+    const TServiceResult checked = CheckBillStock(MainConnection(), check, QStringLiteral("_clyk"), edit, kLineTableMessage);
     if (!checked.ok())
         return checked;
     TBillSaveParts parts;
@@ -110,5 +110,5 @@ TServiceResult SaveMoveBill(const TmoveStoreRecords &lines, const TBillEditState
         queueSide(poster, kSteps[step - 1], lines, false);
     };
     parts.stock = std::move(check);
-    return SaveBillRows(parts, edit);
+    return SaveBillRows(MainConnection(), parts, edit);
 }

@@ -62,7 +62,7 @@ TServiceResult SaveOutStoreBill(const ToutStoreRecords &lines, const TBillEditSt
         const ToutStoreRecord &l = *lines.GetItem(i);
         check.lines.append({l.f_ckbm, l.f_clbm, l.f_pc, l.f_clmc, l.f_kcsl, l.f_bzsl});
     }
-    const TServiceResult checked = CheckBillStock(check, QStringLiteral("_clck"), edit, kLineTableMessage);
+    const TServiceResult checked = CheckBillStock(MainConnection(), check, QStringLiteral("_clck"), edit, kLineTableMessage);
     if (!checked.ok())
         return checked;
     TBillSaveParts parts;
@@ -102,5 +102,5 @@ TServiceResult SaveOutStoreBill(const ToutStoreRecords &lines, const TBillEditSt
     };
     parts.post = [&lines](TStockPoster &poster, int step) { queueStep(poster, kSteps[step - 1], lines); };
     parts.stock = std::move(check);
-    return SaveBillRows(parts, edit);
+    return SaveBillRows(MainConnection(), parts, edit);
 }

@@ -781,6 +781,17 @@ public:
     // Row colours by row number: they stay with the number, not with the row's content.
     QHash<int, QColor> RowColors;
 
+    // No figure is ever cut: a cell written with a figure (an amount, a price, a quantity, a
+    // rate) wider than its shown column widens the column to hold it with the cell's margins,
+    // and the column never narrows for it. Totals a window shows beside the grid widen their
+    // column the same way (AdvGridsFit.h). A window whose layout follows the grid's width
+    // hears of every such widening here, with the pixels the column grew by.
+    using TColumnWidenedEvent = std::function<void(QObject *Sender, int ACol, int Growth)>;
+    TColumnWidenedEvent OnFigureWidened;
+    // Widens the shown column to the width when it is narrower, and tells OnFigureWidened;
+    // true when it widened.
+    bool WidenColumn(int ACol, int AWidth);
+
 protected:
     friend class TAdvStringGridStrings;
     void BeforePaint() override;
@@ -800,6 +811,11 @@ private:
     void CellChanged(int ACol, int ARow);
     void DetachEditor();
 
+    // The font the figure measure was last taken in, and the widest character a figure may
+    // hold in it: a text of n characters narrower than n of those needs no exact measure.
+    friend bool WidenColumnToCellFigure(TAdvStringGrid *grid, int col, const QString &text);
+    QFont FFigureFont;
+    int FFigureCharWidth = -1;
     TSparseList FData;
     std::vector<std::unique_ptr<TAdvStringGridStrings>> FRowViews;
     std::vector<std::unique_ptr<TAdvStringGridStrings>> FColViews;

@@ -1,5 +1,6 @@
 // The string grid: stored cell texts, row and column views, row operations and row colours.
 #include "AdvGrids.h"
+#include "AdvGridsFit.h"
 
 #include <algorithm>
 
@@ -298,8 +299,25 @@ void TAdvStringGrid::SetObjects(int ACol, int ARow, void *Value)
     FData.GetOrCreate(ARow)->PutObject(ACol, Value);
 }
 
+bool TAdvStringGrid::WidenColumn(int ACol, int AWidth)
+{
+    if (ACol < 0 || ACol >= FColCount)
+        return false;
+    if (ACol < FColumns->Count() && !FColumns->GetColumn(ACol)->Visible())
+        return false;
+    const int width = ColWidths(ACol);
+    if (width <= 0 || AWidth <= width)
+        return false;
+    SetColWidths(ACol, AWidth);
+    if (OnFigureWidened)
+        OnFigureWidened(this, ACol, AWidth - width);
+    return true;
+}
+
 void TAdvStringGrid::CellChanged(int ACol, int ARow)
 {
+    if (ARow < FRowCount)
+        WidenColumnToCellFigure(this, ACol, GetCells(ACol, ARow));
     if (FUpdating > 0)
         FNeedsRepaint = true;
     else

@@ -53,6 +53,92 @@ void showHandlerError(const QString &message)
     mv::messageBox(message, g_sApplicationTitle, mv::MB_OK, mv::MB_ICONERROR);
 }
 
+// Keys typed ahead of a lookup's answer. Between the key that closes a list and the owner's
+// continuation (which moves the editor on to the next cell) the keys already typed would
+// reach the control the lookup started from, and the continuation would place the editor
+// over them: a quantity typed blind after a picked material was lost. While a continuation
+// is on its way the keys bound for the owner's window are held, and once it has run they
+// are handed, in order, to whichever control then has the focus. A held key that starts
+// another wait holds the rest again. Keys for another window (a message box) pass.
+class TKeyHold : public QObject {
+public:
+    static TKeyHold &instance()
+    {
+        static QPointer<TKeyHold> hold;
+        if (!hold) {
+            hold = new TKeyHold;
+            hold->setParent(QCoreApplication::instance());
+        }
+        return *hold;
+    }
+
+    void Begin(QWidget *window)
+    {
+        if (!window)
+            return;
+        m_window = window;
+        if (!m_filtering) {
+            QCoreApplication::instance()->installEventFilter(this);
+            m_filtering = true;
+        }
+    }
+
+    void End()
+    {
+        m_window.clear();
+        while (!m_window && !m_keys.isEmpty()) {
+            const THeldKey k = m_keys.takeFirst();
+            if (!k.receiver)
+                continue;
+            // The control with the focus in the key's window now (in a window that is not the
+            // active one, the control it would give the focus to).
+            QWidget *top = k.receiver->window();
+            QWidget *target = QApplication::focusWidget();
+            if (!target || target->window() != top)
+                target = top->focusWidget() ? top->focusWidget() : k.receiver.data();
+            QKeyEvent event(k.type, k.key, k.modifiers, k.text, k.autoRepeat, k.count);
+            QCoreApplication::sendEvent(target, &event);
+        }
+        if (!m_window && m_filtering) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            m_filtering = false;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+            return false;
+        if (!m_window) {
+            // The window went before its continuation ran: nothing is waited for.
+            m_keys.clear();
+            return false;
+        }
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || (widget != m_window && !m_window->isAncestorOf(widget)))
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        m_keys.append({type, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), quint16(key->count()), widget});
+        return true;
+    }
+
+private:
+    struct THeldKey {
+        QEvent::Type type;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        bool autoRepeat;
+        quint16 count;
+        QPointer<QWidget> receiver;
+    };
+    QPointer<QWidget> m_window;
+    QList<THeldKey> m_keys;
+    bool m_filtering = false;
+};
+
 } // namespace
 
 // One tree-coded archive: table, code and name columns and the list titles of code mode.
@@ -224,8 +310,18 @@ void TLink::ListClosed()
     if (!context)
         return;
     // Queued: the key or click that closed the list finishes first, and a window deleted
-    // in the meantime takes the call with it.
-    QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
+    // in the meantime takes the call with it. Keys typed meanwhile wait for it.
+    QWidget *window = qobject_cast<QWidget *>(context);
+    TKeyHold::instance().Begin(window);
+    QMetaObject::invokeMethod(
+        context,
+        [done = std::move(done)] {
+            struct TRelease {
+                ~TRelease() { TKeyHold::instance().End(); }
+            } release;
+            done();
+        },
+        Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -309,7 +405,10 @@ void TLink::ShowList()
         ListView->setFocus(Qt::OtherFocusReason);
     if (SearchText.trimmed().isEmpty()) {
         // Nothing was typed: the list offers every candidate and chooses none, so an Enter
-        // meant to pass the field takes nobody; Down or a click chooses.
+        // meant to pass the field takes nobody; Down or a click chooses. No row is current
+        // either, so none is drawn as if chosen (the view would make its first row current
+        // when it takes the focus): the row shown highlighted is always the one Enter takes.
+        ListView->setCurrentIndex(QModelIndex());
         ListView->clearSelection();
         return;
     }
@@ -336,12 +435,16 @@ void TLink::EndLookup()
 void TLink::NothingFound(const QString &typed)
 {
     EndLookup();
-    // Nothing typed and nothing there (a store room without positions) is no news; a typed
-    // text that matches nothing is said, so the user does not wait for a list.
-    if (typed.trimmed().isEmpty())
+    // Every lookup ends in a list, a value or a message: a typed text that matches nothing is
+    // said, and so is nothing typed where there is nothing to list (no material man), so the
+    // user does not wait for a list that never comes.
+    // A project and a store position may stay empty: with none typed and none to list, "no
+    // project" or "no position" is the value (a store room without positions takes lines).
+    if (typed.trimmed().isEmpty() && (Kind == QLatin1String("XiangMu") || Kind == QLatin1String("CangWei")))
         return;
-    mv::messageBox(QStringLiteral("没有找到与“%1”相符的记录！").arg(typed.trimmed()), QStringLiteral("提示"), mv::MB_OK,
-                   mv::MB_ICONINFORMATION);
+    const QString text = typed.trimmed().isEmpty() ? QStringLiteral("没有可供选择的记录！")
+                                                   : QStringLiteral("没有找到与“%1”相符的记录！").arg(typed.trimmed());
+    mv::messageBox(text, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION);
     if (Edit && Edit->isEnabled() && !Edit->isHidden())
         Edit->setFocus(Qt::OtherFocusReason);
 }
@@ -617,10 +720,11 @@ void TLink::RunNameSearch(const TreeKind &def, TDataSet &ds, const QString &text
         // No more than one row over a list is read, as the rows come; a list's rows are put
         // in its order after. A text found in many names reads no rows at all: the file
         // database counts first (its name index answers twice in less time than it takes
-        // to read the rows), the server counts where it reads them and sends none when
-        // there are too many (its index is read once). The offset keeps each limit inside
-        // its select: SQLite would otherwise merge the inner select into the outer one and
-        // sort every match before it stops.
+        // to read the rows), the server counts where it reads them and sends one row alone
+        // when there are too many, so that none, too many and a list are all told by one
+        // statement (the index is read once). The offset keeps each limit inside its
+        // select: SQLite would otherwise merge the inner select into the outer one and sort
+        // every match before it stops.
         const QString limit = QStringLiteral(" limit %1 offset 0").arg(kMaxListRows + 1);
         if (!ds.connection() || ds.connection()->kind() == mv::DbKind::Jet) {
             ds.open(QStringLiteral("select count(*) as f_count from (select 1 as f_one") + from + limit + QStringLiteral(") c"), values);
@@ -636,20 +740,13 @@ void TLink::RunNameSearch(const TreeKind &def, TDataSet &ds, const QString &text
             }
             ds.open(QStringLiteral(" select * from (select a.*") + from + limit + QStringLiteral(") m") + order, values);
         } else {
-            ds.open(QStringLiteral(" select * from (select m.*, count(*) over () as f_matches from (select a.*") + from + limit
-                        + QStringLiteral(") m) w where f_matches <= %1").arg(kMaxListRows) + order,
+            ds.open(QStringLiteral(" select * from (select m.*, count(*) over () as f_matches, row_number() over () as f_first from "
+                                   "(select a.*")
+                        + from + limit + QStringLiteral(") m) w where f_matches <= %1 or f_first = 1").arg(kMaxListRows) + order,
                     values);
-            // No rows is either none or too many: one matching row, looked for alone, tells.
-            if (ds.isEmpty()) {
+            if (!ds.isEmpty() && ds.value(QStringLiteral("f_matches")).toLongLong() > kMaxListRows) {
                 ds.close();
-                ds.open(QStringLiteral("select count(*) as f_count from (select 1 as f_one") + from + QStringLiteral(" limit 1) c"),
-                        values);
-                const bool any = ds.value(QStringLiteral("f_count")).toInt() > 0;
-                ds.close();
-                if (any)
-                    TooManyFound();
-                else
-                    NothingFound(text);
+                TooManyFound();
                 return;
             }
         }

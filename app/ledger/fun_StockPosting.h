@@ -117,6 +117,8 @@ public:
     void DeferTakeBacks(bool on) { m_deferTakeBacks = on; }
 
 private:
+    // The steps of a table's flush (fun_StockPostingTables.h).
+    friend struct TTableFlush;
     struct Table;
     struct Op;
     struct Creation;

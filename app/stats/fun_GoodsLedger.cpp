@@ -273,6 +273,37 @@ QString GoodsLedgerQueryCaption(int kind)
     }
 }
 
+namespace {
+
+// A text column whose value mostly repeats from one line to the next (the date, the bill
+// number, the summary): the string made for a line is handed on to the lines after it while
+// the column's bytes stay the same, so that a ledger of a hundred thousand lines does not
+// make a hundred thousand copies of a few hundred dates and numbers.
+class TRepeatedText {
+public:
+    QString read(const TNativeRead &q, int column)
+    {
+        const mv::NativeValue v = q.native(column);
+        if (v.type != QMetaType::QString) {
+            m_kept = false;
+            return q.text(column);
+        }
+        if (!m_kept || m_bytes != v.bytes) {
+            m_bytes = v.bytes.toByteArray();
+            m_text = q.text(column);
+            m_kept = true;
+        }
+        return m_text;
+    }
+
+private:
+    bool m_kept = false;
+    QByteArray m_bytes;
+    QString m_text;
+};
+
+} // namespace
+
 void ReadGoodsLedgerLines(mv::Connection &conn, const TGoodsLedgerConditions &c, QString &currentCode,
                           const std::function<bool(const QString &)> &isLeaf, const std::function<void(const TGoodsLedgerLine &)> &take)
 {
@@ -346,6 +377,7 @@ void ReadGoodsLedgerLines(mv::Connection &conn, const TGoodsLedgerConditions &c,
         TGoodsLedgerLine line;
     };
     std::vector<TPlacedLine> run;
+    TRepeatedText dates, numbers, summaries;
     bool runDateNull = false;
     long long runPart = -1;
     auto flush = [&] {
@@ -359,16 +391,16 @@ void ReadGoodsLedgerLines(mv::Connection &conn, const TGoodsLedgerConditions &c,
     while (q.next()) {
         const long long part = q.integer(6);
         const bool dateNull = q.isNull(0);
-        QString date = q.text(0);
+        QString date = dates.read(q, 0);
         if (!run.empty() && (part != runPart || dateNull != runDateNull || date != run.front().line.date))
             flush();
         runPart = part;
         runDateNull = dateNull;
         TGoodsLedgerLine &line = run.emplace_back(TPlacedLine{q.place(7), {}}).line;
         line.date = std::move(date);
-        line.number = q.text(1);
+        line.number = numbers.read(q, 1);
         line.kind = int(q.integer(2));
-        line.summary = q.text(3);
+        line.summary = summaries.read(q, 3);
         // One quantity and amount a line: the kind says which side they stand on.
         const double quantity = q.real(4), amount = q.real(5);
         const bool increase = IsIncrease(line.kind);
@@ -395,14 +427,17 @@ void TGoodsLedgerGridFill::Add(const TGoodsLedgerLine &l)
 {
     const int kind = l.kind;
     m_run.Take(kind, l.openQuantity, l.openAmount, l.inQuantity, l.inAmount, l.outQuantity, l.outAmount);
-    QString key;
     if (kind == 0) {
         m_period = l.number;
-        key = m_period + QStringLiteral("..");
-    } else {
-        key = m_period % QLatin1Char('.') % l.number % QLatin1Char('.') % GoodsLedgerQueryCaption(kind);
+        m_key = m_period + QStringLiteral("..");
+        m_keyKind = 0;
+    } else if (kind != m_keyKind || l.number != m_keyNumber) {
+        // The lines of one bill follow one another: they share their key.
+        m_key = m_period % QLatin1Char('.') % l.number % QLatin1Char('.') % GoodsLedgerQueryCaption(kind);
+        m_keyKind = kind;
+        m_keyNumber = l.number;
     }
-    QStringList &row = m_grid.AddRow(key);
+    QStringList &row = m_grid.AddRow(m_key);
     // Lines of one day share the texts of its month and day.
     if (l.date != m_date) {
         m_date = l.date;

@@ -50,6 +50,9 @@ private:
     TRunningBalance m_run;
     QString m_period;
     QString m_date, m_month, m_day;
+    // The key of the last row: the period's, or its bill number and kind with it.
+    QString m_key, m_keyNumber;
+    int m_keyKind = -1;
     bool m_negativePrice;
 };
 

@@ -173,6 +173,40 @@ QString movementSelect(const QString &period, const TSource &s, const TTarget &t
            + QStringLiteral(" group by ") + group.join(QLatin1Char(','));
 }
 
+// The server sums a source's lines for all four totals tables in one reading of them
+// (grouping sets, kept in this table of the connection), where a grouped statement for each
+// table read every line four times. Which table a row of sums is for: grouping() of the
+// date and the batch, 0 by day and batch, 1 by day, 2 by batch, 3 neither.
+const QString kSourceSums = QStringLiteral("MvRepostSums");
+
+int sumsSetOf(const TTarget &t)
+{
+    return (t.daily ? 0 : 2) + (t.batch ? 0 : 1);
+}
+
+void fillSourceSums(mv::Connection &conn, const QString &period, const TSource &s)
+{
+    const QString codes = QStringLiteral("f_clbm,") + s.storeColumn + QLatin1Char(',') + s.positionColumn;
+    const QString select = QStringLiteral("select ") + s.dateColumn + QStringLiteral(" as f_rq,f_clbm,") + s.storeColumn
+                           + QStringLiteral(" as f_ckbm,") + s.positionColumn + QStringLiteral(" as f_cwbm,f_pc,grouping(") + s.dateColumn
+                           + QStringLiteral(",f_pc) as f_set,coalesce(sum(") + s.quantity + QStringLiteral("),0) as f_sl,coalesce(sum(")
+                           + s.amount + QStringLiteral("),0) as f_je from ") + mv::periodTable(period, s.suffix)
+                           + QStringLiteral(" where f_scbz='0'")
+                           + (s.condition.isEmpty() ? QString() : QStringLiteral(" and ") + s.condition)
+                           + QStringLiteral(" group by grouping sets((") + s.dateColumn + QLatin1Char(',') + codes + QStringLiteral("),(")
+                           + s.dateColumn + QLatin1Char(',') + codes + QStringLiteral(",f_pc),(") + codes + QStringLiteral("),(") + codes
+                           + QStringLiteral(",f_pc))");
+    RunMaintenanceStep(conn, QStringLiteral("drop table if exists ") + mv::tempTable(kSourceSums, conn.kind()));
+    RunMaintenanceStep(conn, QStringLiteral("create temp table ") + kSourceSums + QStringLiteral(" as ") + select);
+}
+
+// The rows of the source's sums for one totals table, as movementSelect gives them.
+QString sumsSelect(const TTarget &t)
+{
+    return QStringLiteral("select ") + targetKeys(t).join(QLatin1Char(',')) + QStringLiteral(",f_sl,f_je from ") + kSourceSums
+           + QStringLiteral(" where f_set=") + QString::number(sumsSetOf(t));
+}
+
 QString previousPeriod(mv::Connection &conn, const QString &period)
 {
     const QVariant v = conn.scalar(QStringLiteral("select max(") + mv::textOrder(QStringLiteral("f_jzq"), conn.kind())
@@ -240,15 +274,31 @@ TServiceResult RebuildPeriodTotals(mv::Connection &conn, const QString &period, 
             if (!mv::isPeriodCode(period)
                 || conn.scalar(QStringLiteral("select count(*) from TbXtJzq where f_jzq=?"), {period}).toInt() == 0)
                 return TServiceResult::refused(QStringLiteral("找不到所选的期号"));
+            const bool server = conn.kind() == mv::DbKind::SqlServer;
+            if (server) {
+                // The server guesses the groups of several code columns far above what they
+                // are (near the product of each column's distinct codes), and with its default
+                // working memory that guess turns the sums from a hash in memory into a sort
+                // of every line on disk once a bill table holds some hundreds of thousands of
+                // lines (the four tables' sums at once sooner): more than twice the time for
+                // twice the lines. The groups there are fit in this much; the setting ends
+                // with the transaction.
+                RunMaintenanceStep(conn, QStringLiteral("set local work_mem = '64MB'"));
+            }
             gauge(5);
             for (const TSource &s : sources()) {
                 if (!(kinds & kindOf(s)))
                     continue;
+                if (server)
+                    fillSourceSums(conn, period, s);
                 for (int i = 0; i < 4; ++i) {
                     const TTarget &t = kTargets[i];
-                    rebuildPair(conn, mv::periodTable(period, t.suffix), targetKeys(t), s.pair, movementSelect(period, s, t));
+                    rebuildPair(conn, mv::periodTable(period, t.suffix), targetKeys(t), s.pair,
+                                server ? sumsSelect(t) : movementSelect(period, s, t));
                     gauge(s.gauge[i]);
                 }
+                if (server)
+                    RunMaintenanceStep(conn, QStringLiteral("drop table ") + mv::tempTable(kSourceSums, conn.kind()));
             }
             if (kinds & rkOpening) {
                 int step = 0;

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QPrinter>
 #include <algorithm>
 #include <cmath>
@@ -43,6 +44,14 @@ int qtAlign(int align)
     }
 }
 
+// Digits with signs, decimal points, separators or a percent sign: an amount, a price, a
+// quantity, a rate.
+bool isFigure(const QString &text)
+{
+    static const QRegularExpression figure(QStringLiteral("^\\s*[-+]?[0-9][0-9,]*(\\.[0-9]*)?%?\\s*$|^\\s*[-+]?\\.[0-9]+\\s*$"));
+    return figure.match(text).hasMatch();
+}
+
 class Page {
 public:
     Page(QPainter &p, double dpmm, QPointF origin) : m_p(p), m_dpmm(dpmm), m_origin(origin) {}
@@ -69,7 +78,16 @@ public:
         QFontMetricsF fm(font, m_p.device());
         const double wide = fm.horizontalAdvance(text);
         if (wide > inner.width()) {
-            if (inner.height() >= 2 * fm.height()) {
+            if (isFigure(text)) {
+                // A figure is neither broken over lines nor cut: its font shrinks until the
+                // figure stands whole on its line.
+                double size = spec.size * inner.width() / wide;
+                font.setPointSizeF(size);
+                while (size > 1 && QFontMetricsF(font, m_p.device()).horizontalAdvance(text) > inner.width()) {
+                    size *= 0.95;
+                    font.setPointSizeF(size);
+                }
+            } else if (inner.height() >= 2 * fm.height()) {
                 flags |= Qt::TextWordWrap;
                 flags = (flags & ~Qt::AlignVCenter) | Qt::AlignTop;
             } else {

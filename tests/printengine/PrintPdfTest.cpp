@@ -9,7 +9,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 using namespace lantra;
@@ -411,6 +413,66 @@ TEST_P(PrintPdfTest, WideGridRepeatsItsIdentifyingColumnsOnEveryPage)
     const ColAttrList &attrs = print.GetColAttrs();
     for (int c = 5; c < attrs.size(); ++c)
         EXPECT_NEAR(attrs[c].dColWidth, attrs[4].dColWidth, 0.01) << head[c].toStdString();
+}
+
+namespace {
+
+// The words of a page of the PDF with their boxes in points (pdftotext -bbox).
+struct PdfWord {
+    QString text;
+    double xMin, xMax;
+};
+QList<PdfWord> pdfWords(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                          QStringLiteral("1"), path, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+    QList<PdfWord> words;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        words.append({m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
+    return words;
+}
+
+} // namespace
+
+// A figure wider than the column a saved width gives it prints whole on its line, in a font
+// made small enough, between its neighbours: neither broken over two lines nor cut.
+TEST_P(PrintPdfTest, AFigureWiderThanItsColumnPrintsWholeOnItsLine)
+{
+    const QString amount = QStringLiteral("1234567890.12");
+    clsPrint print;
+    printtest::bindEngine(print, &conn());
+    // The amount's column is 600 twips (30 points), the figure needs about twice that.
+    auto grid = printtest::makeGrid({{"编码", "金额", "备注"}, {"0001", amount, "X"}}, 1, {900, 600, 4000});
+    print.setDataSource(grid);
+    print.setHeadDataSource(grid);
+    print.setSpRow(false);
+    print.setMr(false);
+    print.setRows(30);
+    print.setShowPrintParaDialog(false);
+    mvtest::DialogScript script;
+    script.answerWith(runPrintWait);
+    ASSERT_TRUE(print.StartPrint()) << print.ErrorDescription().toStdString();
+
+    const QList<PdfWord> words = pdfWords(pdfPath());
+    auto find = [&words](const QString &text) -> const PdfWord * {
+        for (const PdfWord &w : words)
+            if (w.text == text)
+                return &w;
+        return nullptr;
+    };
+    const PdfWord *figure = find(amount), *before = find(QStringLiteral("0001")), *after = find(QStringLiteral("X"));
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(after, nullptr);
+    ASSERT_NE(figure, nullptr) << "the figure printed as one piece";
+    EXPECT_GT(figure->xMin, before->xMax) << "not over the column before";
+    EXPECT_LT(figure->xMax, after->xMin) << "not over the column after";
 }
 
 MORVANE_DB_SUITE(PrintPdfTest);

@@ -48,6 +48,7 @@ TfrmOpeningBill::~TfrmOpeningBill() = default;
 void TfrmOpeningBill::SetTotal(QLabel *label, double value)
 {
     label->setText(FormatDecimal(DecimalKind::Amount, value));
+    FitTotals();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -55,7 +55,9 @@ void TfrmOpeningBill::PlaceCellEditor()
 void TfrmOpeningBill::UpdateEditorRules()
 {
     const TColumnDef &c = m_columns[CurCol];
-    edtCELLS->setReadOnly(c.kind == TCellKind::SupplierCode || c.kind == TCellKind::ShownOnly);
+    // A supplier's code is typed (digits only) and looked up on Enter, as the key filter and
+    // the lookup with the editor's text have it; only the columns a lookup fills are shown.
+    edtCELLS->setReadOnly(c.kind == TCellKind::ShownOnly);
     if (c.maxLength > 0)
         edtCELLS->setMaxLength(c.maxLength);
     // The key filter keeps letters out of the number cells; this keeps them out of a paste.

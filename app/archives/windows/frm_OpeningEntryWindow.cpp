@@ -1,6 +1,7 @@
 #include "frm_OpeningEntryWindow.h"
 
 #include "AdvGrids.h"
+#include "AdvGridsFit.h"
 #include "MsgBox.h"
 #include "cls_Lantra.h"
 #include "frm_MDIMain.h"
@@ -14,6 +15,11 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+// A total's label is this much narrower than its column, off the column's right line.
+constexpr int kTotalSlack = 2;
+} // namespace
 
 TOpeningEntryWindow::TOpeningEntryWindow(QWidget *parent) : TWorkWindow(parent)
 {
@@ -100,6 +106,12 @@ void TOpeningEntryWindow::BuildEntry(const TToolBarShape &bar, const TEntryShape
         if (entry.columns[i].hidden)
             sgdinput->Columns()->GetColumn(i)->SetVisible(false);
     }
+    // A column widened for a figure takes its width from the last shown column.
+    sgdinput->OnFigureWidened = [this](QObject *, int, int) {
+        LayoutPanel();
+        if (edtCELLS->isVisible())
+            PlaceCellEditor();
+    };
     sgdinput->OnMouseDown = [this](QObject *, Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
         const TGridCoord cell = sgdinput->MouseCoord(x, y);
         GuardedCall([this, cell, button] { sgdinputMouseDown(cell.X, cell.Y, button); }, this);
@@ -177,6 +189,14 @@ void TOpeningEntryWindow::ClearTotals()
         total.first->clear();
 }
 
+void TOpeningEntryWindow::FitTotals()
+{
+    QList<QPair<int, QLabel *>> totals;
+    for (const auto &[label, column] : m_totals)
+        totals.append({column, label});
+    WidenColumnsToTotals(sgdinput, totals, kTotalSlack);
+}
+
 void TOpeningEntryWindow::UpdateLastColumnWidth()
 {
     // A hidden column has no width.
@@ -190,8 +210,14 @@ void TOpeningEntryWindow::UpdateLastColumnWidth()
         last = c;
     }
     const int scroll = sgdinput->RowCount() > 13 ? 18 : 0;
-    if (last >= 0)
-        sgdinput->SetColWidths(last, qMax(40, sgdinput->width() - used - 1 - scroll));
+    if (last < 0)
+        return;
+    // It gives up no width its own figures or its total need.
+    int need = qMax(40, FigureWidthOfColumn(sgdinput, last));
+    for (const auto &[label, column] : m_totals)
+        if (column == last)
+            need = qMax(need, TotalWidthNeed(label, kTotalSlack));
+    sgdinput->SetColWidths(last, qMax(need, sgdinput->width() - used - 1 - scroll));
 }
 
 void TOpeningEntryWindow::LayoutPanel()
@@ -207,7 +233,7 @@ void TOpeningEntryWindow::LayoutPanel()
         for (int c = 0; c < total.second; ++c)
             if (sgdinput->ColWidths(c) > 0)
                 colLeft += sgdinput->ColWidths(c) + 1;
-        total.first->setGeometry(colLeft, gridBottom + 2, sgdinput->ColWidths(total.second) - 2, totalsHeight - 3);
+        total.first->setGeometry(colLeft, gridBottom + 2, sgdinput->ColWidths(total.second) - kTotalSlack, totalsHeight - 3);
     }
 }
 

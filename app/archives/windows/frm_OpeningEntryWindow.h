@@ -152,6 +152,9 @@ protected:
     // A label under the grid column, right-aligned, for a total.
     QLabel *AddTotalLabel(const char *name, int column);
     void ClearTotals();
+    // After the totals changed: a total too wide for its column widens the column (the last
+    // shown column gives the width up), so that no total is cut at the column's edge.
+    void FitTotals();
 
     // The head's name field (store room or department) and its Enter.
     QLineEdit *NameField() const { return m_head.nameField; }

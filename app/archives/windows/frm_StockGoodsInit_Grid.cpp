@@ -462,4 +462,5 @@ void TfrmStockGoodsInit::RefreshTotals()
 {
     labslsum->setText(FormatDecimal(DecimalKind::Quantity, SumQuantity()));
     labjesum->setText(FormatDecimal(DecimalKind::Amount, SumAmount()));
+    FitTotals();
 }

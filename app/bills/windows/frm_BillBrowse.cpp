@@ -1,6 +1,7 @@
 #include "frm_BillBrowse.h"
 
 #include "AdvGrids.h"
+#include "AdvGridsFit.h"
 #include "MsgBox.h"
 #include "dmd_InputDataModule.h"
 #include "frm_MDIMain.h"
@@ -32,6 +33,8 @@
 namespace {
 
 const QColor kGreen(0, 128, 0);
+// A total's label is this much narrower than its column, off the column's right line.
+constexpr int kTotalSlack = 2;
 const QColor kInfoBk(255, 255, 225);
 
 } // namespace
@@ -184,6 +187,8 @@ void TfrmBillBrowse::buildControls()
     sgdinput->SetRowCount(kBillGridRows);
     sgdinput->SetDefaultRowHeight(20);
     sgdinput->SetRowHeights(0, 18);
+    // A column widened for a figure widens the paper form: everything is laid out anew.
+    sgdinput->OnFigureWidened = [this](QObject *, int, int) { layoutControls(); };
 
     for (int i = 0; i < 6; ++i)
         m_frame.append(GreenRule(m_panel));
@@ -278,12 +283,8 @@ void TfrmBillBrowse::layoutControls()
                 at += sgdinput->ColWidths(i) + sgdinput->GridLineWidth();
         return at;
     };
-    const int qty = m_kind.kind == bkInStore ? 5 : m_kind.kind == bkOutStore ? 5 : m_kind.kind == bkMove ? 4 : 6;
-    const int amount = m_kind.kind == bkInStore ? 7 : m_kind.kind == bkOutStore ? 7 : m_kind.kind == bkMove ? 6 : 8;
-    labslhj->setGeometry(colLeft(qty), totals, sgdinput->ColWidths(qty) - 2, 20);
-    labjehj->setGeometry(colLeft(amount), totals, sgdinput->ColWidths(amount) - 2, 20);
-    if (m_kind.kind == bkInStore)
-        labsjsum->setGeometry(colLeft(9), totals, sgdinput->ColWidths(9) - 2, 20);
+    for (const auto &[column, label] : totalsColumns())
+        label->setGeometry(colLeft(column), totals, sgdinput->ColWidths(column) - kTotalSlack, 20);
     m_frame[4]->setGeometry(left, totals + 22, gridWidth + 2, 1);
     int bottom = totals + 24;
     if (m_kind.kind == bkInStore) {
@@ -303,6 +304,21 @@ void TfrmBillBrowse::layoutControls()
         f->raise();
     // Laid out like the printed form: the window keeps its size.
     setFixedSize(right + 16, bottom + 34 + ToolBar->sizeHint().height());
+}
+
+QList<QPair<int, QLabel *>> TfrmBillBrowse::totalsColumns() const
+{
+    const int qty = m_kind.kind == bkInStore ? 5 : m_kind.kind == bkOutStore ? 5 : m_kind.kind == bkMove ? 4 : 6;
+    const int amount = m_kind.kind == bkInStore ? 7 : m_kind.kind == bkOutStore ? 7 : m_kind.kind == bkMove ? 6 : 8;
+    QList<QPair<int, QLabel *>> totals{{qty, labslhj}, {amount, labjehj}};
+    if (m_kind.kind == bkInStore)
+        totals.append({9, labsjsum});
+    return totals;
+}
+
+void TfrmBillBrowse::FitTotals()
+{
+    WidenColumnsToTotals(sgdinput, totalsColumns(), kTotalSlack);
 }
 
 void TfrmBillBrowse::sizeRows(int lines)
@@ -392,6 +408,7 @@ bool TfrmBillBrowse::LoadBill(const QString &period, const QString &number)
     }
     AfterLoad();
     ShowTotals();
+    FitTotals();
     ShownPeriod = period;
     ShownStamp = stamp;
     return true;

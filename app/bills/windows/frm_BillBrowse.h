@@ -116,6 +116,9 @@ public:
     void Timer1Timer();
 
 protected:
+    // After the totals changed: a total too wide for its column widens the column, and the
+    // form with it, so that no total is cut at the column's edge.
+    void FitTotals();
     struct TColumnDef {
         QString title;
         int width;
@@ -159,6 +162,8 @@ private:
     void buildControls();
     void layoutControls();
     void sizeRows(int lines);
+    // The totals under the grid, each with its column.
+    QList<QPair<int, QLabel *>> totalsColumns() const;
     void printShown(bool toPrinter);
     bool &drillFlag() const;
 

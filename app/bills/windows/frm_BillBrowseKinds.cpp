@@ -165,6 +165,7 @@ void Tfrminstorebillsearch::switchPrices(int state)
         }
         // The grand total is the amount with tax either way: it stays.
         ShowTotalsOf(true, true, false, false);
+        FitTotals();
     } else {
         PriceState = state;
     }

@@ -1,6 +1,7 @@
 #include "frm_BillEntryWindow.h"
 
 #include "AdvGrids.h"
+#include "AdvGridsFit.h"
 #include "MsgBox.h"
 #include "cls_LinkUnit.h"
 #include "dmd_DataModule.h"
@@ -163,6 +164,7 @@ void TBillEntryWindow::SetupGrid(const QList<TColumnDef> &columns)
     sgdinput->SetRowCount(m_baseRows);
     sgdinput->SetDefaultRowHeight(kRowHeight);
     sgdinput->SetRowHeights(0, kTitleRowHeight);
+    sgdinput->OnFigureWidened = [this](QObject *, int, int growth) { gridWidened(growth); };
     sgdinput->OnMouseDown = [this](QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
         const TGridCoord cell = sgdinput->MouseCoord(x, y);
         if (cell.X < 0 || cell.Y < 1)
@@ -313,6 +315,53 @@ void TBillEntryWindow::applyAllowance(int before)
     }
 }
 
+void TBillEntryWindow::gridWidened(int growth)
+{
+    sgdinput->resize(sgdinput->width() + growth, sgdinput->height());
+    // A paper form of fixed size grows with its grid, keeping its margins beside it.
+    const int need = sgdinput->width() + 2 * qMax(0, sgdinput->x());
+    if (minimumWidth() == maximumWidth() && width() < need)
+        setFixedSize(need, height());
+    LayoutAroundGrid();
+    if (edtCELLS && edtCELLS->isVisible())
+        layCellEditor();
+    panparent->update();
+}
+
+namespace {
+// A total's label is this much narrower than its column, off the column's right line.
+constexpr int kTotalSlack = 3;
+} // namespace
+
+void TBillEntryWindow::PlaceTotals(int left, int top, const QList<QPair<int, QLabel *>> &totals)
+{
+    m_totals = totals;
+    int colLeft = left + 1;
+    for (int c = 0; c < sgdinput->ColCount(); ++c) {
+        const int w = sgdinput->Columns()->GetColumn(c)->Visible() ? sgdinput->ColWidths(c) : 0;
+        if (w <= 0)
+            continue;
+        for (const auto &[column, label] : totals)
+            if (column == c)
+                label->setGeometry(colLeft, top, w - kTotalSlack, 20);
+        colLeft += w + 1;
+    }
+}
+
+void TBillEntryWindow::FitTotals()
+{
+    WidenColumnsToTotals(sgdinput, m_totals, kTotalSlack);
+}
+
+void TBillEntryWindow::layCellEditor()
+{
+    const QRect cell = sgdinput->CellRect(FCurCol, FCurRow);
+    if (!cell.isEmpty()) {
+        const QPoint origin = sgdinput->viewport()->mapTo(panparent, QPoint(0, 0));
+        edtCELLS->setGeometry(cell.translated(origin).adjusted(1, 1, 0, 0));
+    }
+}
+
 void TBillEntryWindow::SetGridRows(int rows)
 {
     const int before = sgdinput->RowCount();
@@ -344,11 +393,7 @@ void TBillEntryWindow::PlaceCellEditor()
         sgdinput->SetLeftCol(sgdinput->LeftCol() + 1);
     sgdinput->SetCol(FCurCol);
     sgdinput->SetRow(FCurRow);
-    const QRect cell = sgdinput->CellRect(FCurCol, FCurRow);
-    if (!cell.isEmpty()) {
-        const QPoint origin = sgdinput->viewport()->mapTo(panparent, QPoint(0, 0));
-        edtCELLS->setGeometry(cell.translated(origin).adjusted(1, 1, 0, 0));
-    }
+    layCellEditor();
     edtCELLS->setAlignment(sgdinput->Columns()->GetColumn(FCurCol)->Alignment() | Qt::AlignVCenter);
     // A column that takes no Chinese text takes none from an input method either.
     edtCELLS->setAttribute(Qt::WA_InputMethodEnabled, CellKeyAllowed(QChar(0x4E00)));
@@ -356,6 +401,7 @@ void TBillEntryWindow::PlaceCellEditor()
     edtCELLS->raise();
     // Loading the cell's text runs the column's rule, as any change of the editor does.
     edtCELLS->setText(Cell(FCurCol, FCurRow));
+    m_placedText = edtCELLS->text();
     edtCELLS->deselect();
     edtCELLS->setCursorPosition(int(edtCELLS->text().size()));
     edtCELLS->setFocus();
@@ -393,9 +439,25 @@ int TBillEntryWindow::ColumnRightOf(int col) const
     return col;
 }
 
-bool TBillEntryWindow::CellKeyAllowed(QChar) const
+bool TBillEntryWindow::ColumnKeyAllowed(int, QChar) const
 {
     return true;
+}
+
+int TBillEntryWindow::NextTypedColumn(int col) const
+{
+    for (int c = col + 1; c < sgdinput->ColCount(); ++c) {
+        if (!sgdinput->Columns()->GetColumn(c)->Visible() || sgdinput->ColWidths(c) <= 0)
+            continue;
+        if (ColumnKeyAllowed(c, QLatin1Char('0')) || ColumnKeyAllowed(c, QLatin1Char('a')))
+            return c;
+    }
+    return -1;
+}
+
+bool TBillEntryWindow::CellUnchanged() const
+{
+    return !m_placedText.trimmed().isEmpty() && edtCELLS->text() == m_placedText;
 }
 
 bool TBillEntryWindow::LookupOpen() const

@@ -43,6 +43,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -141,8 +142,18 @@ protected:
     // underline, a line under each head edit, the frame from the grid down to the remark edit
     // and a rule across the frame at each height given.
     void PaintPaperRules(const QWidget *title, const QList<QLineEdit *> &underlined, const QWidget *remark, const QList<int> &ruleHeights);
-    // The grid's columns; the base rows, no fixed column.
+    // The grid's columns; the base rows, no fixed column. A column the grid widens for a
+    // figure (a cell, or a total through WidenColumnsToTotals) widens the grid by as much, a
+    // form of fixed size with it, and the window lays its parts out again (LayoutAroundGrid).
     void SetupGrid(const QList<TColumnDef> &columns);
+    // The parts placed by the grid's width and its columns, placed again after it widened.
+    virtual void LayoutAroundGrid() {}
+    // The totals under their grid columns, from the grid's left edge, at top; each label a
+    // little narrower than its column, off the column's right line.
+    void PlaceTotals(int left, int top, const QList<QPair<int, QLabel *>> &totals);
+    // After the totals changed: a total too wide for its column widens the column (and the
+    // grid and the form with it), so that no total is cut at the column's edge.
+    void FitTotals();
     // Width and height of the grid from its visible columns and the base rows.
     void SizeGridToColumns();
     // Hides the column and gives its width to the two taker columns.
@@ -213,9 +224,17 @@ protected:
     // Takes the text typed into the current cell into its line without moving on; a window
     // whose ApplyCellEdit takes every change at once needs nothing here.
     virtual void CommitEditedCell() {}
-    // Whether the typed character may go into the current column (Backspace is QChar(8),
-    // Enter QChar(13)).
-    virtual bool CellKeyAllowed(QChar key) const;
+    // Whether the typed character may go into the column (Backspace is QChar(8), Enter
+    // QChar(13)).
+    virtual bool ColumnKeyAllowed(int col, QChar key) const;
+    bool CellKeyAllowed(QChar key) const { return ColumnKeyAllowed(FCurCol, key); }
+    // Enter walks the cells the user types in: the first visible column right of col that
+    // takes a typed character, -1 when none is left in the row (Enter then ends the line and
+    // goes to the next line's material). Keys typed ahead so land where they are meant.
+    int NextTypedColumn(int col) const;
+    // The editor still shows the text it was placed with: Enter on a settled cell that was
+    // not changed (the material of a loaded line, "002001 圆") moves on without a lookup.
+    bool CellUnchanged() const;
     virtual void MoveToNextCell() = 0;
     // Space in the editor; true when it was used (the editor is placed again).
     virtual bool CellSpace() { return false; }
@@ -264,6 +283,10 @@ private:
     bool headKey(const THeadField &field, QKeyEvent *event);
     void focusTarget(QWidget *target);
     void applyAllowance(int before);
+    void gridWidened(int growth);
+    QList<QPair<int, QLabel *>> m_totals; // the totals under the grid, by column
+    // The cell editor over (FCurCol, FCurRow) where the grid shows that cell now.
+    void layCellEditor();
     int m_baseRows = kBillGridRows;
     bool m_barBeside = false;
 
@@ -273,4 +296,5 @@ private:
     QLineEdit *m_cellPrevious = nullptr;
     std::unique_ptr<TGridSheet> m_sheet;
     bool m_placing = false;
+    QString m_placedText; // the text PlaceCellEditor loaded
 };

@@ -150,16 +150,7 @@ int TPaperBillWindow::LayoutTotalsRow(int left, const QList<QPair<int, QLabel *>
 {
     const int row = sgdinput->y() + sgdinput->height() + 2;
     PlaceAt("labHj", left + 4, row + 3);
-    int colLeft = left + 1;
-    for (int c = 0; c < sgdinput->ColCount(); ++c) {
-        const int w = sgdinput->Columns()->GetColumn(c)->Visible() ? sgdinput->ColWidths(c) : 0;
-        if (w <= 0)
-            continue;
-        for (const auto &[column, label] : totals)
-            if (column == c)
-                label->setGeometry(colLeft, row, w - 3, 20);
-        colLeft += w + 1;
-    }
+    PlaceTotals(left, row, totals);
     return row;
 }
 

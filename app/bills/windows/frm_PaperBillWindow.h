@@ -101,6 +101,7 @@ protected:
     void LayoutDateRow(int dateX, int row, int right);
     // The totals row under the grid, each total over its column; its y.
     int LayoutTotalsRow(int left, const QList<QPair<int, QLabel *>> &totals);
+    void LayoutAroundGrid() override { layoutPanel(); }
     // The remark row at remarkRow, the maker and the hint under it.
     void LayoutRemarkAndFoot(int left, int right, int remarkRow, int hintHeight);
     // Each type list under its edit.

@@ -217,6 +217,7 @@ void TStockBillWindow::SumQuantities()
     for (int r = 1; r < sgdinput->RowCount(); ++r)
         sum += TotalSign(r) * CellNumber(Cell(Cols.quantity, r)).value_or(0);
     labslhj->setText(FormatDecimal(DecimalKind::Quantity, sum));
+    FitTotals();
 }
 
 void TStockBillWindow::SumAmounts()
@@ -225,6 +226,7 @@ void TStockBillWindow::SumAmounts()
     for (int r = 1; r < sgdinput->RowCount(); ++r)
         sum += TotalSign(r) * CellNumber(Cell(Cols.amount, r)).value_or(0);
     labjehj->setText(FormatDecimal(DecimalKind::Amount, sum));
+    FitTotals();
 }
 
 void TStockBillWindow::ApplyCellEdit()
@@ -267,12 +269,11 @@ void TStockBillWindow::ApplyCellEdit()
     SumAmounts();
 }
 
-bool TStockBillWindow::CellKeyAllowed(QChar key) const
+bool TStockBillWindow::ColumnKeyAllowed(int col, QChar key) const
 {
     const bool control = key == QChar(8) || key == QChar(13);
     const bool digit = key >= QLatin1Char('0') && key <= QLatin1Char('9');
     const bool outStore = Kind.lineKind == slOutStore;
-    const int col = FCurCol;
     if (col == Cols.unit || col == Cols.direction)
         return false;
     // Only a requisition takes a minus: a move's or a profit-and-loss quantity has no sign
@@ -370,11 +371,21 @@ void TStockBillWindow::MoveToNextCell()
     if (col == Cols.material) {
         if (row > LineCount() + 1)
             return;
+        if (LineOfRow(row).line && CellUnchanged()) {
+            FCurCol = FirstTypedColumnAfterUnit();
+            PlaceCellEditor();
+            return;
+        }
         LookupMaterialAt(row, edtCELLS->text().trimmed(), 183, FMaterialInfo);
         AfterLookup([this, row] { pickedMaterial(row); });
         return;
     }
     if (col == Cols.position) {
+        if (LineOfRow(row).line && CellUnchanged()) {
+            FCurCol = ColumnAfterPosition();
+            PlaceCellEditor();
+            return;
+        }
         lookupPosition(row);
         return;
     }
@@ -398,9 +409,19 @@ void TStockBillWindow::MoveToNextCell()
                 edtCELLS->setFocus();
             return;
         }
-        FCurCol = Cols.price;
+        // The price and the amount are costed from stock and take typing only where the
+        // settings let them: past the last cell the user types in, Enter ends the line.
+        if (FCurCol = NextTypedColumn(col); FCurCol < 0) {
+            FCurCol = col;
+            NextRow();
+            return;
+        }
     } else if (col == Cols.price) {
-        FCurCol = Cols.amount;
+        if (FCurCol = NextTypedColumn(col); FCurCol < 0) {
+            FCurCol = col;
+            NextRow();
+            return;
+        }
     } else {
         // The amount, and a profit-and-loss quantity, end the line.
         NextRow();
@@ -417,12 +438,11 @@ void TStockBillWindow::BatchEnter()
 
 void TStockBillWindow::pickedMaterial(int row)
 {
-    FCurRow = row;
-    if (FMaterialInfo.f_clmc.isEmpty()) {
-        FCurCol = Cols.material;
-        PlaceCellEditor();
+    // Nothing picked: the editor stays where it is with what was typed (a key typed into the
+    // list went there), and a click elsewhere keeps its focus.
+    if (FMaterialInfo.f_clmc.isEmpty())
         return;
-    }
+    FCurRow = row;
     if (LineCount() > 0)
         FAppendLine = LineCount() < row;
     if (FAppendLine || LineCount() == 0)

@@ -135,7 +135,7 @@ protected:
 
     // From the base.
     void ApplyCellEdit() override;
-    bool CellKeyAllowed(QChar key) const override;
+    bool ColumnKeyAllowed(int col, QChar key) const override;
     void MoveToNextCell() override;
     bool CellSpace() override;
     void UpdateCellHint() override;

@@ -83,7 +83,7 @@ public:
 
 protected:
     void ApplyCellEdit() override;
-    bool CellKeyAllowed(QChar key) const override;
+    bool ColumnKeyAllowed(int col, QChar key) const override;
     void MoveToNextCell() override;
     bool CellSpace() override;
     void UpdateCellHint() override;

@@ -32,11 +32,11 @@ void Tfrminputstore::ApplyCellEdit()
     RefreshTotals(m_rules->ApplyCellEdit(FCurRow, FCurCol, edtCELLS->text()));
 }
 
-bool Tfrminputstore::CellKeyAllowed(QChar key) const
+bool Tfrminputstore::ColumnKeyAllowed(int col, QChar key) const
 {
     const bool control = key == QChar(8) || key == QChar(13);
     const bool digit = key >= QLatin1Char('0') && key <= QLatin1Char('9');
-    switch (FCurCol) {
+    switch (col) {
     case icUnit: return false;
     case icQuantity:
     case icAmount: return control || digit || key == QLatin1Char('-') || key == QLatin1Char('.');
@@ -106,6 +106,7 @@ void Tfrminputstore::RefreshTotals(int parts)
         labjshjsmallsum->setText(t.grand);
         labjshjbigsum->setText(t.grandInWords);
     }
+    FitTotals();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -118,6 +119,10 @@ void Tfrminputstore::MoveToNextCell()
     case icMaterial: {
         if (row > LineCount() + 1)
             return;
+        if (m_rules->LineOfRow(row) && CellUnchanged()) {
+            FCurCol = columnAfterUnit();
+            break;
+        }
         LookupMaterialAt(row, edtCELLS->text(), 183, FMaterialInfo);
         AfterLookup([this, row] { pickedMaterial(row); });
         return;

@@ -68,9 +68,15 @@ TFrmSetServer::TFrmSetServer(QWidget *parent) : QDialog(parent)
     auto *groupGrid = new QGridLayout(GroupBox1);
     groupGrid->addWidget(new QLabel(QStringLiteral("单位名称："), GroupBox1), 0, 0);
     groupGrid->addWidget(edtDWMC, 0, 1, 1, 2);
-    groupGrid->addWidget(new QLabel(QStringLiteral("存放路径："), GroupBox1), 1, 0);
+    auto *labDBpath = new QLabel(QStringLiteral("存放路径："), GroupBox1);
+    labDBpath->setObjectName(QStringLiteral("labDBpath"));
+    groupGrid->addWidget(labDBpath, 1, 0);
     groupGrid->addWidget(edtDBpath, 1, 1);
     groupGrid->addWidget(SpeedButton1, 1, 2);
+    // The server keeps its database in its own place: a folder of this desktop has no
+    // meaning here, so the row is not shown.
+    for (QWidget *w : std::initializer_list<QWidget *>{labDBpath, edtDBpath, SpeedButton1})
+        w->setVisible(false);
 
     auto *grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("服务器名："), this), 0, 0);
@@ -116,6 +122,8 @@ TFrmSetServer::TFrmSetServer(QWidget *parent) : QDialog(parent)
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     Panel1->setVisible(false);
+    // The company name is asked only for a database that is made.
+    GroupBox1->setVisible(false);
     FormCreate();
     edtDBServer->setFocus();
 }
@@ -124,7 +132,7 @@ TFrmSetServer::~TFrmSetServer() = default;
 
 void TFrmSetServer::FormCreate()
 {
-    QDir().mkpath(QDir::current().filePath(QStringLiteral("database")));
+    // No "database" folder: the server edition keeps no file in the working folder.
     edtDBServer->setText(GetComputerNameText());
     speQyn->setValue(QDate::currentDate().year());
     edtDBpath->setText(QCoreApplication::applicationDirPath() + QStringLiteral("/Database/"));
@@ -152,6 +160,7 @@ bool TFrmSetServer::IsCreating() const
 void TFrmSetServer::SetCreating(bool creating)
 {
     Panel1->setVisible(creating);
+    GroupBox1->setVisible(creating);
     setWindowTitle(creating ? QStringLiteral("创建数据库") : QStringLiteral("设置数据库连接信息"));
 }
 
@@ -247,9 +256,10 @@ TShortcutTable TFrmSetServer::FieldKeys(QObject *field)
     if (field == edtUser)
         return EnterKeys(to(edtPwd))
                + TShortcutTable{{Qt::Key_Down, false, nullptr, to(edtPwd)}, {Qt::Key_Up, false, nullptr, to(edtDBServer)}};
-    // With the start period shown, the period comes before the company's name.
+    // With the start period shown, the period and the company's name follow; connecting to
+    // a database that is there asks neither, and the password leads to OK.
     if (field == edtPwd)
-        return EnterKeys(to(IsCreating() ? static_cast<QWidget *>(speQyn) : edtDWMC))
+        return EnterKeys(to(IsCreating() ? static_cast<QWidget *>(speQyn) : btnOK))
                + TShortcutTable{{Qt::Key_Up, false, nullptr, to(edtUser)}};
     if (field == speQyn)
         return EnterKeys(to(speQyy));

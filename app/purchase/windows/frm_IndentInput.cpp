@@ -173,6 +173,7 @@ void TfrmIndentInput::RefreshTotals()
     }
     labslsum->setText(FormatDecimal(TDecimalKind::Quantity, quantity));
     labjesum->setText(FormatDecimal(TDecimalKind::Amount, amount));
+    FitTotals();
 }
 
 void TfrmIndentInput::UpdateCellHint()

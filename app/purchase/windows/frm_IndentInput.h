@@ -52,6 +52,7 @@ protected:
 
 private:
     void layoutPanel();
+    void LayoutAroundGrid() override { layoutPanel(); }
     bool checkHead();
     void addKitLines(double kits);
     void printOrder(bool toPrinter);

@@ -90,6 +90,7 @@ void TfrmIndentQuery::buildControls()
     labslsum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     labjesum = PanelLabel(panel, QString(), 10 + 198 + 72 + 57 + 100 + 96 + 5, 290, 118);
     labjesum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    FollowGridFigures(sgdinput, {{3, labslsum}, {5, labjesum}});
     PanelLabel(panel, QStringLiteral("备         注"), 10, 318);
     edtbz = ReadOnlyEdit(panel, 90, 318, 570);
     PanelLabel(panel, QStringLiteral("制单人："), 460, 346, 60);
@@ -157,6 +158,7 @@ void TfrmIndentQuery::showLines()
     }
     labslsum->setText(FormatDecimal(TDecimalKind::Quantity, quantity));
     labjesum->setText(FormatDecimal(TDecimalKind::Amount, amount));
+    FitGridTotals();
 }
 
 void TfrmIndentQuery::PrintShown(bool toPrinter)

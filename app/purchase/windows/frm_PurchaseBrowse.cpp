@@ -1,6 +1,7 @@
 #include "frm_PurchaseBrowse.h"
 
 #include "AdvGrids.h"
+#include "AdvGridsFit.h"
 #include "MsgBox.h"
 #include "frm_MDIMain.h"
 #include "frm_SearchCondition.h"
@@ -116,6 +117,40 @@ TAdvStringGrid *TPurchaseBrowseWindow::AddLineGrid(QWidget *panel, const QList<T
     }
     grid->setGeometry(x, y, width + 2 + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent), 7 * 21 + 2);
     return grid;
+}
+
+namespace {
+// A total's label is this much narrower than its column, off the column's right line.
+constexpr int kTotalSlack = 3;
+} // namespace
+
+void TPurchaseBrowseWindow::FollowGridFigures(TAdvStringGrid *grid, const QList<QPair<int, QLabel *>> &totals)
+{
+    m_figureGrid = grid;
+    m_gridTotals = totals;
+    grid->OnFigureWidened = [this](QObject *, int, int growth) { gridWidened(growth); };
+}
+
+void TPurchaseBrowseWindow::FitGridTotals()
+{
+    WidenColumnsToTotals(m_figureGrid, m_gridTotals, kTotalSlack);
+}
+
+void TPurchaseBrowseWindow::gridWidened(int growth)
+{
+    TAdvStringGrid *grid = m_figureGrid;
+    grid->resize(grid->width() + growth, grid->height());
+    int colLeft = grid->x() + 1;
+    for (int c = 0; c < grid->ColCount(); ++c) {
+        for (const auto &[column, label] : m_gridTotals)
+            if (column == c)
+                label->setGeometry(colLeft, label->y(), grid->ColWidths(c) - kTotalSlack, label->height());
+        colLeft += grid->ColWidths(c) + 1;
+    }
+    QWidget *panel = grid->parentWidget();
+    panel->setMinimumWidth(qMax(panel->minimumWidth(), grid->x() + grid->width() + grid->x()));
+    if (layout())
+        resize(qMax(width(), layout()->minimumSize().width()), height());
 }
 
 void TPurchaseBrowseWindow::SetColumnTitle(TAdvStringGrid *grid, int column, const QString &title)

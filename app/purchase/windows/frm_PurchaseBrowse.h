@@ -12,6 +12,7 @@
 #include "fun_ShortcutKeys.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <optional>
 
@@ -77,6 +78,12 @@ protected:
     // The line grid "sgdinput" at (x, y): a title row and six line rows of 20 pixels, sized
     // to its columns, a vertical scroll bar only.
     static TAdvStringGrid *AddLineGrid(QWidget *panel, const QList<TGridColumn> &columns, int x, int y);
+    // The line grid with its totals under it, each over its column: a figure too wide for its
+    // column (a cell, or a total after FitGridTotals) widens the column and the grid, the
+    // totals follow their columns, and the panel and the window grow to hold the grid.
+    void FollowGridFigures(TAdvStringGrid *grid, const QList<QPair<int, QLabel *>> &totals);
+    // After the totals changed: a total too wide for its column widens the column.
+    void FitGridTotals();
     // A column's title.
     static void SetColumnTitle(TAdvStringGrid *grid, int column, const QString &title);
     // Shows lines rows (7 rows at least) and empties every line cell.
@@ -103,6 +110,9 @@ protected:
 
 private:
     void step(const QString &found, const char *endMessage);
+    void gridWidened(int growth);
+    TAdvStringGrid *m_figureGrid = nullptr;
+    QList<QPair<int, QLabel *>> m_gridTotals;
     int m_kind;
     bool &m_drillFlag;
     TShortcutTable m_keys;

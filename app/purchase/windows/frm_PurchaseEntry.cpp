@@ -293,18 +293,6 @@ void TPurchaseEntryWindow::PlaceDateAndNumber(const QList<QLabel *> &captions, i
     captions[3]->move(edtdjh->x() - captions[3]->width() - 4, top + 3);
 }
 
-void TPurchaseEntryWindow::PlaceTotals(int left, int top, const QList<QPair<int, QLabel *>> &columns)
-{
-    int colLeft = left + 1;
-    for (int c = 0; c < sgdinput->ColCount(); ++c) {
-        const int w = sgdinput->ColWidths(c);
-        for (const auto &[col, label] : columns)
-            if (col == c)
-                label->setGeometry(colLeft, top, w - 3, 20);
-        colLeft += w + 1;
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Lines
 
@@ -360,11 +348,11 @@ void TPurchaseEntryWindow::ApplyCellEdit()
         RefreshTotals();
 }
 
-bool TPurchaseEntryWindow::CellKeyAllowed(QChar key) const
+bool TPurchaseEntryWindow::ColumnKeyAllowed(int col, QChar key) const
 {
     const bool control = key == QChar(8) || key == QChar(13);
     const bool digit = key >= QLatin1Char('0') && key <= QLatin1Char('9');
-    switch (FCurCol) {
+    switch (col) {
     case pcUnit: return false;
     case pcQuantity:
     case pcAmount:
@@ -415,6 +403,10 @@ void TPurchaseEntryWindow::MoveToNextCell()
     case pcName: {
         if (row > LineCount() + 1)
             return;
+        if (row <= LineCount() && CellUnchanged()) {
+            FCurCol = NextTypedColumn(pcUnit);
+            break;
+        }
         FMaterialInfo = TCailiaoInfo();
         LookupMaterialAt(row, edtCELLS->text(), 200, FMaterialInfo);
         AfterLookup([this, row] { pickedMaterial(row); });
@@ -437,14 +429,14 @@ void TPurchaseEntryWindow::MoveToNextCell()
 
 void TPurchaseEntryWindow::pickedMaterial(int row)
 {
-    FCurRow = row;
-    if (FMaterialInfo.f_clbm.isEmpty()) {
-        FCurCol = pcName;
-        PlaceCellEditor();
+    // Nothing picked: the editor stays where it is with what was typed (a key typed into the
+    // list went there), and a click elsewhere keeps its focus.
+    if (FMaterialInfo.f_clbm.isEmpty())
         return;
-    }
+    FCurRow = row;
     FillLineFromMaterial(row);
-    FCurCol = pcUnit;
+    // The unit is chosen with Space: what is typed right after the material is the quantity.
+    FCurCol = NextTypedColumn(pcUnit);
     PlaceCellEditor();
 }
 

@@ -93,8 +93,6 @@ protected:
     // The paper form's first row from x: year, month and day each before its caption
     // (captions[0..2]), the date button, and the number at the right edge after captions[3].
     void PlaceDateAndNumber(const QList<QLabel *> &captions, int x, int top, int right);
-    // The totals under their grid columns, from the grid's left edge.
-    void PlaceTotals(int left, int top, const QList<QPair<int, QLabel *>> &columns);
     // The steps of a save before the window's own: "数据是否正确，保存否?", some lines, the
     // head (checkHead), the editor's text taken over, the lines' checks; then the head values
     // every line takes (date, number, department, material man, supplier, maker, remark).
@@ -119,7 +117,7 @@ protected:
 
     int LineCount() const override { return FLines.GetCount(); }
     void ApplyCellEdit() override;
-    bool CellKeyAllowed(QChar key) const override;
+    bool ColumnKeyAllowed(int col, QChar key) const override;
     void MoveToNextCell() override;
     bool CellSpace() override;
     int ColumnLeftOf(int col) const override;

@@ -181,6 +181,7 @@ void TfrmStockInvoiceInput::RefreshTotals()
     for (int r = 1; r < sgdinput->RowCount(); ++r)
         rows.append(CellsOf(r));
     ShowInvoiceTotals(InvoiceTotalsOf(rows, FCalc.priceMode()), labslsum, labjesum, labsjsum, labjshjsmallsum, labjshjbigsum);
+    FitTotals();
 }
 
 void TfrmStockInvoiceInput::ApplyInvoicePriceType(int mode)

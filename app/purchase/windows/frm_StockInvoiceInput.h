@@ -47,6 +47,7 @@ protected:
 
 private:
     void layoutPanel();
+    void LayoutAroundGrid() override { layoutPanel(); }
     bool checkHead();
     void showHead(const TInStoreRecord &first);
     void showLines();

@@ -108,6 +108,7 @@ void TfrmStockInvoicequery::buildControls()
     labslsum = sumLabel(3);
     labjesum = sumLabel(5);
     labsjsum = sumLabel(7);
+    FollowGridFigures(sgdinput, {{3, labslsum}, {5, labjesum}, {7, labsjsum}});
     PanelLabel(panel, QStringLiteral("价税合计(大写)"), 10, sumTop + 26, 100);
     labjshjbigsum = PanelLabel(panel, QString(), 110, sumTop + 26, 360);
     PanelLabel(panel, QStringLiteral("￥："), 480, sumTop + 26, 30);
@@ -172,6 +173,7 @@ void TfrmStockInvoicequery::RefreshInvoiceQueryTotals()
     for (int r = 1; r < sgdinput->RowCount(); ++r)
         rows.append({sgdinput->Cells(3, r), sgdinput->Cells(4, r), sgdinput->Cells(5, r), sgdinput->Cells(6, r), sgdinput->Cells(7, r)});
     ShowInvoiceTotals(InvoiceTotalsOf(rows, FCalc.priceMode()), labslsum, labjesum, labsjsum, labjshjsmallsum, labjshjbigsum);
+    FitGridTotals();
 }
 
 void TfrmStockInvoicequery::setPriceMode(int mode)

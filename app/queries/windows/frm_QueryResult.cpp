@@ -1,5 +1,6 @@
 #include "frm_QueryResult.h"
 
+#include "AdvGridsFit.h"
 #include "DBGridEh.h"
 #include "MsgBox.h"
 #include "cls_Lantra.h"
@@ -349,6 +350,9 @@ void TQueryResultWindow::RunSearch(const QStringList &forced)
                 col->DisplayFormat = DecimalMask(kind);
     }
     sgdview->DataChanged();
+    // A figure or total wider than its column widens the column, on screen and so in print,
+    // which takes the grid's widths.
+    WidenFiguresToTexts(sgdview);
 }
 
 void TQueryResultWindow::PrintResultGrid(int toPrinter)

@@ -288,7 +288,7 @@ void TfrmStatResult::ShowRows(const stats::TStatRows &rows)
     dbgView->DataChanged();
     // A total is wider than any of its rows: its column grows to show it whole, on screen
     // and so in print, which takes the grid's widths.
-    WidenTotalsToTexts(dbgView);
+    WidenFiguresToTexts(dbgView);
 }
 
 bool TfrmStatResult::RunSearch(const std::function<stats::TStatRows()> &search, const std::function<void(const QString &)> &onError,

@@ -126,9 +126,9 @@ TfrmMaterialInventory::TfrmMaterialInventory(QWidget *parent)
     }
     SizeGridToColumns();
 
-    QLabel *title = label(panparent, QStringLiteral("材料盘点表"), 0, 8, 22, true);
+    m_title = label(panparent, QStringLiteral("材料盘点表"), 0, 8, 22, true);
     const int left = 16, right = left + sgdinput->width();
-    title->move(left + (sgdinput->width() - title->width()) / 2, 8);
+    m_title->move(left + (sgdinput->width() - m_title->width()) / 2, 8);
     const int head = 50;
     label(panparent, QStringLiteral("盘点日期："), left, head + 2);
     labnian = label(panparent, QString(), left + 64, head + 2);
@@ -148,24 +148,16 @@ TfrmMaterialInventory::TfrmMaterialInventory(QWidget *parent)
     edtdate->hide();
     label(panparent, QStringLiteral("仓库名称"), left + 230, head + 2);
     edtlsdmc = edit(panparent, left + 290, head, 140, 40);
-    label(panparent, QStringLiteral("№："), right - 150, head + 2, 14, true);
+    m_numberCaption = label(panparent, QStringLiteral("№："), right - 150, head + 2, 14, true);
     edtdjh = edit(panparent, right - 118, head, 118, 12);
     sgdinput->move(left, head + 30);
     const int foot = sgdinput->y() + sgdinput->height() + 4;
     label(panparent, QStringLiteral("合                    计"), left + 4, foot + 2);
     labslsum = label(panparent, QString(), 0, foot + 2);
     labjesum = label(panparent, QString(), 0, foot + 2);
-    auto columnLeft = [this](int column) {
-        int x = sgdinput->x() + 1;
-        for (int c = 0; c < column; ++c)
-            if (sgdinput->Columns()->GetColumn(c)->Visible())
-                x += sgdinput->ColWidths(c) + 1;
-        return x;
-    };
-    for (auto [l, c] : {std::pair{labslsum, int(icQuantity)}, std::pair{labjesum, int(icAmount)}}) {
+    for (QLabel *l : {labslsum, labjesum})
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setGeometry(columnLeft(c), foot + 2, sgdinput->ColWidths(c) - 2, 18);
-    }
+    PlaceTotals(left, foot + 2, {{icQuantity, labslsum}, {icAmount, labjesum}});
     label(panparent, QStringLiteral("制单人："), left, foot + 28);
     labzdrmc = label(panparent, g_sOperatorName, left + 56, foot + 28);
     labzdrmc->setFixedWidth(100);
@@ -212,6 +204,25 @@ TfrmMaterialInventory::TfrmMaterialInventory(QWidget *parent)
 void TfrmMaterialInventory::resizeEvent(QResizeEvent *event)
 {
     TBillEntryWindow::resizeEvent(event);
+    centreSheet();
+}
+
+void TfrmMaterialInventory::LayoutAroundGrid()
+{
+    if (!m_title)
+        return;
+    const int left = sgdinput->x(), right = left + sgdinput->width();
+    m_title->move(left + (sgdinput->width() - m_title->width()) / 2, m_title->y());
+    m_numberCaption->move(right - 150, m_numberCaption->y());
+    edtdjh->move(right - 118, edtdjh->y());
+    edtbz->resize(right - edtbz->x(), edtbz->height());
+    PlaceTotals(left, labslsum->y(), {{icQuantity, labslsum}, {icAmount, labjesum}});
+    m_sheetWidth = sgdinput->width() + 2 * (left - m_sheetOffset);
+    centreSheet();
+}
+
+void TfrmMaterialInventory::centreSheet()
+{
     const int offset = qMax(0, (panparent->width() - m_sheetWidth) / 2);
     if (offset == m_sheetOffset)
         return;
@@ -310,11 +321,11 @@ void TfrmMaterialInventory::ApplyCellEdit()
     }
 }
 
-bool TfrmMaterialInventory::CellKeyAllowed(QChar key) const
+bool TfrmMaterialInventory::ColumnKeyAllowed(int col, QChar key) const
 {
     const bool control = key == QChar(8) || key == QChar(13);
     const bool digit = key >= QLatin1Char('0') && key <= QLatin1Char('9');
-    switch (FCurCol) {
+    switch (col) {
     case icUnit: return false;
     case icQuantity:
     case icPrice: return control || digit || key == QLatin1Char('-') || key == QLatin1Char('.');
@@ -382,6 +393,7 @@ void TfrmMaterialInventory::ShowTotals()
     }
     labslsum->setText(FormatDecimal(DecimalKind::Quantity, quantity));
     labjesum->setText(FormatDecimal(DecimalKind::Amount, amount));
+    FitTotals();
 }
 
 void TfrmMaterialInventory::pickedMaterial(int row)
@@ -530,6 +542,21 @@ void TfrmMaterialInventory::commitAmount(int row)
     ShowTotals();
 }
 
+bool TfrmMaterialInventory::endLine(int row)
+{
+    const TInventoryRecord *l = lineOfRow(row);
+    if (!l || Cell(icMaterial, row).trimmed().isEmpty())
+        return false;
+    // A counted line without an amount waits for its price.
+    if (l->f_sl != 0 && Cell(icAmount, row).trimmed().isEmpty())
+        return false;
+    commitAmount(row);
+    AddGridRow();
+    FCurRow = row + 1;
+    FCurCol = icMaterial;
+    return true;
+}
+
 void TfrmMaterialInventory::MoveToNextCell()
 {
     const int row = FCurRow;
@@ -538,6 +565,10 @@ void TfrmMaterialInventory::MoveToNextCell()
         const QString text = edtCELLS->text().trimmed();
         if (text.isEmpty())
             return;
+        if (lineOfRow(row) && CellUnchanged()) {
+            FCurCol = columnAfterUnit();
+            break;
+        }
         LookupMaterialAt(row, text, 183, FMaterialInfo);
         AfterLookup([this, row] { pickedMaterial(row); });
         return;
@@ -546,6 +577,10 @@ void TfrmMaterialInventory::MoveToNextCell()
     case icPosition: {
         if (StoreCode.isEmpty() || !lineOfRow(row))
             return;
+        if (CellUnchanged()) {
+            FCurCol = g_bBatch ? icBatch : icQuantity;
+            break;
+        }
         LookupPositionAt(row, icPosition, StoreCode, FPositionInfo);
         AfterLookup([this, row] {
             if (TInventoryRecord *l = lineOfRow(row); l && !FPositionInfo.f_cwbm.isEmpty()) {
@@ -566,27 +601,21 @@ void TfrmMaterialInventory::MoveToNextCell()
         FCurCol = icQuantity;
         break;
     case icQuantity:
-        if (!commitQuantity(row))
+    case icPrice: {
+        if (!(FCurCol == icQuantity ? commitQuantity(row) : commitPrice(row)))
             return;
-        FCurCol = icPrice;
-        break;
-    case icPrice:
-        if (!commitPrice(row))
+        // The amount is worked out, never typed: past the price Enter ends the line.
+        const int next = NextTypedColumn(FCurCol);
+        if (next >= 0)
+            FCurCol = next;
+        else if (!endLine(row))
             return;
-        FCurCol = icAmount;
-        break;
-    case icAmount: {
-        const TInventoryRecord *l = lineOfRow(row);
-        if (!l || Cell(icMaterial, row).trimmed().isEmpty())
-            return;
-        if (l->f_sl != 0 && Cell(icAmount, row).trimmed().isEmpty())
-            return;
-        commitAmount(row);
-        AddGridRow();
-        FCurRow = row + 1;
-        FCurCol = icMaterial;
         break;
     }
+    case icAmount:
+        if (!endLine(row))
+            return;
+        break;
     default: FCurCol = ColumnRightOf(FCurCol); break;
     }
     PlaceCellEditor();

@@ -69,7 +69,7 @@ protected:
     bool FormCloseQuery() override;
     void ApplyCellEdit() override;
     void CommitEditedCell() override;
-    bool CellKeyAllowed(QChar key) const override;
+    bool ColumnKeyAllowed(int col, QChar key) const override;
     void MoveToNextCell() override;
     bool CellSpace() override;
     void UpdateCellHint() override;
@@ -77,8 +77,14 @@ protected:
     QWidget *EditBelowGrid() const override;
     void CommitLookups() override;
     void resizeEvent(QResizeEvent *event) override;
+    // The sheet widened with its grid: what stands by its right edge follows, and the sheet
+    // stands in the middle again.
+    void LayoutAroundGrid() override;
 
 private:
+    // The sheet in the middle of the panel.
+    void centreSheet();
+    QLabel *m_title = nullptr, *m_numberCaption = nullptr;
     TInventoryRecord *lineOfRow(int row) const;
     void pickedMaterial(int row);
     // Where Enter from the unit leads: position, batch or quantity, as the columns are in use.
@@ -87,6 +93,9 @@ private:
     bool commitQuantity(int row);
     bool commitPrice(int row);
     void commitAmount(int row);
+    // Enter past the last typed cell: the line is taken and the editor goes to the next
+    // line's material; false (the editor stays) while the line is not complete.
+    bool endLine(int row);
     void showLine(int row);
     // Checks, stamps and saves the sheet; false (after the message) when it was not saved.
     bool storeSheet();

@@ -1,6 +1,7 @@
 #include "fun_InventorySheetView.h"
 
 #include "AdvGrids.h"
+#include "AdvGridsFit.h"
 #include "fun_BillGrid.h"
 #include "fun_BillShare.h"
 #include "var_GlobeUnit.h"
@@ -15,6 +16,8 @@
 namespace {
 
 constexpr int kGridRows = 12;
+// A total's label is this much narrower than its column, off the column's right line.
+constexpr int kTotalSlack = 2;
 const char *const kTitles[10] = {"材料名称", "规格型号", "单位", "仓位", "批次", "生产日期", "保质期", "数量", "单价", "金额"};
 
 QLabel *label(const QString &text, QWidget *parent, int size = 10, bool bold = false)
@@ -84,7 +87,6 @@ TInventorySheetView::TInventorySheetView(const QList<int> &widths, QWidget *pare
         HideGridColumn(sgdinput, 5, 7, 8);
         HideGridColumn(sgdinput, 6, 8, 9);
     }
-    m_amountWidth = sgdinput->ColWidths(9);
     sgdinput->SetRowCount(kGridRows);
     auto shown = [this](int c) { return sgdinput->Columns()->GetColumn(c)->Visible(); };
     int gridWidth = 0;
@@ -117,17 +119,10 @@ TInventorySheetView::TInventorySheetView(const QList<int> &widths, QWidget *pare
     totals->setFixedHeight(22);
     QLabel *sum = label(QStringLiteral("合                    计"), totals);
     sum->setGeometry(4, 2, sgdinput->ColWidths(0), 18);
-    auto columnLeft = [this, shown](int column) {
-        int x = 2;
-        for (int c = 0; c < column; ++c)
-            if (shown(c))
-                x += sgdinput->ColWidths(c) + 1;
-        return x;
-    };
     labslsum->setParent(totals);
-    labslsum->setGeometry(columnLeft(7), 2, sgdinput->ColWidths(7) - 2, 18);
     labjesum->setParent(totals);
-    labjesum->setGeometry(columnLeft(9), 2, m_amountWidth - 2, 18);
+    placeTotals();
+    sgdinput->OnFigureWidened = [this](QObject *, int, int growth) { gridWidened(growth); };
     auto *foot = new QHBoxLayout;
     foot->setContentsMargins(0, 0, 0, 0);
     foot->addWidget(label(QStringLiteral("制单人："), page));
@@ -146,6 +141,27 @@ TInventorySheetView::TInventorySheetView(const QList<int> &widths, QWidget *pare
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(page, 0, Qt::AlignHCenter);
     layout->addStretch();
+}
+
+void TInventorySheetView::placeTotals()
+{
+    int x = 2;
+    for (int c = 0; c < 10; ++c) {
+        if (!sgdinput->Columns()->GetColumn(c)->Visible())
+            continue;
+        if (c == 7 || c == 9)
+            (c == 7 ? labslsum : labjesum)->setGeometry(x, 2, sgdinput->ColWidths(c) - kTotalSlack, 18);
+        x += sgdinput->ColWidths(c) + 1;
+    }
+}
+
+void TInventorySheetView::gridWidened(int growth)
+{
+    m_gridWidth += growth;
+    const int width = sgdinput->width() + growth;
+    sgdinput->setFixedWidth(width);
+    m_page->setFixedWidth(width);
+    placeTotals();
 }
 
 void TInventorySheetView::SizeRows(int lines)
@@ -237,4 +253,5 @@ void TInventorySheetView::ShowTotals()
 {
     labslsum->setText(FormatDecimal(DecimalKind::Quantity, SumQuantityColumn()));
     labjesum->setText(FormatDecimal(DecimalKind::Amount, SumAmountColumn()));
+    WidenColumnsToTotals(sgdinput, {{7, labslsum}, {9, labjesum}}, kTotalSlack);
 }

@@ -48,7 +48,10 @@ public:
     void ShowTotals();
 
 private:
-    int m_amountWidth = 0;
+    // The totals over their columns; a column widened for a figure (a cell or a total) widens
+    // the grid and the page by as much.
+    void placeTotals();
+    void gridWidened(int growth);
     int m_gridWidth = 0;       // the grid without a scroll bar
     QWidget *m_page = nullptr; // the sheet's face, as wide as the grid
 };

@@ -9,6 +9,7 @@
 #include "fun_BillShare.h"
 #include "fun_InStore.h"
 #include "fun_PublicUnit.h"
+#include "fun_StockPosting.h"
 #include "fun_StockQuery.h"
 #include "fun_indecrease.h"
 #include "fun_move.h"
@@ -165,6 +166,68 @@ TEST_P(BillRoutines, NumbersOfTheTablesAndOfThisDesktop)
     EXPECT_TRUE(BillNumberExists(MainConnection(), QStringLiteral("_clck"), QStringLiteral("10")));
     deleteBill(QStringLiteral("_clck"), QStringLiteral("10"));
     EXPECT_FALSE(BillNumberExists(MainConnection(), QStringLiteral("_clck"), QStringLiteral("10")));
+}
+
+// A save runs on the connection it is given, a second desktop's here: its transaction, its rows
+// and its postings are that connection's, and the program's own connection takes no part.
+TEST_P(BillRoutines, ASaveRunsOnTheConnectionItIsGiven)
+{
+    std::unique_ptr<mv::Connection> desk = openSecond(QStringLiteral("other"));
+    // One in-store line, written as the in-store save writes it, without its last prices and
+    // with one posting.
+    const TInStoreRecord l = inLine(QStringLiteral("C1"), QStringLiteral("20230105"), QStringLiteral("01"), QString(),
+                                    QStringLiteral("001"), QString(), 1.5, 3.0);
+    const QVariantList row = {l.f_rkrq,
+                              l.f_bmbm,
+                              l.f_gysbm,
+                              l.f_clbm,
+                              l.f_rklxbm,
+                              l.f_djh,
+                              0,
+                              l.f_ckbm,
+                              l.f_cwbm,
+                              l.f_jldw,
+                              l.f_pc,
+                              l.f_bzsl,
+                              l.f_sl,
+                              l.f_dj,
+                              l.f_je,
+                              l.f_sj,
+                              l.f_clsl,
+                              l.f_scrq,
+                              l.f_bzq,
+                              l.f_bz,
+                              l.f_zdrbm,
+                              l.f_ywybm,
+                              QStringLiteral("0"),
+                              QStringLiteral("0")};
+    TBillSaveParts parts;
+    parts.suffix = QStringLiteral("_clrk");
+    parts.lineTableMessage = QStringLiteral("保存入库单时出错");
+    parts.columns = QStringLiteral(
+                        "f_rkrq,f_bmbm,f_gysbm,f_clbm,f_rklxbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_jldw,f_pc,f_bzsl,f_sl,f_dj,f_je,f_sj,"
+                        "f_clsl,f_scrq,f_bzq,f_bz,f_zdrbm,f_ywybm,f_scbz,f_qrbz")
+                        .split(QLatin1Char(','));
+    parts.count = 1;
+    parts.number = QStringLiteral("C1");
+    parts.row = [&](int) { return row; };
+    mv::Connection *ranOn = nullptr;
+    bool mainInTransaction = true;
+    parts.afterRows = [&](mv::Connection &c) {
+        ranOn = &c;
+        mainInTransaction = main().inTransaction();
+    };
+    parts.steps = 1;
+    parts.post = [](TStockPoster &poster, int) {
+        poster.Post(ttPeriod, StockKey(ttPeriod, QString(), QStringLiteral("01"), QString(), QStringLiteral("001"), QString()),
+                    QStringLiteral("rk"), 1.5, 3.0);
+    };
+    const TServiceResult saved = SaveBillRows(*desk, parts, {});
+    ASSERT_TRUE(saved.ok()) << qPrintable(saved.message);
+    EXPECT_EQ(ranOn, desk.get());
+    EXPECT_FALSE(mainInTransaction);
+    EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from tb202301_clrk where f_djh='C1'")).toInt(), 1);
+    EXPECT_EQ(main().scalar(QStringLiteral("select f_rkje from tb202301_clyhj where f_clbm='001'")).toDouble(), 3.0);
 }
 
 TEST_P(BillRoutines, NavigationOrdersNumbersAsTextAndFiltersStoreRoomsBySubstring)

@@ -3,6 +3,8 @@
 // closing while a lookup list is open.
 #include "BillTestSupport.h"
 
+#include "KeyBurst.h"
+
 #include "AdvGrids.h"
 #include "CommitCutProxy.h"
 #include "MDIBillsForm.h"
@@ -65,6 +67,7 @@ protected:
         delete frmoutputinstore.data();
         delete frmmoveinstore.data();
         delete frmindecreaseinstore.data();
+        delete m_inStore.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ClearWindowOpeners();
         BillDbTest::TearDown();
@@ -119,6 +122,7 @@ protected:
         });
         key(w->edtCELLS, Qt::Key_E, Qt::ControlModifier);
     }
+    QPointer<Tfrminputstore> m_inStore;
     // Types into the cell editor as a user does, key by key.
     static void typeCell(TBillEntryWindow *w, const QString &text)
     {
@@ -129,64 +133,89 @@ protected:
     }
 };
 
-// What a fast typist sends without looking at the screen: each key goes to the widget that
-// has the focus when the key arrives; "\n" is Enter.
-void typeAhead(QWidget *window, const QString &keys)
-{
-    QApplication::setActiveWindow(window);
-    for (QChar c : keys) {
-        QWidget *at = QApplication::focusWidget();
-        ASSERT_NE(at, nullptr) << "no focus for the key " << QString(c).toStdString();
-        if (c == QLatin1Char('\n'))
-            QTest::keyClick(at, Qt::Key_Return);
-        else
-            QTest::keyClicks(at, QString(c));
-        QCoreApplication::processEvents();
-    }
-}
-
-// After the material and Enter the next keys are a quantity: they land in the quantity (the
-// unit and the direction are chosen with Space), and Enter after it goes on from there.
-struct TypeAheadRow {
+// A whole bill typed as one burst, faster than the window answers: every key is queued
+// before the first lookup runs, and each goes where the focus is when its turn comes. Enter
+// after the last cell the user types in (the quantity; prices of stock bills are costed)
+// goes to the next line's material, so the second line is not lost in cells that take no
+// keys.
+struct BurstRow {
     const char *name;
-    int kind; // 0 requisition, 1 move, 2 profit and loss
+    int kind;          // 0 in-store, 1 requisition, 2 move, 3 profit and loss
+    const char *keys;  // "\n" is Enter
+    double amounts[2]; // of the two lines
 };
-const TypeAheadRow kTypeAheadRows[] = {{"requisition", 0}, {"move", 1}, {"profit_and_loss", 2}};
+const BurstRow kBurstRows[] = {
+    {"in_store", 0, "001\n2\n5\n002\n3\n4\n", {10, 12}},
+    {"requisition", 1, "001\n4\n002\n2\n", {40, 10}},
+    {"move", 2, "001\n4\n002\n2\n", {40, 10}},
+    {"profit_and_loss", 3, "001\n4\n002\n2\n", {40, 10}},
+};
 
-class StockBillTypeAhead : public StockBillWindows {};
+class StockBillBurst : public StockBillWindows {};
 
-TEST_P(StockBillTypeAhead, AQuantityTypedRightAfterTheMaterialIsKept)
+TEST_P(StockBillBurst, TwoLinesTypedInOneBurstAreBothKept)
 {
-    const int kind = mvtest::currentRow(kTypeAheadRows).kind;
-    TStockBillWindow *w = nullptr;
-    if (kind == 0) {
-        auto *out = open<Tfrmoutputinstore>();
-        typeOutHead(out);
-        w = out;
-    } else if (kind == 1) {
-        auto *move = open<Tfrmmoveinstore>();
-        type(move, move->edtycck, QStringLiteral("01"));
-        type(move, move->edtyrck, QStringLiteral("02"));
-        w = move;
+    const BurstRow &row = mvtest::currentRow(kBurstRows);
+    // 002 in stock too: 10 for 50.00.
+    TInStoreRecords in;
+    *in.Add() = inLine("R2", "20230102", "01", "", "002", "", 10, 50);
+    ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
+    g_sPriceType = QStringLiteral("0");
+    TBillEntryWindow *w = nullptr;
+    int quantityCol = 0, amountCol = 0;
+    if (row.kind == 0) {
+        auto *store = open<Tfrminputstore>();
+        m_inStore = store;
+        type(store, store->edtbm, QStringLiteral("01"));
+        type(store, store->edtckmc, QStringLiteral("01"));
+        type(store, store->edtywy, QStringLiteral("Y1"));
+        type(store, store->edtgys, QStringLiteral("S1"));
+        type(store, store->edtrklx, QStringLiteral("0"));
+        w = store;
+        quantityCol = icQuantity;
+        amountCol = icAmount;
     } else {
-        auto *loss = open<Tfrmindecreaseinstore>();
-        type(loss, loss->edtckmc, QStringLiteral("01"));
-        loss->edtsylx->setFocus();
-        key(loss->edtsylx, Qt::Key_Return);
-        key(loss->lstsylx, Qt::Key_Return);
-        w = loss;
+        TStockBillWindow *stock = nullptr;
+        if (row.kind == 1) {
+            auto *out = open<Tfrmoutputinstore>();
+            typeOutHead(out);
+            stock = out;
+        } else if (row.kind == 2) {
+            auto *move = open<Tfrmmoveinstore>();
+            type(move, move->edtycck, QStringLiteral("01"));
+            type(move, move->edtyrck, QStringLiteral("02"));
+            stock = move;
+        } else {
+            auto *loss = open<Tfrmindecreaseinstore>();
+            type(loss, loss->edtckmc, QStringLiteral("01"));
+            loss->edtsylx->setFocus();
+            key(loss->edtsylx, Qt::Key_Return);
+            key(loss->lstsylx, Qt::Key_Return);
+            stock = loss;
+        }
+        w = stock;
+        quantityCol = stock->Cols.quantity;
+        amountCol = stock->Cols.amount;
     }
+    QApplication::setActiveWindow(w);
     ASSERT_TRUE(w->edtCELLS->hasFocus());
-    ASSERT_EQ(w->FCurCol, w->Cols.material);
-    typeAhead(w, QStringLiteral("001\n4\n"));
-    EXPECT_DOUBLE_EQ(w->Cell(w->Cols.quantity, 1).toDouble(), 4);
-    EXPECT_EQ(w->Cell(w->Cols.amount, 1), QStringLiteral("40.00")) << "costed from stock at 10.00";
-    if (kind == 2) {
-        EXPECT_EQ(w->Cell(w->Cols.direction, 1), QStringLiteral("损耗"));
-        EXPECT_EQ(w->FCurRow, 2) << "a profit-and-loss quantity ends its line";
-    } else {
-        EXPECT_EQ(w->FCurCol, w->Cols.price);
+    ASSERT_EQ(w->FCurRow, 1);
+    ASSERT_EQ(w->FCurCol, 0);
+
+    mvtest::TypeBurst(QString::fromUtf8(row.keys));
+
+    ASSERT_EQ(w->LineCount(), 2);
+    const QStringList materials{QStringLiteral("001"), QStringLiteral("002")};
+    const QStringList quantities = row.kind == 0 ? QStringList{QStringLiteral("2"), QStringLiteral("3")}
+                                                 : QStringList{QStringLiteral("4"), QStringLiteral("2")};
+    for (int r = 1; r <= 2; ++r) {
+        EXPECT_TRUE(w->Cell(0, r).contains(materials[r - 1])) << "row " << r << ": " << w->Cell(0, r).toStdString();
+        EXPECT_DOUBLE_EQ(w->Cell(quantityCol, r).toDouble(), quantities[r - 1].toDouble()) << "row " << r;
+        EXPECT_DOUBLE_EQ(w->Cell(amountCol, r).toDouble(), row.amounts[r - 1]) << "row " << r;
     }
+    EXPECT_EQ(w->FCurRow, 3);
+    EXPECT_EQ(w->FCurCol, 0);
+    EXPECT_TRUE(w->edtCELLS->text().isEmpty());
 }
 
 // 出库类型 settles as 入库类型 does: a code or a name of a type takes that type, anything else
@@ -267,11 +296,10 @@ TEST_P(StockBillWindows, ARequisitionIsTypedFromTheKeyboardCostedRefusedBeyondSt
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.price, 1), QStringLiteral("10.00"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.amount, 1), QStringLiteral("40.00"));
     EXPECT_EQ(w->labjehj->text(), QStringLiteral("40.00"));
-    key(w->edtCELLS, Qt::Key_Return);
-    EXPECT_EQ(w->FCurCol, w->Cols.price);
-    key(w->edtCELLS, Qt::Key_Return);
+    // The price and the amount are costed, not typed: Enter ends the line.
     key(w->edtCELLS, Qt::Key_Return);
     ASSERT_EQ(w->FCurRow, 2);
+    EXPECT_EQ(w->FCurCol, w->Cols.material);
 
     // A second line of the same material beyond the stock is refused on Enter.
     typeCell(w, QStringLiteral("001"));
@@ -427,6 +455,40 @@ TEST_P(StockBillWindows, ANegativeIssueNeedsTheRightANegativeCostAYesAndTheNumbe
     EXPECT_EQ(w->edtdjh->text(), QStringLiteral("LL0002"));
 }
 
+// The material cell of a called-up line reads "001 材料001": Enter there with the text as it
+// was loaded moves on to the quantity, where a lookup of the whole text found nothing; a
+// material typed over it is looked up as ever.
+TEST_P(StockBillWindows, EnterOnTheUnchangedMaterialOfALoadedLineMovesOn)
+{
+    ToutStoreRecords stored;
+    *stored.Add() = outLine(QStringLiteral("00000001"), "20230105", "01", "", "001", "", 2, 20);
+    *stored.Add() = outLine(QStringLiteral("00000001"), "20230105", "01", "", "001", "", 3, 30);
+    for (int i = 0; i < stored.GetCount(); ++i)
+        stored.GetItem(i)->f_kcsl = 10;
+    const TServiceResult saved = SaveOutStoreBill(stored, {});
+    ASSERT_TRUE(saved.ok()) << saved.message.toStdString();
+    auto *w = open<Tfrmoutputinstore>();
+    callUp(w, QStringLiteral("00000001"));
+    ASSERT_EQ(w->LineCount(), 2);
+    for (int row : {1, 2}) {
+        w->FCurRow = row;
+        w->FCurCol = w->Cols.material;
+        w->PlaceCellEditor();
+        ASSERT_EQ(w->edtCELLS->text(), QStringLiteral("001 材料001"));
+        key(w->edtCELLS, Qt::Key_Return); // a message box would fail the test
+        EXPECT_FALSE(w->FLink->ListVisible());
+        EXPECT_EQ(w->FCurRow, row);
+        EXPECT_EQ(w->FCurCol, w->Cols.quantity) << "row " << row;
+    }
+    w->FCurRow = 1;
+    w->FCurCol = w->Cols.material;
+    w->PlaceCellEditor();
+    typeCell(w, QStringLiteral("002"));
+    key(w->edtCELLS, Qt::Key_Return);
+    EXPECT_EQ(w->Cell(w->Cols.material, 1), QStringLiteral("002 材料002"));
+    EXPECT_EQ(w->FCurCol, w->Cols.quantity);
+}
+
 TEST_P(StockBillWindows, AMoveTakesNoMinusTakesTheWholeStockAndIsChangedByItsMaker)
 {
     auto *w = open<Tfrmmoveinstore>();
@@ -465,7 +527,8 @@ TEST_P(StockBillWindows, AMoveTakesNoMinusTakesTheWholeStockAndIsChangedByItsMak
     // The cost of the stock before the bill took it, the stored 10 for 100.00.
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.price, 1), QStringLiteral("10.00"));
     key(w->edtCELLS, Qt::Key_Return);
-    EXPECT_EQ(w->FCurCol, w->Cols.price);
+    EXPECT_EQ(w->FCurRow, 2);
+    EXPECT_EQ(w->FCurCol, w->Cols.material);
 
     // Closed while the material list is open: the list's end finds no window.
     QPointer<Tfrmmoveinstore> alive(w);
@@ -885,7 +948,7 @@ TEST_P(StockBillWindows, AProfitAndLossBillShowsOneNetTotalAndOneDirectionWordIn
 }
 
 MORVANE_DB_SUITE(StockBillWindows);
-MORVANE_DB_ROWS(StockBillTypeAhead, kTypeAheadRows);
+MORVANE_DB_ROWS(StockBillBurst, kBurstRows);
 MORVANE_DB_ROWS(StockBillTypeEdit, kTypeEditRows);
 
 // The desktop's connection ends while a quantity is typed (the server ends the session; the

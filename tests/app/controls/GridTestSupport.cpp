@@ -1,8 +1,14 @@
 #include "GridTestSupport.h"
 
+#include "AdvGridsFit.h"
+
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QTest>
+
+#include <algorithm>
 
 namespace gridtest {
 
@@ -127,6 +133,135 @@ QImage ledgerSnapshot()
     type(QStringLiteral("5"));
     QTest::qWait(50);
     return w.window->grab().toImage();
+}
+
+namespace {
+
+bool isInk(QRgb pixel)
+{
+    // Text is black; the grid's green lines and grey or white grounds are no ink.
+    return std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) < 110;
+}
+
+} // namespace
+
+int inkWidth(const QImage &image, const QRect &area)
+{
+    const QRect a = area.intersected(image.rect());
+    int first = -1, last = -1;
+    for (int x = a.left(); x <= a.right(); ++x)
+        for (int y = a.top(); y <= a.bottom(); ++y)
+            if (isInk(image.pixel(x, y))) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+int textInkWidth(const QString &text, const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(text) + 40, metrics.height() + 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(20, 10 + metrics.ascent(), text);
+    p.end();
+    return inkWidth(image, image.rect());
+}
+
+QStringList cutFigures(TAdvStringGrid *grid)
+{
+    const QImage image = grid->viewport()->grab().toImage();
+    QStringList cut;
+    for (int r = grid->FixedRows(); r < grid->RowCount(); ++r)
+        for (int c = 0; c < grid->ColCount(); ++c) {
+            const QString text = grid->Cells(c, r);
+            const QRect cell = grid->CellRect(c, r);
+            if (text.isEmpty() || cell.isEmpty() || !IsFigureText(text))
+                continue;
+            const QFont font = grid->Columns()->GetColumn(c)->Font();
+            const bool measured = QFontMetrics(font).horizontalAdvance(text) + kCellTextMargins
+                                  > std::min(cell.width(), grid->ColWidths(c));
+            const bool drawn = inkWidth(image, cell.adjusted(1, 1, -1, -1)) < textInkWidth(text, font) - 1;
+            if (measured || drawn)
+                cut << QStringLiteral("%1,%2:%3").arg(c).arg(r).arg(text);
+        }
+    return cut;
+}
+
+QString cutTotal(QLabel *label, TAdvStringGrid *grid, int column)
+{
+    const QString text = label->text();
+    if (text.isEmpty())
+        return QString();
+    QStringList faults;
+    if (label->fontMetrics().horizontalAdvance(text) > label->width())
+        faults << QStringLiteral("wider than its label");
+    if (inkWidth(label->grab().toImage(), label->rect()) < textInkWidth(text, label->font()) - 1)
+        faults << QStringLiteral("drawn cut");
+    const QRect cell = grid->CellRect(column, 0);
+    // In the window's coordinates: the label may stand on a panel beside the grid, not inside it.
+    const QWidget *top = grid->window();
+    const QPoint left = grid->viewport()->mapTo(top, cell.topLeft());
+    const QPoint at = label->mapTo(top, QPoint(0, 0));
+    if (at.x() < left.x() - 2 || at.x() + label->width() - 1 > left.x() + cell.width() + 1)
+        faults << QStringLiteral("beyond its column");
+    return faults.isEmpty() ? QString() : text + QStringLiteral(": ") + faults.join(QStringLiteral(", "));
+}
+
+QStringList figureFaults(QWidget *form, TAdvStringGrid *grid, const QList<QPair<int, QLabel *>> &totals)
+{
+    QStringList faults = cutFigures(grid);
+    for (const auto &[column, label] : totals) {
+        if (label->text().isEmpty())
+            faults << QStringLiteral("no total over column %1").arg(column);
+        else if (const QString cut = cutTotal(label, grid, column); !cut.isEmpty())
+            faults << cut;
+    }
+    for (int c = 0; c < grid->ColCount(); ++c)
+        if (grid->Columns()->GetColumn(c)->Visible() && grid->ColWidths(c) > 0) {
+            const QRect title = grid->CellRect(c, 0);
+            if (title.isEmpty() || title.right() >= grid->viewport()->width())
+                faults << QStringLiteral("column %1 beyond the grid's edge").arg(c);
+        }
+    const int right = grid->mapTo(form, QPoint(grid->width(), 0)).x();
+    if (right > form->width())
+        faults << QStringLiteral("the grid ends at %1, beyond the form's %2").arg(right).arg(form->width());
+    return faults;
+}
+
+QStringList cutDataFigures(TDBGridEh *grid)
+{
+    const QImage image = grid->viewport()->grab().toImage();
+    const QFontMetrics metrics(grid->font());
+    QStringList cut;
+    for (int c = 0; c < grid->ColumnCount(); ++c) {
+        const TColumnEh *column = grid->Column(c);
+        if (!column->Visible() || (column->Footer.ValueType == fvtNon && column->DisplayFormat.isEmpty()))
+            continue;
+        const QString footer = grid->FooterText(c);
+        // The footer draws 3 pixels in from either edge.
+        if (!footer.isEmpty() && metrics.horizontalAdvance(footer) + 6 > column->Width())
+            cut << QStringLiteral("%1,footer:%2").arg(c).arg(footer);
+        for (int r = 0; r < grid->RecordCount(); ++r) {
+            const QString text = grid->DisplayText(r, c);
+            const QRect cell = grid->visualRect(grid->model()->index(r, c));
+            if (text.isEmpty())
+                continue;
+            // The view draws a cell's text 3 pixels in from either edge; a cell it shows only
+            // in part (scrolled to the edge) is measured, not looked at.
+            const bool measured = metrics.horizontalAdvance(text) + 6 > column->Width();
+            const bool drawn = image.rect().contains(cell)
+                               && inkWidth(image, cell.adjusted(1, 1, -1, -1)) < textInkWidth(text, grid->font()) - 1;
+            if (measured || drawn)
+                cut << QStringLiteral("%1,%2:%3").arg(c).arg(r).arg(text);
+        }
+    }
+    return cut;
 }
 
 } // namespace gridtest

@@ -5,6 +5,7 @@
 #include "TestHarness.h"
 
 #include <QFontMetrics>
+#include <QLabel>
 
 using namespace gridtest;
 
@@ -379,4 +380,54 @@ TEST(AdvGridColumns, ColumnsWidenToTheirWidestTextsAndNeverNarrow)
     EXPECT_EQ(grid.ColWidths(2), 300);
     EXPECT_LE(grid.ColWidths(3), 0) << "a hidden column stays hidden";
     EXPECT_FALSE(WidenColumnsToTexts(&grid)) << "nothing more to widen";
+}
+
+// A figure written into a cell too narrow for it widens its column to hold it with the
+// cell's margins, and the window hears by how much; a text that is no figure, a figure that
+// fits and a hidden column change nothing, and no column narrows again.
+TEST(AdvGridColumns, AFigureTooWideForItsCellWidensItsColumn)
+{
+    TAdvStringGrid grid;
+    gridtest::setupEntryGrid(&grid, {QStringLiteral("材料名称"), QStringLiteral("数量"), QStringLiteral("金额"), QStringLiteral("税金")},
+                             4);
+    for (int c = 0; c < 4; ++c)
+        grid.SetColWidths(c, 50);
+    grid.Columns()->GetColumn(3)->SetVisible(false);
+    grid.resize(600, 200);
+    grid.show();
+    QList<QPair<int, int>> heard;
+    grid.OnFigureWidened = [&heard](QObject *, int col, int growth) { heard.append({col, growth}); };
+
+    const QString wide = QStringLiteral("1234567890.12");
+    const int need = QFontMetrics(grid.Columns()->GetColumn(2)->Font()).horizontalAdvance(wide) + kCellTextMargins;
+    grid.SetCells(0, 1, QStringLiteral("材料名称很长很长很长很长"));
+    grid.SetCells(1, 1, QStringLiteral("12.00"));
+    grid.SetCells(3, 1, wide);
+    EXPECT_EQ(grid.ColWidths(0), 50) << "a name is no figure";
+    EXPECT_EQ(grid.ColWidths(1), 50) << "a figure that fits";
+    EXPECT_TRUE(heard.isEmpty());
+
+    grid.SetCells(2, 2, wide);
+    EXPECT_EQ(grid.ColWidths(2), need);
+    EXPECT_EQ(heard, (QList<QPair<int, int>>{{2, need - 50}}));
+    grid.SetCells(2, 2, QStringLiteral("1.00"));
+    EXPECT_EQ(grid.ColWidths(2), need) << "never narrower again";
+    EXPECT_EQ(gridtest::cutFigures(&grid).join(QStringLiteral(" | ")).toStdString(), "");
+
+    // A total shown under the column widens it the same way.
+    QLabel total;
+    total.setText(QStringLiteral("-12345678901.23"));
+    const int slack = 3;
+    EXPECT_TRUE(WidenColumnsToTotals(&grid, {{1, &total}}, slack));
+    EXPECT_EQ(grid.ColWidths(1), TotalWidthNeed(&total, slack));
+    EXPECT_GE(grid.ColWidths(1) - slack, total.fontMetrics().horizontalAdvance(total.text()));
+}
+
+// What the grid tells a figure from any other text.
+TEST(AdvGridColumns, FiguresAreDigitsWithSignsPointsSeparatorsAndPercent)
+{
+    for (const char *figure : {"0", "-12.50", "1,234,567.00", "17%", ".5", " 3 "})
+        EXPECT_TRUE(IsFigureText(QString::fromLatin1(figure))) << figure;
+    for (const char *text : {"", "-", "A1", "12kg", "第3期"})
+        EXPECT_FALSE(IsFigureText(QString::fromUtf8(text))) << text;
 }

@@ -32,10 +32,11 @@ mkns() {
   nsenter -t ${NS[$1]} -n --preserve-credentials sh -c "ip addr add 10.77.$1.2/24 dev w$1; ip link set w$1 up; ip link set lo up"
 }
 inns() { local n=$1; shift; nsenter -t ${NS[$n]} -n --preserve-credentials "$@"; }
-# Waits (10 s at most) until something listens on the port in namespace N (0: the test's own),
-# so a side that connects next never races a side still starting on a busy machine.
+# Waits (60 s at most) until something listens on the port in namespace N (0: the test's own),
+# so a side that connects next never races a side still starting on a busy machine (a side
+# that makes its database first can take over 10 s while the whole suite runs beside it).
 waitport() {
-  local i; for i in $(seq 200); do
+  local i; for i in $(seq 1200); do
     if [ "$1" = 0 ]; then ss -ltnH "sport = :$2" | grep -q . && return; else inns $1 ss -ltnH "sport = :$2" | grep -q . && return; fi
     sleep 0.05
   done
@@ -176,7 +177,7 @@ protected:
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QStringLiteral("unshare"), {QStringLiteral("-rn"), QStringLiteral("bash"), script.fileName()});
-        const bool ended = p.waitForFinished(90000);
+        const bool ended = p.waitForFinished(180000);
         m_scriptOutput = QString::fromUtf8(p.readAll());
         return ended;
     }

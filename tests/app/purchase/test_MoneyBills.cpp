@@ -4,6 +4,7 @@
 #include "PurchaseTestSupport.h"
 
 #include "MDIInput_new.h"
+#include "cls_LinkUnit.h"
 #include "frm_BillBrowse.h"
 #include "frm_IndentQuery.h"
 #include "frm_StockInvoiceQuery.h"
@@ -346,6 +347,48 @@ TEST_P(MoneyBills, NumbersPrintHeadsAndLoadsFollowEachKind)
 // The payment window from the menu: keys, lookups, letters kept out of the amount, a save with
 // its postings, a change by the maker saved twice without a reload, and a new bill of the
 // logged operator after it.
+// The department list of a payment: the row drawn as chosen is the row Enter takes. With
+// nothing typed no row is chosen (nor drawn so) and Enter takes nobody; Down chooses the first
+// row and Enter takes it. With a typed prefix the first row is chosen and Enter takes it.
+TEST_P(MoneyBills, TheDepartmentListsChosenRowIsTheOneEnterTakes)
+{
+    OpenPaymentBillInputForm(QStringLiteral("080101"));
+    ASSERT_TRUE(frmPaymentbillinput);
+    TMoneyBillInputWindow *w = frmPaymentbillinput;
+    QApplication::setActiveWindow(w);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->P.edtbmmc->setFocus();
+    key(w->P.edtbmmc, Qt::Key_Return);
+    ASSERT_TRUE(w->LookupOpen());
+    QTreeWidget *list = w->FLink->ListView;
+    EXPECT_TRUE(list->hasFocus());
+    EXPECT_EQ(list->currentItem(), nullptr) << "a row drawn as chosen that Enter would not take";
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    key(list, Qt::Key_Return);
+    EXPECT_TRUE(w->LookupOpen()) << "nothing chosen, nothing taken";
+    key(list, Qt::Key_Down);
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_EQ(list->currentItem()->text(0), QStringLiteral("01"));
+    EXPECT_EQ(list->selectedItems(), QList<QTreeWidgetItem *>{list->currentItem()});
+    key(list, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->LookupOpen());
+    EXPECT_EQ(w->P.edtbmmc->text(), QStringLiteral("生产部"));
+
+    w->P.edtbmmc->setFocus();
+    w->P.edtbmmc->setText(QStringLiteral("0"));
+    key(w->P.edtbmmc, Qt::Key_Return);
+    ASSERT_TRUE(w->LookupOpen());
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_EQ(list->currentItem()->text(0), QStringLiteral("01"));
+    EXPECT_EQ(list->selectedItems(), QList<QTreeWidgetItem *>{list->currentItem()});
+    key(list, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->LookupOpen());
+    EXPECT_EQ(w->P.edtbmmc->text(), QStringLiteral("生产部"));
+}
+
 TEST_P(MoneyBills, PaymentEntryByKeyboardSavesAChangeTwiceWithoutAReload)
 {
     mvtest::DialogScript script;

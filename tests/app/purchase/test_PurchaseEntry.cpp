@@ -5,13 +5,17 @@
 #include "PurchaseTestSupport.h"
 
 #include "AdvGrids.h"
+#include "GridTestSupport.h"
 #include "MDIInput_new.h"
+#include "cls_PurchaseLineCalc.h"
 #include "cls_LinkUnit.h"
 #include "frm_IndentInput.h"
+#include "frm_IndentQuery.h"
 #include "frm_InputIndentBillNo.h"
 #include "frm_SelectSetPrice.h"
 #include "frm_SelectIndent.h"
 #include "frm_StockInvoiceInput.h"
+#include "frm_StockInvoiceQuery.h"
 #include "fun_BillLedger.h"
 #include "fun_BillNumber.h"
 #include "fun_BillShare.h"
@@ -84,7 +88,7 @@ protected:
         settle(w);
     }
     // Department 01, store room 01, clerk Y1, supplier S1, the arrival days; then the material
-    // 001 with Enter through its unit, so the editor waits on the quantity.
+    // 001 with its Enter, which leads to the quantity (the unit is chosen with Space).
     static void typeOrderHeadAndMaterial(TfrmIndentInput *w)
     {
         typeAndEnter(w, w->edtbm, QStringLiteral("01"));
@@ -93,7 +97,6 @@ protected:
         typeAndEnter(w, w->edtgys, QStringLiteral("S1"));
         typeAndEnter(w, w->edtdhzq, QString());
         typeCell(w, QStringLiteral("001"));
-        QTest::keyClick(w->edtCELLS, Qt::Key_Return);
     }
     static void typeCell(TPurchaseEntryWindow *w, const QString &text)
     {
@@ -154,7 +157,9 @@ TEST_P(PurchaseEntry, AClerkTypesAnOrderChangesItAndPrintsIt)
 
     // Material 001 in its second unit (boxes of 12), quantity 3, price 2.5; letters stay out.
     typeCell(w, QStringLiteral("001"));
-    EXPECT_EQ(w->FCurCol, int(pcUnit));
+    EXPECT_EQ(w->FCurCol, int(pcQuantity)) << "the unit is chosen with Space";
+    QTest::keyClick(w->edtCELLS, Qt::Key_Left);
+    ASSERT_EQ(w->FCurCol, int(pcUnit));
     QTest::keyClick(w->edtCELLS, Qt::Key_Space);
     EXPECT_EQ(w->Cell(pcUnit, 1), QStringLiteral("箱"));
     QTest::keyClick(w->edtCELLS, Qt::Key_Return);
@@ -167,7 +172,6 @@ TEST_P(PurchaseEntry, AClerkTypesAnOrderChangesItAndPrintsIt)
     EXPECT_EQ(w->FCurRow, 2) << "a complete row moves on";
     // A second line with a negative amount: the quantity takes the sign, the price stays positive.
     typeCell(w, QStringLiteral("002"));
-    QTest::keyClick(w->edtCELLS, Qt::Key_Return);
     typeCell(w, QStringLiteral("5"));
     QTest::keyClick(w->edtCELLS, Qt::Key_Return);
     QTest::keyClicks(w->edtCELLS, QStringLiteral("-50"));
@@ -395,7 +399,6 @@ TEST_P(PurchaseEntry, AnInvoiceIsTypedWithTaxCorrectedAndFilledFromAnInStoreBill
     w->EnterGrid();
     typeCell(w, QStringLiteral("001"));
     EXPECT_EQ(w->Cell(ivcRate, 1), QStringLiteral("17"));
-    QTest::keyClick(w->edtCELLS, Qt::Key_Return);
     typeCell(w, QStringLiteral("10"));
     typeCell(w, QStringLiteral("11.70"));
     EXPECT_EQ(w->Cell(pcAmount, 1), QStringLiteral("117.00"));
@@ -499,7 +502,6 @@ protected:
             typeAndEnter(invoice, invoice->edtgysmc, QStringLiteral("S1"));
             invoice->EnterGrid();
             typeCell(invoice, QStringLiteral("001"));
-            QTest::keyClick(invoice->edtCELLS, Qt::Key_Return);
             w = invoice;
         }
         EXPECT_EQ(w->FCurCol, int(pcQuantity));
@@ -561,7 +563,106 @@ TEST_P(PurchaseTyped, InvoiceQuantitySavedByPrint)
     EXPECT_EQ(typeThenAct(Invoice, Qt::Key_P), sevenAtThree);
 }
 
+// No figure is ever cut: the order and invoice entry and browse windows show a bill of 11- and
+// 12-digit amounts and 13-digit prices (1000 at 11010.75, 3 at 411,522,630.04) with every
+// figure of the grid and every total under it whole, as drawn, the widened grid inside its
+// form. One row a window kind.
+class PurchaseFigureWindows : public PurchaseEntry {
+public:
+    struct Shown {
+        QWidget *window = nullptr;
+        TAdvStringGrid *grid = nullptr;
+        QList<QPair<int, QLabel *>> totals;
+    };
+
+    static void saveOrder()
+    {
+        const TInStoreRecords lines = bill(
+            {orderLine(QStringLiteral("F1"), QStringLiteral("01"), QStringLiteral("001"), 1000, 11010750),
+             orderLine(QStringLiteral("F1"), QStringLiteral("01"), QStringLiteral("002"), 3, 1234567890.12)});
+        EXPECT_TRUE(SaveIndentBill(lines, {}).ok());
+    }
+    static void saveInvoice()
+    {
+        const QString date = QStringLiteral("20230105");
+        const TInStoreRecords lines = bill(
+            {invoiceLine(QStringLiteral("F1"), date, QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("001"), 1000, 11010750),
+             invoiceLine(QStringLiteral("F1"), date, QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("002"), 3, 1234567890.12)});
+        EXPECT_TRUE(SaveStockInvoice(lines, {}).ok());
+    }
+    // The order entry window with the stored order F1 called up for change (修改).
+    static Shown orderEntry()
+    {
+        saveOrder();
+        FindWindowOpener(QStringLiteral("OpenIndentInputForm"))(QStringLiteral("020401"));
+        TfrmIndentInput *w = activate(frmIndentInput.data());
+        if (!w)
+            return {};
+        changeStored(w->btnmod, QStringLiteral("F1"));
+        return {w, w->sgdinput, {{pcQuantity, w->labslsum}, {pcAmount, w->labjesum}}};
+    }
+    static Shown invoiceEntry()
+    {
+        saveInvoice();
+        FindWindowOpener(QStringLiteral("OpenStockInvoiceInputForm"))(QStringLiteral("020501"));
+        TfrmStockInvoiceInput *w = activate(frmStockInvoiceInput.data());
+        if (!w)
+            return {};
+        w->LoadStockInvoice(QStringLiteral("F1"));
+        return {w, w->sgdinput, {{pcQuantity, w->labslsum}, {pcAmount, w->labjesum}, {ivcTax, w->labsjsum}}};
+    }
+    static Shown orderBrowse()
+    {
+        saveOrder();
+        OpenIndentQueryForm(QStringLiteral("020402"));
+        TfrmIndentQuery *w = frmIndentQuery.data();
+        if (!w)
+            return {};
+        return {w, w->sgdinput, {{3, w->labslsum}, {5, w->labjesum}}};
+    }
+    static Shown invoiceBrowse()
+    {
+        saveInvoice();
+        OpenStockInvoiceQueryForm(QStringLiteral("020502"));
+        TfrmStockInvoicequery *w = frmStockInvoicequery.data();
+        if (!w)
+            return {};
+        return {w, w->sgdinput, {{ivcQuantity, w->labslsum}, {ivcAmount, w->labjesum}, {ivcTax, w->labsjsum}}};
+    }
+
+protected:
+    void TearDown() override
+    {
+        delete frmIndentQuery.data();
+        delete frmStockInvoicequery.data();
+        PurchaseEntry::TearDown();
+    }
+};
+
+struct FigureWindowRow {
+    const char *name;
+    PurchaseFigureWindows::Shown (*show)();
+};
+
+const FigureWindowRow kFigureWindows[] = {
+    {"order_entry", &PurchaseFigureWindows::orderEntry},
+    {"invoice_entry", &PurchaseFigureWindows::invoiceEntry},
+    {"order_browse", &PurchaseFigureWindows::orderBrowse},
+    {"invoice_browse", &PurchaseFigureWindows::invoiceBrowse},
+};
+
+TEST_P(PurchaseFigureWindows, EveryFigureAndTotalIsShownWhole)
+{
+    const PurchaseFigureWindows::Shown s = mvtest::currentRow(kFigureWindows).show();
+    ASSERT_NE(s.grid, nullptr);
+    s.window->show();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(s.grid->Cells(5, 1).isEmpty()) << "the bill's lines are shown";
+    EXPECT_EQ(gridtest::figureFaults(s.window, s.grid, s.totals).join(QLatin1Char('\n')).toStdString(), "");
+}
+
 } // namespace
 
 MORVANE_DB_SUITE(PurchaseEntry);
 MORVANE_DB_SUITE(PurchaseTyped);
+MORVANE_DB_ROWS(PurchaseFigureWindows, kFigureWindows);

@@ -5,6 +5,7 @@
 #include "QueryTestSupport.h"
 
 #include "DBGridEh.h"
+#include "GridTestSupport.h"
 #include "MDISearchForm.h"
 #include "frm_QueryPairs.h"
 #include "frm_chooseUnit.h"
@@ -416,6 +417,23 @@ TEST_P(QueryWindowsTest, ChosenLayoutOpensTheNextWindowAndBookStockDrawingRunsFr
     SetStocktakingDownloadRunner({});
     EXPECT_FALSE(HasWindowOpener(QStringLiteral("OpenStocktakingDownloadForm")));
     EXPECT_EQ(drawnOn, GetTodayText());
+}
+
+// A detail query of 11- and 12-digit amounts and 13-digit prices shows every figure and
+// every total whole, as drawn: its number columns widen to their widest figure.
+TEST_P(QueryWindowsTest, BigFiguresAndTheirTotalsAreShownWhole)
+{
+    g_iPriceDecimals = 4;
+    addInStore("202401", "R006", "20240113", "M1", "S1", "01", 1000, 11010.75, 11010750, 10, 1101075, "", "0");
+    addInStore("202401", "R007", "20240114", "M2", "S1", "01", 3, 411522630.04, 1234567890.12, 10, 123456789.01, "", "0");
+    TQueryResultWindow *w = open(OpenInStoreSearchForm, QStringLiteral("OpenInStoreSearchForm"), QStringLiteral("020103"),
+                                 [](TQueryConditionDialog &d) { return range(d); });
+    ASSERT_TRUE(w);
+    w->resize(1600, 700); // every column in view
+    w->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(column(*w, QStringLiteral("f_djh")).size(), 6);
+    EXPECT_EQ(gridtest::cutDataFigures(w->sgdview).join(QStringLiteral(" | ")).toStdString(), "");
 }
 
 MORVANE_DB_SUITE(QueryWindowsTest);

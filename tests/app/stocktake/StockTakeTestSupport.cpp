@@ -13,6 +13,8 @@ namespace stocktest {
 void StockTakeTest::SetUp()
 {
     BillDbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     g_bBatch = false;
     g_bNegativeStock = true;
     // The period began on the first of the month, so count dates of January lie in it.

@@ -2,6 +2,7 @@
 // adjustment, the re-posting dialog and the book-stock dialog, opened by their openers'
 // names where they have one.
 #include "StockTakeTestSupport.h"
+#include "GridTestSupport.h"
 
 #include "MDIBillsForm.h"
 #include "MDIStockTakeForm.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <tuple>
 
 using namespace stocktest;
 
@@ -341,6 +343,7 @@ MORVANE_DB_SUITE(SheetBrowseTest);
 
 // --- the count-sheet entry -------------------------------------------------------------------
 
+#include "KeyBurst.h"
 #include "cls_LinkUnit.h"
 #include "frm_MaterialInventory.h"
 #include "fun_BillNumber.h"
@@ -462,8 +465,9 @@ TEST_P(SheetEntryTest, TypesASheetWithLookupsAndUnitsSavesItAndProposesTheNextNu
     enter(w, "3");
     enter(w);
     EXPECT_EQ(w->Cell(TfrmMaterialInventory::icAmount, 1), "9.00");
-    enter(w);
+    // The amount is worked out, never typed: Enter on the price ends the line.
     EXPECT_EQ(w->FCurRow, 2);
+    EXPECT_EQ(w->FCurCol, TfrmMaterialInventory::icMaterial);
     // A line switched to the second unit of ratio 12: no book stock, so the last purchase
     // price is proposed, and it follows the unit.
     enter(w, "001");
@@ -477,7 +481,7 @@ TEST_P(SheetEntryTest, TypesASheetWithLookupsAndUnitsSavesItAndProposesTheNextNu
     enter(w, "2");
     enter(w);
     EXPECT_EQ(w->Cell(TfrmMaterialInventory::icAmount, 2), "48.00");
-    enter(w);
+    EXPECT_EQ(w->FCurRow, 3);
     EXPECT_EQ(w->labjesum->text(), "57.00");
     w->edtbz->setText("a,b's");
     {
@@ -567,13 +571,12 @@ protected:
         enter(w, "3");
         enter(w);
         EXPECT_EQ(w->Cell(TfrmMaterialInventory::icAmount, 1), "9.00");
-        // Back to the price (and the quantity), typed over.
-        QTest::keyClick(w->edtCELLS, Qt::Key_Home);
-        QTest::keyClick(w->edtCELLS, Qt::Key_Left);
-        if (!c.price) {
-            QTest::keyClick(w->edtCELLS, Qt::Key_Home);
-            QTest::keyClick(w->edtCELLS, Qt::Key_Left);
-        }
+        EXPECT_EQ(w->FCurRow, 2) << "Enter past the price goes on to the next line";
+        // Back to the price (or the quantity) of the line, as a click puts the editor there,
+        // typed over.
+        w->FCurRow = 1;
+        w->FCurCol = c.price ? TfrmMaterialInventory::icPrice : TfrmMaterialInventory::icQuantity;
+        w->PlaceCellEditor();
         EXPECT_EQ(w->FCurCol, c.price ? TfrmMaterialInventory::icPrice : TfrmMaterialInventory::icQuantity);
         w->edtCELLS->selectAll();
         QTest::keyClick(w->edtCELLS, Qt::Key_Backspace);
@@ -657,7 +660,107 @@ TEST_P(SheetEntryTest, ABatchIsTypedAsTheBillsStoreItAndLeavesTheQuantityEmpty)
     EXPECT_EQ(rows("tb202301_clpd", "f_pc,f_sl,f_dj,f_je", "f_scbz='0'"), QStringList{"P2610|70.0000|2.0000|140.0000"});
 }
 
+// No figure is ever cut: the count sheet's entry and browse windows show 11- and 12-digit
+// amounts and 13-digit prices (1000 at 11010.75, 3 at 411,522,630.04) with every figure of the
+// grid and both totals whole, as drawn, the widened grid inside its sheet. One row a window.
+class SheetFigureWindows : public SheetEntryTest {
+protected:
+    void TearDown() override
+    {
+        delete frmInventoryBillSearch.data();
+        SheetEntryTest::TearDown();
+    }
+};
+
+struct SheetFigureRow {
+    const char *name;
+    bool stored; // stored and browsed, else typed
+};
+const SheetFigureRow kSheetFigureRows[] = {{"count_sheet_entry", false}, {"count_sheet_browse", true}};
+
+TEST_P(SheetFigureWindows, EveryFigureAndTotalIsShownWhole)
+{
+    const SheetFigureRow &row = mvtest::currentRow(kSheetFigureRows);
+    QWidget *form = nullptr;
+    TAdvStringGrid *grid = nullptr;
+    QList<QPair<int, QLabel *>> totals;
+    if (row.stored) {
+        for (const auto &[line, material, quantity, price, amount] :
+             {std::tuple{1, "002", 1000.0, 11010.75, 11010750.0}, std::tuple{2, "001", 3.0, 411522630.04, 1234567890.12}})
+            main().run("insert into tb202301_clpd(f_lrrq,f_pdrq,f_clbm,f_pc,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_dj,f_je,f_jzbz,f_scbz) "
+                       "values('20230120','20230120',?,'','00000009',?,'01','A',?,?,?,0,'0')",
+                       {QString::fromLatin1(material), line, quantity, price, amount});
+        OpenInventoryBillSearchForm("030204");
+        TfrmInventoryBillSearch *w = frmInventoryBillSearch;
+        ASSERT_NE(w, nullptr);
+        form = w;
+        grid = w->Sheet->sgdinput;
+        totals = {{7, w->Sheet->labslsum}, {9, w->Sheet->labjesum}};
+    } else {
+        TfrmMaterialInventory *w = open();
+        ASSERT_NE(w, nullptr);
+        typeStore(w);
+        for (const auto &[material, quantity, price] : {std::tuple{"002", "1000", "11010.75"}, std::tuple{"001", "3", "411522630.04"}}) {
+            enter(w, QString::fromLatin1(material));
+            enter(w, QString::fromLatin1(quantity));
+            w->edtCELLS->selectAll(); // the price proposed gives way to the one typed
+            enter(w, QString::fromLatin1(price));
+            enter(w); // the amount as reckoned
+        }
+        form = w;
+        grid = w->sgdinput;
+        totals = {{TfrmMaterialInventory::icQuantity, w->labslsum}, {TfrmMaterialInventory::icAmount, w->labjesum}};
+    }
+    form->show();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(grid->Cells(9, 2).isEmpty()) << "the sheet's lines are shown";
+    EXPECT_EQ(gridtest::figureFaults(form, grid, totals).join(QLatin1Char('\n')).toStdString(), "");
+}
+
 MORVANE_DB_SUITE(SheetEntryTest);
+MORVANE_DB_ROWS(SheetFigureWindows, kSheetFigureRows);
+
+// A sheet typed in one burst, from the store room on, faster than the window answers: every
+// key is queued before the first lookup runs. Enter on the price (proposed or typed) ends the
+// line, since the amount takes no keys, so the second material lands in the second row.
+struct SheetBurstRow {
+    const char *name;
+    const char *keys; // "\n" is Enter
+    const char *lines[2];
+};
+const SheetBurstRow kSheetBurstRows[] = {
+    // 002 priced from the book (4 for 12.00), 001 from its last purchase price (2.00).
+    {"proposed_prices", "02\n002\n3\n\n001\n2\n\n", {"002|3.00|3.00|9.00", "001|2.00|2.00|4.00"}},
+    // No price to propose: the price is typed.
+    {"typed_prices", "02\n003\n3\n7\n004\n1\n5\n", {"003|3.00|7.00|21.00", "004|1.00|5.00|5.00"}},
+};
+
+class SheetBurstTest : public SheetEntryTest {};
+
+TEST_P(SheetBurstTest, TwoLinesTypedInOneBurstAreBothKept)
+{
+    const SheetBurstRow &row = mvtest::currentRow(kSheetBurstRows);
+    main().run("insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje) values('02','','002',4,12)");
+    TfrmMaterialInventory *w = open();
+    ASSERT_NE(w, nullptr);
+    w->edtlsdmc->setFocus();
+    ASSERT_TRUE(w->edtlsdmc->hasFocus());
+
+    mvtest::TypeBurst(QString::fromUtf8(row.keys));
+
+    EXPECT_EQ(w->StoreCode, "02");
+    ASSERT_EQ(w->LineCount(), 2);
+    for (int r = 1; r <= 2; ++r) {
+        const TInventoryRecord &l = *w->Lines.GetItem(r - 1);
+        const QString line = l.f_clbm + "|" + w->Cell(TfrmMaterialInventory::icQuantity, r) + "|"
+                             + w->Cell(TfrmMaterialInventory::icPrice, r) + "|" + w->Cell(TfrmMaterialInventory::icAmount, r);
+        EXPECT_EQ(line, QString::fromUtf8(row.lines[r - 1])) << "row " << r;
+    }
+    EXPECT_EQ(w->FCurRow, 3);
+    EXPECT_EQ(w->FCurCol, TfrmMaterialInventory::icMaterial);
+}
+
+MORVANE_DB_ROWS(SheetBurstTest, kSheetBurstRows);
 
 } // namespace
 

@@ -187,6 +187,24 @@ TEST_P(SorrelPrint, LongBillsRunOverPagesWithTheHeadOnEveryPage)
     EXPECT_TRUE(findWords(words, QStringLiteral("0101021")).isEmpty());
 }
 
+// A 12-digit amount wider than its column at the layout's font prints whole inside its box,
+// on its line, in a smaller font: never broken over two lines, never cut at the box's edge.
+TEST_P(SorrelPrint, AFigureWiderThanItsColumnPrintsWholeInItsBox)
+{
+    const QString amount = QStringLiteral("1234567890.12");
+    QList<QStringList> lines = inStoreLines(2);
+    lines[0][12] = amount;
+    print(headText(inStoreHead()), gridText(19, lines));
+    const sorrel::BillLayout L = layout();
+    const QList<PdfWord> found = findWords(pdfWords(m_pdf), amount);
+    ASSERT_EQ(found.size(), 1) << "the figure prints as one piece";
+    EXPECT_TRUE(inside(found[0], lineRect(L, 12, 0), 0.3)) << found[0].box.left() << ".." << found[0].box.right();
+    // The next line keeps its own figure in its own box.
+    const QList<PdfWord> next = findWords(pdfWords(m_pdf), QStringLiteral("1001.50"));
+    ASSERT_EQ(next.size(), 1);
+    EXPECT_TRUE(inside(next[0], lineRect(L, 12, 1)));
+}
+
 TEST_P(SorrelPrint, PrintedPageShowsInk)
 {
     print(headText(inStoreHead()), gridText(19, inStoreLines(2)));

@@ -2,6 +2,8 @@
 // offscreen through keys, lookups and message boxes on a real database of each kind.
 #include "OpeningBillTestSupport.h"
 
+#include "KeyBurst.h"
+
 #include "AdvGrids.h"
 #include "MDIArchivesForm.h"
 #include "MsgBox.h"
@@ -9,6 +11,7 @@
 #include "cls_Lantra.h"
 #include "dmd_DataModule.h"
 #include "frm_DuesInit.h"
+#include "frm_InTransitGoodsInit.h"
 #include "frm_ValuationGoodsInit.h"
 #include "fun_WindowOpeners.h"
 #include "var_GlobeUnit.h"
@@ -559,6 +562,54 @@ TEST_P(OpeningOpeners, EachOpenerOpensOnceAndClosesItsLogRow)
 MORVANE_DB_SUITE(OpeningBalanceWindows);
 MORVANE_DB_ROWS(GoodsOpeningWindows, kGoodsKinds);
 MORVANE_DB_ROWS(OpeningOpeners, kOpeners);
+
+// Two lines typed as one burst, faster than the window answers: every key is queued before
+// the first supplier lookup runs and goes where the focus is when its turn comes.
+struct OpeningBillBurstRow {
+    const char *name;
+    bool goods;       // goods in transit, else payables
+    const char *keys; // "\n" is Enter
+    const char *lines[2];
+};
+const OpeningBillBurstRow kOpeningBillBurstRows[] = {
+    {"payables", false, "001\n12.5\nx\n002\n3\ny\n", {"钢厂|12.50", "同名公司|3.00"}},
+    {"goods_in_transit",
+     true,
+     "1001\n2022.12.31\n钢厂\n100\n17\nx\n1002\n2023.01.02\n钢厂\n50\n8\ny\n",
+     {"1001|钢厂|100.00|17.00", "1002|钢厂|50.00|8.00"}},
+};
+
+class OpeningBillBurst : public OpeningBalanceWindows {};
+
+TEST_P(OpeningBillBurst, TwoLinesTypedInOneBurstAreBothKept)
+{
+    const OpeningBillBurstRow &row = mvtest::currentRow(kOpeningBillBurstRows);
+    QPointer<TfrmDuesInit> dues;
+    QPointer<TfrmInTransitGoodsInit> transit;
+    TfrmOpeningBill *f = row.goods ? static_cast<TfrmOpeningBill *>(open(transit)) : open(dues);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    chooseDepartment(f, QStringLiteral("001"), QStringLiteral("采购部"));
+    f->CurCol = 0;
+    f->CurRow = 1;
+    f->PlaceCellEditor();
+    ASSERT_TRUE(f->edtCELLS->hasFocus());
+
+    mvtest::TypeBurst(QString::fromUtf8(row.keys));
+
+    for (int r = 1; r <= 2; ++r) {
+        using G = TfrmGoodsOpeningBill;
+        const QString line = row.goods ? QStringList{f->Cell(G::colDocument, r), f->Cell(G::colSupplier, r), f->Cell(G::colAmount, r),
+                                                     f->Cell(G::colTax, r)}
+                                             .join(QLatin1Char('|'))
+                                       : f->Cell(TfrmDuesInit::colName, r) + "|" + f->Cell(TfrmDuesInit::colAmount, r);
+        EXPECT_EQ(line, QString::fromUtf8(row.lines[r - 1])) << "row " << r;
+    }
+    EXPECT_EQ(f->CurRow, 3);
+    EXPECT_EQ(f->CurCol, 0);
+    delete f;
+}
+
+MORVANE_DB_ROWS(OpeningBillBurst, kOpeningBillBurstRows);
 
 // An amount or a date typed over the line's and not confirmed with Enter belongs to what
 // Ctrl+S saves and Ctrl+V shows.

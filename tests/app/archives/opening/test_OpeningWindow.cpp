@@ -3,7 +3,10 @@
 // rows, change and delete of a saved bill, the import, and the opener.
 #include "OpeningTestSupport.h"
 
+#include "KeyBurst.h"
+
 #include "AdvGrids.h"
+#include "GridTestSupport.h"
 #include "MDIArchivesForm.h"
 #include "Registry.h"
 #include "cls_Lantra.h"
@@ -28,6 +31,7 @@
 #include <QToolButton>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 using openingtest::OpeningDbTest;
 using Form = TfrmStockGoodsInit;
@@ -896,8 +900,65 @@ TEST_P(OpeningWindow, TheOpenerChecksTheRightOpensOnceAndLogs)
     EXPECT_FALSE(text(QStringLiteral("select f_tcsj from tb202301_czrz where f_qxbm='0609'")).trimmed().isEmpty());
 }
 
+// An opening stock of 11- and 12-digit amounts and 13-digit prices, typed: every figure and
+// both totals are shown whole, as drawn, and every column stays in view.
+TEST_P(OpeningWindow, BigFiguresAndTheirTotalsAreShownWhole)
+{
+    lastNumber(QStringLiteral("00000001"));
+    Form *f = open();
+    chooseStore(f, QStringLiteral("0001"), QStringLiteral("原料库"));
+    fillLine(f, 1, QStringLiteral("001001"), QStringLiteral("圆钢"), QString(), QString(), QString());
+    fillLine(f, 2, QStringLiteral("001002"), QStringLiteral("方钢"), QString(), QString(), QString());
+    for (const auto &[row, quantity, price] : {std::tuple{1, "1000", "11010.75"}, std::tuple{2, "3", "411522630.04"}}) {
+        EXPECT_TRUE(type(f, Form::colQuantity, row, QString::fromLatin1(quantity)));
+        EXPECT_TRUE(type(f, Form::colPrice, row, QString::fromLatin1(price)));
+    }
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(f->Cell(Form::colAmount, 2).isEmpty());
+    const QList<QPair<int, QLabel *>> totals{{Form::colQuantity, f->labslsum}, {Form::colAmount, f->labjesum}};
+    EXPECT_EQ(gridtest::figureFaults(f, f->sgdinput, totals).join(QLatin1Char('\n')).toStdString(), "");
+}
+
 MORVANE_DB_SUITE(OpeningWindow);
 MORVANE_DB_ROWS(OpeningWindowLookups, kLookupWheres);
+
+// The store room and two lines typed as one burst, faster than the window answers: every key
+// is queued before the first lookup runs and goes where the focus is when its turn comes.
+struct OpeningBurstRow {
+    const char *name;
+    bool batch;
+    const char *keys; // "\n" is Enter
+};
+const OpeningBurstRow kOpeningBurstRows[] = {
+    {"plain", false, "0002\n001001\n2\n5\n\n001002\n1\n3\n\n"},
+    {"batches", true, "0002\n001001\nP1\n2022.12.01\n30\n2\n5\n\n001002\nP2\n2022.12.02\n30\n1\n3\n\n"},
+};
+
+class OpeningStockBurst : public OpeningWindow {};
+
+TEST_P(OpeningStockBurst, TheStoreRoomAndTwoLinesTypedInOneBurstAreKept)
+{
+    const OpeningBurstRow &row = mvtest::currentRow(kOpeningBurstRows);
+    setBatchMode(row.batch);
+    Form *f = open(QStringLiteral("1"));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    f->edtCkmc->setFocus();
+
+    mvtest::TypeBurst(QString::fromUtf8(row.keys));
+
+    EXPECT_EQ(f->EntryStoreCode, QStringLiteral("0002"));
+    const QStringList expected{QStringLiteral("001001|圆钢|10.00"), QStringLiteral("001002|方钢|3.00")};
+    for (int r = 1; r <= 2; ++r)
+        EXPECT_EQ(f->Cell(Form::colCode, r) + "|" + f->Cell(Form::colName, r) + "|" + f->Cell(Form::colAmount, r), expected[r - 1])
+            << "row " << r;
+    if (row.batch) {
+        EXPECT_EQ(f->Cell(Form::colBatch, 2), QStringLiteral("P2"));
+    }
+    EXPECT_EQ(f->CurRow, 3);
+    EXPECT_EQ(f->CurCol, int(Form::colName));
+}
+
+MORVANE_DB_ROWS(OpeningStockBurst, kOpeningBurstRows);
 
 // A figure or a date typed over the line's and not confirmed with Enter belongs to what
 // Ctrl+S saves and Ctrl+V shows.

@@ -530,10 +530,36 @@ TEST_P(LinkLookup, PositionsOfTheStoreRoomAndTheConfirmedPickFillsTheRecord)
     EXPECT_FALSE(link->ListVisible());
     EXPECT_TRUE(position.f_cwbm.isEmpty());
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("没有找到与“B”相符的记录！")});
-    // Nothing typed and no position in the store room: nothing to say.
+    // Nothing typed and no position in the store room: no position is the value, the line
+    // goes on without a question (a store room without positions takes lines).
     lookup(QString(), QStringLiteral("09"));
     EXPECT_FALSE(link->ListVisible());
+    EXPECT_TRUE(position.f_cwbm.isEmpty());
     EXPECT_EQ(script.count(), 1);
+}
+
+// Enter on an empty field with nothing to list ends in a message, the focus back on the
+// field, as every lookup ends in a list, a value or a message; a cost item may stay empty.
+TEST_P(LinkLookup, NothingTypedAndNothingThereSaysSo)
+{
+    main().run(QStringLiteral("delete from tb202301_clyda"));
+    main().run(QStringLiteral("delete from tb202301_xmcbda"));
+    host.next->setFocus();
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        TCaiLiaoYuanInfo clerk;
+        link->LookupMaterialMan(0, QString(), ds.get(), host.panel, 0, 0, 0, 0, clerk, host.edit, host.next, QStringLiteral("001"), kTip);
+        EXPECT_FALSE(link->ListVisible());
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("没有可供选择的记录！")});
+        EXPECT_TRUE(clerk.f_clybm.isEmpty());
+        EXPECT_TRUE(host.edit->hasFocus());
+    }
+    mvtest::DialogScript none;
+    TXMInfo project;
+    link->LookupProject(0, QString(), ds.get(), host.panel, 0, 0, 0, 0, project, host.edit, host.next, kTip);
+    EXPECT_TRUE(none.empty());
+    EXPECT_TRUE(project.f_xmbm.isEmpty());
 }
 
 TEST_P(LinkLookup, KitsOpenTheCallersDataSetOnTheKitContents)

@@ -119,10 +119,16 @@ TEST_F(ConnectionDialogs, StartPeriodRunnerReportsOkAndCancelLeavesTheSettings)
     EXPECT_EQ(g_sCompanyName, QStringLiteral("新公司"));
 }
 
-TEST_F(ConnectionDialogs, ServerDialogProposesTheComputerAndCreatesTheDatabaseFolder)
+// The server keeps its own files: the dialog shows no folder of this desktop, makes none,
+// and asks the company's name only for a database it makes.
+TEST_F(ConnectionDialogs, ServerDialogProposesTheComputerAndShowsOnlyWhatTheServerUses)
 {
     TFrmSetServer dialog;
-    EXPECT_TRUE(QDir(path(QStringLiteral("database"))).exists());
+    EXPECT_FALSE(QDir(path(QStringLiteral("database"))).exists());
+    EXPECT_TRUE(dialog.edtDBpath->isHidden());
+    EXPECT_TRUE(dialog.SpeedButton1->isHidden());
+    EXPECT_TRUE(dialog.findChild<QWidget *>(QStringLiteral("labDBpath"))->isHidden());
+    EXPECT_TRUE(dialog.GroupBox1->isHidden());
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("设置数据库连接信息"));
     EXPECT_EQ(dialog.edtDBServer->text(), GetComputerNameText());
     EXPECT_EQ(dialog.edtDBName->text(), QStringLiteral("QuarnCL"));
@@ -137,6 +143,10 @@ TEST_F(ConnectionDialogs, ServerDialogProposesTheComputerAndCreatesTheDatabaseFo
     dialog.SetCreating(true);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("创建数据库"));
     EXPECT_FALSE(dialog.Panel1->isHidden());
+    EXPECT_FALSE(dialog.GroupBox1->isHidden());
+    EXPECT_FALSE(dialog.edtDWMC->isHidden());
+    EXPECT_TRUE(dialog.edtDBpath->isHidden());
+    EXPECT_FALSE(QDir(path(QStringLiteral("database"))).exists());
 }
 
 TEST_F(ConnectionDialogs, ServerOkStoresTheTrimmedConnectionDataInDBConfig)
@@ -262,8 +272,8 @@ TEST_F(ConnectionDialogs, ServerKeysWalkTheFields)
     const Step steps[] = {
         {dialog.edtDBServer, Qt::Key_Return, dialog.edtUser}, {dialog.edtDBServer, Qt::Key_Down, dialog.edtUser},
         {dialog.edtUser, Qt::Key_Return, dialog.edtPwd},      {dialog.edtUser, Qt::Key_Down, dialog.edtPwd},
-        {dialog.edtUser, Qt::Key_Up, dialog.edtDBServer},     {dialog.edtPwd, Qt::Key_Return, dialog.edtDWMC},
-        {dialog.edtPwd, Qt::Key_Up, dialog.edtUser},          {dialog.edtDWMC, Qt::Key_Return, dialog.btnOK},
+        {dialog.edtUser, Qt::Key_Up, dialog.edtDBServer},     {dialog.edtPwd, Qt::Key_Return, dialog.btnOK},
+        {dialog.edtPwd, Qt::Key_Up, dialog.edtUser},
     };
     for (const Step &s : steps) {
         s.from->setFocus();

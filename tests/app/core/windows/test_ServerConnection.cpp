@@ -10,6 +10,8 @@
 #include "var_GlobeUnit.h"
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -89,7 +91,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(d));
     }
     // Server, user and password typed field by field, Enter after each; the focus is then on
-    // the company name (connecting form) or the start year (creating form).
+    // OK (connecting form) or the start year (creating form).
     static void typeLogin(TFrmSetServer *d, const QString &server, const QString &user, const QString &password)
     {
         d->edtDBServer->setFocus();
@@ -112,9 +114,8 @@ TEST_P(ServerStart, ANewDatabaseIsMadeOnlyFromTheStartPeriodTheUserConfirmed)
     onDialog(script, [&](TFrmSetServer *d) {
         EXPECT_TRUE(d->Panel1->isHidden());
         typeLogin(d, server, user, QString());
-        EXPECT_TRUE(d->edtDWMC->hasFocus());
-        retype(d->edtDWMC, QStringLiteral("星河公司"));
-        enter(d->edtDWMC);
+        // Connecting asks no company name: the password leads to OK.
+        EXPECT_TRUE(d->GroupBox1->isHidden());
         EXPECT_TRUE(d->btnOK->hasFocus());
         enter(d->btnOK);
         // The server has no such database: nothing is made yet; the period is shown.
@@ -129,6 +130,7 @@ TEST_P(ServerStart, ANewDatabaseIsMadeOnlyFromTheStartPeriodTheUserConfirmed)
         retype(d->speQyy, QStringLiteral("12"));
         enter(d->speQyy);
         EXPECT_TRUE(d->edtDWMC->hasFocus());
+        retype(d->edtDWMC, QStringLiteral("星河公司"));
         enter(d->edtDWMC);
         enter(d->btnOK);
     });
@@ -148,6 +150,8 @@ TEST_P(ServerStart, ANewDatabaseIsMadeOnlyFromTheStartPeriodTheUserConfirmed)
     EXPECT_EQ(GetSysParam(QStringLiteral("DWMC"), MainConnection()), QStringLiteral("星河公司"));
     EXPECT_EQ(g_sCurPeriod, QStringLiteral("202512"));
     EXPECT_TRUE(programEnds.isEmpty());
+    // The server keeps the database: no folder for one is made in the working folder.
+    EXPECT_FALSE(QDir(path(QStringLiteral("database"))).exists());
 }
 
 // One wrong entry in the dialog, tried several times over, then put right.
@@ -174,14 +178,14 @@ TEST_P(ServerStartFailures, EachFailureIsSaidInChineseAndTheDialogStaysForAnothe
     case WrongEntry::UnknownUser: badUser = QStringLiteral("nobody_here"); break;
     case WrongEntry::NoCreateRight: badUser = roleWithoutCreateDb(); break;
     }
-    // OK after the company name (through the start period when it is shown).
+    // OK, through the start period and the company name when they are shown.
     const auto pressOk = [](TFrmSetServer *d) {
         if (!d->Panel1->isHidden()) {
             enter(d->speQyn);
             enter(d->speQyy);
+            retype(d->edtDWMC, QStringLiteral("星河公司"));
+            enter(d->edtDWMC);
         }
-        retype(d->edtDWMC, QStringLiteral("星河公司"));
-        enter(d->edtDWMC);
         enter(d->btnOK);
     };
     const int tries = 4; // more than any limit a program might set

@@ -1,0 +1,220 @@
+// The read of a flush: the stored rows of the keys the waiting postings touch, each scope value
+// (store room, supplier; on a daily table, of a date) read once, with their figures, dates and
+// places, straight from the database library.
+#include "fun_StockPosting.h"
+
+#include "fun_StockPostingTables.h"
+
+#include "Database.h"
+#include "KeySpellings.h"
+#include "NativeRead.h"
+
+#include <QSet>
+#include <iterator>
+
+namespace {
+
+// A key column of the row a read stands on, as text; false for a null. A code is mostly
+// plain ASCII: it is widened into buffer without a QString made; anything else is read as
+// the connection reads a text, into other.
+bool storedPart(const TNativeRead &q, int column, char16_t (&buffer)[64], QString &other, QStringView &text)
+{
+    const mv::NativeValue v = q.native(column);
+    if (v.type == QMetaType::UnknownType)
+        return false;
+    if (v.type == QMetaType::QString && v.bytes.size() <= qsizetype(std::size(buffer))) {
+        const char *bytes = v.bytes.data();
+        const qsizetype n = v.bytes.size();
+        qsizetype i = 0;
+        for (; i < n && uchar(bytes[i]) < 0x80; ++i)
+            buffer[i] = char16_t(bytes[i]);
+        if (i == n) {
+            text = QStringView(buffer, n);
+            return true;
+        }
+    }
+    other = v.type == QMetaType::QString ? QString::fromUtf8(v.bytes) : q.text(column);
+    text = other;
+    return true;
+}
+
+} // namespace
+
+// The reads of the stored rows the waiting keys touch, each scope value (store room,
+// supplier) read once. Every save reads them, and a daily table holds the rows of every day
+// of the period so far: there only the rows of the keys' dates (and store rooms) are read,
+// through the table's indexes, where that finds exactly what the comparison of codes finds
+// (mv::listedKeyRows), and else every row of the scope value as on a period table.
+std::vector<ScopeRead> TStockPoster::Table::scopeReads(const Names &names, mv::Connection &conn)
+{
+    const TableInfo &ti = info(id);
+    const int scopeKind = ti.kinds[size_t(ti.scope)];
+    const bool daily = ti.kinds[0] == pkDate && ti.scope != 0;
+    // The scope's number alone, or with its date's (the date's number is 0 or more).
+    auto unitOf = [](int date, int scope) { return (qint64(date + 1) << 32) | qint64(quint32(scope)); };
+    std::vector<ScopeRead> reads;
+    QSet<qint64> readNow;
+    std::pair<int, int> previous{-1, -1};
+    for (const Key &key : keys) {
+        // Most lines of a bill share their date and store room or supplier.
+        const std::pair<int, int> given{key.given.part[size_t(ti.scope)], daily ? key.given.part[0] : -1};
+        if (given == previous)
+            continue;
+        previous = given;
+        const int scope = names.compared(scopeKind, given.first);
+        const qint64 whole = unitOf(-1, scope);
+        if (readNow.contains(whole))
+            continue;
+        ScopeRead read;
+        qint64 unit = whole;
+        bool scopeHeld = false; // the condition compares the scope part already
+        if (daily) {
+            const int date = names.compared(pkDate, given.second);
+            if (readNow.contains(unitOf(date, scope)))
+                continue;
+            const bool server = conn.kind() != mv::DbKind::Jet;
+            if (server && widths[0] == -2) {
+                const QList<int> w = conn.textColumnWidths(name, {ti.keys[0], ti.keys[ti.scope]});
+                widths[0] = w[0];
+                widths[1] = w[1];
+            }
+            // The date, and the store room where it follows the date in the key, each where its
+            // spellings can be ranged or listed (through the table's key or date index).
+            QList<mv::KeyPart> parts{{ti.keys[0], mv::compareKey(names.text(pkDate, given.second), conn.kind()), widths[0]}};
+            if (mv::keyPartListable(parts[0], conn.kind())) {
+                const mv::KeyPart room{ti.keys[1], mv::compareKey(names.text(scopeKind, given.first), conn.kind()), widths[1]};
+                if (ti.scope == 1 && mv::keyPartListable(room, conn.kind())) {
+                    parts << room;
+                    scopeHeld = true;
+                }
+                const mv::KeyRows rows = mv::listedKeyRows(parts, conn.kind());
+                read.where = rows.where;
+                read.values = rows.values;
+                unit = unitOf(date, scope);
+            }
+        }
+        if (!scopeHeld) {
+            // On the file database most rows are spelled as the value is, and the exact
+            // comparison before the database's own spares it working that one out for them.
+            const QString &column = ti.keys[ti.scope];
+            const QString value = names.text(scopeKind, given.first);
+            if (unit != whole)
+                read.where += QStringLiteral(" and ");
+            if (conn.kind() == mv::DbKind::Jet) {
+                read.where += QLatin1Char('(') + column + QStringLiteral("=? or ") + mv::textEquals(column) + QLatin1Char(')');
+                read.values << value << value;
+            } else {
+                read.where += mv::textEquals(column);
+                read.values << value;
+            }
+        }
+        readNow.insert(unit);
+        reads.push_back(std::move(read));
+    }
+    return reads;
+}
+
+// The columns a flush reads of a stored row: its key, the figures the postings add to, the
+// period batch totals' dates, its place and, on the server, the version of the row.
+QStringList TTableFlush::storedColumns(const TStockPoster::Table &t, mv::DbKind kind)
+{
+    const TableInfo &ti = info(t.id);
+    QStringList columns = ti.keys + t.columns;
+    if (ti.dates)
+        columns << QStringLiteral("f_rkrq") << QStringLiteral("f_scrq") << QStringLiteral("f_bzq");
+    // The rows a flush works out are written by their place (see writeSettledInPlace and
+    // writeSettledChecked).
+    columns << mv::rowPlace(t.name, kind);
+    if (kind != mv::DbKind::Jet)
+        columns << t.name + QStringLiteral(".xmin");
+    return columns;
+}
+
+// The key of the stored row the read stands on, as spelled and as compared, where it is one of
+// the keys the postings touch: a store room holds many materials a bill does not name. A part
+// that compares equal to no part taken in is of none of those keys, and is not taken in either.
+bool TTableFlush::wantedKey(TStockPoster::Names &names, const TStockPoster::Table &t, const TNativeRead &q, TStoredRowReader &reader,
+                            KeyIds &spelled, KeyIds &canon)
+{
+    const TableInfo &ti = info(t.id);
+    for (int i = 0; i < t.parts; ++i) {
+        const int kind = ti.kinds[size_t(i)];
+        QStringView text;
+        // A null key column compares equal to nothing, so such a row is never found.
+        const int id = storedPart(q, i, reader.buffer, reader.other, text) ? names.internStored(kind, text) : -1;
+        if (id < 0)
+            return false;
+        spelled.part[size_t(i)] = id;
+        canon.part[size_t(i)] = names.compared(kind, id);
+    }
+    return t.keyIndex.find(canon) >= 0;
+}
+
+// The figures and dates of the stored row the read stands on, in the row's slot.
+void TTableFlush::readFigures(TStockPoster::Table &t, const TNativeRead &q, TStoredRowReader &reader)
+{
+    const int parts = t.parts;
+    for (int c = 0; c < t.figureColumns; ++c) {
+        // A figure that is no plain number is never worked out here (see settleStoredRows).
+        const mv::NativeValue figure = q.native(parts + c);
+        const bool plain = figure.type == QMetaType::Double;
+        t.figures.push_back(plain ? figure.real : 0);
+        t.plain.push_back(plain);
+    }
+    if (!info(t.id).dates)
+        return;
+    const int d = parts + t.figureColumns;
+    StoredDates sd;
+    sd.inText = reader.inDates.read(q.native(d), sd.inDate);
+    sd.productionText = reader.productionDates.read(q.native(d + 1), sd.productionDate);
+    const mv::NativeValue shelf = q.native(d + 2);
+    sd.shelfWhole = shelf.type == QMetaType::Int || shelf.type == QMetaType::LongLong;
+    sd.shelfLife = sd.shelfWhole ? shelf.integer : 0;
+    t.storedDates.push_back(std::move(sd));
+}
+
+// The stored row the read stands on, where its key is one the postings touch: its figures in
+// the next slot, its place and version, listed under its key at the first flush that reads it.
+void TTableFlush::readStoredRow(TStockPoster::Names &names, TStockPoster::Table &t, const TNativeRead &q, int width, bool server,
+                                TStoredRowReader &reader)
+{
+    KeyIds spelled;
+    KeyIds canon;
+    if (!wantedKey(names, t, q, reader, spelled, canon))
+        return;
+    const int row = t.storedBySpelling.add(spelled);
+    if (size_t(row) == t.stored.size())
+        t.stored.push_back({spelled, -1});
+    t.stored[size_t(row)].slot = reader.filled++;
+    readFigures(t, q, reader);
+    t.stored[size_t(row)].place = q.place(width - (server ? 2 : 1));
+    if (server)
+        t.stored[size_t(row)].version = q.integer(width - 1);
+    t.appendRow(canon, row);
+}
+
+// The figures the postings add to, read afresh at every flush with the keys: a row they would
+// leave as it is need not be written at all, and a row they change is written once with its
+// figures as they end (see TTableFlush::settleStoredRows).
+void TStockPoster::loadStoredRows(Table &t)
+{
+    t.figures.clear();
+    t.plain.clear();
+    t.storedDates.clear();
+    for (Table::Stored &s : t.stored)
+        s.slot = -1;
+    t.figureColumns = int(t.columns.size());
+    const QStringList columns = TTableFlush::storedColumns(t, m_conn.kind());
+    const bool server = m_conn.kind() != mv::DbKind::Jet;
+    TStoredRowReader reader;
+    for (const ScopeRead &scope : t.scopeReads(*m_names, m_conn)) {
+        // Straight from the database library, each value as the library holds it; nothing
+        // else runs on the connection until its rows are read.
+        TNativeRead q(m_conn,
+                      QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + t.name
+                          + QStringLiteral(" where ") + scope.where,
+                      scope.values);
+        while (q.next())
+            TTableFlush::readStoredRow(*m_names, t, q, int(columns.size()), server, reader);
+    }
+}
