@@ -217,9 +217,6 @@ const QSet<QString> kProgramConnectionAllowed = {
     // The archive data module binds its two shared queries to the program's connection when it
     // is made, as the main data module's own; the archive records work on those queries.
     QStringLiteral("archives/dmd_ArchivesDataModule.cpp"),
-    // The shared bill save and its stock check, being split into pieces that take their
-    // connection: its place here goes with that.
-    QStringLiteral("bills/fun_BillSave.cpp"),
 };
 
 TEST(SourceHabits, ServicesTakeTheConnectionTheyAreHanded)

@@ -232,7 +232,7 @@ void Tfrmindecreaseinstore::FillHeadFields(const QString &number, const QString 
 
 TServiceResult Tfrmindecreaseinstore::SaveLines(const TBillEditState &edit)
 {
-    return SaveProfitLossBill(FSyBill->Records, edit);
+    return SaveProfitLossBill(MainConnection(), FSyBill->Records, edit);
 }
 
 bool Tfrmindecreaseinstore::LoadLines(const QString &number, QByteArray *stamp)

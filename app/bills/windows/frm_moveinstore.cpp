@@ -278,7 +278,7 @@ void Tfrmmoveinstore::FillHeadFields(const QString &number, const QString &remar
 
 TServiceResult Tfrmmoveinstore::SaveLines(const TBillEditState &edit)
 {
-    return SaveMoveBill(FBill->Records, edit);
+    return SaveMoveBill(MainConnection(), FBill->Records, edit);
 }
 
 bool Tfrmmoveinstore::LoadLines(const QString &number, QByteArray *stamp)

@@ -476,7 +476,7 @@ bool Tfrmoutputinstore::CheckAfterFill()
 
 TServiceResult Tfrmoutputinstore::SaveLines(const TBillEditState &edit)
 {
-    return SaveOutStoreBill(FBill->Records, edit);
+    return SaveOutStoreBill(MainConnection(), FBill->Records, edit);
 }
 
 bool Tfrmoutputinstore::LoadLines(const QString &number, QByteArray *stamp)

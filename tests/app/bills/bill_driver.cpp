@@ -235,7 +235,7 @@ QJsonObject runAction(const QString &period, const QJsonObject &a, QSet<QString>
         }
         if (r.GetCount() > 0)
             number = r.GetItem(0)->f_djh;
-        result = SaveOutStoreBill(r, edit);
+        result = SaveOutStoreBill(MainConnection(), r, edit);
     } else if (kind == QLatin1String("move")) {
         TmoveStoreRecords r;
         for (const QJsonValue &v : lines) {
@@ -253,7 +253,7 @@ QJsonObject runAction(const QString &period, const QJsonObject &a, QSet<QString>
         }
         if (r.GetCount() > 0)
             number = r.GetItem(0)->f_djh;
-        result = SaveMoveBill(r, edit);
+        result = SaveMoveBill(MainConnection(), r, edit);
     } else {
         TsyStoreRecords r;
         for (const QJsonValue &v : lines) {
@@ -269,7 +269,7 @@ QJsonObject runAction(const QString &period, const QJsonObject &a, QSet<QString>
         }
         if (r.GetCount() > 0)
             number = r.GetItem(0)->f_djh;
-        result = SaveProfitLossBill(r, edit);
+        result = SaveProfitLossBill(MainConnection(), r, edit);
     }
     // As the README shows it: -1 saved, -2 refused by the stock, else the step that failed.
     out.insert(QStringLiteral("result"), result.ok() ? -1 : result.status == TServiceResult::Refused ? -2 : result.step);

@@ -44,20 +44,20 @@ const QList<Kind> &kinds()
          [](const QString &n) {
              ToutStoreRecords r;
              *r.Add() = BillDbTest::outLine(n, "20230107", "01", "A", "001", "P1", 4, 40.456);
-             return SaveOutStoreBill(r, {});
+             return SaveOutStoreBill(MainConnection(), r, {});
          }},
         {"move", bkMove,
          [](const QString &n) {
              TmoveStoreRecords r;
              *r.Add() = BillDbTest::moveLine(n, "20230108", "01", "A", "02", "B", "001", "P1", 3, 33.3);
-             return SaveMoveBill(r, {});
+             return SaveMoveBill(MainConnection(), r, {});
          }},
         {"profit_and_loss", bkProfitLoss,
          [](const QString &n) {
              TsyStoreRecords r;
              *r.Add() = BillDbTest::plLine(n, "20230109", "01", "A", "001", "P1", -3, -30.3);
              *r.Add() = BillDbTest::plLine(n, "20230109", "01", "A", "002", "", 2, 20.2);
-             return SaveProfitLossBill(r, {});
+             return SaveProfitLossBill(MainConnection(), r, {});
          }},
     };
     return k;
@@ -275,6 +275,27 @@ TEST_P(BillBrowse, ConfirmationIsRefusedBeforeAnythingWithoutTheRightOrForAnothe
     EXPECT_FALSE(off.ok());
     EXPECT_TRUE(off.message.isEmpty());
     expectSame(before, snapshot(true), 0, false, QStringLiteral("refused"));
+}
+
+// A confirmation runs wholly on the connection it is handed, the date it stamps included:
+// another desktop's confirmation needs nothing of the program's own connection, which is gone.
+TEST_P(BillBrowse, AConfirmationOnAnotherConnectionNeedsNothingOfTheProgramsConnection)
+{
+    g_bInConfirm = true;
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), awaitingBill("C6"), false, {}, true).ok());
+    std::unique_ptr<mv::Connection> desk = openSecond(QStringLiteral("desk"));
+    if (kind() == mv::DbKind::Jet)
+        main().close();
+    else
+        makeFailure(main(), mv::DbFailure::ConnectionLost);
+    const TServiceResult r = ConfirmInStoreBill(*desk, kPeriod, QStringLiteral("C6"), QStringLiteral("ADMIN"));
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(r.message, GetCurrentDateTime(*desk).toString(QStringLiteral("yyyyMMdd")));
+    EXPECT_EQ(
+        desk->scalar(QStringLiteral("select count(*) from tb202301_clrk where f_djh='C6' and f_qrbz='0' and f_qrrq=? and f_qrr='ADMIN'"),
+                     {r.message})
+            .toInt(),
+        2);
 }
 
 TEST_P(BillBrowse, AConfirmationThatFailsRollsEverythingBackAndSaysSo)

@@ -251,7 +251,7 @@ TEST_P(DesktopRun, EightDesktopsOnFewNumbersKeepEveryTotalRight)
                 ToutStoreRecords b;
                 for (int l = 0; l < lines; ++l)
                     *b.Add() = outLine(number, date, "01", "A", QStringLiteral("00%1").arg(1 + pick(3)), "P1", 1 + pick(5), 5 + pick(50));
-                SaveOutStoreBill(b, edit);
+                SaveOutStoreBill(MainConnection(), b, edit);
                 break;
             }
             case 2: {
@@ -259,7 +259,7 @@ TEST_P(DesktopRun, EightDesktopsOnFewNumbersKeepEveryTotalRight)
                 for (int l = 0; l < lines; ++l)
                     *b.Add() = moveLine(number, date, "01", "A", "02", "B", QStringLiteral("00%1").arg(1 + pick(3)), "P1", 1 + pick(5),
                                         5 + pick(50));
-                SaveMoveBill(b, edit);
+                SaveMoveBill(MainConnection(), b, edit);
                 break;
             }
             default: {
@@ -269,7 +269,7 @@ TEST_P(DesktopRun, EightDesktopsOnFewNumbersKeepEveryTotalRight)
                     *b.Add() = plLine(number, date, "01", "A", QStringLiteral("00%1").arg(1 + pick(3)), "P1", sign * (1 + pick(5)),
                                       sign * (5 + pick(50)));
                 }
-                SaveProfitLossBill(b, edit);
+                SaveProfitLossBill(MainConnection(), b, edit);
                 break;
             }
             }
@@ -363,14 +363,14 @@ TEST_P(LastStock, OnlyAsManyBillsAsTheStockCoversAreSaved)
                 *b.Add() = moveLine(number, "20230110", "01", "A", "02", "B", mine[l], "P1", 1, 10);
                 b.GetItem(l)->f_kcsl = onHand[l];
             }
-            results[id] = SaveMoveBill(b, {});
+            results[id] = SaveMoveBill(MainConnection(), b, {});
         } else {
             ToutStoreRecords b;
             for (int l = 0; l < mine.size(); ++l) {
                 *b.Add() = outLine(number, "20230110", "01", "A", mine[l], "P1", 1, 10);
                 b.GetItem(l)->f_kcsl = onHand[l];
             }
-            results[id] = SaveOutStoreBill(b, {});
+            results[id] = SaveOutStoreBill(MainConnection(), b, {});
         }
     };
     runDesktops(kDesktops, desktop);
@@ -434,12 +434,12 @@ TEST_P(ChangeUnderStock, StoredLinesCountBackInTheSavesCheck)
             TmoveStoreRecords b;
             *b.Add() = moveLine(QStringLiteral("C0001"), "20230110", "01", "A", "02", "B", "001", "P1", quantity, 10 * quantity);
             b.GetItem(0)->f_kcsl = windowOnHand;
-            return SaveMoveBill(b, edit);
+            return SaveMoveBill(MainConnection(), b, edit);
         }
         ToutStoreRecords b;
         *b.Add() = outLine(QStringLiteral("C0001"), "20230110", "01", "A", "001", "P1", quantity, 10 * quantity);
         b.GetItem(0)->f_kcsl = windowOnHand;
-        return SaveOutStoreBill(b, edit);
+        return SaveOutStoreBill(MainConnection(), b, edit);
     };
     ASSERT_TRUE(save(3, 5, {}).ok());
     const billtest::Snapshot before = snapshot(true);
@@ -494,7 +494,7 @@ TEST_P(StoredTakes, FromTheRowsReadAsFromTheDatabase)
         for (int i = 0; i < 40; ++i)
             *b.Add() = moveLine(number, "20230110", stores[i % 2], "A", i % 3 ? "02" : "02  ", "B", materials[i % 4], batches[i / 4 % 4],
                                 i + 1, 10 * (i + 1));
-        saved = SaveMoveBill(b, {});
+        saved = SaveMoveBill(MainConnection(), b, {});
     } else {
         TInStoreRecords b;
         for (int i = 0; i < 40; ++i)
@@ -559,13 +559,13 @@ protected:
         case ssSurplus: {
             TsyStoreRecords b;
             *b.Add() = plLine(number, "20230105", "01", "A", material, "", quantity, 10 * quantity);
-            return SaveProfitLossBill(b, edit);
+            return SaveProfitLossBill(MainConnection(), b, edit);
         }
         case ssMove: {
             TmoveStoreRecords b;
             *b.Add() = moveLine(number, "20230105", "01", "A", "02", "A", material, "", quantity, 10 * quantity);
             b.GetItem(0)->f_kcsl = 10;
-            return SaveMoveBill(b, edit);
+            return SaveMoveBill(MainConnection(), b, edit);
         }
         }
         return TServiceResult::failed(QString());
@@ -586,7 +586,7 @@ protected:
         ToutStoreRecords b;
         *b.Add() = outLine(QStringLiteral("O0001"), "20230110", store, "A", "001", "", quantity, 10 * quantity);
         b.GetItem(0)->f_kcsl = onHand;
-        return SaveOutStoreBill(b, {});
+        return SaveOutStoreBill(MainConnection(), b, {});
     }
     // The lowering.
     static TServiceResult lower(const TForbiddenStockCase &c)
@@ -604,7 +604,7 @@ protected:
         case slLoss: {
             TsyStoreRecords b;
             *b.Add() = plLine(QStringLiteral("L0001"), "20230111", storeOf(c.source), "A", "001", "", -c.quantity, -10 * c.quantity);
-            return SaveProfitLossBill(b, {});
+            return SaveProfitLossBill(MainConnection(), b, {});
         }
         }
         return TServiceResult::failed(QString());
@@ -962,7 +962,7 @@ TEST_P(LiveBillIndex, SecondLiveBillOfOneComparedNumberIsRefusedAndOldDuplicates
     g_bNegativeStock = true;
     ToutStoreRecords out;
     *out.Add() = outLine(QStringLiteral("C1"), "20230110", "01", "A", "001", "P1", 1, 10);
-    ASSERT_TRUE(SaveOutStoreBill(out, {}).ok());
+    ASSERT_TRUE(SaveOutStoreBill(MainConnection(), out, {}).ok());
     main().run(QStringLiteral("drop index ux_tb202301_clck_live"));
     ASSERT_TRUE(copyRow(QStringLiteral("tb202301_clck"), QStringLiteral("C1"), QStringLiteral("c1"), QStringLiteral("0")));
     // As a period of a release before the index: no schema level recorded.

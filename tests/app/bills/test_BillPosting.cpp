@@ -104,10 +104,11 @@ const QList<Kind> &kinds()
              return SaveInStoreBill(MainConnection(), inBill(n, v), false, e, awaiting);
          }},
         {"out-store", "_clck", 4,
-         [](const QString &n, int v, const TBillEditState &e, bool) { return SaveOutStoreBill(outBill(n, v), e); }},
-        {"move", "_clyk", 4, [](const QString &n, int v, const TBillEditState &e, bool) { return SaveMoveBill(moveBill(n, v), e); }},
+         [](const QString &n, int v, const TBillEditState &e, bool) { return SaveOutStoreBill(MainConnection(), outBill(n, v), e); }},
+        {"move", "_clyk", 4,
+         [](const QString &n, int v, const TBillEditState &e, bool) { return SaveMoveBill(MainConnection(), moveBill(n, v), e); }},
         {"profit-and-loss", "_clsy", 4,
-         [](const QString &n, int v, const TBillEditState &e, bool) { return SaveProfitLossBill(plBill(n, v), e); }},
+         [](const QString &n, int v, const TBillEditState &e, bool) { return SaveProfitLossBill(MainConnection(), plBill(n, v), e); }},
     };
     return k;
 }
@@ -200,10 +201,12 @@ TEST_P(BillPosting, StepsReportTheirMessages)
     main().run(QStringLiteral("drop table tb202301_clypc"));
     main().run(QStringLiteral("drop table tb202301_clsy"));
     const Case cases[] = {
-        {[] { return SaveOutStoreBill(outBill(QStringLiteral("00000005"), 0), {}); }, 4, QStringLiteral("保存到月批次表时出错")},
-        {[] { return SaveProfitLossBill(plBill(QStringLiteral("00000005"), 0), {}); }, 0, QStringLiteral("保存到材料损溢表时出错")},
+        {[] { return SaveOutStoreBill(MainConnection(), outBill(QStringLiteral("00000005"), 0), {}); }, 4,
+         QStringLiteral("保存到月批次表时出错")},
+        {[] { return SaveProfitLossBill(MainConnection(), plBill(QStringLiteral("00000005"), 0), {}); }, 0,
+         QStringLiteral("保存到材料损溢表时出错")},
         // A number that a live bill has is refused with a message of its own.
-        {[] { return SaveMoveBill(moveBill(QStringLiteral("00000001"), 0), {}); }, 0,
+        {[] { return SaveMoveBill(MainConnection(), moveBill(QStringLiteral("00000001"), 0), {}); }, 0,
          QStringLiteral("单据号“00000001”已经被使用，请换一个单据号！")},
     };
     for (const Case &c : cases) {
@@ -822,13 +825,13 @@ TEST_P(BillPosting, ARandomRunKeepsStockOnHandEqualToTheRecount)
                 for (int i = 0; i < lines; ++i)
                     *r.Add() = outLine(number, pick(dates), pick(stores), pick(positions), pick(materials), pick(batches), quantity(),
                                        amount() + 0.001 * rng.bounded(10));
-                result = SaveOutStoreBill(r, edit);
+                result = SaveOutStoreBill(MainConnection(), r, edit);
             } else if (k == 2) {
                 TmoveStoreRecords r;
                 for (int i = 0; i < lines; ++i)
                     *r.Add() = moveLine(number, pick(dates), pick(stores), pick(positions), pick(stores), pick(positions), pick(materials),
                                         pick(batches), quantity(), amount());
-                result = SaveMoveBill(r, edit);
+                result = SaveMoveBill(MainConnection(), r, edit);
             } else {
                 TsyStoreRecords r;
                 for (int i = 0; i < lines; ++i) {
@@ -836,7 +839,7 @@ TEST_P(BillPosting, ARandomRunKeepsStockOnHandEqualToTheRecount)
                     *r.Add() = plLine(number, pick(dates), pick(stores), pick(positions), pick(materials), pick(batches), sign * quantity(),
                                       sign * amount());
                 }
-                result = SaveProfitLossBill(r, edit);
+                result = SaveProfitLossBill(MainConnection(), r, edit);
             }
             ASSERT_TRUE(result.ok()) << "step " << stepNo;
             if (action == 1)

@@ -159,7 +159,7 @@ TEST_P(BillRoutines, NumbersOfTheTablesAndOfThisDesktop)
     for (const char *n : {"9", "10"}) {
         ToutStoreRecords r;
         *r.Add() = outLine(QString::fromLatin1(n), "20230107", "01", "", "001", "", 1, 1);
-        ASSERT_TRUE(SaveOutStoreBill(r, {}).ok());
+        ASSERT_TRUE(SaveOutStoreBill(MainConnection(), r, {}).ok());
     }
     EXPECT_EQ(GetMaxBillNumber(MainConnection(), QStringLiteral("_clck")), QStringLiteral("9"));
     EXPECT_EQ(GetMaxBillNumber(MainConnection(), QStringLiteral("_clrk")), QString());
@@ -264,7 +264,7 @@ TEST_P(BillRoutines, NavigationOrdersNumbersAsTextAndFiltersStoreRoomsBySubstrin
     // Moves are found by their source store room only.
     TmoveStoreRecords m;
     *m.Add() = moveLine(QStringLiteral("M1"), "20230108", "02", "", "01", "", "001", "", 1, 1);
-    ASSERT_TRUE(SaveMoveBill(m, {}).ok());
+    ASSERT_TRUE(SaveMoveBill(MainConnection(), m, {}).ok());
     EXPECT_EQ(FindLastBill(MainConnection(), bkMove, kPeriod, from, to, QStringLiteral("02")), QStringLiteral("M1"));
     EXPECT_EQ(FindLastBill(MainConnection(), bkMove, kPeriod, from, to, QStringLiteral("01")), QString());
     EXPECT_EQ(GetEarliestBillDate(MainConnection(), kPeriod, QStringLiteral("f_rkrq"), QStringLiteral("_Clrk")),
@@ -316,7 +316,7 @@ TEST_P(BillRoutines, StockOnHandAndUnitCosts)
     EXPECT_EQ(GetUnitCostAsOfDate(MainConnection(), false, "20230110", "R1", "02", "002", "P"), 0.0);
     ToutStoreRecords out;
     *out.Add() = outLine("C1", "20230110", "02", "", "002", "P", 1, 7);
-    ASSERT_TRUE(SaveOutStoreBill(out, {}).ok());
+    ASSERT_TRUE(SaveOutStoreBill(MainConnection(), out, {}).ok());
     EXPECT_EQ(GetUnitCostAsOfDate(MainConnection(), false, "20230110", "X", "02", "002", "P"), -2.0);
     EXPECT_EQ(GetUnitCostAsOfDate(MainConnection(), false, "20230111", "X", "02", "002", "P"), -4.25);
 }
@@ -334,7 +334,7 @@ TEST_P(BillRoutines, OperatorsMakersPeriodsAndCodeNames)
     TsyStoreRecords r;
     *r.Add() = plLine(QStringLiteral("S1"), "20230109", "01", "", "001", "", 1, 1);
     r.GetItem(0)->f_zdrbm = QStringLiteral("007");
-    ASSERT_TRUE(SaveProfitLossBill(r, {}).ok());
+    ASSERT_TRUE(SaveProfitLossBill(MainConnection(), r, {}).ok());
     EXPECT_TRUE(IsBillMaker(main(), QStringLiteral("007"), QStringLiteral("S1"), QStringLiteral("_clsy")));
     EXPECT_FALSE(IsBillMaker(main(), QStringLiteral("ADMIN"), QStringLiteral("S1"), QStringLiteral("_clsy")));
     EXPECT_FALSE(IsBillMaker(main(), QStringLiteral("007"), QStringLiteral("S2"), QStringLiteral("_clsy")));

@@ -95,18 +95,18 @@ protected:
             ToutStoreRecords b;
             *b.Add() = outLine(kNumber, date, "01", "A", "001", "", quantity, 10 * quantity);
             b.GetItem(0)->f_kcsl = 50;
-            return SaveOutStoreBill(b, edit);
+            return SaveOutStoreBill(MainConnection(), b, edit);
         }
         case bkMove: {
             TmoveStoreRecords b;
             *b.Add() = moveLine(kNumber, date, "01", "A", "02", "B", "001", "", quantity, 10 * quantity);
             b.GetItem(0)->f_kcsl = 50;
-            return SaveMoveBill(b, edit);
+            return SaveMoveBill(MainConnection(), b, edit);
         }
         default: {
             TsyStoreRecords b;
             *b.Add() = plLine(kNumber, date, "01", "A", "001", "", -quantity, -10 * quantity);
-            return SaveProfitLossBill(b, edit);
+            return SaveProfitLossBill(MainConnection(), b, edit);
         }
         }
     }

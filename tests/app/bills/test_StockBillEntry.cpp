@@ -62,7 +62,7 @@ TEST_P(StockBillEntry, CostedLinesSaveAndTheTotalsEqualTheRecount)
     ASSERT_TRUE(calc.ApplyQuantity(StockLineRef(*b), cellsB, QStringLiteral("10")));
     EXPECT_EQ(cellsB.amount, QStringLiteral("55.00")); // the whole stock
     EXPECT_EQ(calc.FirstLineBeyondStock({StockLineRef(*a), StockLineRef(*b)}), -1);
-    ASSERT_TRUE(SaveOutStoreBill(out, {}).ok());
+    ASSERT_TRUE(SaveOutStoreBill(MainConnection(), out, {}).ok());
     expectOnHandMatchesRecount(QStringLiteral("after the requisition"));
     EXPECT_EQ(pairOf("_clyhj", "ck", {"f_ckbm", "f_cwbm", "f_clbm"}, {"01", "A", "002"}), "10/55");
 
@@ -85,7 +85,7 @@ TEST_P(StockBillEntry, CostedLinesSaveAndTheTotalsEqualTheRecount)
     TStockLineCells cs;
     ASSERT_TRUE(pl.ApplyQuantity(StockLineRef(*s), cs, QStringLiteral("3")));
     EXPECT_DOUBLE_EQ(s->f_je, -30);
-    ASSERT_TRUE(SaveProfitLossBill(loss, {}).ok());
+    ASSERT_TRUE(SaveProfitLossBill(MainConnection(), loss, {}).ok());
     TStockLineCalc mover(slMove, MainConnection());
     mover.Store = QStringLiteral("01");
     TmoveStoreRecords move;
@@ -95,7 +95,7 @@ TEST_P(StockBillEntry, CostedLinesSaveAndTheTotalsEqualTheRecount)
     ASSERT_TRUE(mover.ApplyQuantity(StockLineRef(*m), cm, QStringLiteral("3")));
     EXPECT_EQ(cm.amount, QStringLiteral("30.00"));
     EXPECT_TRUE(mover.EnterCheckPasses(StockLineRef(*m)));
-    ASSERT_TRUE(SaveMoveBill(move, {}).ok());
+    ASSERT_TRUE(SaveMoveBill(MainConnection(), move, {}).ok());
     EXPECT_DOUBLE_EQ(GetStockAmount(MainConnection(), false, "01", "001", ""), 0);
     expectOnHandMatchesRecount(QStringLiteral("after the loss and the move"));
 }
@@ -127,7 +127,7 @@ TEST_P(StockBillEntry, ABillOpenedForChangeIsCreditedOnlyWhereItWasStored)
     ToutStoreRecords stored;
     *stored.Add() = outLine("C1", "20230110", "01", "A", "001", "", 6, 60);
     stored.GetItem(0)->f_kcsl = 10;
-    ASSERT_TRUE(SaveOutStoreBill(stored, {}).ok()); // 4 of 001 left in 01
+    ASSERT_TRUE(SaveOutStoreBill(MainConnection(), stored, {}).ok()); // 4 of 001 left in 01
 
     ToutStoreRecords loaded;
     ASSERT_TRUE(LoadBillForChange(MainConnection(), QStringLiteral("C1"), loaded));
@@ -166,7 +166,7 @@ TEST_P(StockBillEntry, ALossOpenedForChangeIsCostedFromTheStockBeforeIt)
     main().run("update tb202301_clda set f_zhjj=99 where f_clbm='001'");
     TsyStoreRecords loss;
     *loss.Add() = plLine("S1", "20230111", "01", "A", "001", "", -10, -100); // the whole stock
-    ASSERT_TRUE(SaveProfitLossBill(loss, {}).ok());
+    ASSERT_TRUE(SaveProfitLossBill(MainConnection(), loss, {}).ok());
     TsyStoreRecords loaded;
     ASSERT_TRUE(LoadBillForChange(MainConnection(), QStringLiteral("S1"), loaded));
     TStockLineCalc calc(slProfitLoss, MainConnection());
@@ -178,7 +178,7 @@ TEST_P(StockBillEntry, ALossOpenedForChangeIsCostedFromTheStockBeforeIt)
     EXPECT_EQ(cells.price, QStringLiteral("10.00")); // not the last price
     EXPECT_EQ(cells.amount, QStringLiteral("100.00"));
     EXPECT_DOUBLE_EQ(l.f_je, -100);
-    ASSERT_TRUE(SaveProfitLossBill(loaded, {true, QStringLiteral("S1")}).ok());
+    ASSERT_TRUE(SaveProfitLossBill(MainConnection(), loaded, {true, QStringLiteral("S1")}).ok());
     EXPECT_DOUBLE_EQ(GetStockAmount(MainConnection(), false, "01", "001", ""), 0);
     expectOnHandMatchesRecount(QStringLiteral("after the change"));
 }
@@ -194,7 +194,7 @@ TEST_P(StockBillEntry, NegativeIssuesNeedTheRightAndANegativeMoveIsRefused)
     g_bNegativeStock = true;
     TmoveStoreRecords move;
     *move.Add() = moveLine("Y1", "20230112", "02", "", "01", "A", "001", "", -3, -30);
-    const TServiceResult refusal = SaveMoveBill(move, {});
+    const TServiceResult refusal = SaveMoveBill(MainConnection(), move, {});
     EXPECT_EQ(refusal.status, TServiceResult::Refused);
     EXPECT_EQ(refusal.message, QStringLiteral("材料“材料001”的移库数量为负值，不能移库！"));
     EXPECT_EQ(count("select count(*) from tb202301_clyk"), 0);
@@ -231,7 +231,7 @@ TEST_P(StockBillEntry, LoadedBillsAndTheirPrintData)
     a->f_bzsl = 10;
     a->f_cklxbm = 77;
     *out.Add() = outLine("C7", "20230110", "01", "A", "002", "", 1, 6);
-    ASSERT_TRUE(SaveOutStoreBill(out, {}).ok());
+    ASSERT_TRUE(SaveOutStoreBill(MainConnection(), out, {}).ok());
 
     ToutStoreRecords loaded;
     EXPECT_FALSE(LoadBillForChange(MainConnection(), QStringLiteral("C8"), loaded));
@@ -269,7 +269,7 @@ TEST_P(StockBillEntry, LoadedBillsAndTheirPrintData)
     // A move: 24 head rows, 17 columns.
     TmoveStoreRecords move;
     *move.Add() = moveLine("Y7", "20230112", "01", "A", "02", "", "001", "P1", 1, 10);
-    ASSERT_TRUE(SaveMoveBill(move, {}).ok());
+    ASSERT_TRUE(SaveMoveBill(MainConnection(), move, {}).ok());
     TmoveStoreRecords movedBack;
     ASSERT_TRUE(LoadBillForChange(MainConnection(), QStringLiteral("Y7"), movedBack));
     EXPECT_EQ(movedBack.GetItem(0)->f_ycckmc, QStringLiteral("原料库"));
@@ -291,7 +291,7 @@ TEST_P(StockBillEntry, LoadedBillsAndTheirPrintData)
     *pl.Add() = plLine("S7", "20230113", "01", "A", "001", "P1", -2, -20);
     *pl.Add() = plLine("S7", "20230113", "01", "A", "002", "", 1, 6);
     pl.GetItem(0)->f_sylx = pl.GetItem(1)->f_sylx = 9;
-    ASSERT_TRUE(SaveProfitLossBill(pl, {}).ok());
+    ASSERT_TRUE(SaveProfitLossBill(MainConnection(), pl, {}).ok());
     TsyStoreRecords plBack;
     ASSERT_TRUE(LoadBillForChange(MainConnection(), QStringLiteral("S7"), plBack));
     EXPECT_EQ(plBack.GetItem(0)->f_syfx, g_sLossText);

@@ -116,14 +116,14 @@ protected:
                 l.f_xmbm = pick({QString(), QStringLiteral("X1"), QStringLiteral("X2")});
                 *r.Add() = l;
             }
-            return SaveOutStoreBill(r, edit);
+            return SaveOutStoreBill(MainConnection(), r, edit);
         }
         case 2: {
             TmoveStoreRecords r;
             for (int i = 0; i < lines; ++i)
                 *r.Add() = moveLine(number, date, pick(stores), pick(positions), pick(stores), pick(positions), pick(materials),
                                     pick(batches), quantity(), amount());
-            return SaveMoveBill(r, edit);
+            return SaveMoveBill(MainConnection(), r, edit);
         }
         default: {
             TsyStoreRecords r;
@@ -132,7 +132,7 @@ protected:
                 *r.Add() = plLine(number, date, pick(stores), pick(positions), pick(materials), pick(batches), sign * quantity(),
                                   sign * amount());
             }
-            return SaveProfitLossBill(r, edit);
+            return SaveProfitLossBill(MainConnection(), r, edit);
         }
         }
     }
@@ -445,7 +445,7 @@ TEST_P(StatSearches, ConditionTextsMatchAsTypedAndPrefixesStayPrefixes)
     *out.Add() = l;
     *out.Add() = outLine(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("A"),
                          QStringLiteral("003"), QStringLiteral("P1"), 1, 10);
-    ASSERT_TRUE(SaveOutStoreBill(out, {}).ok());
+    ASSERT_TRUE(SaveOutStoreBill(MainConnection(), out, {}).ok());
     main().run(QStringLiteral("update tb202301_clda set f_zgkc = -1"));
     main().run(QStringLiteral("update tb202301_clypc set f_bzq = 90"));
 

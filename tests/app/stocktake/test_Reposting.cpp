@@ -109,13 +109,13 @@ protected:
                 for (int i = 0; i < lines; ++i)
                     *r.Add() = outLine(bill.second, date(), pick(stores), pick(positions), pick(materials), pick(batches),
                                        1 + rng.bounded(5), amount());
-                result = SaveOutStoreBill(r, edit);
+                result = SaveOutStoreBill(MainConnection(), r, edit);
             } else if (bill.first == "_clyk") {
                 TmoveStoreRecords r;
                 for (int i = 0; i < lines; ++i)
                     *r.Add() = moveLine(bill.second, date(), "01", pick(positions), "02", pick(positions), pick(materials), pick(batches),
                                         1 + rng.bounded(5), amount());
-                result = SaveMoveBill(r, edit);
+                result = SaveMoveBill(MainConnection(), r, edit);
             } else {
                 TsyStoreRecords r;
                 for (int i = 0; i < lines; ++i) {
@@ -123,7 +123,7 @@ protected:
                     *r.Add() = plLine(bill.second, date(), pick(stores), pick(positions), pick(materials), pick(batches),
                                       sign * (1 + rng.bounded(5)), sign * amount());
                 }
-                result = SaveProfitLossBill(r, edit);
+                result = SaveProfitLossBill(MainConnection(), r, edit);
             }
             ASSERT_TRUE(result.ok()) << bill.first.toStdString() << " " << bill.second.toStdString();
             if (!change)

@@ -38,14 +38,14 @@ protected:
         ToutStoreRecords out;
         *out.Add() = outLine("C1", "20230108", "01", "A", "001", "P1", 3, 30);
         *out.Add() = outLine("C1", "20230108", "02", "B", "004", "", 5, 20); // costs more than it came in for: a negative amount
-        ASSERT_TRUE(SaveOutStoreBill(out, {}).ok());
+        ASSERT_TRUE(SaveOutStoreBill(MainConnection(), out, {}).ok());
         TsyStoreRecords pl;
         *pl.Add() = plLine("S1", "20230107", "01", "A", "001", "P2", -1, -12);
         *pl.Add() = plLine("S1", "20230107", "0101", "", "002", "P1", 2, 10);
-        ASSERT_TRUE(SaveProfitLossBill(pl, {}).ok());
+        ASSERT_TRUE(SaveProfitLossBill(MainConnection(), pl, {}).ok());
         TmoveStoreRecords mv;
         *mv.Add() = moveLine("Y1", "20230109", "01", "A", "0101", "", "001", "P1", 2, 20);
-        ASSERT_TRUE(SaveMoveBill(mv, {}).ok());
+        ASSERT_TRUE(SaveMoveBill(MainConnection(), mv, {}).ok());
         main().run("update tb202301_clda set f_zhjj=3.5 where f_clbm='004'");
     }
 

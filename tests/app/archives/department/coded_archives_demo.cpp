@@ -20,7 +20,7 @@ int main(int argc, char **argv)
     if (!db.ok())
         return 1;
     mv::Connection &c = db.conn();
-    SetSysParam(QStringLiteral("CLJB"), QStringLiteral("333"), c, MainConnection());
+    SetSysParam(QStringLiteral("CLJB"), QStringLiteral("333"), c);
     LoadSysParams(MainConnection());
     const QList<QStringList> rows = {{"001", "华东钢铁集团", "1", "0"},
                                      {"001001", "上海宝山钢材经销部", "2", "1"},

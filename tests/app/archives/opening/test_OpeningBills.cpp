@@ -426,7 +426,8 @@ TEST_P(OpeningBills, ASaveEndedByADeadlockRunsAgain)
             conn.run(QStringLiteral("update tb202301_clyhj set f_qcsl=f_qcsl where f_ckbm='0001' and f_clbm='001001'"));
         },
         [&](mv::Connection &conn) { conn.query(QStringLiteral("select pg_advisory_xact_lock(?)"), {billLock}); });
-    const TServiceResult result = SaveOpeningStock(conn, kPeriod, QStringLiteral("2"), {line("0001", "", "001001", "", 2, 20)}, false);
+    const TServiceResult result = SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("2"), {line("0001", "", "001001", "", 2, 20)},
+                                                   false);
     const QString otherError = other.finish();
     main().run(QStringLiteral("reset deadlock_timeout"));
     EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
