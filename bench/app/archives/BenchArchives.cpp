@@ -35,7 +35,7 @@ public:
         LoadSysParams(MainConnection());
         g_sCurPeriod = kPeriod;
         g_sOperatorCode = QStringLiteral("ADMIN");
-        EnsureMaterialNameIndex(kPeriod); // as the start makes it: the import keeps it
+        EnsureMaterialNameIndex(kPeriod, MainConnection()); // as the start makes it: the import keeps it
     }
 };
 

@@ -112,7 +112,7 @@ protected:
                             .productionDate = {},
                             .shelfLife = {},
                             .maker = QStringLiteral("ADMIN")});
-        ASSERT_EQ(SaveOpeningStock(billtest::kPeriod, QStringLiteral("Q1"), opening, true).status, TServiceResult::Done);
+        ASSERT_EQ(SaveOpeningStock(MainConnection(), billtest::kPeriod, QStringLiteral("Q1"), opening, true).status, TServiceResult::Done);
     }
 
     template <typename T>
