@@ -523,7 +523,7 @@ TEST(RightsCheck, NoOpenDatabaseRefusesEveryCommandWithoutOfferingTheLogin)
     // Even the administrator needs a database.
     g_sOperatorCode = QStringLiteral("ADMIN");
     told.clear();
-    EXPECT_FALSE(CheckRight(MainConnection(), QStringLiteral("0201"), tell));
+    EXPECT_FALSE(CheckRight(unopened, QStringLiteral("0201"), tell));
     EXPECT_EQ(told, QList<TUserMessage>{noDatabase});
     EXPECT_EQ(logins, 0);
     SetOperatorLoginRunner(nullptr);
