@@ -40,14 +40,6 @@ QString TMaterial::Table() const
     return TableName(QStringLiteral("_clda"));
 }
 
-mv::Connection &TMaterial::Conn() const
-{
-    TDataSet *q = Query();
-    if (q && q->connection())
-        return *q->connection();
-    return MainConnection();
-}
-
 int TMaterial::SaveRecord()
 {
     int result = 0;
@@ -116,7 +108,7 @@ int TMaterial::saveRow()
 int TMaterial::LoadRecord()
 {
     try {
-        TDataSet q(&MainConnection());
+        TDataSet q(&Conn());
         q.open(QStringLiteral("select * from ") + Table() + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_clbm")), {f_clbm});
         if (q.isEmpty())
             return 0;
@@ -166,7 +158,7 @@ bool TMaterial::DeleteRecord()
 
 TTreeLevel TMaterial::ReadTreeLevel(int level, const QString &parent)
 {
-    const QList<int> lengths = CodeLevelLengths(GetSysParam(QStringLiteral("CLJB")).trimmed());
+    const QList<int> lengths = CodeLevelLengths(GetSysParam(QStringLiteral("CLJB"), Conn()).trimmed());
     const int levelLength = level >= 1 && level <= lengths.size() ? lengths[level - 1] : -1;
 
     QString sql = QStringLiteral("select distinct f_clbm,f_clmc,f_mj from ") + Table() + QStringLiteral(" where f_jb=?");

@@ -50,7 +50,6 @@ public:
 
 private:
     QString Table() const;
-    mv::Connection &Conn() const;
     // The row and its photo written (1 inserted, 2 updated); throws on failure.
     int saveRow();
 };

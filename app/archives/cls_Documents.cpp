@@ -1,6 +1,7 @@
 #include "cls_Documents.h"
 
 #include "Database.h"
+#include "dmd_DataModule.h"
 
 TDocuments::TDocuments(TDataSet **query, const QString &period) : m_pQuery(query), m_sPeriod(period) {}
 
@@ -9,4 +10,12 @@ TDocuments::~TDocuments() = default;
 QString TDocuments::TableName(const QString &suffix) const
 {
     return mv::periodTable(m_sPeriod, suffix);
+}
+
+mv::Connection &TDocuments::Conn() const
+{
+    TDataSet *q = Query();
+    if (q && q->connection())
+        return *q->connection();
+    throw mv::DbError(QStringLiteral("数据库未连接"));
 }

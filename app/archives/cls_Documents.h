@@ -10,6 +10,9 @@
 #include <utility>
 
 class TDataSet;
+namespace mv {
+class Connection;
+}
 
 // One level of a tree-coded archive as a window shows it: the rows whose code fits the
 // level, in ascending code order, and the first stored code of the level that fits no
@@ -58,6 +61,9 @@ public:
 protected:
     // The query the variable holds right now.
     TDataSet *Query() const { return m_pQuery ? *m_pQuery : nullptr; }
+    // The connection of that query: the record's statements and the services it calls run
+    // there. Throws mv::DbError when the query has none.
+    mv::Connection &Conn() const;
     // "tb" + period + "_" + suffix; throws mv::DbError for a period that is not six digits.
     QString TableName(const QString &suffix) const;
 

@@ -27,7 +27,7 @@ TOperatorEntry TOperator::Entry() const
 
 int TOperator::SaveRecord()
 {
-    const TServiceResult result = OperatorAdmin::SaveOperator(m_sPeriod, Entry());
+    const TServiceResult result = OperatorAdmin::SaveOperator(Conn(), m_sPeriod, Entry());
     return result.ok() ? result.saved : 0;
 }
 
@@ -35,17 +35,17 @@ bool TOperator::DeleteRecord()
 {
     // The archive removes an operator without the in-use test of the operator
     // administration; the operator's rights go with it.
-    return OperatorAdmin::DeleteOperator(m_sPeriod, f_czybm, false).ok();
+    return OperatorAdmin::DeleteOperator(Conn(), m_sPeriod, f_czybm, false).ok();
 }
 
 TServiceResult TOperator::Rename(const QString &oldCode)
 {
-    return OperatorAdmin::RenameOperator(m_sPeriod, oldCode, Entry());
+    return OperatorAdmin::RenameOperator(Conn(), m_sPeriod, oldCode, Entry());
 }
 
-bool TOperator::CodeExists(const QString &period, const QString &code)
+bool TOperator::CodeExists(mv::Connection &conn, const QString &period, const QString &code)
 {
-    return OperatorAdmin::OperatorExists(period, code);
+    return OperatorAdmin::OperatorExists(conn, period, code);
 }
 
 QString TOperator::MaxCodeSql(QVariantList &values) const

@@ -7,6 +7,10 @@
 #include "cls_FlatDocuments.h"
 #include "fun_OperatorAdmin.h"
 
+namespace mv {
+class Connection;
+}
+
 class TOperator : public TFlatDocuments, public TOperatorInfo {
 public:
     TOperator(TDataSet **query, const QString &period);
@@ -23,7 +27,7 @@ public:
     TServiceResult Rename(const QString &oldCode);
 
     // Whether a row of the table has the code (the administrator's included).
-    static bool CodeExists(const QString &period, const QString &code);
+    static bool CodeExists(mv::Connection &conn, const QString &period, const QString &code);
 
     TOperatorEntry Entry() const;
 

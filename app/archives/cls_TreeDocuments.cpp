@@ -45,7 +45,7 @@ TTreeLevel TTreeDocuments::ReadTopLevel()
 
 TTreeLevel TTreeDocuments::ReadLevel(int lev, const QString &parent)
 {
-    const QList<int> lengths = CodeLevelLengths(GetSysParam(m_shape.schemeParam).trimmed());
+    const QList<int> lengths = CodeLevelLengths(GetSysParam(m_shape.schemeParam, Conn()).trimmed());
     const QString code = m_shape.codeColumn;
     const int levelLength = lev >= 1 && lev <= lengths.size() ? lengths[lev - 1] : -1;
     auto prefixCondition = [&](QVariantList &values) {

@@ -17,14 +17,14 @@ const QString kNothingImported = QStringLiteral("导入已取消，没有导入�
 
 } // namespace
 
-TImportFailure RunImportRows(int last, int mode, const TImportRowSteps &steps, TImportResult &result, QString *reason)
+TImportFailure RunImportRows(mv::Connection &conn, int last, int mode, const TImportRowSteps &steps, TImportResult &result, QString *reason)
 {
     int row = 0;
     TImportFailure failure = TImportFailure::None;
     QString why;
     const TImportResult counts = result;
     const TServiceResult run = RunUnitOfWork(
-        MainConnection(),
+        conn,
         [&](mv::Connection &) {
             // A run again after a conflict with another desktop counts afresh.
             result = counts;
@@ -187,7 +187,7 @@ bool OpenImportWorkbook(const QString &path, mv::XlsxBook &book, QString *messag
     return true;
 }
 
-TArchiveImportResult ImportArchiveFile(const QString &path, const TArchiveImportSpec &spec, int mode)
+TArchiveImportResult ImportArchiveFile(mv::Connection &conn, const QString &path, const TArchiveImportSpec &spec, int mode)
 {
     TArchiveImportResult result;
     mv::XlsxBook book;
@@ -195,7 +195,7 @@ TArchiveImportResult ImportArchiveFile(const QString &path, const TArchiveImport
         result.status = TArchiveImportResult::NotOpened;
         return result;
     }
-    return ImportArchiveSheet(book.activeSheet(), spec, mode);
+    return ImportArchiveSheet(conn, book.activeSheet(), spec, mode);
 }
 
 TImportResult FailedImportBeforeRows(const mv::DbError &error, const QString &cancelled)
@@ -209,7 +209,7 @@ TImportResult FailedImportBeforeRows(const mv::DbError &error, const QString &ca
 
 namespace {
 
-TArchiveImportResult importSheet(const mv::XlsxSheet &sheet, const TArchiveImportSpec &spec, int mode)
+TArchiveImportResult importSheet(mv::Connection &conn, const mv::XlsxSheet &sheet, const TArchiveImportSpec &spec, int mode)
 {
     TArchiveImportResult result;
     if (!SheetTitlesMatch(sheet, spec.titles)) {
@@ -238,7 +238,6 @@ TArchiveImportResult importSheet(const mv::XlsxSheet &sheet, const TArchiveImpor
         return result;
     }
 
-    mv::Connection &conn = MainConnection();
     QStringList names;
     for (const TArchiveImportColumn &column : spec.columns)
         names.append(column.column);
@@ -267,7 +266,7 @@ TArchiveImportResult importSheet(const mv::XlsxSheet &sheet, const TArchiveImpor
     steps.removeStored = [&](int) { conn.run(QStringLiteral(" delete from ") + table + QStringLiteral(" where ") + keyCondition, key); };
     steps.write = [&](int) { conn.run(insert, values); };
     QString reason;
-    if (RunImportRows(last, mode, steps, result, &reason) != TImportFailure::None) {
+    if (RunImportRows(conn, last, mode, steps, result, &reason) != TImportFailure::None) {
         const int row = result.badRow;
         result = TArchiveImportResult{};
         result.status = TArchiveImportResult::Failed;
@@ -280,10 +279,10 @@ TArchiveImportResult importSheet(const mv::XlsxSheet &sheet, const TArchiveImpor
 
 } // namespace
 
-TArchiveImportResult ImportArchiveSheet(const mv::XlsxSheet &sheet, const TArchiveImportSpec &spec, int mode)
+TArchiveImportResult ImportArchiveSheet(mv::Connection &conn, const mv::XlsxSheet &sheet, const TArchiveImportSpec &spec, int mode)
 {
     try {
-        return importSheet(EnteredSheet(sheet), spec, mode);
+        return importSheet(conn, EnteredSheet(sheet), spec, mode);
     } catch (const mv::DbError &e) {
         // A check of the rows that reads the database failed before anything was written.
         return FailedImportBeforeRows(e, kNothingImported);

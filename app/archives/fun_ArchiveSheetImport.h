@@ -18,6 +18,10 @@
 #include <functional>
 
 namespace mv {
+class Connection;
+}
+
+namespace mv {
 class DbError;
 class XlsxBook;
 class XlsxSheet;
@@ -67,7 +71,8 @@ struct TImportRowSteps {
     std::function<void()> finish;
 };
 enum class TImportFailure { None, Cell, Database };
-TImportFailure RunImportRows(int last, int mode, const TImportRowSteps &steps, TImportResult &result, QString *reason);
+TImportFailure RunImportRows(mv::Connection &conn, int last, int mode, const TImportRowSteps &steps, TImportResult &result,
+                             QString *reason);
 // The message of a write pass that failed: where ("导入Excel第…行时出错", or
 // "保存导入的数据时出错" for a failure that is no row's), the reason when there is one, and on
 // a line of its own that nothing was imported (cancelled).
@@ -122,8 +127,8 @@ QStringList CheckImportCell(int row, const QString &title, const QString &raw, c
 // empty cell taking whenEmpty). Call after CheckImportCell found nothing.
 QVariant ImportCellValue(const QString &raw, const TArchiveImportColumn &column);
 
-TArchiveImportResult ImportArchiveSheet(const mv::XlsxSheet &sheet, const TArchiveImportSpec &spec, int mode);
-TArchiveImportResult ImportArchiveFile(const QString &path, const TArchiveImportSpec &spec, int mode);
+TArchiveImportResult ImportArchiveSheet(mv::Connection &conn, const mv::XlsxSheet &sheet, const TArchiveImportSpec &spec, int mode);
+TArchiveImportResult ImportArchiveFile(mv::Connection &conn, const QString &path, const TArchiveImportSpec &spec, int mode);
 
 // Opens the workbook at path; false with the message why it cannot be read (an old binary
 // .xls workbook is refused with a message that asks for .xlsx).

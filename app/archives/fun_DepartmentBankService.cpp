@@ -17,21 +17,21 @@ QString table(const QString &period)
 
 } // namespace
 
-QList<TBankAccount> Accounts(const QString &period, const QString &departmentCode)
+QList<TBankAccount> Accounts(mv::Connection &conn, const QString &period, const QString &departmentCode)
 {
     QList<TBankAccount> out;
-    QSqlQuery q = MainConnection().query(QStringLiteral("select f_khh,f_zh,f_dh,f_dz from ") + table(period) + QStringLiteral(" where ")
-                                             + mv::textEquals(QStringLiteral("f_bmbm")) + QStringLiteral(" order by f_khh,f_zh"),
-                                         {departmentCode});
+    QSqlQuery q = conn.query(QStringLiteral("select f_khh,f_zh,f_dh,f_dz from ") + table(period) + QStringLiteral(" where ")
+                                 + mv::textEquals(QStringLiteral("f_bmbm")) + QStringLiteral(" order by f_khh,f_zh"),
+                             {departmentCode});
     while (q.next())
         out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
     return out;
 }
 
-TServiceResult SaveAccounts(const QString &period, const QString &departmentCode, const QList<TBankAccount> &accounts)
+TServiceResult SaveAccounts(mv::Connection &conn, const QString &period, const QString &departmentCode, const QList<TBankAccount> &accounts)
 {
     return RunUnitOfWork(
-        MainConnection(),
+        conn,
         [&](mv::Connection &conn) {
             conn.run(QStringLiteral("delete from ") + table(period) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_bmbm")),
                      {departmentCode});
@@ -45,10 +45,11 @@ TServiceResult SaveAccounts(const QString &period, const QString &departmentCode
         QStringLiteral("保存银行帐号时出错，保存的帐号没有改变。"));
 }
 
-TServiceResult DeleteAccount(const QString &period, const QString &departmentCode, const QString &bank, const QString &account)
+TServiceResult DeleteAccount(mv::Connection &conn, const QString &period, const QString &departmentCode, const QString &bank,
+                             const QString &account)
 {
     return RunUnitOfWork(
-        MainConnection(),
+        conn,
         [&](mv::Connection &conn) {
             conn.run(QStringLiteral("delete from ") + table(period) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_bmbm"))
                          + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_khh")) + QStringLiteral(" and ")

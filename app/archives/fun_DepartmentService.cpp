@@ -27,26 +27,26 @@ QString Table(const QString &period)
     return mv::periodTable(period, QStringLiteral("_bmda"));
 }
 
-TServiceResult Save(const QString &period, const TDepartmentEntry &entry)
+TServiceResult Save(mv::Connection &conn, const QString &period, const TDepartmentEntry &entry)
 {
     auto dept = record(period);
     dept->f_bmbm = entry.code;
     dept->f_bmmc = entry.name;
     dept->f_fzr = entry.person;
     return SaveCodedRecord(
-        *dept, entry.code, [&](int level) { dept->f_jb = QString::number(level); }, kTexts);
+        conn, *dept, entry.code, [&](int level) { dept->f_jb = QString::number(level); }, kTexts);
 }
 
-QString DeleteRefusal(const QString &period, const QString &code)
+QString DeleteRefusal(mv::Connection &conn, const QString &period, const QString &code)
 {
-    return CodedDeleteRefusal(*record(period), code, kTexts);
+    return CodedDeleteRefusal(conn, *record(period), code, kTexts);
 }
 
-TServiceResult Delete(const QString &period, const QString &code)
+TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &code)
 {
     auto dept = record(period);
     dept->f_bmbm = code;
-    return DeleteCodedRecord(*dept, code, kTexts, [&]() -> QString {
+    return DeleteCodedRecord(conn, *dept, code, kTexts, [&]() -> QString {
         for (const char *suffix : {"_clrk", "_clck"})
             if (ArchiveCodeExists(mv::periodTable(period, QString::fromLatin1(suffix)), QStringLiteral("bmbm"), code))
                 return CodeInUseMessage(QStringLiteral("部门编码："), code, 0);
@@ -80,9 +80,9 @@ TArchiveImportSpec ImportSpec(const QString &period, const QList<int> &levelLeng
     return spec;
 }
 
-bool RebuildLevels(const QString &period)
+bool RebuildLevels(mv::Connection &conn, const QString &period)
 {
-    return RebuildCodedLevels(*record(period));
+    return RebuildCodedLevels(conn, *record(period));
 }
 
 } // namespace DepartmentService

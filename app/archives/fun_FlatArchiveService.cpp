@@ -31,10 +31,10 @@ QString inUseRefusal(const QString &label, const QString &period, const QString 
 
 // The record's delete in a unit of work of its own, unless refusal (asked inside it) says why
 // not. A failure is told in the words of its kind.
-TServiceResult deleteUnlessRefused(TFlatDocuments &record, const std::function<QString()> &refusal)
+TServiceResult deleteUnlessRefused(mv::Connection &conn, TFlatDocuments &record, const std::function<QString()> &refusal)
 {
     return RunUnitOfWork(
-        MainConnection(),
+        conn,
         [&](mv::Connection &) {
             const QString why = refusal();
             if (!why.isEmpty())
@@ -62,11 +62,11 @@ QString InUseRefusal(const QString &period, const QString &code, int mode)
     return inUseRefusal(CodeLabel(), period, code, mode, {{"_clyhj", "ckbm"}, {"_clypc", "ckbm"}});
 }
 
-TServiceResult Delete(const QString &period, const QString &code)
+TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &code)
 {
     TStoreRoom record(&CreatePOSDM()->POSelect, period);
     record.f_ckbm = code;
-    return deleteUnlessRefused(record, [&] { return InUseRefusal(period, code, 0); });
+    return deleteUnlessRefused(conn, record, [&] { return InUseRefusal(period, code, 0); });
 }
 
 } // namespace StoreRoomService
@@ -83,11 +83,11 @@ QString InUseRefusal(const QString &period, const QString &code, int mode)
     return inUseRefusal(CodeLabel(), period, code, mode, {{"_clrk", "ywybm"}, {"_clck", "clybm"}});
 }
 
-TServiceResult Delete(const QString &period, const QString &code)
+TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &code)
 {
     TMaterialMan record(&CreatePOSDM()->POSelect, period);
     record.f_clybm = code;
-    return deleteUnlessRefused(record, [&] { return InUseRefusal(period, code, 0); });
+    return deleteUnlessRefused(conn, record, [&] { return InUseRefusal(period, code, 0); });
 }
 
 } // namespace MaterialManService
@@ -104,12 +104,12 @@ QString InUseRefusal(const QString &period, const QString &storeCode, const QStr
     return PositionHasBusiness(period, storeCode, position) ? CodeInUseMessage(CodeLabel(), position, mode) : QString();
 }
 
-TServiceResult Delete(const QString &period, const QString &storeCode, const QString &position)
+TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &storeCode, const QString &position)
 {
     TStoreRoomPosition record(&CreatePOSDM()->POSelect, period);
     record.f_ckbm = storeCode;
     record.f_cwbm = position;
-    return deleteUnlessRefused(record, [&] { return InUseRefusal(period, storeCode, position, 0); });
+    return deleteUnlessRefused(conn, record, [&] { return InUseRefusal(period, storeCode, position, 0); });
 }
 
 } // namespace StoreRoomPositionService

@@ -9,6 +9,10 @@
 
 #include <QString>
 
+namespace mv {
+class Connection;
+}
+
 namespace StoreRoomService {
 
 // "仓库编码：", the label every message of the archive starts with.
@@ -18,7 +22,7 @@ QString CodeLabel();
 QString InUseRefusal(const QString &period, const QString &code, int mode);
 // Deletes the store room, refused with InUseRefusal(…, 0) while it is in use; failed (without
 // a message) when the statement fails, and then nothing is changed.
-TServiceResult Delete(const QString &period, const QString &code);
+TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &code);
 
 } // namespace StoreRoomService
 
@@ -28,7 +32,7 @@ namespace MaterialManService {
 QString CodeLabel();
 // The same rule over the in-store lines (f_ywybm) and the out-store lines (f_clybm).
 QString InUseRefusal(const QString &period, const QString &code, int mode);
-TServiceResult Delete(const QString &period, const QString &code);
+TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &code);
 
 } // namespace MaterialManService
 
@@ -39,6 +43,6 @@ QString CodeLabel();
 // The same rule over the period's stock totals (by material or by batch) of the position in
 // its store room.
 QString InUseRefusal(const QString &period, const QString &storeCode, const QString &position, int mode);
-TServiceResult Delete(const QString &period, const QString &storeCode, const QString &position);
+TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &storeCode, const QString &position);
 
 } // namespace StoreRoomPositionService

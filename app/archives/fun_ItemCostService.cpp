@@ -28,26 +28,26 @@ QString Table(const QString &period)
     return mv::periodTable(period, QStringLiteral("_xmcbda"));
 }
 
-TServiceResult Save(const QString &period, const TItemCostInfo &info)
+TServiceResult Save(mv::Connection &conn, const QString &period, const TItemCostInfo &info)
 {
     auto item = record(period);
     item->f_xmbm = info.f_xmbm;
     item->f_xmmc = info.f_xmmc;
     item->f_bz = info.f_bz;
     return SaveCodedRecord(
-        *item, info.f_xmbm, [&](int level) { item->f_jb = QString::number(level); }, kTexts);
+        conn, *item, info.f_xmbm, [&](int level) { item->f_jb = QString::number(level); }, kTexts);
 }
 
-QString DeleteRefusal(const QString &period, const QString &code)
+QString DeleteRefusal(mv::Connection &conn, const QString &period, const QString &code)
 {
-    return CodedDeleteRefusal(*record(period), code, kTexts);
+    return CodedDeleteRefusal(conn, *record(period), code, kTexts);
 }
 
-TServiceResult Delete(const QString &period, const QString &code)
+TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &code)
 {
     auto item = record(period);
     item->f_xmbm = code;
-    return DeleteCodedRecord(*item, code, kTexts, [&]() -> QString {
+    return DeleteCodedRecord(conn, *item, code, kTexts, [&]() -> QString {
         // Every line counts, those of deleted bills too: their postings may be restored.
         if (ArchiveCodeExists(mv::periodTable(period, QStringLiteral("_clck")), QStringLiteral("xmbm"), code))
             return CodeInUseMessage(QStringLiteral("项目成本编码："), code, 0);
@@ -55,9 +55,9 @@ TServiceResult Delete(const QString &period, const QString &code)
     });
 }
 
-bool RebuildLevels(const QString &period)
+bool RebuildLevels(mv::Connection &conn, const QString &period)
 {
-    return RebuildCodedLevels(*record(period));
+    return RebuildCodedLevels(conn, *record(period));
 }
 
 } // namespace ItemCostService

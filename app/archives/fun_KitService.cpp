@@ -35,35 +35,35 @@ bool codeExists(mv::Connection &conn, const QString &period, const QString &code
 
 } // namespace
 
-QList<TKitHead> Kits(const QString &period)
+QList<TKitHead> Kits(mv::Connection &conn, const QString &period)
 {
     QList<TKitHead> kits;
-    QSqlQuery q = MainConnection().query(QStringLiteral("select f_tcbm,f_tcmc from ") + heads(period) + QStringLiteral(" order by f_tcbm"));
+    QSqlQuery q = conn.query(QStringLiteral("select f_tcbm,f_tcmc from ") + heads(period) + QStringLiteral(" order by f_tcbm"));
     while (q.next())
         kits.append({q.value(0).toString().trimmed(), q.value(1).toString()});
     return kits;
 }
 
-QList<TKitLine> Content(const QString &period, const QString &kitCode)
+QList<TKitLine> Content(mv::Connection &conn, const QString &period, const QString &kitCode)
 {
     QList<TKitLine> result;
-    QSqlQuery q = MainConnection().query(QStringLiteral("select a.f_clbm,a.f_clmc,b.f_bzsl from ")
-                                             + mv::periodTable(period, QStringLiteral("_clda")) + QStringLiteral(" a,") + lines(period)
-                                             + QStringLiteral(" b where ") + mv::textKey(QStringLiteral("a.f_clbm")) + QStringLiteral("=")
-                                             + mv::textKey(QStringLiteral("b.f_spbm")) + QStringLiteral(" and ")
-                                             + mv::textEquals(QStringLiteral("b.f_tcbm")) + QStringLiteral(" order by a.f_clbm"),
-                                         {kitCode});
+    QSqlQuery q = conn.query(QStringLiteral("select a.f_clbm,a.f_clmc,b.f_bzsl from ") + mv::periodTable(period, QStringLiteral("_clda"))
+                                 + QStringLiteral(" a,") + lines(period) + QStringLiteral(" b where ")
+                                 + mv::textKey(QStringLiteral("a.f_clbm")) + QStringLiteral("=") + mv::textKey(QStringLiteral("b.f_spbm"))
+                                 + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("b.f_tcbm"))
+                                 + QStringLiteral(" order by a.f_clbm"),
+                             {kitCode});
     while (q.next())
         result.append({q.value(0).toString(), q.value(1).toString(), FormatDecimal(DecimalKind::Quantity, q.value(2).toDouble())});
     return result;
 }
 
-bool KitCodeExists(const QString &period, const QString &code)
+bool KitCodeExists(mv::Connection &conn, const QString &period, const QString &code)
 {
-    return codeExists(MainConnection(), period, code);
+    return codeExists(conn, period, code);
 }
 
-TServiceResult Create(const QString &period, const QString &code, const QString &name)
+TServiceResult Create(mv::Connection &conn, const QString &period, const QString &code, const QString &name)
 {
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,8}$"));
     if (!digits.match(code).hasMatch())
@@ -71,7 +71,7 @@ TServiceResult Create(const QString &period, const QString &code, const QString 
     if (name.size() > 40)
         return TServiceResult::refused(QStringLiteral("套件名称不能超过40个字！"));
     return RunUnitOfWork(
-        MainConnection(),
+        conn,
         [&](mv::Connection &conn) {
             // Under the insert's transaction, so a code another desktop just took is told as taken.
             if (codeExists(conn, period, code))
@@ -82,12 +82,12 @@ TServiceResult Create(const QString &period, const QString &code, const QString 
         PrefixedFailure(QStringLiteral("保存套件时出错，套件没有保存：")));
 }
 
-TServiceResult Rename(const QString &period, const QString &code, const QString &name)
+TServiceResult Rename(mv::Connection &conn, const QString &period, const QString &code, const QString &name)
 {
     if (name.size() > 40)
         return TServiceResult::refused(QStringLiteral("套件名称不能超过40个字！"));
     return RunUnitOfWork(
-        MainConnection(),
+        conn,
         [&](mv::Connection &conn) {
             conn.run(QStringLiteral("update ") + heads(period) + QStringLiteral(" set f_tcmc=? where ")
                          + mv::textEquals(QStringLiteral("f_tcbm")),
@@ -97,10 +97,10 @@ TServiceResult Rename(const QString &period, const QString &code, const QString 
         PrefixedFailure(QStringLiteral("修改套件名称时出错，名称没有改变：")));
 }
 
-TServiceResult Delete(const QString &period, const QString &code)
+TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &code)
 {
     return RunUnitOfWork(
-        MainConnection(),
+        conn,
         [&](mv::Connection &conn) {
             conn.run(QStringLiteral("Delete from ") + heads(period) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_tcbm")),
                      {code});
@@ -111,14 +111,14 @@ TServiceResult Delete(const QString &period, const QString &code)
         PrefixedFailure(QStringLiteral("删除套件时出错，套件没有删除：")));
 }
 
-QString DuplicateCode(const QList<TKitLine> &kitLines)
+QString DuplicateCode(mv::Connection &conn, const QList<TKitLine> &kitLines)
 {
     QSet<QString> seen;
     for (const TKitLine &line : kitLines) {
         const QString code = line.code.trimmed();
         if (code.isEmpty())
             continue;
-        const QString key = mv::compareKey(code, MainConnection().kind());
+        const QString key = mv::compareKey(code, conn.kind());
         if (seen.contains(key))
             return code;
         seen.insert(key);
@@ -137,9 +137,9 @@ bool ParseQuantity(const QString &text, double *value)
     return true;
 }
 
-TServiceResult SaveContent(const QString &period, const QString &kitCode, const QList<TKitLine> &kitLines)
+TServiceResult SaveContent(mv::Connection &conn, const QString &period, const QString &kitCode, const QList<TKitLine> &kitLines)
 {
-    const QString duplicate = DuplicateCode(kitLines);
+    const QString duplicate = DuplicateCode(conn, kitLines);
     if (!duplicate.isEmpty())
         return TServiceResult::refused(QStringLiteral("存在重复的商品编码%1，请检查！").arg(duplicate));
     QList<QPair<QString, double>> rows;
@@ -154,7 +154,7 @@ TServiceResult SaveContent(const QString &period, const QString &kitCode, const 
         rows.append({code, value});
     }
     return RunUnitOfWork(
-        MainConnection(),
+        conn,
         [&](mv::Connection &conn) {
             conn.run(QStringLiteral("delete from ") + lines(period) + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_tcbm")),
                      {kitCode});

@@ -9,6 +9,10 @@
 #include <QList>
 #include <QString>
 
+namespace mv {
+class Connection;
+}
+
 struct TKitHead {
     QString code;
     QString name;
@@ -25,27 +29,27 @@ struct TKitLine {
 namespace KitService {
 
 // Every kit in code order.
-QList<TKitHead> Kits(const QString &period);
+QList<TKitHead> Kits(mv::Connection &conn, const QString &period);
 // The kit's lines whose material is still in the material archive, each quantity with the
 // quantity decimals. Database errors throw.
-QList<TKitLine> Content(const QString &period, const QString &kitCode);
-bool KitCodeExists(const QString &period, const QString &code);
+QList<TKitLine> Content(mv::Connection &conn, const QString &period, const QString &kitCode);
+bool KitCodeExists(mv::Connection &conn, const QString &period, const QString &code);
 
 // A new kit: the code 1 to 8 digits, not stored yet ("套件编码<code>已存在，请检查！"); the
 // name at most 40 characters.
-TServiceResult Create(const QString &period, const QString &code, const QString &name);
+TServiceResult Create(mv::Connection &conn, const QString &period, const QString &code, const QString &name);
 // A new name for a stored kit.
-TServiceResult Rename(const QString &period, const QString &code, const QString &name);
+TServiceResult Rename(mv::Connection &conn, const QString &period, const QString &code, const QString &name);
 // The kit and its contents.
-TServiceResult Delete(const QString &period, const QString &code);
+TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &code);
 
 // The first material code that stands in two lines ("" when none); lines without a code do
 // not count.
-QString DuplicateCode(const QList<TKitLine> &lines);
+QString DuplicateCode(mv::Connection &conn, const QList<TKitLine> &lines);
 // The quantity text as a number; false for a text that is not (yet) one, such as "." or "-".
 bool ParseQuantity(const QString &text, double *value);
 // The kit's contents replaced by the lines that have both a code and a quantity. Refused
 // with "存在重复的商品编码<code>，请检查！" for a material in two lines.
-TServiceResult SaveContent(const QString &period, const QString &kitCode, const QList<TKitLine> &lines);
+TServiceResult SaveContent(mv::Connection &conn, const QString &period, const QString &kitCode, const QList<TKitLine> &lines);
 
 } // namespace KitService

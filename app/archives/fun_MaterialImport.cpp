@@ -78,7 +78,8 @@ QVariant cellValue(const mv::XlsxSheet &sheet, int row, int col)
 
 } // namespace
 
-TMaterialImportResult ImportMaterialsFromFile(const QString &path, int mode, const QString &period, TDataSet *existing)
+TMaterialImportResult ImportMaterialsFromFile(mv::Connection &conn, const QString &path, int mode, const QString &period,
+                                              TDataSet *existing)
 {
     TMaterialImportResult result;
     if (IsOldBinaryWorkbook(path)) {
@@ -93,12 +94,12 @@ TMaterialImportResult ImportMaterialsFromFile(const QString &path, int mode, con
         result.message = error.isEmpty() ? QStringLiteral("工作簿中没有工作表") : error;
         return result;
     }
-    return ImportMaterialSheet(book.activeSheet(), mode, period, existing);
+    return ImportMaterialSheet(conn, book.activeSheet(), mode, period, existing);
 }
 
 namespace {
 
-TMaterialImportResult importSheet(const mv::XlsxSheet &sheet, int mode, const QString &period, TDataSet *existing)
+TMaterialImportResult importSheet(mv::Connection &conn, const mv::XlsxSheet &sheet, int mode, const QString &period, TDataSet *existing)
 {
     TMaterialImportResult result;
     // One caption in its place is enough to take the sheet for a material sheet.
@@ -114,7 +115,7 @@ TMaterialImportResult importSheet(const mv::XlsxSheet &sheet, int mode, const QS
     const int n = SheetLastRow(sheet);
     result.dataRows = n > 1 ? n - 1 : 0;
     if (result.dataRows == 0) {
-        RebuildMaterialLevels(period);
+        RebuildMaterialLevels(conn, period);
         return result;
     }
 
@@ -134,7 +135,6 @@ TMaterialImportResult importSheet(const mv::XlsxSheet &sheet, int mode, const QS
         return result;
     }
 
-    mv::Connection &conn = MainConnection();
     const QString table = mv::periodTable(period, QStringLiteral("_clda"));
     // The codes already in the table, by the key they compare with.
     QHash<QString, QStringList> stored;
@@ -185,7 +185,7 @@ TMaterialImportResult importSheet(const mv::XlsxSheet &sheet, int mode, const QS
     };
     steps.finish = [&] { nameIndex->resume(); };
     QString reason;
-    const TImportFailure failure = RunImportRows(n, mode, steps, result, &reason);
+    const TImportFailure failure = RunImportRows(conn, n, mode, steps, result, &reason);
     if (failure != TImportFailure::None) {
         const int row = result.badRow;
         result = TMaterialImportResult{};
@@ -202,27 +202,28 @@ TMaterialImportResult importSheet(const mv::XlsxSheet &sheet, int mode, const QS
     }
     // Rebuilding twice leaves the same levels and leaf flags as rebuilding after every row:
     // the first pass sets the levels, the second counts the children by them.
-    RebuildMaterialLevels(period);
-    RebuildMaterialLevels(period);
+    RebuildMaterialLevels(conn, period);
+    RebuildMaterialLevels(conn, period);
     return result;
 }
 
 } // namespace
 
-TMaterialImportResult ImportMaterialSheet(const mv::XlsxSheet &sheet, int mode, const QString &period, TDataSet *existing)
+TMaterialImportResult ImportMaterialSheet(mv::Connection &conn, const mv::XlsxSheet &sheet, int mode, const QString &period,
+                                          TDataSet *existing)
 {
     try {
-        return importSheet(EnteredSheet(sheet), mode, period, existing);
+        return importSheet(conn, EnteredSheet(sheet), mode, period, existing);
     } catch (const mv::DbError &e) {
         // A read before the rows go in (the code levels, the stored codes) that failed.
         return FailedImportBeforeRows(e, kCancelled);
     }
 }
 
-bool RebuildMaterialLevels(const QString &period)
+bool RebuildMaterialLevels(mv::Connection &conn, const QString &period)
 {
     return RunUnitOfWork(
-               MainConnection(),
+               conn,
                [&](mv::Connection &) {
                    RebuildCodeLevels(mv::periodTable(period, QStringLiteral("_clda")), QStringLiteral("Cljb"), QStringLiteral("Clbm"));
                    return TServiceResult::done();

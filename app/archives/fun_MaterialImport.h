@@ -19,6 +19,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace mv {
+class Connection;
+}
+
 class TDataSet;
 namespace mv {
 class XlsxSheet;
@@ -36,9 +40,11 @@ extern const QStringList g_slMaterialImportCaptions;
 // Imports the active sheet of the workbook at path into "tb" + period + "_clda" on the main
 // connection. An old binary workbook (.xls) is refused with a message that asks for .xlsx.
 // existing: the data set the existing codes are read with (the main connection's when null).
-TMaterialImportResult ImportMaterialsFromFile(const QString &path, int mode, const QString &period, TDataSet *existing = nullptr);
-TMaterialImportResult ImportMaterialSheet(const mv::XlsxSheet &sheet, int mode, const QString &period, TDataSet *existing = nullptr);
+TMaterialImportResult ImportMaterialsFromFile(mv::Connection &conn, const QString &path, int mode, const QString &period,
+                                              TDataSet *existing = nullptr);
+TMaterialImportResult ImportMaterialSheet(mv::Connection &conn, const mv::XlsxSheet &sheet, int mode, const QString &period,
+                                          TDataSet *existing = nullptr);
 
 // Rebuilds the level and leaf columns of the period's material table in a transaction of
 // its own; a failure is rolled back and not reported. False when it was rolled back.
-bool RebuildMaterialLevels(const QString &period);
+bool RebuildMaterialLevels(mv::Connection &conn, const QString &period);

@@ -62,7 +62,7 @@ bool HasNoBusiness(const QString &period, const QString &code)
     return quantity < 0.000001 && amount < 0.000001;
 }
 
-TServiceResult Save(const QString &period, TMaterialInfo info, const QByteArray &photo)
+TServiceResult Save(mv::Connection &conn, const QString &period, TMaterialInfo info, const QByteArray &photo)
 {
     const QList<int> lengths = levelLengths();
     const int level = CodeLevelOf(info.f_clbm, lengths);
@@ -76,7 +76,7 @@ TServiceResult Save(const QString &period, TMaterialInfo info, const QByteArray 
             return QStringLiteral("输入材料编码的上级编码不存在！\r\n无法保存！");
         // A leaf with stock movements does not become a category.
         if (!parent.isEmpty() && !ArchiveCodeExists(Table(period), QStringLiteral("clbm"), info.f_clbm)
-            && !CodeHasChildRows(Table(period), kCode, parent) && !HasNoBusiness(period, parent))
+            && !CodeHasChildRows(Table(period), kCode, parent, conn) && !HasNoBusiness(period, parent))
             return QStringLiteral("此材料已有业务发生，不能增加次级材料！");
         return QString();
     };
@@ -88,15 +88,15 @@ TServiceResult Save(const QString &period, TMaterialInfo info, const QByteArray 
     static_cast<TMaterialInfo &>(*material) = info;
     material->f_jb = QString::number(level);
     material->Photo = photo;
-    return SaveTreeRecord(*material, parent, QStringLiteral("保存材料信息的过程中，出现异常错误。"), refusal);
+    return SaveTreeRecord(conn, *material, parent, QStringLiteral("保存材料信息的过程中，出现异常错误。"), refusal);
 }
 
-TServiceResult Delete(const QString &period, const QString &code)
+TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &code)
 {
     const QList<int> lengths = levelLengths();
     auto material = record(period);
     material->f_clbm = code;
-    return DeleteTreeRecord(*material, Table(period), kCode, ParentCodeOf(code, CodeLevelOf(code, lengths), lengths),
+    return DeleteTreeRecord(conn, *material, Table(period), kCode, ParentCodeOf(code, CodeLevelOf(code, lengths), lengths),
                             QStringLiteral("删除材料信息时，出现异常错误。"), [&] {
                                 return HasNoBusiness(period, code) ? QString() : QStringLiteral("此材料已有业务发生，不能删除此材料！");
                             });

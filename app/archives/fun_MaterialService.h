@@ -10,6 +10,10 @@
 #include <QByteArray>
 #include <QString>
 
+namespace mv {
+class Connection;
+}
+
 namespace MaterialService {
 
 // "tb" + period + "_clda".
@@ -22,9 +26,9 @@ bool HasNoBusiness(const QString &period, const QString &code);
 // 定义！", "输入材料编码的上级编码不存在！\r\n无法保存！" or, for the first material under a
 // material with movements, "此材料已有业务发生，不能增加次级材料！"; failed with
 // "保存材料信息的过程中，出现异常错误。".
-TServiceResult Save(const QString &period, TMaterialInfo info, const QByteArray &photo);
+TServiceResult Save(mv::Connection &conn, const QString &period, TMaterialInfo info, const QByteArray &photo);
 // Deletes the material: refused with "此材料已有业务发生，不能删除此材料！"; failed with
 // "删除材料信息时，出现异常错误。".
-TServiceResult Delete(const QString &period, const QString &code);
+TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &code);
 
 } // namespace MaterialService

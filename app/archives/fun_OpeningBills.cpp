@@ -137,18 +137,18 @@ QByteArray OpeningRowsStamp(mv::Connection &conn, const QString &table, const QS
     return mv::rowsStamp(conn, QStringLiteral("select * from ") + table + QStringLiteral(" where ") + rows.where, rows.values);
 }
 
-QByteArray OpeningBillStamp(TOpeningBillKind kind, const QString &period, const QString &billNo)
+QByteArray OpeningBillStamp(mv::Connection &conn, TOpeningBillKind kind, const QString &period, const QString &billNo)
 {
-    return OpeningRowsStamp(MainConnection(), mv::periodTable(period, OpeningBillTableSuffix(kind)), billNo);
+    return OpeningRowsStamp(conn, mv::periodTable(period, OpeningBillTableSuffix(kind)), billNo);
 }
 
-TServiceResult RunOpeningSave(const QString &period, const QString &suffix, const QString &billNo, const TOpeningLoadedBill *loaded,
-                              const QStringList &makers, const TOpeningBegin &begin, const TOpeningTakeBack &takeBack,
-                              const TOpeningStep &write, const std::function<void()> &settle)
+TServiceResult RunOpeningSave(mv::Connection &conn, const QString &period, const QString &suffix, const QString &billNo,
+                              const TOpeningLoadedBill *loaded, const QStringList &makers, const TOpeningBegin &begin,
+                              const TOpeningTakeBack &takeBack, const TOpeningStep &write, const std::function<void()> &settle)
 {
     const QString table = mv::periodTable(period, suffix);
     return RunUnitOfWork(
-        MainConnection(),
+        conn,
         [&](mv::Connection &conn) {
             QStringList locked{billNo};
             if (loaded)
@@ -207,12 +207,12 @@ TServiceResult RunOpeningSave(const QString &period, const QString &suffix, cons
         QStringLiteral("数据写库错误"), TUnitStart::Afresh);
 }
 
-TServiceResult RunOpeningDelete(const QString &period, const QString &suffix, const TOpeningLoadedBill &loaded, const TOpeningStep &begin,
-                                const TOpeningTakeBack &takeBack)
+TServiceResult RunOpeningDelete(mv::Connection &conn, const QString &period, const QString &suffix, const TOpeningLoadedBill &loaded,
+                                const TOpeningStep &begin, const TOpeningTakeBack &takeBack)
 {
     const QString table = mv::periodTable(period, suffix);
     return RunUnitOfWork(
-        MainConnection(),
+        conn,
         [&](mv::Connection &conn) {
             LockBill(conn, period, suffix, loaded.billNo);
             const TOpeningNumberRows rows = OpeningNumberRows(conn, table, loaded.billNo);
@@ -226,7 +226,7 @@ TServiceResult RunOpeningDelete(const QString &period, const QString &suffix, co
         QStringLiteral("删单出现问题！"), TUnitStart::Afresh);
 }
 
-TServiceResult SaveOpeningBill(TOpeningBillKind kind, const QString &period, const TOpeningBillHead &head,
+TServiceResult SaveOpeningBill(mv::Connection &conn, TOpeningBillKind kind, const QString &period, const TOpeningBillHead &head,
                                const QList<TOpeningBillLine> &lines, const TOpeningLoadedBill *loaded)
 {
     const bool dues = kind == TOpeningBillKind::Dues;
@@ -240,7 +240,7 @@ TServiceResult SaveOpeningBill(TOpeningBillKind kind, const QString &period, con
     std::optional<TOpeningNumberForm> listNumbers;
     QList<QPair<double, double>> numbers;
     return RunOpeningSave(
-        period, OpeningBillTableSuffix(kind), head.billNo, loaded, {head.maker},
+        conn, period, OpeningBillTableSuffix(kind), head.billNo, loaded, {head.maker},
         [&](mv::Connection &conn, const TStoredBill *) {
             poster.reset();
             poster.emplace(conn, period);
@@ -279,11 +279,11 @@ TServiceResult SaveOpeningBill(TOpeningBillKind kind, const QString &period, con
         });
 }
 
-TServiceResult DeleteOpeningBill(TOpeningBillKind kind, const QString &period, const TOpeningLoadedBill &loaded)
+TServiceResult DeleteOpeningBill(mv::Connection &conn, TOpeningBillKind kind, const QString &period, const TOpeningLoadedBill &loaded)
 {
     std::optional<TStockPoster> poster;
     return RunOpeningDelete(
-        period, OpeningBillTableSuffix(kind), loaded,
+        conn, period, OpeningBillTableSuffix(kind), loaded,
         [&](mv::Connection &conn) {
             poster.reset();
             poster.emplace(conn, period);
@@ -293,17 +293,18 @@ TServiceResult DeleteOpeningBill(TOpeningBillKind kind, const QString &period, c
         });
 }
 
-QList<TOpeningBillRow> LoadOpeningBill(TOpeningBillKind kind, const QString &p, const QString &billNo, QByteArray *stamp)
+QList<TOpeningBillRow> LoadOpeningBill(mv::Connection &conn, TOpeningBillKind kind, const QString &p, const QString &billNo,
+                                       QByteArray *stamp)
 {
     if (stamp)
-        *stamp = OpeningBillStamp(kind, p, billNo);
+        *stamp = OpeningBillStamp(conn, kind, p, billNo);
     const bool dues = kind == TOpeningBillKind::Dues;
     const QString goodsColumns = dues ? QStringLiteral("'' as f_doc,'' as f_docdate,0 as f_jxsj")
                                       : QStringLiteral("a.") + documentColumn(kind) + QStringLiteral(" as f_doc,a.")
                                             + documentDateColumn(kind) + QStringLiteral(" as f_docdate,a.f_jxsj");
     const QString table = mv::periodTable(p, OpeningBillTableSuffix(kind));
-    const TOpeningNumberRows number = OpeningNumberRows(MainConnection(), table, billNo, QStringLiteral("a"));
-    TDataSet s(&MainConnection());
+    const TOpeningNumberRows number = OpeningNumberRows(conn, table, billNo, QStringLiteral("a"));
+    TDataSet s(&conn);
     s.open(QStringLiteral("select b.f_bmmc,c.f_gysmc,d.f_czymc,a.f_djh,a.f_dnxh,a.f_cshrq,a.f_bmbm,a.f_gysbm,a.") + amountColumn(kind)
                + QStringLiteral(" as f_amount,") + goodsColumns + QStringLiteral(",a.f_bz,a.f_zdrbm from ((") + table
                + QStringLiteral(" a left join ") + mv::periodTable(p, QStringLiteral("_bmda")) + QStringLiteral(" b on ")
@@ -359,20 +360,20 @@ bool IsRealDottedDate(const QString &text)
 // ---------------------------------------------------------------------------------------
 // Numbering
 
-QString HighestOpeningNumberOf(const QString &table)
+QString HighestOpeningNumberOf(mv::Connection &conn, const QString &table)
 {
     // Each number stands on as many rows as its bill has lines: the distinct numbers are found
     // one after another by the table's key (number, line), each the least above the one before,
     // rather than every row of the table being read and sorted.
-    const QVariant v = MainConnection().scalar(
-        QStringLiteral("with recursive n(d) as (select min(f_djh) from ") + table
-        + QStringLiteral(" union all select (select min(f_djh) from ") + table
-        + QStringLiteral(" where f_djh>n.d) from n where n.d is not null) "
-                         "select d from n where d is not null order by length(rtrim(d)) desc, d desc limit 1"));
+    const QVariant v = conn.scalar(QStringLiteral("with recursive n(d) as (select min(f_djh) from ") + table
+                                   + QStringLiteral(" union all select (select min(f_djh) from ") + table
+                                   + QStringLiteral(" where f_djh>n.d) from n where n.d is not null) "
+                                                    "select d from n where d is not null order by length(rtrim(d)) desc, d desc limit 1"));
     return v.isValid() ? v.toString().trimmed() : QString();
 }
 
-QString ProposeOpeningNumber(const QString &valueName, const QString &table, mv::DbKind kind, const QString &fieldText)
+QString ProposeOpeningNumber(mv::Connection &conn, const QString &valueName, const QString &table, mv::DbKind kind,
+                             const QString &fieldText)
 {
     mv::Registry reg;
     if (!reg.openKey(g_sOpeningBillKey, true))
@@ -385,7 +386,7 @@ QString ProposeOpeningNumber(const QString &valueName, const QString &table, mv:
     if (number.isEmpty())
         return QString();
     if (kind == mv::DbKind::Jet)
-        number = HighestOpeningNumberOf(table);
+        number = HighestOpeningNumberOf(conn, table);
     return NextBillNumberAfter(number);
 }
 

@@ -116,7 +116,7 @@ qsizetype StoredColumnAt(const TStoredBill &stored, const QString &column);
 // opening rows are removed, never marked deleted, so all of them count. Empty without rows.
 QByteArray OpeningRowsStamp(mv::Connection &conn, const QString &table, const QString &billNo);
 // The stamp of the bill's rows on the main connection.
-QByteArray OpeningBillStamp(TOpeningBillKind kind, const QString &period, const QString &billNo);
+QByteArray OpeningBillStamp(mv::Connection &conn, TOpeningBillKind kind, const QString &period, const QString &billNo);
 
 // The frame of every opening save (opening stock too) in the period table of the suffix, one
 // unit of work on the main connection, retried after a deadlock: the locks of the new number
@@ -137,14 +137,14 @@ QByteArray OpeningBillStamp(TOpeningBillKind kind, const QString &period, const 
 using TOpeningStep = std::function<void(mv::Connection &)>;
 using TOpeningBegin = std::function<void(mv::Connection &, const TStoredBill *)>;
 using TOpeningTakeBack = std::function<void(mv::Connection &, const TStoredBill &)>;
-TServiceResult RunOpeningSave(const QString &period, const QString &suffix, const QString &billNo, const TOpeningLoadedBill *loaded,
-                              const QStringList &makers, const TOpeningBegin &begin, const TOpeningTakeBack &takeBack,
-                              const TOpeningStep &write, const std::function<void()> &settle = {});
+TServiceResult RunOpeningSave(mv::Connection &conn, const QString &period, const QString &suffix, const QString &billNo,
+                              const TOpeningLoadedBill *loaded, const QStringList &makers, const TOpeningBegin &begin,
+                              const TOpeningTakeBack &takeBack, const TOpeningStep &write, const std::function<void()> &settle = {});
 // The frame of every opening delete: under the bill's lock, refused with StaleRecordMessage()
 // when the called-up bill is no longer as it was loaded, else begin then takeBack with the
 // rows read; failed with "删单出现问题！" unless the database names the reason.
-TServiceResult RunOpeningDelete(const QString &period, const QString &suffix, const TOpeningLoadedBill &loaded, const TOpeningStep &begin,
-                                const TOpeningTakeBack &takeBack);
+TServiceResult RunOpeningDelete(mv::Connection &conn, const QString &period, const QString &suffix, const TOpeningLoadedBill &loaded,
+                                const TOpeningStep &begin, const TOpeningTakeBack &takeBack);
 
 // Saves the lines as the bill of the head. With loaded (a called-up bill being changed) the
 // stored lines of that bill are first taken back out and its rows deleted. A line without
@@ -152,18 +152,19 @@ TServiceResult RunOpeningDelete(const QString &period, const QString &suffix, co
 // stored already, or a called-up bill whose rows are no longer those it was loaded with, is
 // refused (RunOpeningSave); any other failure (an amount that is no number, the database)
 // fails with the message for the user. None of these changes anything.
-TServiceResult SaveOpeningBill(TOpeningBillKind kind, const QString &period, const TOpeningBillHead &head,
+TServiceResult SaveOpeningBill(mv::Connection &conn, TOpeningBillKind kind, const QString &period, const TOpeningBillHead &head,
                                const QList<TOpeningBillLine> &lines, const TOpeningLoadedBill *loaded = nullptr);
 // Takes the stored lines of the called-up bill back out and deletes its rows. Refused with
 // StaleRecordMessage() when its rows are no longer those it was loaded with; failed with the
 // message for the user ("删单出现问题！" unless the database names the reason). Either way
 // nothing is changed.
-TServiceResult DeleteOpeningBill(TOpeningBillKind kind, const QString &period, const TOpeningLoadedBill &loaded);
+TServiceResult DeleteOpeningBill(mv::Connection &conn, TOpeningBillKind kind, const QString &period, const TOpeningLoadedBill &loaded);
 // The stored lines of the bill in line order, with the department, supplier and maker names
 // (empty where the archive has no row); an empty list when the bill has none. stamp takes the
 // stamp of the rows, read before them: a change made between the two reads makes a later
 // save refuse rather than overwrite it.
-QList<TOpeningBillRow> LoadOpeningBill(TOpeningBillKind kind, const QString &period, const QString &billNo, QByteArray *stamp = nullptr);
+QList<TOpeningBillRow> LoadOpeningBill(mv::Connection &conn, TOpeningBillKind kind, const QString &period, const QString &billNo,
+                                       QByteArray *stamp = nullptr);
 
 // The tax as stored: the typed tax with the amount's sign ("0" with an amount of 0). Both
 // are texts of numbers; a tax that is no number gives nothing (false).
@@ -175,9 +176,10 @@ bool IsRealDottedDate(const QString &text);
 // BILLNUM holds the last new number saved at this desktop.
 // The highest number of the table (a period table's full name), the longest counting as the
 // highest so that "100" comes after "99"; empty when the table has none.
-QString HighestOpeningNumberOf(const QString &table);
+QString HighestOpeningNumberOf(mv::Connection &conn, const QString &table);
 // The number to propose, or empty when the user has to type one. A missing value is
 // created holding fieldText; with the file database the table's highest number counts,
 // with the server database this desktop's value.
-QString ProposeOpeningNumber(const QString &valueName, const QString &table, mv::DbKind kind, const QString &fieldText = QString());
+QString ProposeOpeningNumber(mv::Connection &conn, const QString &valueName, const QString &table, mv::DbKind kind,
+                             const QString &fieldText = QString());
 void StoreOpeningNumber(const QString &valueName, const QString &billNo);

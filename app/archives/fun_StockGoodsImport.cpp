@@ -276,7 +276,7 @@ bool RecordExistsByCode(const QString &table, const QString &suffix, const QStri
     return found;
 }
 
-TOpeningImportResult ImportOpeningStockFile(const QString &path, const QString &period, bool batchMode, int mode)
+TOpeningImportResult ImportOpeningStockFile(mv::Connection &conn, const QString &path, const QString &period, bool batchMode, int mode)
 {
     TOpeningImportResult result;
     mv::XlsxBook book;
@@ -284,12 +284,12 @@ TOpeningImportResult ImportOpeningStockFile(const QString &path, const QString &
         result.status = TOpeningImportResult::NotOpened;
         return result;
     }
-    return ImportOpeningStockSheet(book.activeSheet(), period, batchMode, mode);
+    return ImportOpeningStockSheet(conn, book.activeSheet(), period, batchMode, mode);
 }
 
 namespace {
 
-TOpeningImportResult importSheet(const mv::XlsxSheet &sheet, const QString &period, bool batchMode, int mode)
+TOpeningImportResult importSheet(mv::Connection &conn, const mv::XlsxSheet &sheet, const QString &period, bool batchMode, int mode)
 {
     TOpeningImportResult result;
     if (!SheetTitlesMatch(sheet, g_slOpeningStockImportTitles)) {
@@ -303,7 +303,6 @@ TOpeningImportResult importSheet(const mv::XlsxSheet &sheet, const QString &peri
         return result;
     }
     result.dataRows = last - 1;
-    mv::Connection &conn = MainConnection();
     const QString problems = checkSheetRows(conn, sheet, last, period);
     if (!problems.isEmpty()) {
         result.status = TOpeningImportResult::Problems;
@@ -312,17 +311,18 @@ TOpeningImportResult importSheet(const mv::XlsxSheet &sheet, const QString &peri
     }
     SheetRowWriter writer(conn, sheet, period, batchMode);
     QString reason;
-    if (RunImportRows(last, mode, writer.steps(), result, &reason) != TImportFailure::None)
+    if (RunImportRows(conn, last, mode, writer.steps(), result, &reason) != TImportFailure::None)
         result = failedImport(result, reason);
     return result;
 }
 
 } // namespace
 
-TOpeningImportResult ImportOpeningStockSheet(const mv::XlsxSheet &given, const QString &period, bool batchMode, int mode)
+TOpeningImportResult ImportOpeningStockSheet(mv::Connection &conn, const mv::XlsxSheet &given, const QString &period, bool batchMode,
+                                             int mode)
 {
     try {
-        return importSheet(EnteredSheet(given), period, batchMode, mode);
+        return importSheet(conn, EnteredSheet(given), period, batchMode, mode);
     } catch (const mv::DbError &e) {
         // The codes the checks read before the rows go in could not be read.
         return FailedImportBeforeRows(e, kNothingImported);

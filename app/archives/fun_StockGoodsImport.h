@@ -17,6 +17,10 @@
 #include <QStringList>
 
 namespace mv {
+class Connection;
+}
+
+namespace mv {
 class XlsxSheet;
 }
 
@@ -30,8 +34,9 @@ extern const QStringList g_slOpeningStockImportTitles;
 using TOpeningImportResult = TImportResult;
 
 // mode: imSkip or imCover.
-TOpeningImportResult ImportOpeningStockSheet(const mv::XlsxSheet &sheet, const QString &period, bool batchMode, int mode);
-TOpeningImportResult ImportOpeningStockFile(const QString &path, const QString &period, bool batchMode, int mode);
+TOpeningImportResult ImportOpeningStockSheet(mv::Connection &conn, const mv::XlsxSheet &sheet, const QString &period, bool batchMode,
+                                             int mode);
+TOpeningImportResult ImportOpeningStockFile(mv::Connection &conn, const QString &path, const QString &period, bool batchMode, int mode);
 
 // Whether a row of the table holds the value in the column f_ + suffix.
 bool RecordExistsByCode(const QString &table, const QString &suffix, const QString &value);

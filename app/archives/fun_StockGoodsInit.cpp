@@ -236,8 +236,8 @@ QStringList linesMakers(const QList<TOpeningStockLine> &lines)
 
 } // namespace
 
-TServiceResult SaveOpeningStock(const QString &period, const QString &billNo, const QList<TOpeningStockLine> &lines, bool batchMode,
-                                const TOpeningLoadedBill *loaded)
+TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, const QString &billNo, const QList<TOpeningStockLine> &lines,
+                                bool batchMode, const TOpeningLoadedBill *loaded)
 {
     const QString table = mv::periodTable(period, QStringLiteral("_clkccsh"));
     // The lines' numbers are read and their rows made once for every attempt; a long bill's
@@ -253,7 +253,7 @@ TServiceResult SaveOpeningStock(const QString &period, const QString &billNo, co
     QList<QVariantList> rows; // the rows still to insert
     std::future<void> queueing;
     return RunOpeningSave(
-        period, QStringLiteral("_clkccsh"), billNo, loaded, linesMakers(lines),
+        conn, period, QStringLiteral("_clkccsh"), billNo, loaded, linesMakers(lines),
         [&](mv::Connection &conn, const TStoredBill *stored) {
             totals.reset();
             totals.emplace(conn, period);
@@ -286,12 +286,12 @@ TServiceResult SaveOpeningStock(const QString &period, const QString &billNo, co
         });
 }
 
-TServiceResult DeleteOpeningBill(const QString &period, const TOpeningLoadedBill &loaded, bool batchMode)
+TServiceResult DeleteOpeningBill(mv::Connection &conn, const QString &period, const TOpeningLoadedBill &loaded, bool batchMode)
 {
     const QString table = mv::periodTable(period, QStringLiteral("_clkccsh"));
     std::optional<TOpeningTotals> totals;
     return RunOpeningDelete(
-        period, QStringLiteral("_clkccsh"), loaded,
+        conn, period, QStringLiteral("_clkccsh"), loaded,
         [&](mv::Connection &conn) {
             totals.reset();
             totals.emplace(conn, period);
@@ -307,9 +307,9 @@ TServiceResult DeleteOpeningBill(const QString &period, const TOpeningLoadedBill
         });
 }
 
-QByteArray OpeningStockStamp(const QString &period, const QString &billNo)
+QByteArray OpeningStockStamp(mv::Connection &conn, const QString &period, const QString &billNo)
 {
-    return OpeningRowsStamp(MainConnection(), mv::periodTable(period, QStringLiteral("_clkccsh")), billNo);
+    return OpeningRowsStamp(conn, mv::periodTable(period, QStringLiteral("_clkccsh")), billNo);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -322,9 +322,9 @@ QString OpeningLineKey(const QString &material, const QString &position, const Q
     return CodeCompareKey(material, kind) + sep + CodeCompareKey(position, kind) + sep + CodeCompareKey(batch, kind);
 }
 
-QString HighestOpeningBillNumber(const QString &period)
+QString HighestOpeningBillNumber(mv::Connection &conn, const QString &period)
 {
-    return HighestOpeningNumberOf(mv::periodTable(period, QStringLiteral("_clkccsh")));
+    return HighestOpeningNumberOf(conn, mv::periodTable(period, QStringLiteral("_clkccsh")));
 }
 
 QString NextBillNumberAfter(const QString &number)
@@ -337,9 +337,9 @@ QString NextBillNumberAfter(const QString &number)
     return PadWithZeros(int(n.size()), QString::number(value + 1));
 }
 
-QString ProposeOpeningBillNumber(const QString &period, mv::DbKind kind, const QString &fieldText)
+QString ProposeOpeningBillNumber(mv::Connection &conn, const QString &period, mv::DbKind kind, const QString &fieldText)
 {
-    return ProposeOpeningNumber(g_sOpeningBillValue, mv::periodTable(period, QStringLiteral("_clkccsh")), kind, fieldText);
+    return ProposeOpeningNumber(conn, g_sOpeningBillValue, mv::periodTable(period, QStringLiteral("_clkccsh")), kind, fieldText);
 }
 
 void StoreLastOpeningBillNumber(const QString &billNo)
@@ -347,9 +347,9 @@ void StoreLastOpeningBillNumber(const QString &billNo)
     StoreOpeningNumber(g_sOpeningBillValue, billNo);
 }
 
-TStoreRoomRef OperatorStoreRoom(const QString &period, const QString &operatorCode)
+TStoreRoomRef OperatorStoreRoom(mv::Connection &conn, const QString &period, const QString &operatorCode)
 {
-    TDataSet q(&MainConnection());
+    TDataSet q(&conn);
     q.open(QStringLiteral("select a.f_ckmc,a.f_ckbm from ") + mv::periodTable(period, QStringLiteral("_ckda")) + QStringLiteral(" a,")
                + mv::periodTable(period, QStringLiteral("_czyda")) + QStringLiteral(" b where ")
                + mv::textEquals(QStringLiteral("a.f_ckbm"), QStringLiteral("b.f_ckbm")) + QStringLiteral(" and ")
@@ -360,21 +360,21 @@ TStoreRoomRef OperatorStoreRoom(const QString &period, const QString &operatorCo
     return {q.text(QStringLiteral("f_ckbm")), q.text(QStringLiteral("f_ckmc"))};
 }
 
-QString MaterialSizeModel(const QString &period, const QString &code)
+QString MaterialSizeModel(mv::Connection &conn, const QString &period, const QString &code)
 {
-    return MainConnection()
+    return conn
         .scalar(QStringLiteral("select f_ggxh from ") + mv::periodTable(period, QStringLiteral("_clda")) + QStringLiteral(" where ")
                     + mv::textEquals(QStringLiteral("f_clbm")),
                 {code})
         .toString();
 }
 
-QByteArray OpenOpeningBillRows(TDataSet *set, const QString &p, const QString &billNo)
+QByteArray OpenOpeningBillRows(mv::Connection &conn, TDataSet *set, const QString &p, const QString &billNo)
 {
     set->close();
-    const QByteArray stamp = OpeningStockStamp(p, billNo);
+    const QByteArray stamp = OpeningStockStamp(conn, p, billNo);
     const QString table = mv::periodTable(p, QStringLiteral("_clkccsh"));
-    const TOpeningNumberRows number = OpeningNumberRows(MainConnection(), table, billNo, QStringLiteral("a"));
+    const TOpeningNumberRows number = OpeningNumberRows(conn, table, billNo, QStringLiteral("a"));
     set->open(QStringLiteral("select b.f_ckmc,c.f_clmc,d.f_czymc,a.f_djh,a.f_dnxh,a.f_cshrq,a.f_ckbm,a.f_cwbm,a.f_clbm,a.f_jldw,"
                              "a.f_pc,a.f_sl,a.f_dj,a.f_je,a.f_rkrq,a.f_scrq,a.f_bzq,a.f_zdrbm from ((")
                   + table + QStringLiteral(" a left join ") + mv::periodTable(p, QStringLiteral("_ckda")) + QStringLiteral(" b on ")

@@ -113,15 +113,15 @@ private:
 // stored already is refused; any failure fails with the message for the user (the database
 // layer's words for a full disk, a file that cannot be written or the server gone, else
 // "数据写库错误"). Only a save that is done changes anything.
-TServiceResult SaveOpeningStock(const QString &period, const QString &billNo, const QList<TOpeningStockLine> &lines, bool batchMode,
-                                const TOpeningLoadedBill *loaded = nullptr);
+TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, const QString &billNo, const QList<TOpeningStockLine> &lines,
+                                bool batchMode, const TOpeningLoadedBill *loaded = nullptr);
 // Takes the called-up bill's live rows out of the totals and deletes every row: refused with
 // StaleRecordMessage() when they are no longer those it was loaded with, failed with the
 // message for the user ("删单出现问题！" unless the database names the reason); either way
 // nothing is changed.
-TServiceResult DeleteOpeningBill(const QString &period, const TOpeningLoadedBill &loaded, bool batchMode);
+TServiceResult DeleteOpeningBill(mv::Connection &conn, const QString &period, const TOpeningLoadedBill &loaded, bool batchMode);
 // The stamp of the bill's stored rows (empty without rows).
-QByteArray OpeningStockStamp(const QString &period, const QString &billNo);
+QByteArray OpeningStockStamp(mv::Connection &conn, const QString &period, const QString &billNo);
 
 // The key under which two lines of one bill are the same line: the material, and the
 // position and batch where the entry tells lines apart by them (empty otherwise), each
@@ -130,7 +130,7 @@ QString OpeningLineKey(const QString &material, const QString &position, const Q
 
 // The highest opening bill number of the period, the longest number counting as the
 // highest so that "100" comes after "99"; empty when the table has none.
-QString HighestOpeningBillNumber(const QString &period);
+QString HighestOpeningBillNumber(mv::Connection &conn, const QString &period);
 // The number after a bill number: the number plus one, left-filled with "0" to the same
 // width ("00000099" gives "00000100", "99" gives "100"); empty for a text that is no whole
 // number.
@@ -143,7 +143,7 @@ extern const QString g_sOpeningBillValue; // "STOCKGOODSINIT"
 // one. The registry value is created (holding fieldText) when it is missing; with the file
 // database the table's highest number counts, with the server database this desktop's
 // registry value.
-QString ProposeOpeningBillNumber(const QString &period, mv::DbKind kind, const QString &fieldText = QString());
+QString ProposeOpeningBillNumber(mv::Connection &conn, const QString &period, mv::DbKind kind, const QString &fieldText = QString());
 // Writes the number as this desktop's last opening stock bill number.
 void StoreLastOpeningBillNumber(const QString &billNo);
 
@@ -153,10 +153,10 @@ struct TStoreRoomRef {
     QString code;
     QString name;
 };
-TStoreRoomRef OperatorStoreRoom(const QString &period, const QString &operatorCode);
+TStoreRoomRef OperatorStoreRoom(mv::Connection &conn, const QString &period, const QString &operatorCode);
 // The size and model (规格) of the material; empty when it has no row.
-QString MaterialSizeModel(const QString &period, const QString &code);
+QString MaterialSizeModel(mv::Connection &conn, const QString &period, const QString &code);
 // Opens the set on the lines of the opening bill in line order, with the names of their
 // store room, material and maker: f_ckmc, f_clmc, f_czymc and the bill's own columns. Gives
 // the stamp of the bill's rows, read before them, for a change or delete to hand back.
-QByteArray OpenOpeningBillRows(TDataSet *set, const QString &period, const QString &billNo);
+QByteArray OpenOpeningBillRows(mv::Connection &conn, TDataSet *set, const QString &period, const QString &billNo);

@@ -33,12 +33,12 @@ QString Table(const QString &period)
     return mv::periodTable(period, QStringLiteral("_gysda"));
 }
 
-bool HasPayables(const QString &period, const QString &code)
+bool HasPayables(mv::Connection &conn, const QString &period, const QString &code)
 {
-    QSqlQuery q = MainConnection().query(QStringLiteral("select sum(f_qcswje),sum(f_qcjsje),sum(f_rkje),sum(f_jhfpje),sum(f_fkje) from ")
-                                             + mv::periodTable(period, QStringLiteral("_yfyhj")) + QStringLiteral(" where ")
-                                             + mv::textEquals(QStringLiteral("f_gysbm")),
-                                         {code});
+    QSqlQuery q = conn.query(QStringLiteral("select sum(f_qcswje),sum(f_qcjsje),sum(f_rkje),sum(f_jhfpje),sum(f_fkje) from ")
+                                 + mv::periodTable(period, QStringLiteral("_yfyhj")) + QStringLiteral(" where ")
+                                 + mv::textEquals(QStringLiteral("f_gysbm")),
+                             {code});
     if (!q.next())
         return false;
     double total = 0;
@@ -47,38 +47,38 @@ bool HasPayables(const QString &period, const QString &code)
     return total >= 0.000001;
 }
 
-QString AddChildRefusal(const QString &period, const QString &code)
+QString AddChildRefusal(mv::Connection &conn, const QString &period, const QString &code)
 {
-    if (code.isEmpty() || CodeHasChildRows(Table(period), QStringLiteral("f_gysbm"), code))
+    if (code.isEmpty() || CodeHasChildRows(Table(period), QStringLiteral("f_gysbm"), code, conn))
         return QString();
-    return HasPayables(period, code) ? QStringLiteral("此供应商已有业务发生，不能增加次级供应商！") : QString();
+    return HasPayables(conn, period, code) ? QStringLiteral("此供应商已有业务发生，不能增加次级供应商！") : QString();
 }
 
-TServiceResult Save(const QString &period, const TGoodsSupplierInfo &info)
+TServiceResult Save(mv::Connection &conn, const QString &period, const TGoodsSupplierInfo &info)
 {
     auto supplier = record(period);
     static_cast<TGoodsSupplierInfo &>(*supplier) = info;
     return SaveCodedRecord(
-        *supplier, info.f_gysbm, [&](int level) { supplier->f_jb = QString::number(level); }, kTexts);
+        conn, *supplier, info.f_gysbm, [&](int level) { supplier->f_jb = QString::number(level); }, kTexts);
 }
 
-QString DeleteRefusal(const QString &period, const QString &code)
+QString DeleteRefusal(mv::Connection &conn, const QString &period, const QString &code)
 {
-    return CodedDeleteRefusal(*record(period), code, kTexts);
+    return CodedDeleteRefusal(conn, *record(period), code, kTexts);
 }
 
-TServiceResult Delete(const QString &period, const QString &code)
+TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &code)
 {
     auto supplier = record(period);
     supplier->f_gysbm = code;
-    return DeleteCodedRecord(*supplier, code, kTexts, [&]() -> QString {
-        return HasPayables(period, code) ? QStringLiteral("此供应商已有业务发生，不能删除供应商！") : QString();
+    return DeleteCodedRecord(conn, *supplier, code, kTexts, [&]() -> QString {
+        return HasPayables(conn, period, code) ? QStringLiteral("此供应商已有业务发生，不能删除供应商！") : QString();
     });
 }
 
-bool RebuildLevels(const QString &period)
+bool RebuildLevels(mv::Connection &conn, const QString &period)
 {
-    return RebuildCodedLevels(*record(period));
+    return RebuildCodedLevels(conn, *record(period));
 }
 
 QStringList PrintCaptions()
@@ -90,7 +90,7 @@ QStringList PrintCaptions()
             QStringLiteral("法人"),       QStringLiteral("联系人"),     QStringLiteral("省内外")};
 }
 
-bool PrintBranch(const QString &period, const QString &operatorCode, const QString &branchCode,
+bool PrintBranch(mv::Connection &conn, const QString &period, const QString &operatorCode, const QString &branchCode,
                  const std::function<void(TDataSet &rows)> &print, QString *reason)
 {
     // The operator code becomes part of two table names: letters, digits and "_" only.
@@ -105,7 +105,7 @@ bool PrintBranch(const QString &period, const QString &operatorCode, const QStri
     const QString t2 = QStringLiteral("temp") + operatorCode + stamp + QLatin1Char('2');
     TDataSet *q = CreatePOSDM()->POSUpdate;
     const TServiceResult printed = RunUnitOfWork(
-        MainConnection(),
+        conn,
         [&](mv::Connection &conn) {
             conn.run(QStringLiteral("create table ") + t1 + QStringLiteral("(id varchar(4) not null,name1 varchar(10) not null)"));
             for (const auto &[id, name] : {std::pair{"0", "省内"}, std::pair{"1", "省外"}})

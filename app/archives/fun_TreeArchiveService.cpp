@@ -45,8 +45,8 @@ QList<int> schemeLengths(const TTreeDocuments &record)
 
 } // namespace
 
-TServiceResult SaveCodedRecord(TTreeDocuments &record, const QString &code, const std::function<void(int level)> &setLevel,
-                               const TCodedArchiveTexts &texts)
+TServiceResult SaveCodedRecord(mv::Connection &conn, TTreeDocuments &record, const QString &code,
+                               const std::function<void(int level)> &setLevel, const TCodedArchiveTexts &texts)
 {
     QList<int> lengths;
     int level = 0;
@@ -60,18 +60,18 @@ TServiceResult SaveCodedRecord(TTreeDocuments &record, const QString &code, cons
     }
     setLevel(level);
     // The codes above are looked for under the save's own transaction.
-    return SaveTreeRecord(record, ParentCodeOf(code, level, lengths), texts.saveFailed, [&] {
+    return SaveTreeRecord(conn, record, ParentCodeOf(code, level, lengths), texts.saveFailed, [&] {
         return MissingAncestorCode(record.Table(), record.shape().codeColumn, code, level, lengths).isEmpty() ? QString()
                                                                                                               : texts.missingParent;
     });
 }
 
-QString CodedDeleteRefusal(const TTreeDocuments &record, const QString &code, const TCodedArchiveTexts &texts)
+QString CodedDeleteRefusal(mv::Connection &conn, const TTreeDocuments &record, const QString &code, const TCodedArchiveTexts &texts)
 {
-    return CodeHasChildRows(record.Table(), record.shape().codeColumn, code) ? texts.hasChildren : QString();
+    return CodeHasChildRows(record.Table(), record.shape().codeColumn, code, conn) ? texts.hasChildren : QString();
 }
 
-TServiceResult DeleteCodedRecord(TTreeDocuments &record, const QString &code, const TCodedArchiveTexts &texts,
+TServiceResult DeleteCodedRecord(mv::Connection &conn, TTreeDocuments &record, const QString &code, const TCodedArchiveTexts &texts,
                                  const std::function<QString()> &inUse)
 {
     QList<int> lengths;
@@ -82,20 +82,20 @@ TServiceResult DeleteCodedRecord(TTreeDocuments &record, const QString &code, co
     }
     const QString table = record.Table();
     // The codes under it and its uses are looked for under the delete's own transaction.
-    return DeleteTreeRecord(record, table, record.shape().codeColumn, ParentCodeOf(code, CodeLevelOf(code, lengths), lengths),
+    return DeleteTreeRecord(conn, record, table, record.shape().codeColumn, ParentCodeOf(code, CodeLevelOf(code, lengths), lengths),
                             texts.deleteFailed, [&] {
-                                QString refusal = CodedDeleteRefusal(record, code, texts);
+                                QString refusal = CodedDeleteRefusal(conn, record, code, texts);
                                 if (refusal.isEmpty() && inUse)
                                     refusal = inUse();
                                 return refusal;
                             });
 }
 
-bool RebuildCodedLevels(const TTreeDocuments &record)
+bool RebuildCodedLevels(mv::Connection &conn, const TTreeDocuments &record)
 {
     const QString column = record.shape().codeColumn.mid(2);
     return RunUnitOfWork(
-               MainConnection(),
+               conn,
                [&](mv::Connection &) {
                    RebuildCodeLevels(record.Table(), record.shape().schemeParam, column);
                    RebuildCodeLevels(record.Table(), record.shape().schemeParam, column);

@@ -17,7 +17,7 @@
 #include <functional>
 
 // Whether a row of the table has a code that begins with the code and is longer.
-bool CodeHasChildRows(const QString &table, const QString &codeColumn, const QString &code, mv::Connection &conn = MainConnection());
+bool CodeHasChildRows(const QString &table, const QString &codeColumn, const QString &code, mv::Connection &conn);
 // The first ancestor of the code (of the given level under the cumulative lengths) that has
 // no row in the table; empty when all are there.
 QString MissingAncestorCode(const QString &table, const QString &codeColumn, const QString &code, int level,
@@ -27,17 +27,17 @@ QString MissingAncestorCode(const QString &table, const QString &codeColumn, con
 // row for an empty code), in code order: what the archive prints.
 void OpenBranchRows(TDataSet *query, const QString &table, const QString &columns, const QString &codeColumn, const QString &branchCode);
 
-// The record saved (SaveRecord: 1 inserted, 2 updated) and, for a new row under a parent,
+// On conn (the record's own connection): the record saved (SaveRecord: 1 inserted, 2 updated) and, for a new row under a parent,
 // the parent's leaf flag cleared, in one unit of work: done with the count, or failed with
 // failedMessage (the words of the database's failure where it has them), and then nothing
 // is kept. check, when given, runs first in the same unit (a rule read under the save's own
 // transaction); a message from it refuses the save.
 template <class Record>
-TServiceResult SaveTreeRecord(Record &record, const QString &parentCode, const QString &failedMessage,
+TServiceResult SaveTreeRecord(mv::Connection &conn, Record &record, const QString &parentCode, const QString &failedMessage,
                               const std::function<QString()> &check = {})
 {
     return RunUnitOfWork(
-        MainConnection(),
+        conn,
         [&](mv::Connection &) {
             if (check) {
                 const QString refusal = check();
@@ -60,11 +60,11 @@ TServiceResult SaveTreeRecord(Record &record, const QString &parentCode, const Q
 // set, in one unit of work: failed with failedMessage (or the database's words) when
 // anything failed, and then nothing is changed. check as for SaveTreeRecord.
 template <class Record>
-TServiceResult DeleteTreeRecord(Record &record, const QString &table, const QString &codeColumn, const QString &parentCode,
-                                const QString &failedMessage, const std::function<QString()> &check = {})
+TServiceResult DeleteTreeRecord(mv::Connection &conn, Record &record, const QString &table, const QString &codeColumn,
+                                const QString &parentCode, const QString &failedMessage, const std::function<QString()> &check = {})
 {
     return RunUnitOfWork(
-        MainConnection(),
+        conn,
         [&](mv::Connection &conn) {
             if (check) {
                 const QString refusal = check();
@@ -95,17 +95,17 @@ struct TCodedArchiveTexts {
 // the record's scheme and every code above it must be stored (refused with the texts'
 // message otherwise); setLevel puts the code's level into the record, then the row and the
 // parent's leaf flag are written in one transaction (saved 1 new, 2 changed).
-TServiceResult SaveCodedRecord(TTreeDocuments &record, const QString &code, const std::function<void(int level)> &setLevel,
-                               const TCodedArchiveTexts &texts);
+TServiceResult SaveCodedRecord(mv::Connection &conn, TTreeDocuments &record, const QString &code,
+                               const std::function<void(int level)> &setLevel, const TCodedArchiveTexts &texts);
 // The refusal of a delete asked before the user confirms it: the texts' hasChildren when a
 // code lies under the code; empty otherwise.
-QString CodedDeleteRefusal(const TTreeDocuments &record, const QString &code, const TCodedArchiveTexts &texts);
+QString CodedDeleteRefusal(mv::Connection &conn, const TTreeDocuments &record, const QString &code, const TCodedArchiveTexts &texts);
 // Deletes the code (the record's code field set by the caller) unless it has codes under it
 // or inUse (may be empty) gives a refusal; the row goes with the parent's leaf flag set when
 // it was the parent's last child, in one transaction.
-TServiceResult DeleteCodedRecord(TTreeDocuments &record, const QString &code, const TCodedArchiveTexts &texts,
+TServiceResult DeleteCodedRecord(mv::Connection &conn, TTreeDocuments &record, const QString &code, const TCodedArchiveTexts &texts,
                                  const std::function<QString()> &inUse);
 // Levels and leaf flags of the record's table recomputed from the codes (two passes, so the
 // second counts the children by the levels the first corrected), in one transaction; false
 // when it failed and nothing changed.
-bool RebuildCodedLevels(const TTreeDocuments &record);
+bool RebuildCodedLevels(mv::Connection &conn, const TTreeDocuments &record);

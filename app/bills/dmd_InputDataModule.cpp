@@ -4,12 +4,12 @@
 
 QPointer<TDMinput> DMinput;
 
-TDMinput::TDMinput(QObject *owner) : QObject(owner)
+TDMinput::TDMinput(QObject *owner, mv::Connection &conn) : QObject(owner), m_conn(conn)
 {
     DMinput = this;
 }
 
 mv::Connection &TDMinput::ADSinput() const
 {
-    return MainConnection();
+    return m_conn;
 }

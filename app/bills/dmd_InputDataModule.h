@@ -12,9 +12,13 @@ class Connection;
 
 class TDMinput : public QObject {
 public:
-    explicit TDMinput(QObject *owner);
+    // conn: the connection the window's bill routines run on; it outlives the module.
+    TDMinput(QObject *owner, mv::Connection &conn);
     // The connection the navigation statements run on (the bill routines' connection).
     mv::Connection &ADSinput() const;
+
+private:
+    mv::Connection &m_conn;
 };
 
 extern QPointer<TDMinput> DMinput;

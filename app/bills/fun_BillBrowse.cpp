@@ -35,9 +35,9 @@ const TBrowseKind &BrowseKind(TBillKind kind)
     }
 }
 
-bool BillInDateRange(const TBillTable &table, const QString &period, const QString &number, const QString &begin, const QString &end)
+bool BillInDateRange(mv::Connection &conn, const TBillTable &table, const QString &period, const QString &number, const QString &begin,
+                     const QString &end)
 {
-    mv::Connection &conn = MainConnection();
     const QString name = mv::periodTable(period, table.suffix);
     // Every row of the number, live or deleted, through the table's key.
     const mv::KeyRows rows = mv::storedKeyRows(conn, name, QStringLiteral("f_djh"), number);
@@ -51,9 +51,9 @@ bool BillInDateRange(const TBillTable &table, const QString &period, const QStri
     return date >= begin && date <= end;
 }
 
-TBillSearchResult FindBillInDateRange(const TBillTable &table, const QString &begin, const QString &end, const QString &number)
+TBillSearchResult FindBillInDateRange(mv::Connection &conn, const TBillTable &table, const QString &begin, const QString &end,
+                                      const QString &number)
 {
-    mv::Connection &conn = MainConnection();
     auto holds = [&](const QString &period) { return mv::liveBillExists(conn, mv::periodTable(period, table.suffix), number); };
     TBillSearchResult r;
     const QString missing = QStringLiteral("该单据不存在");
@@ -69,7 +69,7 @@ TBillSearchResult FindBillInDateRange(const TBillTable &table, const QString &be
         if (end <= lastEnd) {
             r.message = missing;
             r.caption = QStringLiteral("错误");
-        } else if (!BillInDateRange(table, g_sCurPeriod, number, begin, end)) {
+        } else if (!BillInDateRange(conn, table, g_sCurPeriod, number, begin, end)) {
             r.message = outside;
             r.caption = QStringLiteral("提示");
         } else if (holds(g_sCurPeriod)) {
@@ -86,7 +86,7 @@ TBillSearchResult FindBillInDateRange(const TBillTable &table, const QString &be
         // A period that is no longer kept has no tables to look into.
         if (!conn.tableExists(mv::periodTable(period, table.suffix)))
             continue;
-        if (i == periods.size() - 1 && !BillInDateRange(table, period, number, begin, end)) {
+        if (i == periods.size() - 1 && !BillInDateRange(conn, table, period, number, begin, end)) {
             r.message = outside;
             r.caption = QStringLiteral("提示");
             return r;
@@ -113,13 +113,13 @@ QString BillDeleteRefusal(mv::Connection &conn, TBillKind kind, const QString &p
     return QString();
 }
 
-TServiceResult DeleteBrowsedBill(TBillKind kind, const QString &period, const QString &number, const QString &operatorCode,
-                                 const QByteArray &loadedStamp)
+TServiceResult DeleteBrowsedBill(mv::Connection &conn, TBillKind kind, const QString &period, const QString &number,
+                                 const QString &operatorCode, const QByteArray &loadedStamp)
 {
     const TBrowseKind &k = BrowseKind(kind);
     const QString failure = QStringLiteral("删单时出现错误");
     return RunUnitOfWork(
-        MainConnection(),
+        conn,
         [&](mv::Connection &conn) {
             // The lock first: the bill is read only once no other desktop can change it.
             if (mv::isPeriodCode(period))
@@ -144,11 +144,10 @@ TServiceResult DeleteBrowsedBill(TBillKind kind, const QString &period, const QS
         failure, TUnitStart::Afresh);
 }
 
-QStringList BillNumbersInRange(const QString &tableSuffix, QString first, QString last)
+QStringList BillNumbersInRange(mv::Connection &conn, const QString &tableSuffix, QString first, QString last)
 {
     if (first > last)
         std::swap(first, last);
-    mv::Connection &conn = MainConnection();
     const QString key = mv::textOrder(QStringLiteral("f_djh"), conn.kind());
     QSqlQuery q = conn.query(QStringLiteral("select distinct f_djh from ") + mv::periodTable(g_sCurPeriod, tableSuffix)
                                  + QStringLiteral(" where ") + key + QStringLiteral(">=? and ") + key

@@ -2,7 +2,7 @@
 // of differences (a bill is loaded by fun_BillLoad), the bill-number search over the periods, the delete (maker and
 // current period only, one soft-deleted copy kept), and the numbers of a batch-print range.
 //
-// Every statement runs on MainConnection() (the delete on its unit of work's) with bound values; bill numbers and dates compare
+// Every statement runs on the connection handed in (the delete on its unit of work's) with bound values; bill numbers and dates compare
 // as texts on both database kinds.
 #pragma once
 
@@ -57,9 +57,11 @@ struct TBillSearchResult {
 // first): the first period holding it live gives the bill, except that in the last period
 // the bill's date must lie in the range. With no such period, a range ending after every
 // period is looked up in the current period; one that does not says "该单据不存在".
-TBillSearchResult FindBillInDateRange(const TBillTable &table, const QString &begin, const QString &end, const QString &number);
+TBillSearchResult FindBillInDateRange(mv::Connection &conn, const TBillTable &table, const QString &begin, const QString &end,
+                                      const QString &number);
 // True when the number's first row in the period (deleted or not) is dated within the range.
-bool BillInDateRange(const TBillTable &table, const QString &period, const QString &number, const QString &begin, const QString &end);
+bool BillInDateRange(mv::Connection &conn, const TBillTable &table, const QString &period, const QString &number, const QString &begin,
+                     const QString &end);
 
 // Why the operator may not delete the bill shown from the period: "该期已结转过，不能删除该单号"
 // for a bill of another than the current period, "你无权对该单据删除" for another maker's;
@@ -75,9 +77,9 @@ QString BillDeleteRefusal(mv::Connection &conn, TBillKind kind, const QString &p
 // Unless negative stock is allowed, a delete that would leave a stock below zero (the stock
 // an in-store bill, a surplus or a move's target received is gone since) is refused with
 // "材料“…”的库存数量为… 小于删除数量…，不能删除！".
-TServiceResult DeleteBrowsedBill(TBillKind kind, const QString &period, const QString &number, const QString &operatorCode,
-                                 const QByteArray &loadedStamp = QByteArray());
+TServiceResult DeleteBrowsedBill(mv::Connection &conn, TBillKind kind, const QString &period, const QString &number,
+                                 const QString &operatorCode, const QByteArray &loadedStamp = QByteArray());
 
 // The live bill numbers of the current period's table from first to last, both included, as
 // texts and in text order; the ends are swapped when first is greater.
-QStringList BillNumbersInRange(const QString &tableSuffix, QString first, QString last);
+QStringList BillNumbersInRange(mv::Connection &conn, const QString &tableSuffix, QString first, QString last);

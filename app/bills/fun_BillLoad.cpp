@@ -162,7 +162,7 @@ bool loadRows(mv::Connection &conn, const QString &select, const QString &table,
 
 } // namespace
 
-bool LoadStoredBill(const QString &period, const QString &number, TInStoreRecords &lines, QByteArray *stamp, mv::Connection &conn)
+bool LoadStoredBill(mv::Connection &conn, const QString &period, const QString &number, TInStoreRecords &lines, QByteArray *stamp)
 {
     const QString select =
         QStringLiteral("select b.f_rkrq,b.f_bmbm,bmda.f_bmmc,b.f_ckbm,ckda.f_ckmc,b.f_ywybm,clyda.f_clymc,b.f_rklxbm,rklxda.f_rklxmc,"
@@ -197,7 +197,7 @@ bool LoadStoredBill(const QString &period, const QString &number, TInStoreRecord
         stamp);
 }
 
-bool LoadStoredBill(const QString &period, const QString &number, ToutStoreRecords &lines, QByteArray *stamp, mv::Connection &conn)
+bool LoadStoredBill(mv::Connection &conn, const QString &period, const QString &number, ToutStoreRecords &lines, QByteArray *stamp)
 {
     const QString select = QStringLiteral(
                                "select b.f_ckrq,b.f_bmbm,bmda.f_bmmc,b.f_xmbm,xmcbda.f_xmmc,b.f_ckbm,ckda.f_ckmc,b.f_clybm,clyda.f_clymc,"
@@ -235,7 +235,7 @@ bool LoadStoredBill(const QString &period, const QString &number, ToutStoreRecor
         stamp);
 }
 
-bool LoadStoredBill(const QString &period, const QString &number, TmoveStoreRecords &lines, QByteArray *stamp, mv::Connection &conn)
+bool LoadStoredBill(mv::Connection &conn, const QString &period, const QString &number, TmoveStoreRecords &lines, QByteArray *stamp)
 {
     const QString select = QStringLiteral(
                                "select b.f_ykrq,b.f_yrck,b.f_ycck,b.f_yrcw,b.f_yccw,ycckda.f_ckmc as f_ycckmc,yrckda.f_ckmc as f_yrckmc,"
@@ -264,7 +264,7 @@ bool LoadStoredBill(const QString &period, const QString &number, TmoveStoreReco
         stamp);
 }
 
-bool LoadStoredBill(const QString &period, const QString &number, TsyStoreRecords &lines, QByteArray *stamp, mv::Connection &conn)
+bool LoadStoredBill(mv::Connection &conn, const QString &period, const QString &number, TsyStoreRecords &lines, QByteArray *stamp)
 {
     const QString select =
         QStringLiteral("select b.f_syrq,b.f_sylx,b.f_djh,b.f_dnxh,b.f_ckbm,ckda.f_ckmc,b.f_clbm,b.f_jldw,b.f_bzsl,b.f_sl,b.f_dj,b.f_je,"
@@ -289,10 +289,10 @@ bool LoadStoredBill(const QString &period, const QString &number, TsyStoreRecord
         stamp);
 }
 
-bool LoadPurchaseOrderLines(const QString &orderNumber, TInStoreRecords &lines)
+bool LoadPurchaseOrderLines(mv::Connection &conn, const QString &orderNumber, TInStoreRecords &lines)
 {
     const QString period = g_sCurPeriod;
-    QSqlQuery q = MainConnection().query(
+    QSqlQuery q = conn.query(
         QStringLiteral("select b.*,gysda.f_gysmc,gysda.f_gyslx,gysda.f_khh,gysda.f_zh,gysda.f_sh,gysda.f_dz,gysda.f_dh,ckda.f_ckmc,"
                        "bmda.f_bmmc,clyda.f_clymc,")
             + kMaterialColumns + QStringLiteral(",clda.f_jldw1,clda.f_jldw2,clda.f_jldw3,clda.f_dwbl2,clda.f_dwbl3,clda.f_jhcb from ")

@@ -31,19 +31,19 @@
 // stamp: the stamp of the live rows the lines were read from (mv::liveBillStamp), which a
 // change, delete or confirmation hands back to find the bill as it was loaded. conn: the
 // connection read (inside a unit of work, its own).
-bool LoadStoredBill(const QString &period, const QString &number, TInStoreRecords &lines, QByteArray *stamp = nullptr,
-                    mv::Connection &conn = MainConnection());
-bool LoadStoredBill(const QString &period, const QString &number, ToutStoreRecords &lines, QByteArray *stamp = nullptr,
-                    mv::Connection &conn = MainConnection());
-bool LoadStoredBill(const QString &period, const QString &number, TmoveStoreRecords &lines, QByteArray *stamp = nullptr,
-                    mv::Connection &conn = MainConnection());
-bool LoadStoredBill(const QString &period, const QString &number, TsyStoreRecords &lines, QByteArray *stamp = nullptr,
-                    mv::Connection &conn = MainConnection());
+bool LoadStoredBill(mv::Connection &conn, const QString &period, const QString &number, TInStoreRecords &lines,
+                    QByteArray *stamp = nullptr);
+bool LoadStoredBill(mv::Connection &conn, const QString &period, const QString &number, ToutStoreRecords &lines,
+                    QByteArray *stamp = nullptr);
+bool LoadStoredBill(mv::Connection &conn, const QString &period, const QString &number, TmoveStoreRecords &lines,
+                    QByteArray *stamp = nullptr);
+bool LoadStoredBill(mv::Connection &conn, const QString &period, const QString &number, TsyStoreRecords &lines,
+                    QByteArray *stamp = nullptr);
 
 // The lines of the purchase order of the current period that are not taken into stock yet,
 // appended to the collection as in-store lines: the order's number in f_ddh, the tax from
 // the order's amount and rate. False, with nothing appended, when there are none.
-bool LoadPurchaseOrderLines(const QString &orderNumber, TInStoreRecords &lines);
+bool LoadPurchaseOrderLines(mv::Connection &conn, const QString &orderNumber, TInStoreRecords &lines);
 
 // Profit-and-loss types as the type list offers them (the index is the code), and the name a
 // loaded or printed bill shows for its code (0 "盘点损溢" ... 3 "其它损溢", 9 "自动转损溢"; empty for

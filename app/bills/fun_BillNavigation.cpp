@@ -14,10 +14,9 @@ QString storeColumn(TBillKind kind)
 
 // One statement for all four operations: the extreme number (max or min) beyond the given
 // one (none: of all).
-QString findBill(TBillKind kind, const QString &period, bool highest, const QString *beyond, const QString &dateFrom, const QString &dateTo,
-                 const QString &storeFilter)
+QString findBill(mv::Connection &conn, TBillKind kind, const QString &period, bool highest, const QString *beyond, const QString &dateFrom,
+                 const QString &dateTo, const QString &storeFilter)
 {
-    mv::Connection &conn = MainConnection();
     const QString number = mv::textOrder(QStringLiteral("f_djh"), conn.kind());
     const QString date = mv::textOrder(BillDateColumn(kind), conn.kind());
     QString sql = QStringLiteral("select ") + (highest ? QStringLiteral("max(") : QStringLiteral("min(")) + number
@@ -58,24 +57,26 @@ QString BillDateColumn(TBillKind kind)
     }
 }
 
-QString FindFirstBill(TBillKind kind, const QString &period, const QString &dateFrom, const QString &dateTo, const QString &storeFilter)
-{
-    return findBill(kind, period, false, nullptr, dateFrom, dateTo, storeFilter);
-}
-
-QString FindLastBill(TBillKind kind, const QString &period, const QString &dateFrom, const QString &dateTo, const QString &storeFilter)
-{
-    return findBill(kind, period, true, nullptr, dateFrom, dateTo, storeFilter);
-}
-
-QString FindPriorBill(TBillKind kind, const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
+QString FindFirstBill(mv::Connection &conn, TBillKind kind, const QString &period, const QString &dateFrom, const QString &dateTo,
                       const QString &storeFilter)
 {
-    return findBill(kind, period, true, &number, dateFrom, dateTo, storeFilter);
+    return findBill(conn, kind, period, false, nullptr, dateFrom, dateTo, storeFilter);
 }
 
-QString FindNextBill(TBillKind kind, const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
+QString FindLastBill(mv::Connection &conn, TBillKind kind, const QString &period, const QString &dateFrom, const QString &dateTo,
                      const QString &storeFilter)
 {
-    return findBill(kind, period, false, &number, dateFrom, dateTo, storeFilter);
+    return findBill(conn, kind, period, true, nullptr, dateFrom, dateTo, storeFilter);
+}
+
+QString FindPriorBill(mv::Connection &conn, TBillKind kind, const QString &period, const QString &number, const QString &dateFrom,
+                      const QString &dateTo, const QString &storeFilter)
+{
+    return findBill(conn, kind, period, true, &number, dateFrom, dateTo, storeFilter);
+}
+
+QString FindNextBill(mv::Connection &conn, TBillKind kind, const QString &period, const QString &number, const QString &dateFrom,
+                     const QString &dateTo, const QString &storeFilter)
+{
+    return findBill(conn, kind, period, false, &number, dateFrom, dateTo, storeFilter);
 }

@@ -9,14 +9,20 @@
 
 #include <QString>
 
+namespace mv {
+class Connection;
+}
+
 enum TBillKind { bkInStore = 1, bkOutStore = 2, bkMove = 3, bkProfitLoss = 4, bkInventory = 5 };
 
-QString FindFirstBill(TBillKind kind, const QString &period, const QString &dateFrom, const QString &dateTo, const QString &storeFilter);
-QString FindLastBill(TBillKind kind, const QString &period, const QString &dateFrom, const QString &dateTo, const QString &storeFilter);
-QString FindPriorBill(TBillKind kind, const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
+QString FindFirstBill(mv::Connection &conn, TBillKind kind, const QString &period, const QString &dateFrom, const QString &dateTo,
                       const QString &storeFilter);
-QString FindNextBill(TBillKind kind, const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
+QString FindLastBill(mv::Connection &conn, TBillKind kind, const QString &period, const QString &dateFrom, const QString &dateTo,
                      const QString &storeFilter);
+QString FindPriorBill(mv::Connection &conn, TBillKind kind, const QString &period, const QString &number, const QString &dateFrom,
+                      const QString &dateTo, const QString &storeFilter);
+QString FindNextBill(mv::Connection &conn, TBillKind kind, const QString &period, const QString &number, const QString &dateFrom,
+                     const QString &dateTo, const QString &storeFilter);
 
 // The line table suffix and the date column of the kind ("_clrk", "f_rkrq", ...).
 QString BillTableSuffix(TBillKind kind);

@@ -48,18 +48,17 @@ void WriteNextBillNumber(int kind, const QString &number)
         reg.writeString(name, number);
 }
 
-QString GetMaxBillNumber(const QString &tableSuffix)
+QString GetMaxBillNumber(mv::Connection &conn, const QString &tableSuffix)
 {
-    mv::Connection &conn = MainConnection();
     const QVariant v = conn.scalar(QStringLiteral("Select Max(") + mv::textOrder(QStringLiteral("f_Djh"), conn.kind())
                                    + QStringLiteral(") as MaxDjh from ") + mv::periodTable(g_sCurPeriod, tableSuffix)
                                    + QStringLiteral(" where f_scbz='" MV_ROW_LIVE "'"));
     return v.isNull() ? QString(QLatin1String("")) : v.toString();
 }
 
-bool BillNumberExists(const QString &tableSuffix, const QString &number)
+bool BillNumberExists(mv::Connection &conn, const QString &tableSuffix, const QString &number)
 {
-    return mv::liveBillExists(MainConnection(), mv::periodTable(g_sCurPeriod, tableSuffix), number);
+    return mv::liveBillExists(conn, mv::periodTable(g_sCurPeriod, tableSuffix), number);
 }
 
 QString AllNinesText(int count, const QString &text)
@@ -100,11 +99,11 @@ QString PadLeftWithZeros(int width, const QString &text)
     return PadWithZeros(width, text);
 }
 
-QString ProposeBillNumber(int kind, const QString &tableSuffix)
+QString ProposeBillNumber(mv::Connection &conn, int kind, const QString &tableSuffix)
 {
     if (g_iDatabaseKind != 0)
         return ReadNextBillNumber(kind);
-    const QString max = GetMaxBillNumber(tableSuffix);
+    const QString max = GetMaxBillNumber(conn, tableSuffix);
     return max.isEmpty() ? kFirstNumber : IncrementBillNumber(max);
 }
 

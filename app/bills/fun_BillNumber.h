@@ -5,6 +5,10 @@
 
 #include <QString>
 
+namespace mv {
+class Connection;
+}
+
 // Bill kinds as the counters know them.
 enum TBillNumberKind {
     bnInStore = 1,    // "inputbillno"
@@ -27,9 +31,9 @@ void WriteNextBillNumber(int kind, const QString &number);
 
 // The highest live number of the current period's table (suffix "_clrk" ...), compared as
 // text; empty when there is none.
-QString GetMaxBillNumber(const QString &tableSuffix);
+QString GetMaxBillNumber(mv::Connection &conn, const QString &tableSuffix);
 // True when live rows of the current period's table carry the number.
-bool BillNumberExists(const QString &tableSuffix, const QString &number);
+bool BillNumberExists(mv::Connection &conn, const QString &tableSuffix, const QString &number);
 
 // The successor: the digits at the end counted up in their width ("RK0099" -> "RK0100"), all
 // nines turning over ("A999" -> "A001"), "" -> "1". Throws EConvertError for a number that ends
@@ -46,4 +50,4 @@ QString PadLeftWithZeros(int width, const QString &text);
 
 // The number a new bill of the kind starts from: this desktop's counter with the server
 // database, the table's highest number plus one (or "00000001") with the file database.
-QString ProposeBillNumber(int kind, const QString &tableSuffix);
+QString ProposeBillNumber(mv::Connection &conn, int kind, const QString &tableSuffix);

@@ -97,13 +97,13 @@ QStringList ProfitLossPrintRows(const TBillHeadTexts &head, const TPrintHeadExtr
     return rows;
 }
 
-TPrintRows OutStorePrintRowsOf(const ToutStoreRecords &lines)
+TPrintRows OutStorePrintRowsOf(mv::Connection &conn, const ToutStoreRecords &lines)
 {
     TPrintRows rows;
     for (int i = 0; i < lines.GetCount(); ++i) {
         const ToutStoreRecord &l = *lines.GetItem(i);
         // The production date and shelf life of the line's batch; a shelf life of 0 is none.
-        const QString dates = GetBatchDates(l.f_ckbm, l.f_pc, l.f_clbm, l.f_cwbm);
+        const QString dates = GetBatchDates(conn, l.f_ckbm, l.f_pc, l.f_clbm, l.f_cwbm);
         const QString made = dates.section(QLatin1Char(','), 0, 0);
         const QString life = dates.section(QLatin1Char(','), 1, 1);
         rows.append(materialItems(l) + amountItems(l, l.f_cb, 1)
@@ -158,7 +158,7 @@ QStringList BrowsePrintHead(const TBillHeadTexts &head, const TInStoreRecords &l
     return rows;
 }
 
-TPrintRows BrowsePrintLines(const TInStoreRecords &lines)
+TPrintRows BrowsePrintLines(mv::Connection &, const TInStoreRecords &lines)
 {
     TPrintRows rows;
     for (int i = 0; i < lines.GetCount(); ++i) {
@@ -177,9 +177,9 @@ QStringList BrowsePrintHead(const TBillHeadTexts &head, const ToutStoreRecords &
         head, {f.f_czymc, QString(), f.f_bmbm, f.f_ckbm, headTotals(lines, [](const ToutStoreRecord &l) { return l.f_cb; })});
 }
 
-TPrintRows BrowsePrintLines(const ToutStoreRecords &lines)
+TPrintRows BrowsePrintLines(mv::Connection &conn, const ToutStoreRecords &lines)
 {
-    return OutStorePrintRowsOf(lines);
+    return OutStorePrintRowsOf(conn, lines);
 }
 
 QStringList BrowsePrintHead(const TBillHeadTexts &head, const TmoveStoreRecords &lines)
@@ -190,7 +190,7 @@ QStringList BrowsePrintHead(const TBillHeadTexts &head, const TmoveStoreRecords 
                          {f.f_czymc, f.f_zdrbm, QString(), QString(), headTotals(lines, [](const TmoveStoreRecord &l) { return l.f_je; })});
 }
 
-TPrintRows BrowsePrintLines(const TmoveStoreRecords &lines)
+TPrintRows BrowsePrintLines(mv::Connection &, const TmoveStoreRecords &lines)
 {
     return MovePrintRowsOf(lines);
 }
@@ -204,7 +204,7 @@ QStringList BrowsePrintHead(const TBillHeadTexts &head, const TsyStoreRecords &l
         head, {f.f_czymc, QString(), QString(), QString(), headTotals(lines, [](const TsyStoreRecord &l) { return l.f_je; })});
 }
 
-TPrintRows BrowsePrintLines(const TsyStoreRecords &lines)
+TPrintRows BrowsePrintLines(mv::Connection &, const TsyStoreRecords &lines)
 {
     // A loss prints as positive figures.
     return ProfitLossPrintRowsOf(lines, 1);

@@ -16,6 +16,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace mv {
+class Connection;
+}
+
 // The texts of a browse window's head: the bill number, the date parts and the boxes (each
 // kind fills those it has).
 struct TBillHeadTexts {
@@ -40,13 +44,13 @@ using TPrintRows = QList<QStringList>;
 // Head items (a one-column grid: 29, 24, 24 and 19 rows) and line items (19, 20, 17 and 18
 // columns).
 QStringList BrowsePrintHead(const TBillHeadTexts &head, const TInStoreRecords &lines);
-TPrintRows BrowsePrintLines(const TInStoreRecords &lines);
+TPrintRows BrowsePrintLines(mv::Connection &conn, const TInStoreRecords &lines);
 QStringList BrowsePrintHead(const TBillHeadTexts &head, const ToutStoreRecords &lines);
-TPrintRows BrowsePrintLines(const ToutStoreRecords &lines);
+TPrintRows BrowsePrintLines(mv::Connection &conn, const ToutStoreRecords &lines);
 QStringList BrowsePrintHead(const TBillHeadTexts &head, const TmoveStoreRecords &lines);
-TPrintRows BrowsePrintLines(const TmoveStoreRecords &lines);
+TPrintRows BrowsePrintLines(mv::Connection &conn, const TmoveStoreRecords &lines);
 QStringList BrowsePrintHead(const TBillHeadTexts &head, const TsyStoreRecords &lines);
-TPrintRows BrowsePrintLines(const TsyStoreRecords &lines);
+TPrintRows BrowsePrintLines(mv::Connection &conn, const TsyStoreRecords &lines);
 
 // The rows of a printed head of the out-store (24), move (24) and profit-and-loss (19) kinds,
 // the same for the entry and the browse windows: what the head boxes do not hold comes as
@@ -65,7 +69,7 @@ QStringList PrintTotals(double withTax, const QString &without, double tax);
 // The printed lines of the out-store, move and profit-and-loss kinds, the same for both
 // windows but for the sign of a loss: its quantities, amounts and tax print as lossSign
 // times their size (the entry windows -1, the browse windows 1).
-TPrintRows OutStorePrintRowsOf(const ToutStoreRecords &lines);
+TPrintRows OutStorePrintRowsOf(mv::Connection &conn, const ToutStoreRecords &lines);
 TPrintRows MovePrintRowsOf(const TmoveStoreRecords &lines);
 TPrintRows ProfitLossPrintRowsOf(const TsyStoreRecords &lines, double lossSign);
 

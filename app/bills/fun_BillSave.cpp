@@ -8,7 +8,6 @@
 #include "fun_BillSaveSteps.h"
 
 #include "Database.h"
-#include "dmd_DataModule.h"
 #include "fun_BillShare.h"
 #include "fun_StockPosting.h"
 #include "fun_UnitOfWork.h"

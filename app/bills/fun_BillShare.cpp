@@ -43,11 +43,12 @@ QString tableOf(const QString &suffix)
 }
 
 // The archive row of the code carries exactly the name.
-bool codeHasName(const QString &suffix, const QString &codeColumn, const QString &nameColumn, const QVariant &code, const QString &name)
+bool codeHasName(mv::Connection &conn, const QString &suffix, const QString &codeColumn, const QString &nameColumn, const QVariant &code,
+                 const QString &name)
 {
-    QSqlQuery q = MainConnection().query(QStringLiteral("select ") + nameColumn + QStringLiteral(" from ") + tableOf(suffix)
-                                             + QStringLiteral(" where ") + mv::textEquals(codeColumn),
-                                         {code});
+    QSqlQuery q = conn.query(QStringLiteral("select ") + nameColumn + QStringLiteral(" from ") + tableOf(suffix) + QStringLiteral(" where ")
+                                 + mv::textEquals(codeColumn),
+                             {code});
     return q.next() && q.value(0).toString() == name;
 }
 
@@ -97,25 +98,23 @@ int DaysInMonth(int year, int month)
     return month == 2 && leap ? 29 : days[month - 1];
 }
 
-QString GetEarliestBillDate(const QString &period, const QString &dateColumn, const QString &tableSuffix)
+QString GetEarliestBillDate(mv::Connection &conn, const QString &period, const QString &dateColumn, const QString &tableSuffix)
 {
     if (!isPlainColumn(dateColumn))
         throw mv::DbError(QStringLiteral("列名“%1”无效").arg(dateColumn));
-    mv::Connection &conn = MainConnection();
     const QVariant v = conn.scalar(QStringLiteral("select min(") + mv::textOrder(dateColumn, conn.kind())
                                    + QStringLiteral(") as mindate from ") + mv::periodTable(period, tableSuffix));
     return v.isNull() ? QString(QLatin1String("")) : v.toString();
 }
 
-QString GetPeriodStartDate(const QString &period)
+QString GetPeriodStartDate(mv::Connection &conn, const QString &period)
 {
-    const QVariant v = MainConnection().scalar(QStringLiteral(" Select f_qsrq from tbxtjzq where f_jzq = ?"), {period});
+    const QVariant v = conn.scalar(QStringLiteral(" Select f_qsrq from tbxtjzq where f_jzq = ?"), {period});
     return v.isNull() ? QString(QLatin1String("")) : v.toString();
 }
 
-QString GetPeriodsInDateRange(const QString &dateFrom, const QString &dateTo)
+QString GetPeriodsInDateRange(mv::Connection &conn, const QString &dateFrom, const QString &dateTo)
 {
-    mv::Connection &conn = MainConnection();
     const QString qs = mv::textOrder(QStringLiteral("f_qsrq"), conn.kind());
     const QString js = mv::textOrder(QStringLiteral("f_jsrq"), conn.kind());
     QSqlQuery q = conn.query(QStringLiteral(" Select f_jzq from tbxtjzq where (") + qs + QStringLiteral(">=? and ") + qs
@@ -144,14 +143,14 @@ bool IsBillMaker(mv::Connection &conn, const QString &operatorCode, const QStrin
     return q.next() && mv::compareKey(q.value(0).toString(), conn.kind()) == mv::compareKey(operatorCode, conn.kind());
 }
 
-QString GetOperatorStoreRoom(const QString &operatorCode, QString *storeName)
+QString GetOperatorStoreRoom(mv::Connection &conn, const QString &operatorCode, QString *storeName)
 {
-    QSqlQuery q = MainConnection().query(QStringLiteral("select czyda.f_ckbm,ckda.f_ckmc from ") + tableOf(QStringLiteral("_czyda"))
-                                             + QStringLiteral(" as czyda,") + tableOf(QStringLiteral("_ckda"))
-                                             + QStringLiteral(" as ckda where ") + mv::textEquals(QStringLiteral("czyda.f_czybm"))
-                                             + QStringLiteral(" and ") + mv::textKey(QStringLiteral("czyda.f_ckbm")) + QStringLiteral("=")
-                                             + mv::textKey(QStringLiteral("ckda.f_ckbm")),
-                                         {operatorCode});
+    QSqlQuery q = conn.query(QStringLiteral("select czyda.f_ckbm,ckda.f_ckmc from ") + tableOf(QStringLiteral("_czyda"))
+                                 + QStringLiteral(" as czyda,") + tableOf(QStringLiteral("_ckda")) + QStringLiteral(" as ckda where ")
+                                 + mv::textEquals(QStringLiteral("czyda.f_czybm")) + QStringLiteral(" and ")
+                                 + mv::textKey(QStringLiteral("czyda.f_ckbm")) + QStringLiteral("=")
+                                 + mv::textKey(QStringLiteral("ckda.f_ckbm")),
+                             {operatorCode});
     if (!q.next())
         return QString(QLatin1String(""));
     if (storeName)
@@ -159,51 +158,53 @@ QString GetOperatorStoreRoom(const QString &operatorCode, QString *storeName)
     return q.value(0).toString();
 }
 
-QString GetOperatorStoreRoomText(const QString &operatorCode)
+QString GetOperatorStoreRoomText(mv::Connection &conn, const QString &operatorCode)
 {
     QString name;
-    const QString code = GetOperatorStoreRoom(operatorCode, &name);
+    const QString code = GetOperatorStoreRoom(conn, operatorCode, &name);
     return code.isEmpty() ? code : code + QLatin1Char('\\') + name;
 }
 
-bool OperatorHasNoStoreRoom(const QString &operatorCode)
+bool OperatorHasNoStoreRoom(mv::Connection &conn, const QString &operatorCode)
 {
-    return GetOperatorStoreCode(operatorCode).isEmpty();
+    return GetOperatorStoreCode(conn, operatorCode).isEmpty();
 }
 
-bool CheckClientCodeName(const QString &code, const QString &name)
+bool CheckClientCodeName(mv::Connection &conn, const QString &code, const QString &name)
 {
-    return codeHasName(QStringLiteral("_khda"), QStringLiteral("f_bm"), QStringLiteral("f_mc"), code, name);
+    return codeHasName(conn, QStringLiteral("_khda"), QStringLiteral("f_bm"), QStringLiteral("f_mc"), code, name);
 }
 
-bool CheckDepartmentCodeName(const QString &code, const QString &name)
+bool CheckDepartmentCodeName(mv::Connection &conn, const QString &code, const QString &name)
 {
-    return codeHasName(QStringLiteral("_bmda"), QStringLiteral("f_bmbm"), QStringLiteral("f_bmmc"), code, name);
+    return codeHasName(conn, QStringLiteral("_bmda"), QStringLiteral("f_bmbm"), QStringLiteral("f_bmmc"), code, name);
 }
 
-bool CheckStoreRoomCodeName(const QString &code, const QString &name)
+bool CheckStoreRoomCodeName(mv::Connection &conn, const QString &code, const QString &name)
 {
-    return codeHasName(QStringLiteral("_ckda"), QStringLiteral("f_ckbm"), QStringLiteral("f_ckmc"), code, name);
+    return codeHasName(conn, QStringLiteral("_ckda"), QStringLiteral("f_ckbm"), QStringLiteral("f_ckmc"), code, name);
 }
 
-bool CheckMaterialManCodeName(const QString &code, const QString &name)
+bool CheckMaterialManCodeName(mv::Connection &conn, const QString &code, const QString &name)
 {
-    return codeHasName(QStringLiteral("_clyda"), QStringLiteral("f_clybm"), QStringLiteral("f_clymc"), code, name);
+    return codeHasName(conn, QStringLiteral("_clyda"), QStringLiteral("f_clybm"), QStringLiteral("f_clymc"), code, name);
 }
 
-bool CheckSupplierCodeName(const QString &code, const QString &name)
+bool CheckSupplierCodeName(mv::Connection &conn, const QString &code, const QString &name)
 {
-    return codeHasName(QStringLiteral("_gysda"), QStringLiteral("f_gysbm"), QStringLiteral("f_gysmc"), code, name);
+    return codeHasName(conn, QStringLiteral("_gysda"), QStringLiteral("f_gysbm"), QStringLiteral("f_gysmc"), code, name);
 }
 
-bool CheckOutStyleCodeName(int code, const QString &name)
+bool CheckOutStyleCodeName(mv::Connection &conn, int code, const QString &name)
 {
-    return codeHasName(QStringLiteral("_cklxda"), QStringLiteral("f_cklxbm"), QStringLiteral("f_cklxmc"), QString::number(code), name);
+    return codeHasName(conn, QStringLiteral("_cklxda"), QStringLiteral("f_cklxbm"), QStringLiteral("f_cklxmc"), QString::number(code),
+                       name);
 }
 
-bool CheckInStyleCodeName(int code, const QString &name)
+bool CheckInStyleCodeName(mv::Connection &conn, int code, const QString &name)
 {
-    return codeHasName(QStringLiteral("_rklxda"), QStringLiteral("f_rklxbm"), QStringLiteral("f_rklxmc"), QString::number(code), name);
+    return codeHasName(conn, QStringLiteral("_rklxda"), QStringLiteral("f_rklxbm"), QStringLiteral("f_rklxmc"), QString::number(code),
+                       name);
 }
 
 QString ReadInputMeans(const QString &kindName)

@@ -34,28 +34,28 @@ inline const QString kMaterialColumns = QStringLiteral("clda.f_clmc,clda.f_clhh,
 
 // The earliest value of the date column of the period's table (deleted rows too); empty
 // when the table has no row.
-QString GetEarliestBillDate(const QString &period, const QString &dateColumn, const QString &tableSuffix);
+QString GetEarliestBillDate(mv::Connection &conn, const QString &period, const QString &dateColumn, const QString &tableSuffix);
 // The start date of the period; empty when there is none.
-QString GetPeriodStartDate(const QString &period);
+QString GetPeriodStartDate(mv::Connection &conn, const QString &period);
 // The periods that overlap the range, "p1;p2", with the current period added when the range
 // reaches beyond the last period's end; empty when none.
-QString GetPeriodsInDateRange(const QString &dateFrom, const QString &dateTo);
+QString GetPeriodsInDateRange(mv::Connection &conn, const QString &dateFrom, const QString &dateTo);
 // True when the bill's first live row was made by the operator ("_fkmx": its f_zdr).
 bool IsBillMaker(mv::Connection &conn, const QString &operatorCode, const QString &billNumber, const QString &tableSuffix);
 // The operator's store room: code; code "\" name; whether there is none.
-QString GetOperatorStoreRoom(const QString &operatorCode, QString *storeName = nullptr);
-QString GetOperatorStoreRoomText(const QString &operatorCode);
-bool OperatorHasNoStoreRoom(const QString &operatorCode);
+QString GetOperatorStoreRoom(mv::Connection &conn, const QString &operatorCode, QString *storeName = nullptr);
+QString GetOperatorStoreRoomText(mv::Connection &conn, const QString &operatorCode);
+bool OperatorHasNoStoreRoom(mv::Connection &conn, const QString &operatorCode);
 
 // --- code and name checks: true when the code's archive row carries exactly the name ------------
 
-bool CheckClientCodeName(const QString &code, const QString &name);
-bool CheckDepartmentCodeName(const QString &code, const QString &name);
-bool CheckStoreRoomCodeName(const QString &code, const QString &name);
-bool CheckMaterialManCodeName(const QString &code, const QString &name);
-bool CheckSupplierCodeName(const QString &code, const QString &name);
-bool CheckOutStyleCodeName(int code, const QString &name);
-bool CheckInStyleCodeName(int code, const QString &name);
+bool CheckClientCodeName(mv::Connection &conn, const QString &code, const QString &name);
+bool CheckDepartmentCodeName(mv::Connection &conn, const QString &code, const QString &name);
+bool CheckStoreRoomCodeName(mv::Connection &conn, const QString &code, const QString &name);
+bool CheckMaterialManCodeName(mv::Connection &conn, const QString &code, const QString &name);
+bool CheckSupplierCodeName(mv::Connection &conn, const QString &code, const QString &name);
+bool CheckOutStyleCodeName(mv::Connection &conn, int code, const QString &name);
+bool CheckInStyleCodeName(mv::Connection &conn, int code, const QString &name);
 
 // --- lookup mode of the bill windows (registry key InputMeans) ------------------------------
 

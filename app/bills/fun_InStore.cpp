@@ -457,7 +457,8 @@ bool ReverseInStoreBill(mv::Connection &conn, const QString &period, const QStri
     return true;
 }
 
-TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, const TBillEditState &edit, bool awaitingConfirmation)
+TServiceResult SaveInStoreBill(mv::Connection &conn, const TInStoreRecords &lines, bool fromOrder, const TBillEditState &edit,
+                               bool awaitingConfirmation)
 {
     static const TTotalsTable steps[] = {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch, ttDayPayable, ttPeriodPayable};
     const QString state = awaitingConfirmation ? QStringLiteral("1") : QStringLiteral("0");
@@ -510,9 +511,7 @@ TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, con
     // a long bill.
     std::shared_future<TLastPrices> prices;
     if (!awaitingConfirmation)
-        prices = std::async(AsideLaunch(lines.GetCount()), [&lines, kind = MainConnection().kind()] {
-                     return lastPrices(lines, kind);
-                 }).share();
+        prices = std::async(AsideLaunch(lines.GetCount()), [&lines, kind = conn.kind()] { return lastPrices(lines, kind); }).share();
     // The provisional row is deleted and written again, unless it is as it would be written.
     // The provisional rows' key, made by the first step of an attempt that needs it.
     std::optional<mv::StoredKeyColumn> valuationColumn;
@@ -560,7 +559,7 @@ TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, con
         }
         parts.stock = std::move(check);
     }
-    return SaveBillRows(MainConnection(), parts, edit);
+    return SaveBillRows(conn, parts, edit);
 }
 
 bool ValuationNumberTaken(mv::Connection &conn, const QString &number)
@@ -568,11 +567,10 @@ bool ValuationNumberTaken(mv::Connection &conn, const QString &number)
     return valuationNumberTaken(conn, valuationKey(conn), number);
 }
 
-QString NextFreeInStoreNumber(const QString &number)
+QString NextFreeInStoreNumber(mv::Connection &conn, const QString &number)
 {
     QString n = number;
     // Bounded: a run of taken numbers this long means something else is wrong.
-    mv::Connection &conn = MainConnection();
     for (int i = 0; i < 100000 && ValuationNumberTaken(conn, n); ++i) {
         try {
             n = IncrementBillNumber(n);
@@ -583,7 +581,7 @@ QString NextFreeInStoreNumber(const QString &number)
     return n;
 }
 
-QString ProposeInStoreNumber()
+QString ProposeInStoreNumber(mv::Connection &conn)
 {
-    return NextFreeInStoreNumber(ProposeBillNumber(bnInStore, QStringLiteral("_clrk")));
+    return NextFreeInStoreNumber(conn, ProposeBillNumber(conn, bnInStore, QStringLiteral("_clrk")));
 }

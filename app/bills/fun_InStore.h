@@ -22,7 +22,8 @@ class Connection;
 // zero. A confirmation is never undone: a stored bill that was confirmed is not saved again
 // awaiting confirmation (failed at step 0). The result: see fun_BillSave.h
 // ("保存到材料入库表时出错" for step 0).
-TServiceResult SaveInStoreBill(const TInStoreRecords &lines, bool fromOrder, const TBillEditState &edit, bool awaitingConfirmation);
+TServiceResult SaveInStoreBill(mv::Connection &conn, const TInStoreRecords &lines, bool fromOrder, const TBillEditState &edit,
+                               bool awaitingConfirmation);
 
 // Subtracts the posted live lines of the bill from the totals and payables of the period and
 // deletes the bill's provisional row, posted or not (a bill saved again or deleted while it
@@ -54,6 +55,6 @@ bool InStoreUnitPrice(const TInStoreRecord &line, double *price);
 // True when tbzgmx holds a row of the number.
 bool ValuationNumberTaken(mv::Connection &conn, const QString &number);
 // The number, or the first of its successors that tbzgmx does not hold.
-QString NextFreeInStoreNumber(const QString &number);
+QString NextFreeInStoreNumber(mv::Connection &conn, const QString &number);
 // The number a new in-store bill starts with (ProposeBillNumber), stepped past tbzgmx.
-QString ProposeInStoreNumber();
+QString ProposeInStoreNumber(mv::Connection &conn);

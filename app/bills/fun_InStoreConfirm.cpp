@@ -17,9 +17,8 @@ namespace {
 
 const QString kOtherPeriod = QStringLiteral("该单据不是本期的单据，不能审核！");
 
-bool mayConfirm(const QString &operatorCode)
+bool mayConfirm(mv::Connection &conn, const QString &operatorCode)
 {
-    mv::Connection &conn = MainConnection();
     const QVariant v = conn.scalar(QStringLiteral("select f_rk from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_czyda"))
                                        + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_czybm")),
                                    {operatorCode});
@@ -28,9 +27,10 @@ bool mayConfirm(const QString &operatorCode)
 
 } // namespace
 
-TServiceResult CheckInStoreConfirm(const QString &billPeriod, const TInStoreRecords &lines, const QString &operatorCode)
+TServiceResult CheckInStoreConfirm(mv::Connection &conn, const QString &billPeriod, const TInStoreRecords &lines,
+                                   const QString &operatorCode)
 {
-    if (!mayConfirm(operatorCode))
+    if (!mayConfirm(conn, operatorCode))
         return TServiceResult::refused(QStringLiteral("您没有审核的权限！"));
     if (!g_bInConfirm || lines.GetCount() == 0)
         return TServiceResult::refused(QString());
@@ -43,7 +43,7 @@ TServiceResult CheckInStoreConfirm(const QString &billPeriod, const TInStoreReco
     return TServiceResult::done();
 }
 
-TServiceResult ConfirmInStoreBill(const QString &billPeriod, const QString &number, const QString &operatorCode,
+TServiceResult ConfirmInStoreBill(mv::Connection &conn, const QString &billPeriod, const QString &number, const QString &operatorCode,
                                   const QByteArray &loadedStamp)
 {
     if (billPeriod != g_sCurPeriod)
@@ -51,7 +51,7 @@ TServiceResult ConfirmInStoreBill(const QString &billPeriod, const QString &numb
     const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_clrk"));
     const QString live = mv::liveBillRows();
     return RunUnitOfWork(
-        MainConnection(),
+        conn,
         [&](mv::Connection &conn) {
             // The bill is read only under its lock: a change or a second confirmation of
             // another desktop is over, and this one sees what it left.
@@ -65,7 +65,7 @@ TServiceResult ConfirmInStoreBill(const QString &billPeriod, const QString &numb
                 return TServiceResult::refused(QStringLiteral("审核失败，当前记录可能已审核，不能重复审核操作!"));
             TInStoreRecords lines;
             QByteArray stored;
-            if (!LoadStoredBill(g_sCurPeriod, number, lines, &stored, conn))
+            if (!LoadStoredBill(conn, g_sCurPeriod, number, lines, &stored))
                 return TServiceResult::refused(QStringLiteral("该单据不存在"));
             // The lines the window showed (and the user confirms), not another desktop's change.
             if (!loadedStamp.isEmpty() && stored != loadedStamp)
@@ -75,7 +75,7 @@ TServiceResult ConfirmInStoreBill(const QString &billPeriod, const QString &numb
             QueueInStorePostings(poster, lines);
             poster.Flush();
             WriteInStoreLastPrices(conn, lines);
-            const QString today = GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"));
+            const QString today = GetCurrentDateTime(conn).toString(QStringLiteral("yyyyMMdd"));
             conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_qrbz='0',f_qrrq=?,f_qrr=? where ") + live,
                      {today, operatorCode, number});
             TServiceResult confirmed = TServiceResult::done();
@@ -86,24 +86,23 @@ TServiceResult ConfirmInStoreBill(const QString &billPeriod, const QString &numb
         QStringLiteral("审核时出现错误，审核已撤销，单据仍为未审核！"), TUnitStart::Afresh);
 }
 
-bool InStorePriceDeviates(const TInStoreRecord &line)
+bool InStorePriceDeviates(mv::Connection &conn, const TInStoreRecord &line)
 {
     if (!g_bInConfirm || g_dPriceDiffLimit == 0)
         return false;
-    const double last = MainConnection()
-                            .scalar(QStringLiteral("select f_zhjj from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_clda"))
+    const double last = conn.scalar(QStringLiteral("select f_zhjj from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_clda"))
                                         + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_clbm")),
                                     {line.f_clbm})
                             .toDouble();
     return last != 0 && std::fabs(last - line.f_zhjj) > g_dPriceDiffLimit * line.f_zhjj / 100;
 }
 
-QList<bool> InStorePriceMarks(const TInStoreRecords &lines)
+QList<bool> InStorePriceMarks(mv::Connection &conn, const TInStoreRecords &lines)
 {
     QList<bool> marks;
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TInStoreRecord &l = *lines.GetItem(i);
-        marks.append(l.f_qrbz == QLatin1String("1") && InStorePriceDeviates(l));
+        marks.append(l.f_qrbz == QLatin1String("1") && InStorePriceDeviates(conn, l));
     }
     return marks;
 }

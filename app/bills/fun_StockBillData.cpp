@@ -35,11 +35,11 @@ QStringList totals(const TBillPrintHead &h, const TRecords &lines)
 }
 
 template <class TRecords>
-bool loadForChange(TStockLineKind kind, const QString &number, TRecords &lines, QByteArray *stamp)
+bool loadForChange(mv::Connection &conn, TStockLineKind kind, const QString &number, TRecords &lines, QByteArray *stamp)
 {
     TRecords loaded;
     QByteArray loadedStamp;
-    if (!LoadStoredBill(g_sCurPeriod, number, loaded, stamp ? &loadedStamp : nullptr))
+    if (!LoadStoredBill(conn, g_sCurPeriod, number, loaded, stamp ? &loadedStamp : nullptr))
         return false;
     for (int i = 0; i < loaded.GetCount(); ++i)
         DeriveStockLineTax(kind, StockLineRef(*loaded.GetItem(i)));
@@ -51,17 +51,17 @@ bool loadForChange(TStockLineKind kind, const QString &number, TRecords &lines, 
 
 } // namespace
 
-bool LoadBillForChange(const QString &number, ToutStoreRecords &lines, QByteArray *stamp)
+bool LoadBillForChange(mv::Connection &conn, const QString &number, ToutStoreRecords &lines, QByteArray *stamp)
 {
-    return loadForChange(slOutStore, number, lines, stamp);
+    return loadForChange(conn, slOutStore, number, lines, stamp);
 }
-bool LoadBillForChange(const QString &number, TmoveStoreRecords &lines, QByteArray *stamp)
+bool LoadBillForChange(mv::Connection &conn, const QString &number, TmoveStoreRecords &lines, QByteArray *stamp)
 {
-    return loadForChange(slMove, number, lines, stamp);
+    return loadForChange(conn, slMove, number, lines, stamp);
 }
-bool LoadBillForChange(const QString &number, TsyStoreRecords &lines, QByteArray *stamp)
+bool LoadBillForChange(mv::Connection &conn, const QString &number, TsyStoreRecords &lines, QByteArray *stamp)
 {
-    return loadForChange(slProfitLoss, number, lines, stamp);
+    return loadForChange(conn, slProfitLoss, number, lines, stamp);
 }
 
 QStringList OutStorePrintHead(const TOutStorePrintHead &h, const ToutStoreRecords &lines)
@@ -75,9 +75,9 @@ QStringList OutStorePrintHead(const TOutStorePrintHead &h, const ToutStoreRecord
     return OutStorePrintRows(t, {h.operatorName, QString(), h.departmentCode, h.storeCode, totals(h, lines)});
 }
 
-QList<QStringList> OutStorePrintLines(const ToutStoreRecords &lines)
+QList<QStringList> OutStorePrintLines(mv::Connection &conn, const ToutStoreRecords &lines)
 {
-    return OutStorePrintRowsOf(lines);
+    return OutStorePrintRowsOf(conn, lines);
 }
 
 QStringList MovePrintHead(const TMovePrintHead &h, const TmoveStoreRecords &lines)

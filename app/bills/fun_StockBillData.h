@@ -13,13 +13,17 @@
 #include <QString>
 #include <QStringList>
 
+namespace mv {
+class Connection;
+}
+
 // A stored bill of the current period as the entry window opens it for change: the loader's
 // lines, with tax, amount and price with tax as the entry window derives them (profit and
 // loss as magnitudes; a line of quantity 0 takes its price with tax from its price). False
 // (lines and stamp untouched) when the number has no live row. stamp: as LoadStoredBill's.
-bool LoadBillForChange(const QString &number, ToutStoreRecords &lines, QByteArray *stamp = nullptr);
-bool LoadBillForChange(const QString &number, TmoveStoreRecords &lines, QByteArray *stamp = nullptr);
-bool LoadBillForChange(const QString &number, TsyStoreRecords &lines, QByteArray *stamp = nullptr);
+bool LoadBillForChange(mv::Connection &conn, const QString &number, ToutStoreRecords &lines, QByteArray *stamp = nullptr);
+bool LoadBillForChange(mv::Connection &conn, const QString &number, TmoveStoreRecords &lines, QByteArray *stamp = nullptr);
+bool LoadBillForChange(mv::Connection &conn, const QString &number, TsyStoreRecords &lines, QByteArray *stamp = nullptr);
 
 // The totals with tax of a printed bill are the sums of the lines' own tax and amount with
 // tax, whatever rates the lines carry.
@@ -33,8 +37,8 @@ struct TOutStorePrintHead : TBillPrintHead {
     QString typeName, storeCode, storeName;
     QString projectName;
 };
-QStringList OutStorePrintHead(const TOutStorePrintHead &h, const ToutStoreRecords &lines); // 24 rows
-QList<QStringList> OutStorePrintLines(const ToutStoreRecords &lines);                      // 20 columns
+QStringList OutStorePrintHead(const TOutStorePrintHead &h, const ToutStoreRecords &lines);  // 24 rows
+QList<QStringList> OutStorePrintLines(mv::Connection &conn, const ToutStoreRecords &lines); // 20 columns
 
 struct TMovePrintHead : TBillPrintHead {
     QString operatorName, operatorCode;

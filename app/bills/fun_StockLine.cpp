@@ -79,15 +79,15 @@ TStockLineCells StockLineCells(TStockLineKind kind, const TStockLineRef &l)
     return cells;
 }
 
-TStockLineCalc::TStockLineCalc(TStockLineKind kind) : Kind(kind)
+TStockLineCalc::TStockLineCalc(TStockLineKind kind, mv::Connection &conn) : Kind(kind)
 {
-    Source = [this](const QString &store, const QString &material, const QString &batch) {
+    Source = [this, &conn](const QString &store, const QString &material, const QString &batch) {
         TStockFigures f;
-        f.quantity = GetStockQuantity(g_bBatch, store, material, batch);
-        f.amount = GetStockAmount(g_bBatch, store, material, batch);
+        f.quantity = GetStockQuantity(conn, g_bBatch, store, material, batch);
+        f.amount = GetStockAmount(conn, g_bBatch, store, material, batch);
         // The average cost on hand as GetStockUnitCost forms it, from the two figures read.
         if constexpr (g_bCostAsOfBillDate)
-            f.unitCost = GetUnitCostAsOfDate(g_bBatch, BillDate, BillNumber, store, material, batch);
+            f.unitCost = GetUnitCostAsOfDate(conn, g_bBatch, BillDate, BillNumber, store, material, batch);
         else
             f.unitCost = f.quantity != 0 ? RoundTo(f.amount / f.quantity, DecimalKind::Price) : 0;
         return f;
@@ -117,16 +117,16 @@ TStockFigures TStockLineCalc::withCredit(TStockFigures f, const TBillLine &line)
     return f;
 }
 
-void TStockLineCalc::CreditStoredBill(const QString &suffix, const QString &number)
+void TStockLineCalc::CreditStoredBill(mv::Connection &conn, const QString &suffix, const QString &number)
 {
     StoredCredit.clear();
+    StoredCreditKind = conn.kind();
     // What the bill took: out-store and move lines as stored; a profit-and-loss line took its
     // negation (a loss is stored negative, a surplus added to the stock).
     const QString kind = suffix.toLower();
     const QString columns = kind == QLatin1String("_clyk")   ? QStringLiteral("f_ycck,f_clbm,f_pc,f_bzsl,f_je")
                             : kind == QLatin1String("_clsy") ? QStringLiteral("f_ckbm,f_clbm,f_pc,-f_bzsl,-f_je")
                                                              : QStringLiteral("f_ckbm,f_clbm,f_pc,f_bzsl,f_cb");
-    mv::Connection &conn = MainConnection();
     QSqlQuery q = conn.query(QStringLiteral("select ") + columns + QStringLiteral(" from ") + mv::periodTable(g_sCurPeriod, suffix)
                                  + QStringLiteral(" where ") + mv::liveBillRows(),
                              {number});
@@ -290,7 +290,7 @@ TStockLineCalc::TCredit TStockLineCalc::Credit(const TBillLine &line) const
 {
     if (StoredCredit.isEmpty())
         return {};
-    return StoredCredit.value(StockCreditKey(MainConnection().kind(), Store, line.f_clbm, line.f_pc, g_bBatch));
+    return StoredCredit.value(StockCreditKey(StoredCreditKind, Store, line.f_clbm, line.f_pc, g_bBatch));
 }
 
 QString TStockLineCalc::StockHint(const TStockLineRef &l) const
@@ -336,11 +336,11 @@ int TStockLineCalc::FirstLineBeyondStock(const QList<TStockLineRef> &lines) cons
     return -1;
 }
 
-bool OperatorMayIssueNegative(const QString &operatorCode)
+bool OperatorMayIssueNegative(mv::Connection &conn, const QString &operatorCode)
 {
-    QSqlQuery q = MainConnection().query(QStringLiteral("select f_ck from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_czyda"))
-                                             + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_czybm")),
-                                         {operatorCode});
+    QSqlQuery q = conn.query(QStringLiteral("select f_ck from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_czyda"))
+                                 + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_czybm")),
+                             {operatorCode});
     return q.next() && q.value(0).toString().trimmed() == QLatin1String("1");
 }
 
@@ -366,7 +366,8 @@ QString NegativeStockRefusal()
 
 namespace {
 
-QSqlQuery batchRows(const QString &columns, const QString &store, const QString &material, const QString *position, const QString *batch)
+QSqlQuery batchRows(mv::Connection &conn, const QString &columns, const QString &store, const QString &material, const QString *position,
+                    const QString *batch)
 {
     QString sql = QStringLiteral("select ") + columns + QStringLiteral(" from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_clypc"))
                   + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and ")
@@ -380,14 +381,14 @@ QSqlQuery batchRows(const QString &columns, const QString &store, const QString 
         sql += QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_pc"));
         values << *batch;
     }
-    return MainConnection().query(sql + QStringLiteral(" order by f_cwbm,f_pc"), values);
+    return conn.query(sql + QStringLiteral(" order by f_cwbm,f_pc"), values);
 }
 
 } // namespace
 
-QStringList GetStoreBatches(const QString &store, const QString &material, const QString &position, bool byPosition)
+QStringList GetStoreBatches(mv::Connection &conn, const QString &store, const QString &material, const QString &position, bool byPosition)
 {
-    QSqlQuery q = batchRows(QStringLiteral("f_cwbm,f_pc"), store, material, byPosition ? &position : nullptr, nullptr);
+    QSqlQuery q = batchRows(conn, QStringLiteral("f_cwbm,f_pc"), store, material, byPosition ? &position : nullptr, nullptr);
     QStringList batches;
     while (q.next()) {
         const QString batch = q.value(1).toString();
@@ -397,9 +398,10 @@ QStringList GetStoreBatches(const QString &store, const QString &material, const
     return batches;
 }
 
-bool IsBatchExpired(const QString &store, const QString &material, const QString &position, const QString &batch, const QDate &today)
+bool IsBatchExpired(mv::Connection &conn, const QString &store, const QString &material, const QString &position, const QString &batch,
+                    const QDate &today)
 {
-    QSqlQuery q = batchRows(QStringLiteral("f_cwbm,f_scrq,f_bzq"), store, material, &position, &batch);
+    QSqlQuery q = batchRows(conn, QStringLiteral("f_cwbm,f_scrq,f_bzq"), store, material, &position, &batch);
     if (!q.next())
         return false;
     const QString made = q.value(1).toString().trimmed();
@@ -410,9 +412,9 @@ bool IsBatchExpired(const QString &store, const QString &material, const QString
     return date.isValid() && date.addDays(days) < today;
 }
 
-QString GetBatchDates(const QString &store, const QString &batch, const QString &material, const QString &position)
+QString GetBatchDates(mv::Connection &conn, const QString &store, const QString &batch, const QString &material, const QString &position)
 {
-    QSqlQuery q = batchRows(QStringLiteral("f_cwbm,f_scrq,f_bzq"), store, material, &position, &batch);
+    QSqlQuery q = batchRows(conn, QStringLiteral("f_cwbm,f_scrq,f_bzq"), store, material, &position, &batch);
     if (!q.next())
         return QString();
     return q.value(1).toString() + QLatin1Char(',') + q.value(2).toString();

@@ -20,6 +20,11 @@
 #include <QStringList>
 #include <functional>
 
+namespace mv {
+class Connection;
+enum class DbKind;
+} // namespace mv
+
 struct ToutStoreRecord;
 struct TmoveStoreRecord;
 struct TsyStoreRecord;
@@ -67,7 +72,8 @@ TStockLineCells StockLineCells(TStockLineKind kind, const TStockLineRef &l);
 
 class TStockLineCalc {
 public:
-    explicit TStockLineCalc(TStockLineKind kind);
+    // conn: the connection the stock figures are read from; it outlives the calculator.
+    TStockLineCalc(TStockLineKind kind, mv::Connection &conn);
 
     TStockLineKind Kind;
     QString Store;    // the store room the stock is in (a move's source)
@@ -82,9 +88,11 @@ public:
         double amount = 0;
     };
     QHash<QString, TCredit> StoredCredit;
+    // The kind of the database the stored bill was read from: its keys compare as that kind's.
+    mv::DbKind StoredCreditKind{};
     // Reads the credit of the stored bill of the current period (suffix "_clck", "_clyk" or
     // "_clsy").
-    void CreditStoredBill(const QString &suffix, const QString &number);
+    void CreditStoredBill(mv::Connection &conn, const QString &suffix, const QString &number);
     // Where stock figures come from: the current period's totals unless replaced.
     std::function<TStockFigures(const QString &store, const QString &material, const QString &batch)> Source;
 
@@ -134,7 +142,7 @@ private:
 };
 
 // The operator may issue negative out-store quantities (f_ck "1" in the operator archive).
-bool OperatorMayIssueNegative(const QString &operatorCode);
+bool OperatorMayIssueNegative(mv::Connection &conn, const QString &operatorCode);
 // Message refusing a negative quantity to an operator without that right.
 QString NegativeIssueRefusal();
 // The question before saving a line of negative cost.
@@ -146,9 +154,10 @@ QString NegativeStockRefusal();
 
 // Batches of a material in a store room (and position when given) from the period batch
 // totals, non-empty ones in the table's order, duplicates (other positions) included.
-QStringList GetStoreBatches(const QString &store, const QString &material, const QString &position, bool byPosition);
+QStringList GetStoreBatches(mv::Connection &conn, const QString &store, const QString &material, const QString &position, bool byPosition);
 // The batch is past its production date plus shelf life at today; false without a date or
 // shelf life.
-bool IsBatchExpired(const QString &store, const QString &material, const QString &position, const QString &batch, const QDate &today);
+bool IsBatchExpired(mv::Connection &conn, const QString &store, const QString &material, const QString &position, const QString &batch,
+                    const QDate &today);
 // "f_scrq,f_bzq" of the batch; empty when the batch has no row.
-QString GetBatchDates(const QString &store, const QString &batch, const QString &material, const QString &position);
+QString GetBatchDates(mv::Connection &conn, const QString &store, const QString &batch, const QString &material, const QString &position);

@@ -61,7 +61,7 @@ struct OnHandSums {
 };
 
 // Sums of the pairs of the key.
-OnHand onHand(bool withBatch, const QString &store, const QString &material, const QString &batch)
+OnHand onHand(mv::Connection &conn, bool withBatch, const QString &store, const QString &material, const QString &batch)
 {
     const OnHandSums sums(withBatch);
     QString sql = QStringLiteral("select ") + sums.columns + QStringLiteral(" from ") + sums.table + QStringLiteral(" where ")
@@ -71,16 +71,16 @@ OnHand onHand(bool withBatch, const QString &store, const QString &material, con
         sql += QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_pc"));
         values.append(batch);
     }
-    QSqlQuery q = MainConnection().query(sql, values);
+    QSqlQuery q = conn.query(sql, values);
     if (!q.next())
         return {};
     return sums.read(q, 0);
 }
 
 // First row's two sums as numbers (null as 0).
-OnHand sums(const QString &sql, const QVariantList &values)
+OnHand sums(mv::Connection &conn, const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q = MainConnection().query(sql, values);
+    QSqlQuery q = conn.query(sql, values);
     OnHand h;
     if (q.next()) {
         h.quantity = q.value(0).toDouble();
@@ -91,9 +91,9 @@ OnHand sums(const QString &sql, const QVariantList &values)
 
 } // namespace
 
-double GetStockQuantity(bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch)
+double GetStockQuantity(mv::Connection &conn, bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch)
 {
-    return RoundTo(onHand(withBatch, storeCode, materialCode, batch).quantity, DecimalKind::Quantity);
+    return RoundTo(onHand(conn, withBatch, storeCode, materialCode, batch).quantity, DecimalKind::Quantity);
 }
 
 QHash<QString, double> GetStoreStockQuantities(mv::Connection &conn, bool withBatch, const QString &storeCode)
@@ -120,24 +120,23 @@ QHash<QString, double> GetStoreStockQuantities(mv::Connection &conn, bool withBa
     return quantities;
 }
 
-double GetStockAmount(bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch)
+double GetStockAmount(mv::Connection &conn, bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch)
 {
-    return RoundTo(onHand(withBatch, storeCode, materialCode, batch).amount, DecimalKind::Amount);
+    return RoundTo(onHand(conn, withBatch, storeCode, materialCode, batch).amount, DecimalKind::Amount);
 }
 
-double GetStockUnitCost(bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch)
+double GetStockUnitCost(mv::Connection &conn, bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch)
 {
-    const OnHand h = onHand(withBatch, storeCode, materialCode, batch);
+    const OnHand h = onHand(conn, withBatch, storeCode, materialCode, batch);
     const double quantity = RoundTo(h.quantity, DecimalKind::Quantity);
     if (quantity == 0)
         return 0;
     return RoundTo(RoundTo(h.amount, DecimalKind::Amount) / quantity, DecimalKind::Price);
 }
 
-double GetUnitCostAsOfDate(bool withBatch, const QString &date, const QString &billNumber, const QString &storeCode,
+double GetUnitCostAsOfDate(mv::Connection &conn, bool withBatch, const QString &date, const QString &billNumber, const QString &storeCode,
                            const QString &materialCode, const QString &batch)
 {
-    mv::Connection &conn = MainConnection();
     auto table = [](const char *suffix) { return mv::periodTable(g_sCurPeriod, QString::fromLatin1(suffix)); };
     const QString batchTerm = withBatch ? QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_pc")) : QString();
     auto keyValues = [&](QVariantList values) {
@@ -152,30 +151,36 @@ double GetUnitCostAsOfDate(bool withBatch, const QString &date, const QString &b
     };
     const QString notBill = QStringLiteral(" and not ") + mv::textEquals(QStringLiteral("f_djh"));
 
-    const OnHand opening = sums(QStringLiteral("select sum(f_qcsl),sum(f_qcje) from ") + table(withBatch ? "_clypc" : "_clyhj")
+    const OnHand opening = sums(conn,
+                                QStringLiteral("select sum(f_qcsl),sum(f_qcje) from ") + table(withBatch ? "_clypc" : "_clyhj")
                                     + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and ")
                                     + material + batchTerm,
                                 keyValues({storeCode, materialCode}));
-    const OnHand in = sums(QStringLiteral("select sum(f_bzsl),sum(f_je) from ") + table("_clrk") + QStringLiteral(" where ")
-                               + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and f_scbz='" MV_ROW_LIVE "' and ") + material
-                               + batchTerm + dateTerm("f_rkrq", "<=") + notBill,
+    const OnHand in = sums(conn,
+                           QStringLiteral("select sum(f_bzsl),sum(f_je) from ") + table("_clrk") + QStringLiteral(" where ")
+                               + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and f_scbz='" MV_ROW_LIVE "' and ") + material + batchTerm
+                               + dateTerm("f_rkrq", "<=") + notBill,
                            keyValues({storeCode, materialCode}) + QVariantList{date, billNumber});
-    const OnHand out = sums(QStringLiteral("select sum(f_bzsl),sum(f_cb) from ") + table("_clck") + QStringLiteral(" where ")
-                                + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and f_scbz='" MV_ROW_LIVE "' and ") + material
-                                + batchTerm + dateTerm("f_ckrq", "<") + (withBatch ? notBill : QString()),
+    const OnHand out = sums(conn,
+                            QStringLiteral("select sum(f_bzsl),sum(f_cb) from ") + table("_clck") + QStringLiteral(" where ")
+                                + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and f_scbz='" MV_ROW_LIVE "' and ") + material + batchTerm
+                                + dateTerm("f_ckrq", "<") + (withBatch ? notBill : QString()),
                             keyValues({storeCode, materialCode}) + QVariantList{date}
                                 + (withBatch ? QVariantList{billNumber} : QVariantList{}));
-    const OnHand profitLoss = sums(QStringLiteral("select sum(f_bzsl),sum(f_je) from ") + table("_clsy") + QStringLiteral(" where ")
-                                       + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and f_scbz='" MV_ROW_LIVE "' and ")
-                                       + material + batchTerm + dateTerm("f_syrq", "<"),
+    const OnHand profitLoss = sums(conn,
+                                   QStringLiteral("select sum(f_bzsl),sum(f_je) from ") + table("_clsy") + QStringLiteral(" where ")
+                                       + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and f_scbz='" MV_ROW_LIVE "' and ") + material
+                                       + batchTerm + dateTerm("f_syrq", "<"),
                                    keyValues({storeCode, materialCode}) + QVariantList{date});
-    const OnHand movedIn = sums(QStringLiteral("select sum(f_bzsl),sum(f_je) from ") + table("_clyk") + QStringLiteral(" where ")
-                                    + mv::textEquals(QStringLiteral("f_yrck")) + QStringLiteral(" and f_scbz='" MV_ROW_LIVE "' and ")
-                                    + material + batchTerm + dateTerm("f_ykrq", "<"),
+    const OnHand movedIn = sums(conn,
+                                QStringLiteral("select sum(f_bzsl),sum(f_je) from ") + table("_clyk") + QStringLiteral(" where ")
+                                    + mv::textEquals(QStringLiteral("f_yrck")) + QStringLiteral(" and f_scbz='" MV_ROW_LIVE "' and ") + material
+                                    + batchTerm + dateTerm("f_ykrq", "<"),
                                 keyValues({storeCode, materialCode}) + QVariantList{date});
-    const OnHand movedOut = sums(QStringLiteral("select sum(f_bzsl),sum(f_je) from ") + table("_clyk") + QStringLiteral(" where ")
-                                     + mv::textEquals(QStringLiteral("f_ycck")) + QStringLiteral(" and f_scbz='" MV_ROW_LIVE "' and ")
-                                     + material + batchTerm + dateTerm("f_ykrq", "<"),
+    const OnHand movedOut = sums(conn,
+                                 QStringLiteral("select sum(f_bzsl),sum(f_je) from ") + table("_clyk") + QStringLiteral(" where ")
+                                     + mv::textEquals(QStringLiteral("f_ycck")) + QStringLiteral(" and f_scbz='" MV_ROW_LIVE "' and ") + material
+                                     + batchTerm + dateTerm("f_ykrq", "<"),
                                  keyValues({storeCode, materialCode}) + QVariantList{date});
     const double quantity = opening.quantity + in.quantity - out.quantity + profitLoss.quantity + movedIn.quantity - movedOut.quantity;
     const double amount = opening.amount + in.amount - out.amount + profitLoss.amount + movedIn.amount - movedOut.amount;

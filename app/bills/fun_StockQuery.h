@@ -10,17 +10,17 @@ namespace mv {
 class Connection;
 }
 
-double GetStockQuantity(bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch);
+double GetStockQuantity(mv::Connection &conn, bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch);
 // The stock on hand of every material (with batches, every material and batch) of a store
 // room in one read, each as GetStockQuantity gives it, keyed by StockCreditKey; a key not
 // there has none. On conn, inside the transaction of a save that checks the stock.
 QHash<QString, double> GetStoreStockQuantities(mv::Connection &conn, bool withBatch, const QString &storeCode);
-double GetStockAmount(bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch);
+double GetStockAmount(mv::Connection &conn, bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch);
 // Amount per standard unit at price decimals; 0 when the quantity rounds to 0.
-double GetStockUnitCost(bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch);
+double GetStockUnitCost(mv::Connection &conn, bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch);
 // Unit cost at a bill date from the opening stock and the live lines: in-store lines up to
 // and including the date (not those of billNumber), other lines before it (out-store lines of
 // billNumber left out with batches); 0 when the quantity is 0; with batches its absolute
 // value.
-double GetUnitCostAsOfDate(bool withBatch, const QString &date, const QString &billNumber, const QString &storeCode,
+double GetUnitCostAsOfDate(mv::Connection &conn, bool withBatch, const QString &date, const QString &billNumber, const QString &storeCode,
                            const QString &materialCode, const QString &batch);

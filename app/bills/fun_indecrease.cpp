@@ -85,7 +85,7 @@ bool ReverseProfitLossBill(mv::Connection &conn, const QString &period, const QS
                            [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });
 }
 
-TServiceResult SaveProfitLossBill(const TsyStoreRecords &lines, const TBillEditState &edit)
+TServiceResult SaveProfitLossBill(mv::Connection &conn, const TsyStoreRecords &lines, const TBillEditState &edit)
 {
     TBillSaveParts parts;
     parts.suffix = QStringLiteral("_clsy");
@@ -109,5 +109,5 @@ TServiceResult SaveProfitLossBill(const TsyStoreRecords &lines, const TBillEditS
     }
     if (takes)
         parts.stock = std::move(check);
-    return SaveBillRows(MainConnection(), parts, edit);
+    return SaveBillRows(conn, parts, edit);
 }

@@ -16,8 +16,8 @@
 // loss must not take more than is on hand (plus what the changed stored bill took there):
 // else refused with "... 小于损耗数量..."; nor may a changed bill give back less than it gave
 // where that stock has gone since. Step 0 message "保存到材料损溢表时出错"; the result: see
-// fun_BillSave.h.
-TServiceResult SaveProfitLossBill(const TsyStoreRecords &lines, const TBillEditState &edit);
+// fun_BillSave.h. On conn.
+TServiceResult SaveProfitLossBill(mv::Connection &conn, const TsyStoreRecords &lines, const TBillEditState &edit);
 
 // Subtracts the live rows of the bill; false when the number has none. Stock-taking calls it
 // for its automatic bills, in its own transaction.

@@ -54,7 +54,7 @@ bool ReverseMoveBill(mv::Connection &conn, const QString &period, const QString 
                            [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });
 }
 
-TServiceResult SaveMoveBill(const TmoveStoreRecords &lines, const TBillEditState &edit)
+TServiceResult SaveMoveBill(mv::Connection &conn, const TmoveStoreRecords &lines, const TBillEditState &edit)
 {
     // A negative quantity would take stock from the target unchecked: refused whatever the
     // stock setting.
@@ -70,7 +70,7 @@ TServiceResult SaveMoveBill(const TmoveStoreRecords &lines, const TBillEditState
         check.lines.append({l.f_ycck, l.f_clbm, l.f_pc, l.f_clmc, l.f_kcsl, l.f_bzsl});
         check.lines.append({l.f_yrck, l.f_clbm, l.f_pc, l.f_clmc, 0, -l.f_bzsl});
     }
-    const TServiceResult checked = CheckBillStock(MainConnection(), check, QStringLiteral("_clyk"), edit, kLineTableMessage);
+    const TServiceResult checked = CheckBillStock(conn, check, QStringLiteral("_clyk"), edit, kLineTableMessage);
     if (!checked.ok())
         return checked;
     TBillSaveParts parts;
@@ -111,5 +111,5 @@ TServiceResult SaveMoveBill(const TmoveStoreRecords &lines, const TBillEditState
         queueSide(poster, kSteps[step - 1], lines, false);
     };
     parts.stock = std::move(check);
-    return SaveBillRows(MainConnection(), parts, edit);
+    return SaveBillRows(conn, parts, edit);
 }

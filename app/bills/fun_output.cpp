@@ -56,14 +56,14 @@ bool ReverseOutStoreBill(mv::Connection &conn, const QString &period, const QStr
                            [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });
 }
 
-TServiceResult SaveOutStoreBill(const ToutStoreRecords &lines, const TBillEditState &edit)
+TServiceResult SaveOutStoreBill(mv::Connection &conn, const ToutStoreRecords &lines, const TBillEditState &edit)
 {
     TStockCheck check{{}, QStringLiteral("出库")};
     for (int i = 0; i < lines.GetCount(); ++i) {
         const ToutStoreRecord &l = *lines.GetItem(i);
         check.lines.append({l.f_ckbm, l.f_clbm, l.f_pc, l.f_clmc, l.f_kcsl, l.f_bzsl});
     }
-    const TServiceResult checked = CheckBillStock(MainConnection(), check, QStringLiteral("_clck"), edit, kLineTableMessage);
+    const TServiceResult checked = CheckBillStock(conn, check, QStringLiteral("_clck"), edit, kLineTableMessage);
     if (!checked.ok())
         return checked;
     TBillSaveParts parts;
@@ -103,5 +103,5 @@ TServiceResult SaveOutStoreBill(const ToutStoreRecords &lines, const TBillEditSt
     };
     parts.post = [&lines](TStockPoster &poster, int step) { queueStep(poster, kSteps[step - 1], lines); };
     parts.stock = std::move(check);
-    return SaveBillRows(MainConnection(), parts, edit);
+    return SaveBillRows(conn, parts, edit);
 }

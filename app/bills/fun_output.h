@@ -11,8 +11,8 @@
 // quantity f_kcsl plus, when the window edits a stored bill, what that bill holds of the
 // same store room, material (and batch with batch accounting): else refused with the message
 // and nothing written. Cost is written and posted rounded to the amount decimals.
-// The result: see fun_BillSave.h ("保存到材料出库表时出错" for step 0).
-TServiceResult SaveOutStoreBill(const ToutStoreRecords &lines, const TBillEditState &edit);
+// The result: see fun_BillSave.h ("保存到材料出库表时出错" for step 0). On conn.
+TServiceResult SaveOutStoreBill(mv::Connection &conn, const ToutStoreRecords &lines, const TBillEditState &edit);
 
 // Subtracts the live rows of the bill from the four totals of the period; false when the
 // number has no live row. Runs in the caller's transaction.

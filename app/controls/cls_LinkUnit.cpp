@@ -264,11 +264,12 @@ TLink::TLink()
     // Every lookup object refreshes the schemes, so a scheme changed by the parameter editor
     // holds for every lookup made after it. Without a database there is nothing to read.
     try {
-        if (DM && DM->g_conn.isOpen()) {
-            SupplierLevels = GetSysParam(QStringLiteral("GYSJB"));
-            MaterialLevels = GetSysParam(QStringLiteral("CLJB"));
-            DepartmentLevels = GetSysParam(QStringLiteral("BMJB"));
-            ClientLevels = GetSysParam(QStringLiteral("KHJB"));
+        if (DM && MainConnection().isOpen()) {
+            mv::Connection &conn = MainConnection();
+            SupplierLevels = GetSysParam(QStringLiteral("GYSJB"), conn);
+            MaterialLevels = GetSysParam(QStringLiteral("CLJB"), conn);
+            DepartmentLevels = GetSysParam(QStringLiteral("BMJB"), conn);
+            ClientLevels = GetSysParam(QStringLiteral("KHJB"), conn);
         }
     } catch (const mv::DbError &e) {
         // The lookup still works with the schemes read before; the user learns why the
@@ -970,7 +971,7 @@ void TLink::LookupMaterialMan(quint8 Mode, const QString &Text, TDataSet *DataSe
     }
     // Clerks of no department, of the department and of every department above it.
     if (!Dept.isEmpty()) {
-        const QStringList codes = GetAncestorCodes(GetSysParam(QStringLiteral("BMJB")), Dept);
+        const QStringList codes = GetAncestorCodes(GetSysParam(QStringLiteral("BMJB"), MainConnection()), Dept);
         QStringList marks;
         for (const QString &c : codes) {
             marks << mv::textKey(QStringLiteral("?"));

@@ -1,6 +1,7 @@
 #include "frm_Calendar.h"
 
 #include "fun_PublicUnit.h"
+#include "dmd_DataModule.h"
 
 #include <QCalendarWidget>
 #include <QGuiApplication>
@@ -37,7 +38,7 @@ void TCalendarPicker::FormCreate()
 {
     QDate today;
     try {
-        today = GetCurrentDateTime().date();
+        today = GetCurrentDateTime(MainConnection()).date();
     } catch (const std::exception &) {
         today = QDate::currentDate();
     }

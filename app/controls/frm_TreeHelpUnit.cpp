@@ -94,7 +94,7 @@ TfrmTreeHelp::TfrmTreeHelp(QWidget *owner, quint8 kind) : QDialog(owner), HelpKi
     btnCancel = new QPushButton(QStringLiteral("放弃"), this);
     btnCancel->setGeometry(124, 274, 75, 25);
 
-    rst = std::make_unique<TDataSet>(DM ? &DM->g_conn : nullptr);
+    rst = std::make_unique<TDataSet>(DM ? &MainConnection() : nullptr);
     setWindowTitle(QString::fromUtf8(kindOf(kind).caption));
 
     connect(tnt, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) {
@@ -153,10 +153,10 @@ void addArchiveNode(const TreeHelpKind &k, QTreeWidgetItem *parent, const QStrin
 {
     auto *node = new QTreeWidgetItem(parent, {code + QLatin1Char(' ') + name});
     const QString codeColumn = QLatin1String(k.code);
-    const QVariant children = DM->g_conn.scalar(QStringLiteral(" select count(*) from ")
-                                                    + mv::periodTable(g_sCurPeriod, QLatin1String(k.suffix)) + QStringLiteral("  where ")
-                                                    + mv::textLike(codeColumn) + QStringLiteral(" and f_jb = ?"),
-                                                {mv::likePattern(code, mv::LikeMode::Prefix), childLevel});
+    const QVariant children = MainConnection().scalar(
+        QStringLiteral(" select count(*) from ") + mv::periodTable(g_sCurPeriod, QLatin1String(k.suffix)) + QStringLiteral("  where ")
+            + mv::textLike(codeColumn) + QStringLiteral(" and f_jb = ?"),
+        {mv::likePattern(code, mv::LikeMode::Prefix), childLevel});
     if (children.toInt() > 0)
         new QTreeWidgetItem(node, {QString()});
 }

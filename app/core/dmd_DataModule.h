@@ -135,9 +135,10 @@ public:
 
 extern TDM *DM;
 
-// The one way the program's services reach their connection: DM->g_conn, unless a
-// TConnectionScope of this thread names another (a second desktop's connection in a test, a
-// worker thread's own connection). Throws mv::DbError when there is neither.
+// The program's connection, where the windows and the start-up choose it: the main data
+// module's, unless a TConnectionScope of this thread names another (a second desktop's
+// connection in a test, a worker thread's own connection). Services never call it: they take
+// the connection they are handed. Throws mv::DbError when there is neither.
 mv::Connection &MainConnection();
 
 class TConnectionScope {
@@ -154,4 +155,4 @@ private:
 // The names of the user tables and views of the connection's database, system tables left
 // out, ordered by name without regard to case (the server database reports them in lower
 // case). Empty when the connection is not open.
-QStringList GetTableNames(mv::Connection &conn = MainConnection());
+QStringList GetTableNames(mv::Connection &conn);

@@ -66,12 +66,12 @@ void removeOperator(mv::Connection &conn, const QString &period, const QString &
     conn.run(QStringLiteral("delete from tbczyqx where ") + mv::textEquals(QStringLiteral("f_czybm")), {code});
 }
 
-// Runs the steps in one transaction on the main connection: done with the saved mark, or
+// Runs the steps in one transaction on the connection: done with the saved mark, or
 // failed with the reason in the user's words and nothing kept.
-TServiceResult inOneTransaction(const std::function<void(mv::Connection &)> &steps, int saved = 0)
+TServiceResult inOneTransaction(mv::Connection &conn, const std::function<void(mv::Connection &)> &steps, int saved = 0)
 {
     const TServiceResult r = RunUnitOfWork(
-        MainConnection(),
+        conn,
         [&](mv::Connection &conn) {
             steps(conn);
             return TServiceResult::done(saved);
@@ -117,15 +117,15 @@ bool canDelete(mv::Connection &conn, const QString &period, const QString &code)
 
 } // namespace
 
-void ReseedRights()
+void ReseedRights(mv::Connection &conn)
 {
-    InitRightsTable(MainConnection());
+    InitRightsTable(conn);
 }
 
-QList<TOperatorRow> ListOperators(const QString &period)
+QList<TOperatorRow> ListOperators(mv::Connection &conn, const QString &period)
 {
     QList<TOperatorRow> rows;
-    QSqlQuery q = MainConnection().query(QStringLiteral("Select * from ") + operatorTable(period) + QStringLiteral(" order by f_czybm"));
+    QSqlQuery q = conn.query(QStringLiteral("Select * from ") + operatorTable(period) + QStringLiteral(" order by f_czybm"));
     while (q.next()) {
         const QString code = q.value(QStringLiteral("f_czybm")).toString();
         if (UpperCaseAscii(code.trimmed()) == QLatin1String("ADMIN"))
@@ -135,57 +135,59 @@ QList<TOperatorRow> ListOperators(const QString &period)
     return rows;
 }
 
-std::optional<std::pair<bool, bool>> Permissions(const QString &period, const QString &code)
+std::optional<std::pair<bool, bool>> Permissions(mv::Connection &conn, const QString &period, const QString &code)
 {
-    QSqlQuery q = MainConnection().query(QStringLiteral(" select f_ck,f_rk  from ") + operatorTable(period) + QStringLiteral(" where ")
-                                             + mv::textEquals(QStringLiteral("f_czybm")),
-                                         {code});
+    QSqlQuery q = conn.query(QStringLiteral(" select f_ck,f_rk  from ") + operatorTable(period) + QStringLiteral(" where ")
+                                 + mv::textEquals(QStringLiteral("f_czybm")),
+                             {code});
     if (!q.next())
         return std::nullopt;
     return std::make_pair(q.value(0).toString().trimmed() == QLatin1String("1"), q.value(1).toString().trimmed() == QLatin1String("1"));
 }
 
-bool StoreRoomExists(const QString &period, const QString &code)
+bool StoreRoomExists(mv::Connection &conn, const QString &period, const QString &code)
 {
     if (code.isEmpty())
         return true;
-    return MainConnection()
+    return conn
         .scalar(QStringLiteral(" select f_ckbm from ") + mv::periodTable(period, QStringLiteral("_ckda")) + QStringLiteral(" where ")
                     + mv::textEquals(QStringLiteral("f_ckbm")),
                 {code})
         .isValid();
 }
 
-bool OperatorExists(const QString &period, const QString &code)
+bool OperatorExists(mv::Connection &conn, const QString &period, const QString &code)
 {
-    return exists(MainConnection(), period, code);
+    return exists(conn, period, code);
 }
 
-TServiceResult AddOperator(const QString &period, const TOperatorEntry &entry)
+TServiceResult AddOperator(mv::Connection &conn, const QString &period, const TOperatorEntry &entry)
 {
-    return inOneTransaction([&](mv::Connection &conn) { insertOperator(conn, period, entry); }, 1);
+    return inOneTransaction(
+        conn, [&](mv::Connection &conn) { insertOperator(conn, period, entry); }, 1);
 }
 
-TServiceResult ChangeOperator(const QString &period, const TOperatorEntry &entry)
+TServiceResult ChangeOperator(mv::Connection &conn, const QString &period, const TOperatorEntry &entry)
 {
-    return inOneTransaction([&](mv::Connection &conn) { updateOperator(conn, period, entry); }, 2);
+    return inOneTransaction(
+        conn, [&](mv::Connection &conn) { updateOperator(conn, period, entry); }, 2);
 }
 
-TServiceResult SaveOperator(const QString &period, const TOperatorEntry &entry)
+TServiceResult SaveOperator(mv::Connection &conn, const QString &period, const TOperatorEntry &entry)
 {
     bool stored = false;
     try {
-        stored = OperatorExists(period, entry.code);
+        stored = OperatorExists(conn, period, entry.code);
     } catch (const std::exception &e) {
         return failed(ErrorText(e));
     }
-    return stored ? ChangeOperator(period, entry) : AddOperator(period, entry);
+    return stored ? ChangeOperator(conn, period, entry) : AddOperator(conn, period, entry);
 }
 
-TServiceResult RenameOperator(const QString &period, const QString &oldCode, const TOperatorEntry &entry)
+TServiceResult RenameOperator(mv::Connection &conn, const QString &period, const QString &oldCode, const TOperatorEntry &entry)
 {
     return RunUnitOfWork(
-        MainConnection(),
+        conn,
         [&](mv::Connection &conn) {
             const bool stored = exists(conn, period, entry.code);
             if (stored)
@@ -199,24 +201,19 @@ TServiceResult RenameOperator(const QString &period, const QString &oldCode, con
                         + QStringLiteral("失败，没有保存任何修改：")));
 }
 
-bool TableHasRowsFor(const QString &period, const QString &table, const QString &code, const QString &column)
+bool TableHasRowsFor(mv::Connection &conn, const QString &period, const QString &table, const QString &code, const QString &column)
 {
-    return hasRowsFor(MainConnection(), period, table, code, column);
+    return hasRowsFor(conn, period, table, code, column);
 }
 
-bool OperatorMadeBills(const QString &period, const QString &code)
+bool OperatorMadeBills(mv::Connection &conn, const QString &period, const QString &code)
 {
-    return madeBills(MainConnection(), period, code);
+    return madeBills(conn, period, code);
 }
 
-bool CanDeleteOperator(const QString &period, const QString &code)
+bool CanDeleteOperator(mv::Connection &conn, const QString &period, const QString &code)
 {
-    return canDelete(MainConnection(), period, code);
-}
-
-TServiceResult DeleteOperator(const QString &period, const QString &code, bool refuseWhenInUse)
-{
-    return DeleteOperator(MainConnection(), period, code, refuseWhenInUse);
+    return canDelete(conn, period, code);
 }
 
 TServiceResult DeleteOperator(mv::Connection &conn, const QString &period, const QString &code, bool refuseWhenInUse)
@@ -242,30 +239,30 @@ TServiceResult DeleteOperator(mv::Connection &conn, const QString &period, const
         DatabaseFailureReason);
 }
 
-TServiceResult ClearPassword(const QString &period, const QString &code)
+TServiceResult ClearPassword(mv::Connection &conn, const QString &period, const QString &code)
 {
-    return inOneTransaction([&](mv::Connection &conn) {
+    return inOneTransaction(conn, [&](mv::Connection &conn) {
         conn.run(QStringLiteral("Update ") + operatorTable(period) + QStringLiteral(" set f_czykl=? where ")
                      + mv::textEquals(QStringLiteral("f_czybm")),
                  {code, code});
     });
 }
 
-QSet<QString> RightNames(const QString &code)
+QSet<QString> RightNames(mv::Connection &conn, const QString &code)
 {
     QSet<QString> names;
-    QSqlQuery q = MainConnection().query(QStringLiteral("select qx.f_qxmc from tbczyqx czyqx,tbqx qx where qx.f_qxbm=czyqx.f_qxbm and ")
-                                             + mv::textEquals(QStringLiteral("czyqx.f_czybm")),
-                                         {code});
+    QSqlQuery q = conn.query(QStringLiteral("select qx.f_qxmc from tbczyqx czyqx,tbqx qx where qx.f_qxbm=czyqx.f_qxbm and ")
+                                 + mv::textEquals(QStringLiteral("czyqx.f_czybm")),
+                             {code});
     while (q.next())
         names.insert(UpperCaseAscii(q.value(0).toString().trimmed()));
     return names;
 }
 
-TServiceResult SaveRights(const QString &code, const QStringList &names)
+TServiceResult SaveRights(mv::Connection &conn, const QString &code, const QStringList &names)
 {
     return RunUnitOfWork(
-        MainConnection(),
+        conn,
         [&](mv::Connection &conn) {
             conn.run(QStringLiteral("Delete from tbCZYQX where ") + mv::textEquals(QStringLiteral("f_czybm")), {code});
             QVariantList values{code};

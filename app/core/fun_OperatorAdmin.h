@@ -3,7 +3,7 @@
 // password, read and grant its rights, and the rule that an operator who made bills
 // cannot be removed. No window: each routine takes what the user chose and gives a
 // result with the message to show; each write runs in one transaction of its own on the
-// main connection.
+// connection it is given.
 //
 // Operators live in the period's table "_czyda" (f_czybm code, f_czymc name, f_czykl
 // password in plain text, f_ckbm store room, f_ck and f_rk the two "1"/"0" permissions);
@@ -42,52 +42,51 @@ namespace OperatorAdmin {
 
 // The rights table rebuilt from its seed rows and the preset operator given every right
 // again, as each opening of the operator administration does.
-void ReseedRights();
+void ReseedRights(mv::Connection &conn);
 // Every operator of the period in code order, the administrator ("ADMIN") left out.
-QList<TOperatorRow> ListOperators(const QString &period);
+QList<TOperatorRow> ListOperators(mv::Connection &conn, const QString &period);
 // The permissions of the operator: f_ck and f_rk read as "1"; nullopt when there is no row.
-std::optional<std::pair<bool, bool>> Permissions(const QString &period, const QString &code);
+std::optional<std::pair<bool, bool>> Permissions(mv::Connection &conn, const QString &period, const QString &code);
 // Whether a row of the period's store rooms has the code; true for an empty code.
-bool StoreRoomExists(const QString &period, const QString &code);
+bool StoreRoomExists(mv::Connection &conn, const QString &period, const QString &code);
 // Whether any row of the period has the operator code (the administrator's included).
-bool OperatorExists(const QString &period, const QString &code);
+bool OperatorExists(mv::Connection &conn, const QString &period, const QString &code);
 
 // A new operator, whose first password is its own code; the permissions when set. A code
 // that is already stored fails with the database's reason.
-TServiceResult AddOperator(const QString &period, const TOperatorEntry &entry);
+TServiceResult AddOperator(mv::Connection &conn, const QString &period, const TOperatorEntry &entry);
 // Name and store room of the stored operator, and the permissions when set ("1" or "0");
 // the password stays.
-TServiceResult ChangeOperator(const QString &period, const TOperatorEntry &entry);
+TServiceResult ChangeOperator(mv::Connection &conn, const QString &period, const TOperatorEntry &entry);
 // Adds the operator when its code is not stored yet (saved 1), else changes it (saved 2).
-TServiceResult SaveOperator(const QString &period, const TOperatorEntry &entry);
+TServiceResult SaveOperator(mv::Connection &conn, const QString &period, const TOperatorEntry &entry);
 // The operator's row stored under a new code: the entry saved and the old code's row and
 // rights removed, together or not at all. A failure says that nothing was changed.
-TServiceResult RenameOperator(const QString &period, const QString &oldCode, const TOperatorEntry &entry);
+TServiceResult RenameOperator(mv::Connection &conn, const QString &period, const QString &oldCode, const TOperatorEntry &entry);
 
 // Whether the operator made any bill, opening balance, stock-taking sheet, order,
 // invoice, payment or receipt of the period (or a global goods-in-transit or provisional
 // goods line): such an operator cannot be removed.
-bool OperatorMadeBills(const QString &period, const QString &code);
+bool OperatorMadeBills(mv::Connection &conn, const QString &period, const QString &code);
 // Whether a row of the table has the code in the column: a name beginning with "_" is a
 // period table's suffix, any other a global table.
-bool TableHasRowsFor(const QString &period, const QString &table, const QString &code, const QString &column);
+bool TableHasRowsFor(mv::Connection &conn, const QString &period, const QString &table, const QString &code, const QString &column);
 // Whether the operator may be removed: not the preset operator, and made no bill.
-bool CanDeleteOperator(const QString &period, const QString &code);
+bool CanDeleteOperator(mv::Connection &conn, const QString &period, const QString &code);
 // Removes the operator and its rights. With refuseWhenInUse an operator that may not be
 // removed is refused with "无法删除已发生业务的操作员!". The operator's row is locked before
 // the check, so a bill another desktop is saving for the operator is either seen by it or
 // finds the operator gone (LockOperators).
-TServiceResult DeleteOperator(const QString &period, const QString &code, bool refuseWhenInUse);
-// The same on conn (joining a transaction open there).
+// On conn, joining a transaction open there.
 TServiceResult DeleteOperator(mv::Connection &conn, const QString &period, const QString &code, bool refuseWhenInUse);
 // The password set back to the code.
-TServiceResult ClearPassword(const QString &period, const QString &code);
+TServiceResult ClearPassword(mv::Connection &conn, const QString &period, const QString &code);
 
 // The names of the rights the operator holds, upper-cased in ASCII, without blanks around.
-QSet<QString> RightNames(const QString &code);
+QSet<QString> RightNames(mv::Connection &conn, const QString &code);
 // The operator's rights replaced by those of tbqx whose names are listed (compared as the
 // database compares captions); names that name no right grant nothing. A failure rolls
 // back and says "操作员权限保存失败!".
-TServiceResult SaveRights(const QString &code, const QStringList &names);
+TServiceResult SaveRights(mv::Connection &conn, const QString &code, const QStringList &names);
 
 } // namespace OperatorAdmin

@@ -19,7 +19,7 @@ bool isAdministrator(const QString &code)
 
 } // namespace
 
-DataVersionState CompareDataVersion(QString *dataVersion, mv::Connection &conn)
+DataVersionState CompareDataVersion(mv::Connection &conn, QString *dataVersion)
 {
     const QString data = GetSysParam(QStringLiteral("SJKBBH"), conn).trimmed();
     if (dataVersion)
@@ -79,7 +79,7 @@ LoginResult CheckOperatorLogin(const QString &typedCode, const QString &password
                 result.message = wrongPassword;
                 return result;
             }
-            storeCode = GetOperatorStoreCode(code);
+            storeCode = GetOperatorStoreCode(conn, code);
         } else {
             const QString stored = GetSysParam(QStringLiteral("PWD"), conn).trimmed();
             const QString given = password.trimmed();

@@ -11,13 +11,13 @@
 
 // How the data version (parameter SJKBBH) stands to the program's.
 enum class DataVersionState { Same, Older, Newer, Unreadable };
-DataVersionState CompareDataVersion(QString *dataVersion = nullptr, mv::Connection &conn = MainConnection());
+DataVersionState CompareDataVersion(mv::Connection &conn, QString *dataVersion = nullptr);
 
 // The codes the login offers: every operator of the current period but the administrator,
 // in the order the table gives them.
-QStringList LoginOperatorCodes(mv::Connection &conn = MainConnection());
+QStringList LoginOperatorCodes(mv::Connection &conn);
 // Whether the database is new (parameter FIRSTRUN is "1"); also sets g_bFirstRun.
-bool ReadFirstRun(mv::Connection &conn = MainConnection());
+bool ReadFirstRun(mv::Connection &conn);
 
 struct LoginResult {
     enum Outcome { Accepted, UnknownCode, WrongPassword, NotChecked };
@@ -32,7 +32,7 @@ struct LoginResult {
 // (or "KT571" while none is stored). Accepted: the operator's code, name and store room
 // go into the program-wide settings, and the preset operator's first login ends the
 // first-run state. Refused or not checked: the settings stay as they were.
-LoginResult CheckOperatorLogin(const QString &typedCode, const QString &password, mv::Connection &conn = MainConnection());
+LoginResult CheckOperatorLogin(const QString &typedCode, const QString &password, mv::Connection &conn);
 
 struct PasswordChangeResult {
     bool done = false;
@@ -42,4 +42,4 @@ struct PasswordChangeResult {
 // Changes the logged-in operator's own password: the old one must match, the new one and
 // its confirmation must be equal. The administrator's goes to the parameter PWD.
 PasswordChangeResult ChangeOwnPassword(const QString &oldPassword, const QString &newPassword, const QString &confirmation,
-                                       mv::Connection &conn = MainConnection());
+                                       mv::Connection &conn);

@@ -99,12 +99,12 @@ bool WriteDBConfigValue(const QString &name, const QString &value)
     return reg.writeString(name, value);
 }
 
-QDateTime GetCurrentDateTime()
+QDateTime GetCurrentDateTime(mv::Connection &conn)
 {
     // The server's clock is the one clock every desktop of a shared server database agrees
     // on; it is read as text in the program's formats, as everything else the program dates.
-    if (DM && DM->g_conn.isOpen()) {
-        if (const QString server = DM->g_conn.serverNowText(); !server.isEmpty())
+    if (conn.isOpen()) {
+        if (const QString server = conn.serverNowText(); !server.isEmpty())
             return StrToDateTime(server);
     }
     QDateTime now = QDateTime::currentDateTime();
@@ -113,10 +113,10 @@ QDateTime GetCurrentDateTime()
     return now;
 }
 
-QDate GetCurPeriodStart()
+QDate GetCurPeriodStart(mv::Connection &conn)
 {
     try {
-        const QVariant v = MainConnection().scalar(QStringLiteral("select f_qsrq from tbxtjzq where f_jzq = ?"), {g_sCurPeriod});
+        const QVariant v = conn.scalar(QStringLiteral("select f_qsrq from tbxtjzq where f_jzq = ?"), {g_sCurPeriod});
         const QString s = v.toString();
         if (v.isValid() && s.size() >= 8) {
             bool okY, okM, okD;
@@ -124,26 +124,26 @@ QDate GetCurPeriodStart()
             if (okY && okM && okD && d.isValid())
                 return d;
         }
-        return GetCurrentDateTime().date();
+        return GetCurrentDateTime(conn).date();
     } catch (const std::exception &e) {
         // The period's start falls back to today, as when the row is missing; the reason
         // still goes to the program's log.
         qWarning("GetCurPeriodStart: %s", e.what());
     }
     try {
-        return GetCurrentDateTime().date();
+        return GetCurrentDateTime(conn).date();
     } catch (const std::exception &e) {
         qWarning("GetCurPeriodStart: %s", e.what());
         return QDate::currentDate();
     }
 }
 
-QString GetOperatorStoreCode(const QString &operatorCode)
+QString GetOperatorStoreCode(mv::Connection &conn, const QString &operatorCode)
 {
     const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_Czyda"));
-    const QVariant v = MainConnection().scalar(QStringLiteral(" Select f_ckbm from ") + table + QStringLiteral(" where ")
-                                                   + mv::textEquals(QStringLiteral("f_czybm")),
-                                               {operatorCode});
+    const QVariant v = conn.scalar(QStringLiteral(" Select f_ckbm from ") + table + QStringLiteral(" where ")
+                                       + mv::textEquals(QStringLiteral("f_czybm")),
+                                   {operatorCode});
     return v.isValid() ? v.toString() : QString(QLatin1String(""));
 }
 

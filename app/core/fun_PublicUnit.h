@@ -11,6 +11,10 @@
 #include <QString>
 #include <stdexcept>
 
+namespace mv {
+class Connection;
+}
+
 // A text that should read as a number or a date does not.
 class EConvertError : public std::runtime_error {
 public:
@@ -50,11 +54,11 @@ QString ReadDBConfigValue(const QString &name);
 bool WriteDBConfigValue(const QString &name, const QString &value);
 // Now: the server's clock while the main connection is a server database, else the local
 // clock. A database error of the server query goes to the caller.
-QDateTime GetCurrentDateTime();
+QDateTime GetCurrentDateTime(mv::Connection &conn);
 // The start date of the current period (TbXtJzq.f_qsrq); today when it cannot be read.
-QDate GetCurPeriodStart();
+QDate GetCurPeriodStart(mv::Connection &conn);
 // f_ckbm of the operator's row in the current period's operator table; empty when none.
-QString GetOperatorStoreCode(const QString &operatorCode);
+QString GetOperatorStoreCode(mv::Connection &conn, const QString &operatorCode);
 
 // Upper-cases the ASCII letters a to z only, as names and values of parameters are stored.
 QString UpperCaseAscii(const QString &text);

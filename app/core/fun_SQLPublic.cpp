@@ -89,9 +89,9 @@ TUserMessage notice(const QString &text)
     return {text, g_sApplicationTitle, TUserMessage::None};
 }
 
-QString today()
+QString today(mv::Connection &conn)
 {
-    return GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"));
+    return GetCurrentDateTime(conn).toString(QStringLiteral("yyyyMMdd"));
 }
 
 } // namespace
@@ -337,9 +337,8 @@ QString ServerFailureMessage(const ServerFailure &failure)
     return QStringLiteral("无法连接数据库服务器“%1”（详细原因已记入日志），请检查服务器名、用户名和口令！").arg(server);
 }
 
-bool ConnectSqlServer()
+bool ConnectSqlServer(mv::Connection &conn)
 {
-    mv::Connection &conn = MainConnection();
     conn.close();
     if (g_sDBName.trimmed().isEmpty()) {
         noteServerFailure(ServerFailure::NotTried);
@@ -359,10 +358,9 @@ bool ConnectSqlServer()
     return true;
 }
 
-bool TestServerConnection()
+bool TestServerConnection(mv::Connection &conn)
 {
     LoadDBConfig();
-    mv::Connection &conn = MainConnection();
     conn.close();
     QString error;
     if (conn.openServer(ServerParamsForDatabase(QString()), &error))
@@ -373,7 +371,7 @@ bool TestServerConnection()
     return false;
 }
 
-bool ShowServerSettings()
+bool ShowServerSettings(mv::Connection &conn)
 {
     // The server answers but the database does not exist: the dialog offers to create it.
     // What the last connection learnt is not asked again: a server that does not answer
@@ -382,7 +380,7 @@ bool ShowServerSettings()
     switch (LastServerFailure().kind) {
     case ServerFailure::MissingDatabase: creating = true; break;
     case ServerFailure::None:
-    case ServerFailure::NotTried: creating = TestServerConnection() && !ConnectSqlServer(); break;
+    case ServerFailure::NotTried: creating = TestServerConnection(conn) && !ConnectSqlServer(conn); break;
     default:
         g_iDBCreate = 1;
         WriteDBConfigValue(QStringLiteral("DBCreate"), QStringLiteral("1"));
@@ -395,13 +393,13 @@ bool ShowServerSettings()
     return g_serverSettingsDialog(creating);
 }
 
-TServerTry TryServerSettings(bool startConfirmed)
+TServerTry TryServerSettings(mv::Connection &conn, bool startConfirmed)
 {
     g_settingsConnected = false;
     const auto failed = [] {
         return TServerTry{TServerTry::Failed, {ServerFailureMessage(LastServerFailure()), QStringLiteral("错误"), TUserMessage::Error}};
     };
-    if (ConnectSqlServer()) {
+    if (ConnectSqlServer(conn)) {
         g_settingsConnected = true;
         return {TServerTry::Connected, {}};
     }
@@ -419,7 +417,7 @@ TServerTry TryServerSettings(bool startConfirmed)
                      .arg(g_sServerName.trimmed(), g_sDBName.trimmed().toLower(), period),
                  QStringLiteral("提示"), TUserMessage::Information}};
     }
-    if (!CreateSqlServerDatabase())
+    if (!CreateSqlServerDatabase(conn))
         return failed();
     g_settingsConnected = true;
     return {TServerTry::Connected, {}};
@@ -462,25 +460,24 @@ void CreateDatabaseObjects(mv::Connection &conn)
     tx.commit();
 }
 
-bool OpenDatabase(const TUserMessageSink &tell)
+bool OpenDatabase(mv::Connection &conn, const TUserMessageSink &tell)
 {
     if (g_iDatabaseKind == 0)
-        return OpenAccessDatabase(tell);
+        return OpenAccessDatabase(conn, tell);
     if (g_iDatabaseKind == 1)
-        return OpenSqlServerDatabase(tell);
+        return OpenSqlServerDatabase(conn, tell);
     return false;
 }
 
-bool OpenAccessDatabase(const TUserMessageSink &tell)
+bool OpenAccessDatabase(mv::Connection &conn, const TUserMessageSink &tell)
 {
-    mv::Connection &conn = MainConnection();
     const QString path = AccessDatabasePath();
     if (QFileInfo::exists(path)) {
         QString error;
         if (!conn.openFile(path, &error))
             throw mv::DbError(error);
         try {
-            LoadSysParams();
+            LoadSysParams(conn);
         } catch (const std::exception &) {
             tell(notice(QStringLiteral("数据库初始化失败,请删除数据库文件重试！")));
             RequestProgramEnd(true);
@@ -498,9 +495,9 @@ bool OpenAccessDatabase(const TUserMessageSink &tell)
         QString error;
         if (!conn.openFile(path, &error))
             throw mv::DbError(error);
-        g_sStartDate = today();
+        g_sStartDate = today(conn);
         CreateDatabaseObjects(conn);
-        LoadSysParams();
+        LoadSysParams(conn);
     } catch (const std::exception &) {
         tell(notice(QStringLiteral("数据库建立失败,请删除数据库文件重试！")));
         RequestProgramEnd(true);
@@ -509,11 +506,11 @@ bool OpenAccessDatabase(const TUserMessageSink &tell)
     return true;
 }
 
-bool OpenSqlServerDatabase(const TUserMessageSink &tell)
+bool OpenSqlServerDatabase(mv::Connection &conn, const TUserMessageSink &tell)
 {
     LoadDBConfig();
-    if (ConnectSqlServer()) {
-        LoadSysParams();
+    if (ConnectSqlServer(conn)) {
+        LoadSysParams(conn);
         return true;
     }
     // Saved settings that no longer reach the server: the user learns why before the dialog
@@ -527,32 +524,31 @@ bool OpenSqlServerDatabase(const TUserMessageSink &tell)
     // an OK without trying (one installed by a tool) has the settings tried here, and comes
     // back after the reason is told.
     for (;;) {
-        if (!ShowServerSettings()) {
+        if (!ShowServerSettings(conn)) {
             RequestProgramEnd(false);
             return false;
         }
         if (!g_settingsConnected) {
-            const TServerTry attempt = TryServerSettings(g_dialogShowedStart);
+            const TServerTry attempt = TryServerSettings(conn, g_dialogShowedStart);
             if (attempt.outcome != TServerTry::Connected) {
                 tell(attempt.message);
                 continue;
             }
         }
-        LoadSysParams();
+        LoadSysParams(conn);
         return true;
     }
 }
 
-bool CreateSqlServerDatabase()
+bool CreateSqlServerDatabase(mv::Connection &conn)
 {
-    mv::Connection &conn = MainConnection();
     QString name;
     try {
         LoadDBConfig();
-        if (ConnectSqlServer()) {
+        if (ConnectSqlServer(conn)) {
             // The database is there already.
             conn.close();
-            return ConnectSqlServer();
+            return ConnectSqlServer(conn);
         }
         // Only a server that answered "no such database" can be asked to create it; one
         // that refused or did not answer would refuse (or keep silent) again.
@@ -580,7 +576,7 @@ bool CreateSqlServerDatabase()
         conn.run(QStringLiteral(" Create DataBase ") + name);
         g_iDBCreate = 0;
         WriteDBConfigValue(QStringLiteral("DBCreate"), QStringLiteral("0"));
-        if (!WaitForNewDatabase(&ConnectSqlServer, [](int ms) { QThread::msleep(ms); }))
+        if (!WaitForNewDatabase([&conn] { return ConnectSqlServer(conn); }, [](int ms) { QThread::msleep(ms); }))
             return false;
     } catch (const std::exception &e) {
         noteStatementFailure(e, std::nullopt);
@@ -589,9 +585,9 @@ bool CreateSqlServerDatabase()
 
     try {
         conn.close();
-        if (!ConnectSqlServer())
+        if (!ConnectSqlServer(conn))
             throw mv::DbError(LastServerFailure().reason);
-        g_sStartDate = today();
+        g_sStartDate = today(conn);
         CreateDatabaseObjects(conn);
     } catch (const std::exception &e) {
         noteStatementFailure(e, ServerFailure::CreationFailed);
@@ -606,7 +602,7 @@ bool CreateSqlServerDatabase()
         return false;
     }
     conn.close();
-    return ConnectSqlServer();
+    return ConnectSqlServer(conn);
 }
 
 bool CopyDatabaseFileAside()
@@ -627,9 +623,8 @@ QString CompanyNameRefusal(const QString &name)
     return QString();
 }
 
-bool DropDatabase(const QString &name, const TUserMessageSink &tell)
+bool DropDatabase(mv::Connection &conn, const QString &name, const TUserMessageSink &tell)
 {
-    mv::Connection &conn = MainConnection();
     const mv::DbKind kind = conn.isOpen() ? conn.kind() : BuildDatabaseKind();
     try {
         if (kind == mv::DbKind::SqlServer) {

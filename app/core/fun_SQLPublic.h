@@ -2,9 +2,8 @@
 // schema of global and per-period tables with their seed rows, the system parameters, the
 // rights check and the operation log.
 //
-// Every routine works on the main connection DM->g_conn unless it is handed another one;
-// the schema routines take the connection as their last argument so that a caller can run
-// them on any open connection. SQL errors throw mv::DbError. Values reach SQL only as bound
+// Every routine works on the connection it is handed (the program's own is chosen by the
+// windows and the start-up); the schema routines take it as their last argument. SQL errors throw mv::DbError. Values reach SQL only as bound
 // parameters; per-period table names are built through mv::periodTable.
 #pragma once
 
@@ -110,21 +109,21 @@ struct TServerTry {
 // database; where the server answers that it has none, creates it only when the start period
 // (g_sCurPeriod) and the company name were shown and confirmed (startConfirmed), and otherwise
 // asks for that first. Nothing is made from a period the user has not seen.
-TServerTry TryServerSettings(bool startConfirmed);
+TServerTry TryServerSettings(mv::Connection &conn, bool startConfirmed);
 
 // Opens the database of the program's kind (g_iDatabaseKind), creating it when needed.
 // True when a database is open afterwards. What the user is to read on the way (a failed
 // creation, why saved server settings fail, the end of the program) goes to tell as it
 // happens; the windows show it in a box. On the server the connection dialog comes back as
 // often as the user wants to try; only its cancellation ends the program.
-bool OpenDatabase(const TUserMessageSink &tell);
-bool OpenAccessDatabase(const TUserMessageSink &tell);
-bool OpenSqlServerDatabase(const TUserMessageSink &tell);
+bool OpenDatabase(mv::Connection &conn, const TUserMessageSink &tell);
+bool OpenAccessDatabase(mv::Connection &conn, const TUserMessageSink &tell);
+bool OpenSqlServerDatabase(mv::Connection &conn, const TUserMessageSink &tell);
 void LoadDBConfig();
-bool ConnectSqlServer();
-bool TestServerConnection();
-bool ShowServerSettings();
-bool CreateSqlServerDatabase();
+bool ConnectSqlServer(mv::Connection &conn);
+bool TestServerConnection(mv::Connection &conn);
+bool ShowServerSettings(mv::Connection &conn);
+bool CreateSqlServerDatabase(mv::Connection &conn);
 // Why a company name cannot be taken for a new database ("" when it can): the name heads
 // the status bar and every print, so one of blanks only is refused.
 QString CompanyNameRefusal(const QString &name);
@@ -133,13 +132,13 @@ QString CompanyNameRefusal(const QString &name);
 // is nothing to copy).
 bool CopyDatabaseFileAside();
 // Deletes the database; on failure tells "无法删除数据库"…",请稍候重试!" and gives false.
-bool DropDatabase(const QString &name, const TUserMessageSink &tell);
+bool DropDatabase(mv::Connection &conn, const QString &name, const TUserMessageSink &tell);
 
 // Creates every table of a new database with its seed rows, in the order of the
 // connection's kind, inside one transaction (its own, or the caller's when one is open).
 // Uses g_sCurPeriod, g_sStartDate and g_sCompanyName. A failing step rolls everything back
 // and throws.
-void CreateDatabaseObjects(mv::Connection &conn = MainConnection());
+void CreateDatabaseObjects(mv::Connection &conn);
 
 // Waits for a new server database: calls connect until it succeeds, waiting between
 // failures, at most maxWaits waits. True when it succeeded after fewer than failLimit
@@ -150,9 +149,9 @@ bool WaitForNewDatabase(const std::function<bool()> &connect, const std::functio
 // ---------------------------------------------------------------------------------------
 // Global, print and contract tables. An existing table or any other error throws.
 
-bool CreateGlobalTables(mv::Connection &conn = MainConnection());
-bool CreatePrintTables(mv::Connection &conn = MainConnection());
-void CreateContractTables(mv::Connection &conn = MainConnection());
+bool CreateGlobalTables(mv::Connection &conn);
+bool CreatePrintTables(mv::Connection &conn);
+void CreateContractTables(mv::Connection &conn);
 
 // ---------------------------------------------------------------------------------------
 // Seed rows of a new database.
@@ -162,9 +161,9 @@ extern const QStringList g_slPrintSeedTables;
 // The columns of one of those tables as a table file holds them (the seed tool writes them).
 QList<mv::TableColumn> PrintSeedTableColumns(const QString &table);
 // Parameters, first period, operators, types, then the rights tree.
-bool InitBaseData(mv::Connection &conn = MainConnection());
+bool InitBaseData(mv::Connection &conn);
 // Rebuilds TbQx and grants every right to the preset operator "739".
-void InitRightsTable(mv::Connection &conn = MainConnection());
+void InitRightsTable(mv::Connection &conn);
 // The seed archive without its ".QRC": "QuarnCL" in the working folder when there is one,
 // else the one beside the program.
 QString PrintSeedArchive();
@@ -173,27 +172,27 @@ QString PrintSeedArchive();
 bool UnpackPrintSeedArchive(const QString &archiveBase, const QString &targetFolder);
 // Loads the bill layouts of the seed archive (PrintSeedArchive() when archiveBase is
 // empty); does nothing when there is no archive.
-void ImportPrintSeedTables(mv::Connection &conn = MainConnection(), const QString &archiveBase = QString());
+void ImportPrintSeedTables(mv::Connection &conn, const QString &archiveBase = QString());
 // Loads a table file and, when it holds rows, copies them into the table.
-void ImportTableFromFile(const QString &table, const QString &file, mv::Connection &conn = MainConnection());
+void ImportTableFromFile(const QString &table, const QString &file, mv::Connection &conn);
 // Replaces the table's rows by the source rows, field by field in column order; does
 // nothing when the source has no rows.
-void CopyRowsIntoTable(const QString &table, const mv::TableData &source, mv::Connection &conn = MainConnection());
+void CopyRowsIntoTable(const QString &table, const mv::TableData &source, mv::Connection &conn);
 
 // ---------------------------------------------------------------------------------------
 // System parameters (TbSysMsg).
 
-QString GetSysParam(const QString &name, mv::Connection &conn = MainConnection());
-bool GetSysParam(const QString &name, QString &value);
+QString GetSysParam(const QString &name, mv::Connection &conn);
+bool GetSysParam(const QString &name, QString &value, mv::Connection &conn);
 // Replaces every row of the name by one, name and value upper-cased (ASCII letters only);
 // in one transaction, so a failed write keeps the old value.
-bool SetSysParam(const QString &name, const QString &value, mv::Connection &conn = MainConnection());
+bool SetSysParam(const QString &name, const QString &value, mv::Connection &conn);
 // Loads the parameters into the program-wide settings. A number parameter that is not a
 // number throws EConvertError; the settings before it are filled already.
-void LoadSysParams();
+void LoadSysParams(mv::Connection &conn);
 // True while a database is open and its parameters are loaded (g_sDBName set): the login
 // and the rights check have something to work on.
-bool DatabaseIsOpen();
+bool DatabaseIsOpen(mv::Connection &conn);
 // "请先建立数据库": what every command answers while no database is open.
 TUserMessage NoDatabaseMessage();
 
@@ -203,20 +202,20 @@ TUserMessage NoDatabaseMessage();
 // True when the logged-in operator holds the right. Without an open database, or when the
 // operator lacks the right, the refusal goes to tell; while nobody is logged in the installed
 // login runs first, and a login given up refuses without a word.
-bool CheckRight(const QString &rightCode, const TUserMessageSink &tell);
-QString GetRightCodeByName(const QString &caption);
-void LogFunctionEnter(const QString &rightCode);
-void LogFunctionExit(const QString &rightCode);
-void AddRight(const QString &code, const QString &caption, int level, int leaf, mv::Connection &conn = MainConnection());
-void AddOperatorRight(const QString &operatorCode, const QString &rightCode, mv::Connection &conn = MainConnection());
+bool CheckRight(mv::Connection &conn, const QString &rightCode, const TUserMessageSink &tell);
+QString GetRightCodeByName(mv::Connection &conn, const QString &caption);
+void LogFunctionEnter(mv::Connection &conn, const QString &rightCode);
+void LogFunctionExit(mv::Connection &conn, const QString &rightCode);
+void AddRight(const QString &code, const QString &caption, int level, int leaf, mv::Connection &conn);
+void AddOperatorRight(const QString &operatorCode, const QString &rightCode, mv::Connection &conn);
 
 // ---------------------------------------------------------------------------------------
 // Per-period tables: "tb" + period + suffix. Each creator makes its table with key and
 // indexes and gives true, or throws.
 
-bool CreatePeriodTables(const QString &period, mv::Connection &conn = MainConnection());
+bool CreatePeriodTables(const QString &period, mv::Connection &conn);
 // The indexes on the text keys of the period's archive codes and names (made when missing).
-void CreateKeyIndexes(const QString &period, mv::Connection &conn = MainConnection());
+void CreateKeyIndexes(const QString &period, mv::Connection &conn);
 // The full-text table on the file database naming the materials of the archive `materials`
 // whose name may contain `typed`, and the match phrase for it; nothing when the index is not
 // there with its triggers (another period than the one in use, or the archive was made again
@@ -234,7 +233,7 @@ std::optional<TNameCandidates> MaterialNameIndex(mv::Connection &conn, const QSt
 // the carry to another period and back, a restore that changes the period in use). On the
 // server, the trigram index of the names made before keeps its list of names waiting to be
 // sorted in small from then on.
-void EnsureMaterialNameIndex(const QString &period, mv::Connection &conn = MainConnection());
+void EnsureMaterialNameIndex(const QString &period, mv::Connection &conn);
 // Many rows written to a material archive in one transaction (an import, a table replaced
 // whole): on the file database the name index is put aside while they are written, when they
 // are many beside the rows there (`rows` of them; the table written whole without it), and
@@ -253,61 +252,61 @@ private:
 };
 // Drops the name index of the period's materials and its triggers (lists of tables do not show
 // the index): for the period left, and when the period's tables go.
-void DropMaterialNameIndex(const QString &period, mv::Connection &conn = MainConnection());
+void DropMaterialNameIndex(const QString &period, mv::Connection &conn);
 // The unique indexes that refuse a second live bill of one number as the database compares
 // it ("R0001" beside "r0001") in the period's bill tables (made when missing). A table that
 // holds such duplicates already keeps working without its index, and the start goes on.
-void CreateLiveBillIndexes(const QString &period, mv::Connection &conn = MainConnection());
+void CreateLiveBillIndexes(const QString &period, mv::Connection &conn);
 // Adds the columns later versions introduced to the tables of every period in TbXtJzq and
 // gives the preset operator its confirmation flags; a period whose recorded schema level is
 // the program's is left alone (CreatePeriodTables and the upgrade record it).
-void UpgradeSchema(mv::Connection &conn = MainConnection());
+void UpgradeSchema(mv::Connection &conn);
 // Takes the recorded schema level from these periods (from every period when the list is
 // empty), so the next start checks their tables: for whatever makes a period's tables again
 // or changes them other than through the functions here.
-void ForgetSchemaLevels(const QStringList &periods, mv::Connection &conn = MainConnection());
+void ForgetSchemaLevels(const QStringList &periods, mv::Connection &conn);
 
-bool CreateClpdTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateClsyTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateClrhjTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateClyhjTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateClrpcTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateClypcTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateCldaTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateClydaTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateCzrzTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateClrkTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateBmdaTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateCwdaTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateCzydaTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateClckTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateClykTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateCklxdaTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateRklxdaTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreatePdxzTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreateClpdTable(const QString &period, mv::Connection &conn);
+bool CreateClsyTable(const QString &period, mv::Connection &conn);
+bool CreateClrhjTable(const QString &period, mv::Connection &conn);
+bool CreateClyhjTable(const QString &period, mv::Connection &conn);
+bool CreateClrpcTable(const QString &period, mv::Connection &conn);
+bool CreateClypcTable(const QString &period, mv::Connection &conn);
+bool CreateCldaTable(const QString &period, mv::Connection &conn);
+bool CreateClydaTable(const QString &period, mv::Connection &conn);
+bool CreateCzrzTable(const QString &period, mv::Connection &conn);
+bool CreateClrkTable(const QString &period, mv::Connection &conn);
+bool CreateBmdaTable(const QString &period, mv::Connection &conn);
+bool CreateCwdaTable(const QString &period, mv::Connection &conn);
+bool CreateCzydaTable(const QString &period, mv::Connection &conn);
+bool CreateClckTable(const QString &period, mv::Connection &conn);
+bool CreateClykTable(const QString &period, mv::Connection &conn);
+bool CreateCklxdaTable(const QString &period, mv::Connection &conn);
+bool CreateRklxdaTable(const QString &period, mv::Connection &conn);
+bool CreatePdxzTable(const QString &period, mv::Connection &conn);
 // Takes any infix of letters, digits and "_" in place of the period ("tmp" gives tbtmp_pdsy).
-bool CreatePdsyTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateCkdaTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateYfrhjTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateYfyhjTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateGysdaTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateSkmxTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateFkmxTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateJhfpTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateCgddmxTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateYsrhjTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateYsyhjTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateKhdaTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateClkccshTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateZgclcshTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateZtclcshTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateYfzkcshTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateTcdaTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateTcnrTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateXmcbdaTable(const QString &period, mv::Connection &conn = MainConnection());
-bool CreateBmyhdaTable(const QString &period, mv::Connection &conn = MainConnection());
+bool CreatePdsyTable(const QString &period, mv::Connection &conn);
+bool CreateCkdaTable(const QString &period, mv::Connection &conn);
+bool CreateYfrhjTable(const QString &period, mv::Connection &conn);
+bool CreateYfyhjTable(const QString &period, mv::Connection &conn);
+bool CreateGysdaTable(const QString &period, mv::Connection &conn);
+bool CreateSkmxTable(const QString &period, mv::Connection &conn);
+bool CreateFkmxTable(const QString &period, mv::Connection &conn);
+bool CreateJhfpTable(const QString &period, mv::Connection &conn);
+bool CreateCgddmxTable(const QString &period, mv::Connection &conn);
+bool CreateYsrhjTable(const QString &period, mv::Connection &conn);
+bool CreateYsyhjTable(const QString &period, mv::Connection &conn);
+bool CreateKhdaTable(const QString &period, mv::Connection &conn);
+bool CreateClkccshTable(const QString &period, mv::Connection &conn);
+bool CreateZgclcshTable(const QString &period, mv::Connection &conn);
+bool CreateZtclcshTable(const QString &period, mv::Connection &conn);
+bool CreateYfzkcshTable(const QString &period, mv::Connection &conn);
+bool CreateTcdaTable(const QString &period, mv::Connection &conn);
+bool CreateTcnrTable(const QString &period, mv::Connection &conn);
+bool CreateXmcbdaTable(const QString &period, mv::Connection &conn);
+bool CreateBmyhdaTable(const QString &period, mv::Connection &conn);
 
 // ---------------------------------------------------------------------------------------
 // Printable data items of the bill kinds: rewrites tbPrnSourceName, tbPrnInv,
 // tbPrnCellData and tbPrnFormData.
-bool InitPrintSourceData(mv::Connection &conn = MainConnection());
+bool InitPrintSourceData(mv::Connection &conn);

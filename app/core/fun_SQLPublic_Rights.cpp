@@ -17,9 +17,9 @@ QString GetSysParam(const QString &name, mv::Connection &conn)
     return v.isValid() ? v.toString() : QString(QLatin1String(""));
 }
 
-bool GetSysParam(const QString &name, QString &value)
+bool GetSysParam(const QString &name, QString &value, mv::Connection &conn)
 {
-    value = GetSysParam(name, MainConnection());
+    value = GetSysParam(name, conn);
     return true;
 }
 
@@ -36,9 +36,9 @@ bool SetSysParam(const QString &name, const QString &value, mv::Connection &conn
 
 namespace {
 
-int paramInteger(const QString &name, int whenEmpty)
+int paramInteger(mv::Connection &conn, const QString &name, int whenEmpty)
 {
-    const QString v = GetSysParam(name).trimmed();
+    const QString v = GetSysParam(name, conn).trimmed();
     if (v.isEmpty())
         return whenEmpty;
     bool ok = false;
@@ -48,9 +48,9 @@ int paramInteger(const QString &name, int whenEmpty)
     return n;
 }
 
-double paramNumber(const QString &name, double whenEmpty)
+double paramNumber(mv::Connection &conn, const QString &name, double whenEmpty)
 {
-    const QString v = GetSysParam(name).trimmed();
+    const QString v = GetSysParam(name, conn).trimmed();
     if (v.isEmpty())
         return whenEmpty;
     bool ok = false;
@@ -60,44 +60,44 @@ double paramNumber(const QString &name, double whenEmpty)
     return n;
 }
 
-bool paramFlag(const QString &name)
+bool paramFlag(mv::Connection &conn, const QString &name)
 {
-    return GetSysParam(name) == QLatin1String("1");
+    return GetSysParam(name, conn) == QLatin1String("1");
 }
 
 } // namespace
 
-void LoadSysParams()
+void LoadSysParams(mv::Connection &conn)
 {
-    g_bEditOutPrice = paramFlag(QStringLiteral("XGCKDJ"));
-    g_sCompanyCode = GetSysParam(QStringLiteral("DWBM"));
-    g_sCompanyName = GetSysParam(QStringLiteral("DWMC"));
-    g_sStartDate = GetSysParam(QStringLiteral("XTQYRQ"));
-    g_sCurPeriod = GetSysParam(QStringLiteral("DQYWQ"));
-    g_sToday = GetCurrentDateTime().toString(QStringLiteral("yyyy-MM-dd"));
-    g_sMaterialLevels = GetSysParam(QStringLiteral("CLJB"));
-    g_sPriceType = GetSysParam(QStringLiteral("JJLX"));
-    g_bBatch = paramFlag(QStringLiteral("PCHS"));
-    g_iPriceDecimals = paramInteger(QStringLiteral("DJJD"), 2);
-    g_iTaxPriceDecimals = paramInteger(QStringLiteral("HSDJJD"), 2);
-    g_iAmountDecimals = paramInteger(QStringLiteral("YXJD"), 2);
-    g_iQtyDecimals = paramInteger(QStringLiteral("SLJD"), 2);
-    g_dTaxRate = paramNumber(QStringLiteral("QSSL"), 0.17);
-    g_bUsePosition = paramFlag(QStringLiteral("CWGL"));
-    g_bInConfirm = paramFlag(QStringLiteral("RKQRSX"));
-    g_dPriceDiffLimit = paramNumber(QStringLiteral("CJ"), 0);
-    g_bZeroStockBalance = paramFlag(QStringLiteral("YXJY"));
-    g_bNegativeStock = paramFlag(QStringLiteral("FKCXS"));
-    g_bNegativePrice = paramFlag(QStringLiteral("FDJCL"));
-    g_bCostWithTax = paramFlag(QStringLiteral("CBHS"));
+    g_bEditOutPrice = paramFlag(conn, QStringLiteral("XGCKDJ"));
+    g_sCompanyCode = GetSysParam(QStringLiteral("DWBM"), conn);
+    g_sCompanyName = GetSysParam(QStringLiteral("DWMC"), conn);
+    g_sStartDate = GetSysParam(QStringLiteral("XTQYRQ"), conn);
+    g_sCurPeriod = GetSysParam(QStringLiteral("DQYWQ"), conn);
+    g_sToday = GetCurrentDateTime(conn).toString(QStringLiteral("yyyy-MM-dd"));
+    g_sMaterialLevels = GetSysParam(QStringLiteral("CLJB"), conn);
+    g_sPriceType = GetSysParam(QStringLiteral("JJLX"), conn);
+    g_bBatch = paramFlag(conn, QStringLiteral("PCHS"));
+    g_iPriceDecimals = paramInteger(conn, QStringLiteral("DJJD"), 2);
+    g_iTaxPriceDecimals = paramInteger(conn, QStringLiteral("HSDJJD"), 2);
+    g_iAmountDecimals = paramInteger(conn, QStringLiteral("YXJD"), 2);
+    g_iQtyDecimals = paramInteger(conn, QStringLiteral("SLJD"), 2);
+    g_dTaxRate = paramNumber(conn, QStringLiteral("QSSL"), 0.17);
+    g_bUsePosition = paramFlag(conn, QStringLiteral("CWGL"));
+    g_bInConfirm = paramFlag(conn, QStringLiteral("RKQRSX"));
+    g_dPriceDiffLimit = paramNumber(conn, QStringLiteral("CJ"), 0);
+    g_bZeroStockBalance = paramFlag(conn, QStringLiteral("YXJY"));
+    g_bNegativeStock = paramFlag(conn, QStringLiteral("FKCXS"));
+    g_bNegativePrice = paramFlag(conn, QStringLiteral("FDJCL"));
+    g_bCostWithTax = paramFlag(conn, QStringLiteral("CBHS"));
     // Only parameters that could be read mark the database as open: a failed load (a
     // database that is gone) leaves the commands saying "请先建立数据库".
     g_sDBName = QStringLiteral("QuarnCL");
 }
 
-bool DatabaseIsOpen()
+bool DatabaseIsOpen(mv::Connection &conn)
 {
-    return !g_sDBName.isEmpty() && DM && DM->g_conn.isOpen();
+    return !g_sDBName.isEmpty() && conn.isOpen();
 }
 
 TUserMessage NoDatabaseMessage()
@@ -108,9 +108,9 @@ TUserMessage NoDatabaseMessage()
 // ---------------------------------------------------------------------------------------
 // Rights
 
-bool CheckRight(const QString &rightCode, const TUserMessageSink &tell)
+bool CheckRight(mv::Connection &conn, const QString &rightCode, const TUserMessageSink &tell)
 {
-    if (!DatabaseIsOpen()) {
+    if (!DatabaseIsOpen(conn)) {
         tell(NoDatabaseMessage());
         return false;
     }
@@ -121,22 +121,21 @@ bool CheckRight(const QString &rightCode, const TUserMessageSink &tell)
     }
     if (UpperCaseAscii(g_sOperatorCode) == QLatin1String("ADMIN"))
         return true;
-    const QVariant granted = MainConnection().scalar(QStringLiteral("Select f_qxbm from tbCzyqx Where ")
-                                                         + mv::textEquals(QStringLiteral("f_Czybm")) + QStringLiteral(" and  ")
-                                                         + mv::textEquals(QStringLiteral("f_Qxbm")),
-                                                     {g_sOperatorCode, rightCode});
+    const QVariant granted = conn.scalar(QStringLiteral("Select f_qxbm from tbCzyqx Where ") + mv::textEquals(QStringLiteral("f_Czybm"))
+                                             + QStringLiteral(" and  ") + mv::textEquals(QStringLiteral("f_Qxbm")),
+                                         {g_sOperatorCode, rightCode});
     if (granted.isValid())
         return true;
     tell({QStringLiteral("您没有进行这项操作的权限！"), QStringLiteral("提示"), TUserMessage::Information});
     return false;
 }
 
-QString GetRightCodeByName(const QString &caption)
+QString GetRightCodeByName(mv::Connection &conn, const QString &caption)
 {
     // Captions compare as the menu shows them: the stored "入库明细查询 " with its trailing
     // blank answers the caption "入库明细查询".
-    const QVariant v = MainConnection().scalar(QStringLiteral(" select F_Qxbm from tbqx where ") + mv::textEquals(QStringLiteral("f_qxmc")),
-                                               {caption.trimmed()});
+    const QVariant v = conn.scalar(QStringLiteral(" select F_Qxbm from tbqx where ") + mv::textEquals(QStringLiteral("f_qxmc")),
+                                   {caption.trimmed()});
     return v.isValid() ? v.toString().trimmed() : QString(QLatin1String(""));
 }
 
@@ -155,24 +154,22 @@ void AddOperatorRight(const QString &operatorCode, const QString &rightCode, mv:
 
 namespace {
 
-QString logTime()
+QString logTime(mv::Connection &conn)
 {
-    return GetCurrentDateTime().toString(QStringLiteral("yyyyMMddHHmm"));
+    return GetCurrentDateTime(conn).toString(QStringLiteral("yyyyMMddHHmm"));
 }
 
 } // namespace
 
-void LogFunctionEnter(const QString &rightCode)
+void LogFunctionEnter(mv::Connection &conn, const QString &rightCode)
 {
     const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_czrz"));
-    MainConnection().run(QStringLiteral(" insert into  ") + table
-                             + QStringLiteral("(f_czybm,f_qxbm,f_jrsj,f_tcsj,f_bz)  values(?,?,?,?,?)"),
-                         {g_sOperatorCode, rightCode.trimmed(), logTime(), QString(), QString()});
+    conn.run(QStringLiteral(" insert into  ") + table + QStringLiteral("(f_czybm,f_qxbm,f_jrsj,f_tcsj,f_bz)  values(?,?,?,?,?)"),
+             {g_sOperatorCode, rightCode.trimmed(), logTime(conn), QString(), QString()});
 }
 
-void LogFunctionExit(const QString &rightCode)
+void LogFunctionExit(mv::Connection &conn, const QString &rightCode)
 {
-    mv::Connection &conn = MainConnection();
     const QString code = rightCode.trimmed();
     const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_czrz"));
     // The operator's latest entry among those still open: the open group (empty exit time)
@@ -193,5 +190,5 @@ void LogFunctionExit(const QString &rightCode)
     conn.run(QStringLiteral(" update ") + table + QStringLiteral(" set f_tcsj=? where ") + mv::textEquals(QStringLiteral("f_czybm"))
                  + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_qxbm")) + QStringLiteral(" and f_jrsj=? and ")
                  + mv::textEquals(QStringLiteral("f_tcsj")),
-             {logTime(), g_sOperatorCode, code, latest, QString()});
+             {logTime(conn), g_sOperatorCode, code, latest, QString()});
 }

@@ -172,7 +172,7 @@ bool InitBaseData(mv::Connection &conn)
     for (const auto &p : params)
         SetSysParam(p.first, p.second, conn);
 
-    const QString today = GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"));
+    const QString today = GetCurrentDateTime(conn).toString(QStringLiteral("yyyyMMdd"));
     conn.run(QStringLiteral(" insert into tbxtjzq(f_jzq,f_qsrq,f_jsrq)  values(?,?,?)"), {period, today, QStringLiteral(MV_OPEN_END_DATE)});
 
     const QString insertOperator = QStringLiteral(" insert into ") + operators

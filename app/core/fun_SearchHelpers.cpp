@@ -32,15 +32,6 @@ QString periodTable(const char *suffix)
     return mv::periodTable(g_sCurPeriod, QLatin1String(suffix));
 }
 
-// The kind of the database the conditions are written for: the open main connection's,
-// else the program's own.
-mv::DbKind conditionKind()
-{
-    if (DM && DM->g_conn.isOpen())
-        return DM->g_conn.kind();
-    return BuildDatabaseKind();
-}
-
 } // namespace
 
 int DoubleByteLength(const QString &text)
@@ -132,9 +123,9 @@ bool IsPeriodRangeKnown(const QString &First, const QString &Last)
     return low.toString() <= First && high.toString() >= Last;
 }
 
-QString GetTodayText()
+QString GetTodayText(mv::Connection &conn)
 {
-    return GetCurrentDateTime().date().toString(QStringLiteral("yyyy.MM.dd"));
+    return GetCurrentDateTime(conn).date().toString(QStringLiteral("yyyy.MM.dd"));
 }
 
 QString NormalizeDateText(const QString &Text, const QString &Separator)
@@ -179,14 +170,13 @@ QString GetCodeFilterCaption(const QString &Prefix, int Kind)
     return caption;
 }
 
-QString BuildCodeCondition(const QString &CodeList, const QString &Alias, const QString &Column, QVariantList &Values)
+QString BuildCodeCondition(const QString &CodeList, const QString &Alias, const QString &Column, QVariantList &Values, mv::DbKind kind)
 {
-    return BuildCodeConditionNoAlias(CodeList, Alias + QLatin1Char('.') + Column, Values);
+    return BuildCodeConditionNoAlias(CodeList, Alias + QLatin1Char('.') + Column, Values, kind);
 }
 
-QString BuildCodeConditionNoAlias(const QString &CodeList, const QString &Column, QVariantList &Values)
+QString BuildCodeConditionNoAlias(const QString &CodeList, const QString &Column, QVariantList &Values, mv::DbKind kind)
 {
-    const mv::DbKind kind = conditionKind();
     QString sql = QStringLiteral(" and ( ");
     bool first = true;
     for (const QString &item : CodeListItems(CodeList)) {
@@ -300,9 +290,9 @@ int GetOutTypeCode(const QString &Name)
     return typeCode("_cklxda", "f_cklxmc", "f_cklxbm", Name);
 }
 
-QString MakeTempTableName()
+QString MakeTempTableName(mv::Connection &conn)
 {
-    return QStringLiteral("temp") + g_sOperatorCode + GetCurrentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    return QStringLiteral("temp") + g_sOperatorCode + GetCurrentDateTime(conn).toString(QStringLiteral("yyyyMMddHHmmss"));
 }
 
 QString GetWaitAnimationPath()

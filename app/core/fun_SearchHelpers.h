@@ -15,6 +15,11 @@
 #include <QStringList>
 #include <QVariantList>
 
+namespace mv {
+class Connection;
+enum class DbKind;
+} // namespace mv
+
 // --- periods and dates ----------------------------------------------------------------------
 
 // The period codes of TbXtJzq whose periods overlap the range (dates "YYYYMMDD"), earliest
@@ -30,7 +35,7 @@ QString ReadFirstPeriodStartDate();
 // True when the periods First to Last lie within the known periods; false for none known.
 bool IsPeriodRangeKnown(const QString &First, const QString &Last);
 // Today (the server's with a server database) as "YYYY.MM.DD".
-QString GetTodayText();
+QString GetTodayText(mv::Connection &conn);
 // The text without the separator when that is "YYYYMMDD" of a real date; else empty.
 QString NormalizeDateText(const QString &Text, const QString &Separator);
 
@@ -51,10 +56,10 @@ QStringList CodeListItems(const QString &list);
 // R like ? (bound to 'p%'), a range a|b (codes of one level) gives (left(R,n) between ? and ?)
 // (bound to a and b) with n the length of b; every term after the first is written
 // " or (term)". R is alias.column. The values are appended to Values in the order of their
-// marks, so a typed code never becomes SQL text. The file database has no left(): there the
-// range reads substr(R,1,n).
-QString BuildCodeCondition(const QString &CodeList, const QString &Alias, const QString &Column, QVariantList &Values);
-QString BuildCodeConditionNoAlias(const QString &CodeList, const QString &Column, QVariantList &Values);
+// marks, so a typed code never becomes SQL text. The condition is written for the database of
+// kind: the file database has no left(), there the range reads substr(R,1,n).
+QString BuildCodeCondition(const QString &CodeList, const QString &Alias, const QString &Column, QVariantList &Values, mv::DbKind kind);
+QString BuildCodeConditionNoAlias(const QString &CodeList, const QString &Column, QVariantList &Values, mv::DbKind kind);
 // Whether a search filters by the operator's own store room (see the definitions).
 bool UseOperatorStoreFilter(bool Switch, const QString &StoreCode);
 bool IsStoreRoomAllowed(bool Switch, const QString &StoreCode);
@@ -68,7 +73,7 @@ QString GetOutTypeNames();
 int GetOutTypeCode(const QString &Name);
 // "temp" + operator code + now as "YYYYMMDDHHMMSS": a work table unique per operator and
 // second.
-QString MakeTempTableName();
+QString MakeTempTableName(mv::Connection &conn);
 // The animation shown while a long query runs: "avi/quarn.avi" beside the program.
 QString GetWaitAnimationPath();
 

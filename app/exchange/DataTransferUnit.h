@@ -36,7 +36,7 @@ extern const QString kTransferIndexFile;   // "ddd.txt"
 int CountCharOccurrences(const QString &text, const QString &oneChar);
 
 // The periods of TbXtJzq whose range overlaps the date range, each followed by ";".
-QString GetTransferPeriods(const QString &startDate, const QString &endDate, mv::Connection &conn = MainConnection());
+QString GetTransferPeriods(const QString &startDate, const QString &endDate, mv::Connection &conn);
 
 // True for the suffixes a package may carry (the 15 tables of the exchange lists), without
 // regard to case.
@@ -47,7 +47,7 @@ bool IsTransferTableSuffix(const QString &suffix);
 // "tbsysmsg". Whatever happens, the tables folder is left without table files; files
 // placed there for the package (Setup.Cfg, a probe) travel with it.
 TransferResult BuildTransferPackage(const QString &startDate, const QString &endDate, const QString &tableList, const QString &tablesFolder,
-                                    const QString &sendFolder, mv::Connection &conn = MainConnection());
+                                    const QString &sendFolder, mv::Connection &conn);
 
 // The two special savers of a build: the stock totals (with their batch companions) and the
 // live in-store and out-store lines of the range. The names of the files written are added
@@ -73,24 +73,24 @@ TransferResult UnpackTransferPackage(const QString &packageFolder, const QString
 // be read, the database layer's words for a failure it recognises (a full disk, a file that
 // cannot be written, the server gone), else "加载数据包时出错，没有加载任何数据！"; a bill
 // already there is said in the log.
-TransferResult LoadTransferPackage(const QString &storeCode, const QString &folder, mv::Connection &conn = MainConnection());
+TransferResult LoadTransferPackage(const QString &storeCode, const QString &folder, mv::Connection &conn);
 
 // The special loaders. fileName is a name of the package index ("tb" + period + "_" +
 // suffix); a name of any other form throws. Database and file errors throw mv::DbError;
 // the line loaders give false (with the log line) when a received line's bill and line
 // number belong to a live line already there.
-void MergeTotalsTable(const QString &period, const QString &fileName, const QString &folder, mv::Connection &conn = MainConnection());
+void MergeTotalsTable(const QString &period, const QString &fileName, const QString &folder, mv::Connection &conn);
 bool LoadInStoreBillsFromPackage(const QString &storeCode, const QString &fileName, const QString &startDate, const QString &endDate,
-                                 const QString &folder, QStringList &log, mv::Connection &conn = MainConnection());
+                                 const QString &folder, QStringList &log, mv::Connection &conn);
 bool LoadOutStoreBillsFromPackage(const QString &storeCode, const QString &fileName, const QString &startDate, const QString &endDate,
-                                  const QString &folder, QStringList &log, mv::Connection &conn = MainConnection());
+                                  const QString &folder, QStringList &log, mv::Connection &conn);
 
 // Replaces every row of the table by the received ones when the file holds rows; an empty
 // file leaves the table as it is. tableName is an index name as above.
-void ImportTransferTable(const QString &tableName, const QString &filePath, mv::Connection &conn = MainConnection());
+void ImportTransferTable(const QString &tableName, const QString &filePath, mv::Connection &conn);
 // Deletes every row of the table, then inserts the received rows: the table's columns in
 // their order, as many as the received file has, each from the received column of the same
 // name; a NULL becomes an empty text in a text column, 0 in a number column and stays NULL
 // otherwise. A received file without one of those columns throws. The rows are read from the
 // reader's first as they come.
-void ReplaceTableRows(const QString &tableName, mv::TableFileReader &rows, mv::Connection &conn = MainConnection());
+void ReplaceTableRows(const QString &tableName, mv::TableFileReader &rows, mv::Connection &conn);

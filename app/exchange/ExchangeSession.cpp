@@ -146,7 +146,9 @@ void ExchangeSession::removeFolders()
 
 mv::Connection &ExchangeSession::conn() const
 {
-    return connection ? *connection : MainConnection();
+    if (!connection)
+        throw mv::DbError(QStringLiteral("数据库未连接"));
+    return *connection;
 }
 
 mv::HaldenModem &ExchangeSession::theModem() const

@@ -4,7 +4,7 @@
 // status light, the Answer button, the end of a conversation) by signals.
 //
 // The session lives on the user-interface thread and runs every action there, packing,
-// unpacking and loading on its connection (the main one) included. An exchange thread only
+// unpacking and loading on the connection it is handed included. An exchange thread only
 // polls its command channel: it hands each word it reacts to over to the session and waits
 // until the session has carried the word's actions out, so a thread never touches the
 // connection and the log keeps the order of the conversation.
@@ -63,10 +63,10 @@ public:
     void makeFolders();
     void removeFolders();
 
-    // What the session works with; the defaults are the program's.
+    // What the session works with; the defaults (but the connection) are the program's.
     QString ownStoreCode;
     TLsdRecords *stores = nullptr;        // head office: the store list
-    mv::Connection *connection = nullptr; // nullptr: the main connection
+    mv::Connection *connection = nullptr; // the window hands the program's connection
     mv::HaldenModem *modem = nullptr;     // nullptr: the program's modem
     // A peer that sends no command and moves no file this long ends the conversation; a
     // package of a million lines takes minutes to build or load.

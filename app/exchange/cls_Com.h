@@ -58,12 +58,12 @@ struct TExchangeState {
 
 // The store rooms of the current period's archive, in code order: all of them for an empty
 // code, else those whose code does not contain it.
-QList<TLsdRecord> ReadStoreRooms(const QString &ownCode, mv::Connection &conn = MainConnection());
+QList<TLsdRecord> ReadStoreRooms(const QString &ownCode, mv::Connection &conn);
 // The store room of that exact code; false when the archive has none.
-bool ReadStoreRoom(const QString &code, TLsdRecord &record, mv::Connection &conn = MainConnection());
+bool ReadStoreRoom(const QString &code, TLsdRecord &record, mv::Connection &conn);
 // Fills the list from the archive (Done 0 each); when the query finds no row the list
 // stays as it was.
-void LoadStoreList(const QString &ownCode, TLsdRecords &list, mv::Connection &conn = MainConnection());
+void LoadStoreList(const QString &ownCode, TLsdRecords &list, mv::Connection &conn);
 
 // ---------------------------------------------------------------------------------------
 // The table choice "Comm.ini".

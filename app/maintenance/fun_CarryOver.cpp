@@ -230,8 +230,8 @@ bool runCarry(mv::Connection &conn, TCarryResult &result, const std::function<vo
 
 } // namespace
 
-TCarryResult CarryOverPeriod(const QString &currentPeriod, const QString &nextPeriod, const QString &carryDate,
-                             const TCarryProgress &progress, mv::Connection &conn)
+TCarryResult CarryOverPeriod(mv::Connection &conn, const QString &currentPeriod, const QString &nextPeriod, const QString &carryDate,
+                             const TCarryProgress &progress)
 {
     TCarryResult result;
     result.period = currentPeriod;
@@ -429,8 +429,8 @@ void AddMissingTotals(mv::Connection &conn, const QString &current, const QStrin
 
 } // namespace
 
-TCarryResult CarryBackPeriod(const QString &currentPeriod, const QString &previousPeriod, const TCarryProgress &progress,
-                             mv::Connection &conn)
+TCarryResult CarryBackPeriod(mv::Connection &conn, const QString &currentPeriod, const QString &previousPeriod,
+                             const TCarryProgress &progress)
 {
     TCarryResult result;
     result.period = currentPeriod;

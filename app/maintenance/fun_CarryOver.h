@@ -31,18 +31,18 @@ bool ShownPeriodsPassTwelve(const QString &shownCurrent, const QString &shownNex
 QString NextDayText(const QString &date);
 // A real calendar date, not before the current period's start and not after today (texts
 // compared as "YYYYMMDD"). False as well when the period is not in TbXtJzq.
-bool ValidateCarryDate(const QString &date, const QString &currentPeriod, const QString &today, mv::Connection &conn = MainConnection());
+bool ValidateCarryDate(const QString &date, const QString &currentPeriod, const QString &today, mv::Connection &conn);
 // The carry date the window proposes ("YYYYMMDD"): the last day of the period's month
 // (period number taken as the month) once that day has passed, so a period carried a few
 // days late still closes on its own last day; today while the period's month runs, when
 // the period is unknown, or when that day would carry into a period number above 12 (a
 // year-end carry is dated in the new year).
-QString ProposedCarryDate(const QString &currentPeriod, const QString &today, mv::Connection &conn = MainConnection());
+QString ProposedCarryDate(const QString &currentPeriod, const QString &today, mv::Connection &conn);
 
 // The host names of the other desktops connected to the same server database, one entry a
 // connection, in the server's order; this computer's own connections do not count. Always
 // empty for the file database.
-QStringList OtherDesktopHosts(mv::Connection &conn = MainConnection());
+QStringList OtherDesktopHosts(mv::Connection &conn);
 // The question that lists them.
 QString OtherDesktopsQuestion(const QStringList &hosts);
 
@@ -68,11 +68,11 @@ extern const QString g_sCarryFailed;
 // current period and opens the next one in TbXtJzq, makes it the current period (DQYWQ),
 // rebuilds the totals of both periods and carries the closing balances into the new
 // openings; all in one transaction. On success g_sCurPeriod is the next period.
-TCarryResult CarryOverPeriod(const QString &currentPeriod, const QString &nextPeriod, const QString &carryDate,
-                             const TCarryProgress &progress = {}, mv::Connection &conn = MainConnection());
+TCarryResult CarryOverPeriod(mv::Connection &conn, const QString &currentPeriod, const QString &nextPeriod, const QString &carryDate,
+                             const TCarryProgress &progress = {});
 
 // The period before the current one in TbXtJzq; empty when the current one is the first.
-QString PreviousPeriod(const QString &currentPeriod, mv::Connection &conn = MainConnection());
+QString PreviousPeriod(const QString &currentPeriod, mv::Connection &conn);
 // The question asked before a carry-back.
 QString CarryBackQuestion(const QString &previousPeriod);
 // The carry-back into the previous period: the current period's bills, log, daily totals
@@ -80,5 +80,5 @@ QString CarryBackQuestion(const QString &previousPeriod);
 // archive excepted), period-total keys the previous period lacks added, the previous period
 // open again and current, and its totals rebuilt; all in one transaction. The current
 // period's tables stay as they are. On success g_sCurPeriod is the previous period.
-TCarryResult CarryBackPeriod(const QString &currentPeriod, const QString &previousPeriod, const TCarryProgress &progress = {},
-                             mv::Connection &conn = MainConnection());
+TCarryResult CarryBackPeriod(mv::Connection &conn, const QString &currentPeriod, const QString &previousPeriod,
+                             const TCarryProgress &progress = {});

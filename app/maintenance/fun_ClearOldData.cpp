@@ -26,8 +26,8 @@ QList<TOldPeriod> ListOldPeriods(const QString &cutoffDate, mv::Connection &conn
     return periods;
 }
 
-TServiceResult ClearOldPeriods(const QStringList &periods, const QString &cutoffDate, const QStringList &tableNames,
-                               const TClearProgress &progress, mv::Connection &conn)
+TServiceResult ClearOldPeriods(mv::Connection &conn, const QStringList &periods, const QString &cutoffDate, const QStringList &tableNames,
+                               const TClearProgress &progress)
 {
     QStringList offered;
     try {

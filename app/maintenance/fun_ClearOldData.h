@@ -25,7 +25,7 @@ QString ClearCutoffDate(const QDate &today);
 // "2004年01月31日" for "20040131".
 QString ClearListDate(const QString &date);
 // The periods that ended on or before the cut-off date, the oldest first.
-QList<TOldPeriod> ListOldPeriods(const QString &cutoffDate, mv::Connection &conn = MainConnection());
+QList<TOldPeriod> ListOldPeriods(const QString &cutoffDate, mv::Connection &conn);
 
 // Reports each table name passed (the gauge moves by one) and, for a table being dropped, the
 // status text "正在删除<table>...".
@@ -37,5 +37,5 @@ using TClearProgress = std::function<void(const QString &status)>;
 // cleared, and says why in the user's words (DatabaseFailureMessage), else
 // "清除会计期间…的数据失败！". tableNames: the user tables of the connection, listed once at
 // the start.
-TServiceResult ClearOldPeriods(const QStringList &periods, const QString &cutoffDate, const QStringList &tableNames,
-                               const TClearProgress &progress = {}, mv::Connection &conn = MainConnection());
+TServiceResult ClearOldPeriods(mv::Connection &conn, const QStringList &periods, const QString &cutoffDate, const QStringList &tableNames,
+                               const TClearProgress &progress = {});

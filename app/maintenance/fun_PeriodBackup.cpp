@@ -97,8 +97,8 @@ bool PeriodExists(const QString &period, mv::Connection &conn)
     return conn.scalar(QStringLiteral("select count(*) from tbxtjzq where f_jzq = ?"), {period}).toInt() > 0;
 }
 
-void StageBackupPeriod(const QString &period, const QStringList &tableNames, const QString &folder, const std::function<void()> &step,
-                       mv::Connection &conn)
+void StageBackupPeriod(mv::Connection &conn, const QString &period, const QStringList &tableNames, const QString &folder,
+                       const std::function<void()> &step)
 {
     if (!mv::isPeriodCode(period))
         throw mv::DbError(QStringLiteral("业务期“%1”不对").arg(period));
@@ -142,8 +142,8 @@ void StageBackupPeriod(const QString &period, const QStringList &tableNames, con
     saveOrThrow(WriteListFile(dir.filePath(period + QStringLiteral(".Txt")), manifest, &error), error);
 }
 
-TBackupResult BackupPeriodData(const QString &folder, const QString &start, const QString &end, const TOverwriteQuestion &overwrite,
-                               const TBackupProgress &progress, mv::Connection &conn)
+TBackupResult BackupPeriodData(mv::Connection &conn, const QString &folder, const QString &start, const QString &end,
+                               const TOverwriteQuestion &overwrite, const TBackupProgress &progress)
 {
     TBackupResult r;
     const QString target = folder.trimmed();
@@ -180,13 +180,10 @@ TBackupResult BackupPeriodData(const QString &folder, const QString &start, cons
         }
         int position = 0;
         try {
-            StageBackupPeriod(
-                period, tableNames, staging.path(),
-                [&] {
-                    if (progress)
-                        progress(++position, int(tableNames.size()));
-                },
-                conn);
+            StageBackupPeriod(conn, period, tableNames, staging.path(), [&] {
+                if (progress)
+                    progress(++position, int(tableNames.size()));
+            });
         } catch (const mv::DbError &e) {
             // The program's own words (a file of the archive not written, and why) follow
             // the archive's name; the database's failures are said as the layer says them.

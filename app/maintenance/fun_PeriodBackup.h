@@ -28,11 +28,11 @@ bool IsBackupPeriodTable(const QString &name, const QString &period);
 // which box is at fault for the first two.
 QStringList BuildBackupPeriodList(const QString &start, const QString &end, QString *message, bool *badEnd = nullptr);
 // TbXtJzq has the period.
-bool PeriodExists(const QString &period, mv::Connection &conn = MainConnection());
+bool PeriodExists(const QString &period, mv::Connection &conn);
 
 // Writes the manifest and the members of one period into the folder. Throws mv::DbError.
-void StageBackupPeriod(const QString &period, const QStringList &tableNames, const QString &folder, const std::function<void()> &step = {},
-                       mv::Connection &conn = MainConnection());
+void StageBackupPeriod(mv::Connection &conn, const QString &period, const QStringList &tableNames, const QString &folder,
+                       const std::function<void()> &step = {});
 
 struct TBackupResult {
     int code = 2;        // 0 at least one period backed up, 1 every overwrite declined, 2 failed
@@ -47,5 +47,5 @@ using TBackupProgress = std::function<void(int position, int maximum)>;
 
 // Backs up the periods start to end into the folder. A period is counted only once its
 // archive is written; a failure stops the run, and archives of earlier periods remain.
-TBackupResult BackupPeriodData(const QString &folder, const QString &start, const QString &end, const TOverwriteQuestion &overwrite,
-                               const TBackupProgress &progress = {}, mv::Connection &conn = MainConnection());
+TBackupResult BackupPeriodData(mv::Connection &conn, const QString &folder, const QString &start, const QString &end,
+                               const TOverwriteQuestion &overwrite, const TBackupProgress &progress = {});

@@ -245,8 +245,8 @@ QString ArchiveOnlyQuestion(const QString &archiveFile, const QString &currentPe
         .arg(QDir::toNativeSeparators(archiveFile.trimmed()), PeriodText(currentPeriod));
 }
 
-TRestoreResult RestorePeriodData(const QString &folder, const QString &start, const QString &end, bool environment,
-                                 const QString &currentPeriod, const TRestoreStep &step, mv::Connection &conn)
+TRestoreResult RestorePeriodData(mv::Connection &conn, const QString &folder, const QString &start, const QString &end, bool environment,
+                                 const QString &currentPeriod, const TRestoreStep &step)
 {
     TRestoreResult r;
     const QString base = restoreFolder(folder);
@@ -285,7 +285,7 @@ TRestoreResult RestorePeriodData(const QString &folder, const QString &start, co
     return r;
 }
 
-TRestoreResult RestoreArchiveOnly(const QString &archiveFile, const QString &currentPeriod, const TRestoreStep &step, mv::Connection &conn)
+TRestoreResult RestoreArchiveOnly(mv::Connection &conn, const QString &archiveFile, const QString &currentPeriod, const TRestoreStep &step)
 {
     TRestoreResult r;
     QString archive;

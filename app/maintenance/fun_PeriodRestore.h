@@ -33,10 +33,10 @@ using TRestoreStep = std::function<void(const QString &line)>;
 
 // Creates the period table whose upper-cased name holds one of the 38 kind texts.
 // False when no text matches.
-bool RecreateTableBySuffix(const QString &upperName, const QString &period, mv::Connection &conn = MainConnection());
+bool RecreateTableBySuffix(const QString &upperName, const QString &period, mv::Connection &conn);
 // Copies the values of the saved parameters whose names hold "JB" into TbSysMsg; parameters
 // the live table lacks are not added.
-void MergeSysMsgFromBackup(const QString &memberFile, mv::Connection &conn = MainConnection());
+void MergeSysMsgFromBackup(const QString &memberFile, mv::Connection &conn);
 
 // The archives a period restore of the range reads, "<folder>/<period>.QRC" in period order;
 // empty when the range is refused or an archive is missing, with the reason in *message.
@@ -51,7 +51,7 @@ bool ArchiveOnlySource(const QString &archiveFile, QString *archiveBase, QString
 // data it replaces.
 QString ArchiveOnlyQuestion(const QString &archiveFile, const QString &currentPeriod);
 
-TRestoreResult RestorePeriodData(const QString &folder, const QString &start, const QString &end, bool environment,
-                                 const QString &currentPeriod, const TRestoreStep &step = {}, mv::Connection &conn = MainConnection());
-TRestoreResult RestoreArchiveOnly(const QString &archiveFile, const QString &currentPeriod, const TRestoreStep &step = {},
-                                  mv::Connection &conn = MainConnection());
+TRestoreResult RestorePeriodData(mv::Connection &conn, const QString &folder, const QString &start, const QString &end, bool environment,
+                                 const QString &currentPeriod, const TRestoreStep &step = {});
+TRestoreResult RestoreArchiveOnly(mv::Connection &conn, const QString &archiveFile, const QString &currentPeriod,
+                                  const TRestoreStep &step = {});

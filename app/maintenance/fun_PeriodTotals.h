@@ -20,5 +20,5 @@
 
 #include <QString>
 
-void RebuildMonthlyTotals(const QString &period, mv::Connection &conn = MainConnection());
-void CarryOpeningBalances(const QString &oldPeriod, const QString &newPeriod, mv::Connection &conn = MainConnection());
+void RebuildMonthlyTotals(const QString &period, mv::Connection &conn);
+void CarryOpeningBalances(const QString &oldPeriod, const QString &newPeriod, mv::Connection &conn);

@@ -22,7 +22,7 @@ struct TSchemePackageResult {
 
 // Writes folder/<package>.QRC; an old archive of that name is replaced only once the new
 // one is packed. The list of tables is not examined.
-TSchemePackageResult ExportPrintSchemePackage(int kind, const QString &folder, const QDate &date, mv::Connection &conn = MainConnection());
+TSchemePackageResult ExportPrintSchemePackage(int kind, const QString &folder, const QDate &date, mv::Connection &conn);
 // Unpacks the package into a private folder and replaces the rows of every table it lists
 // (the four print-source tables excepted); all tables or none.
-TSchemePackageResult ImportPrintSchemePackage(const QString &packageFile, mv::Connection &conn = MainConnection());
+TSchemePackageResult ImportPrintSchemePackage(const QString &packageFile, mv::Connection &conn);

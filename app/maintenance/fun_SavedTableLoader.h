@@ -20,9 +20,9 @@
 
 // The live table of that name, spelt as the database lists it, found without regard to
 // case; empty when there is none or the name is not a plain table name.
-QString LiveTableName(const QString &table, mv::Connection &conn = MainConnection());
+QString LiveTableName(const QString &table, mv::Connection &conn);
 
 // Replaces every row of the live table by the saved rows; saved without rows empties it.
-void RestoreTableRows(const QString &table, const mv::TableData &saved, mv::Connection &conn = MainConnection());
+void RestoreTableRows(const QString &table, const mv::TableData &saved, mv::Connection &conn);
 // Reads the table file and restores its rows into the table.
-void RestoreSavedTable(const QString &table, const QString &memberFile, mv::Connection &conn = MainConnection());
+void RestoreSavedTable(const QString &table, const QString &memberFile, mv::Connection &conn);

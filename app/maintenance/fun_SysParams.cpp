@@ -162,7 +162,7 @@ TSysMsgSaveResult SaveSysMsgValues(mv::Connection &conn, const TSysMsgValues &va
     // A full disk or the server gone is said as it is.
     result.message = write.message;
     try {
-        LoadSysParams();
+        LoadSysParams(conn);
     } catch (const mv::DbError &e) {
         // The settings in use stay as they were; why is said unless the save said it.
         if (result.message.isEmpty())

@@ -98,7 +98,7 @@ QString MoneyListText(const QStringList &list, int index)
     return index >= 0 && index < list.size() ? list[index] : QString();
 }
 
-TMoneyCheck CheckMoneyBill(int kind, const TMoneyBillInput &in, TMoneyBill *bill)
+TMoneyCheck CheckMoneyBill(mv::Connection &conn, int kind, const TMoneyBillInput &in, TMoneyBill *bill)
 {
     const TMoneyBillTexts &t = MoneyBillTexts(kind);
     if (in.date.trimmed().isEmpty())
@@ -118,12 +118,12 @@ TMoneyCheck CheckMoneyBill(int kind, const TMoneyBillInput &in, TMoneyBill *bill
     // A typed "1e5" or "nan" reads as a number to the library but not to a user.
     if (!number || !std::isfinite(amount) || in.amountText.contains(QLatin1Char('e'), Qt::CaseInsensitive))
         return refusal(t.amountNotNumber, true, mfAmount);
-    if (!CheckDepartmentCodeName(in.departmentCode, in.departmentName))
+    if (!CheckDepartmentCodeName(conn, in.departmentCode, in.departmentName))
         return refusal(QStringLiteral("部门编码和部门名称不一致，请重新录入"), false, mfDepartment);
-    if (!CheckMaterialManCodeName(in.clerkCode, in.clerkName))
+    if (!CheckMaterialManCodeName(conn, in.clerkCode, in.clerkName))
         return refusal(QStringLiteral("业务员编码和业务员名称不一致，请重新录入"), false, mfClerk);
-    const bool partnerOk = isReceipt(kind) ? CheckClientCodeName(in.partnerCode, in.partnerName)
-                                           : CheckSupplierCodeName(in.partnerCode, in.partnerName);
+    const bool partnerOk = isReceipt(kind) ? CheckClientCodeName(conn, in.partnerCode, in.partnerName)
+                                           : CheckSupplierCodeName(conn, in.partnerCode, in.partnerName);
     if (!partnerOk)
         return refusal(t.partnerMismatch, false, mfPartner);
 
@@ -147,21 +147,20 @@ TMoneyCheck CheckMoneyBill(int kind, const TMoneyBillInput &in, TMoneyBill *bill
     return {};
 }
 
-TServiceResult SaveMoneyBillEntry(int kind, const TMoneyBill &bill, const TPurchaseEditState &edit)
+TServiceResult SaveMoneyBillEntry(mv::Connection &conn, int kind, const TMoneyBill &bill, const TPurchaseEditState &edit)
 {
-    TServiceResult r = SaveMoneyBill(kind, bill, edit);
+    TServiceResult r = SaveMoneyBill(conn, kind, bill, edit);
     // The station's counter moves on only after the commit, and only for a new bill.
     if (r.ok() && !edit.editing)
         r.nextNumber = AdvancePurchaseBillNumber(kind, bill.f_djh, false);
     return r;
 }
 
-bool LoadMoneyBill(int kind, const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
-                   const QString &filter, TMoneyBillShown *bill)
+bool LoadMoneyBill(mv::Connection &conn, int kind, const QString &period, const QString &number, const QString &dateFrom,
+                   const QString &dateTo, const QString &filter, TMoneyBillShown *bill)
 {
     const bool receipt = isReceipt(kind);
     const TPurchaseKindInfo &k = PurchaseKindInfo(kind);
-    mv::Connection &conn = MainConnection();
     // Archive codes compare as every code does: without regard to case or trailing blanks.
     const auto join = [&period](const char *suffix, const char *alias, const QString &archiveCode, const QString &billCode) {
         return QStringLiteral(" left join ") + mv::periodTable(period, QString::fromLatin1(suffix)) + QLatin1Char(' ')
@@ -220,7 +219,7 @@ bool LoadMoneyBill(int kind, const QString &period, const QString &number, const
     return true;
 }
 
-double GetCurrentMoneyBalance(int kind, const QString &department, const QString &partner)
+double GetCurrentMoneyBalance(mv::Connection &conn, int kind, const QString &department, const QString &partner)
 {
     const bool receipt = isReceipt(kind);
     const QString sql = receipt ? QStringLiteral("select f_qcjsje + f_bqkpje - f_skje from ")
@@ -231,32 +230,32 @@ double GetCurrentMoneyBalance(int kind, const QString &department, const QString
                                       + mv::periodTable(g_sCurPeriod, QStringLiteral("_yfyhj")) + QStringLiteral(" where ")
                                       + mv::textEquals(QStringLiteral("f_bmbm")) + QStringLiteral(" and ")
                                       + mv::textEquals(QStringLiteral("f_gysbm"));
-    QSqlQuery q = MainConnection().query(sql, {department, partner});
+    QSqlQuery q = conn.query(sql, {department, partner});
     return q.next() ? q.value(0).toDouble() : 0.0;
 }
 
-double GetCurrentPayable(const QString &department, const QString &supplier)
+double GetCurrentPayable(mv::Connection &conn, const QString &department, const QString &supplier)
 {
-    return GetCurrentMoneyBalance(pkPayment, department, supplier);
+    return GetCurrentMoneyBalance(conn, pkPayment, department, supplier);
 }
 
-double GetCurrentReceivable(const QString &department, const QString &client)
+double GetCurrentReceivable(mv::Connection &conn, const QString &department, const QString &client)
 {
-    return GetCurrentMoneyBalance(pkGathering, department, client);
+    return GetCurrentMoneyBalance(conn, pkGathering, department, client);
 }
 
-void ReadCompanyBankAccount(QString *bank, QString *account)
+void ReadCompanyBankAccount(mv::Connection &conn, QString *bank, QString *account)
 {
-    *bank = GetSysParam(QStringLiteral("KHH"), MainConnection());
-    *account = GetSysParam(QStringLiteral("ZH"), MainConnection());
+    *bank = GetSysParam(QStringLiteral("KHH"), conn);
+    *account = GetSysParam(QStringLiteral("ZH"), conn);
 }
 
-bool ReadDepartmentBankAccount(const QString &department, QString *bank, QString *account)
+bool ReadDepartmentBankAccount(mv::Connection &conn, const QString &department, QString *bank, QString *account)
 {
-    QSqlQuery q = MainConnection().query(QStringLiteral("select f_khh,f_zh from ")
-                                             + mv::periodTable(g_sCurPeriod, QStringLiteral("_Bmyhda")) + QStringLiteral(" where ")
-                                             + mv::textEquals(QStringLiteral("f_bmbm")) + QStringLiteral(" order by f_khh,f_zh"),
-                                         {department});
+    QSqlQuery q = conn.query(QStringLiteral("select f_khh,f_zh from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_Bmyhda"))
+                                 + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_bmbm"))
+                                 + QStringLiteral(" order by f_khh,f_zh"),
+                             {department});
     if (!q.next())
         return false;
     *bank = q.value(0).toString();

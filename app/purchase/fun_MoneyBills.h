@@ -14,6 +14,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace mv {
+class Connection;
+}
+
 // What one kind shows and says. Kind pkPayment or pkGathering.
 struct TMoneyBillTexts {
     int kind;
@@ -74,12 +78,12 @@ struct TMoneyCheck {
 // The checks in the order the user meets them: date, number, department, clerk, partner and
 // amount present; the amount a number; department, clerk and partner codes matching their
 // names. On success *bill holds the bill as it is stored (trimmed number, cleaned remark).
-TMoneyCheck CheckMoneyBill(int kind, const TMoneyBillInput &input, TMoneyBill *bill);
+TMoneyCheck CheckMoneyBill(mv::Connection &conn, int kind, const TMoneyBillInput &input, TMoneyBill *bill);
 
 // Stores and posts the bill (a changed bill replaces its stored version); for a new bill the
 // station's next number is written and given in the result's nextNumber. Refused "已经有此单据"
 // when a new bill takes a live number.
-TServiceResult SaveMoneyBillEntry(int kind, const TMoneyBill &bill, const TPurchaseEditState &edit);
+TServiceResult SaveMoneyBillEntry(mv::Connection &conn, int kind, const TMoneyBill &bill, const TPurchaseEditState &edit);
 
 // A stored bill with the names of its codes (empty where the archive row is gone; the clerk
 // code too, so a vanished clerk must be picked again before a save), and its stamp
@@ -90,20 +94,20 @@ struct TMoneyBillShown : TMoneyBill {
 };
 // The live bill of the number in the period, dated within the range (empty texts: no limit)
 // and whose department starts with the filter. False when there is none.
-bool LoadMoneyBill(int kind, const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
-                   const QString &filter, TMoneyBillShown *bill);
+bool LoadMoneyBill(mv::Connection &conn, int kind, const QString &period, const QString &number, const QString &dateFrom,
+                   const QString &dateTo, const QString &filter, TMoneyBillShown *bill);
 
 // Payable now of a department and supplier, f_qcjsje + f_jhfpje - f_fkje of the current
 // period's _yfyhj, or receivable now of a department and client, f_qcjsje + f_bqkpje - f_skje
 // of _ysyhj; 0 without a row.
-double GetCurrentPayable(const QString &department, const QString &supplier);
-double GetCurrentReceivable(const QString &department, const QString &client);
-double GetCurrentMoneyBalance(int kind, const QString &department, const QString &partner);
+double GetCurrentPayable(mv::Connection &conn, const QString &department, const QString &supplier);
+double GetCurrentReceivable(mv::Connection &conn, const QString &department, const QString &client);
+double GetCurrentMoneyBalance(mv::Connection &conn, int kind, const QString &department, const QString &partner);
 
 // The company's bank and account for payments: system parameters KHH and ZH.
-void ReadCompanyBankAccount(QString *bank, QString *account);
+void ReadCompanyBankAccount(mv::Connection &conn, QString *bank, QString *account);
 // The first bank account of the department in the period's _Bmyhda; false when it has none.
-bool ReadDepartmentBankAccount(const QString &department, QString *bank, QString *account);
+bool ReadDepartmentBankAccount(mv::Connection &conn, const QString &department, QString *bank, QString *account);
 
 // What a printed payment or receipt shows, row by row (24 rows): the items the bill-print
 // source of the payment names, filled from what the window shows.

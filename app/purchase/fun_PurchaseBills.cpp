@@ -52,13 +52,14 @@ bool storedAsLoaded(mv::Connection &conn, int kind, const QString &number, const
 // not writable, server gone, busy, another desktop's work), else failureMessage; the
 // database's own text goes to the log only. landed reads whether a change whose commit got no
 // answer is stored (RunUnitOfWork).
-TServiceResult runLocked(int kind, const QStringList &numbers, const std::function<QString(mv::Connection &)> &refusal,
+TServiceResult runLocked(mv::Connection &conn, int kind, const QStringList &numbers,
+                         const std::function<QString(mv::Connection &)> &refusal,
                          const std::function<bool(mv::Connection &, QString *)> &body, const QString &failureMessage,
                          const TUnitLandedProbe &landed = TUnitLandedProbe())
 {
     QString stepMessage;
     TServiceResult r = RunUnitOfWork(
-        MainConnection(),
+        conn,
         [&](mv::Connection &conn) {
             stepMessage.clear();
             LockBills(conn, g_sCurPeriod, PurchaseKindInfo(kind).suffix, numbers);
@@ -78,16 +79,16 @@ TServiceResult runLocked(int kind, const QStringList &numbers, const std::functi
 // takenMessage), both read only once no other desktop can change either, and the operators
 // who made it (makers) stored, held so until the save ends. A saved bill gives back its new
 // stamp, by which a save whose commit got no answer is found stored or not.
-TServiceResult runLockedSave(int kind, const QString &number, const TPurchaseEditState &edit, const QString &takenMessage,
-                             const QStringList &makers, const std::function<bool(mv::Connection &, QString *)> &body,
-                             const QString &failureMessage)
+TServiceResult runLockedSave(mv::Connection &conn, int kind, const QString &number, const TPurchaseEditState &edit,
+                             const QString &takenMessage, const QStringList &makers,
+                             const std::function<bool(mv::Connection &, QString *)> &body, const QString &failureMessage)
 {
     QStringList numbers{number};
     if (edit.editing)
         numbers << edit.storedNumber;
     QByteArray saved;
     TServiceResult r = runLocked(
-        kind, numbers,
+        conn, kind, numbers,
         [&](mv::Connection &conn) {
             if (edit.editing && !storedAsLoaded(conn, kind, edit.storedNumber, edit.stamp))
                 return StaleRecordMessage();
@@ -115,14 +116,14 @@ TServiceResult runLockedSave(int kind, const QString &number, const TPurchaseEdi
 
 } // namespace
 
-TServiceResult SaveMoneyBill(int kind, const TMoneyBill &bill, const TPurchaseEditState &edit)
+TServiceResult SaveMoneyBill(mv::Connection &conn, int kind, const TMoneyBill &bill, const TPurchaseEditState &edit)
 {
     const bool receipt = kind == pkGathering;
     const QString columns =
         receipt ? QStringLiteral("f_djh,f_djrq,f_skbm,f_skjbr,f_skyh,f_skzh,f_khbm,f_fkyh,f_fkzh,f_zdr,f_skfs,f_skje,f_skzl,f_bz,f_scbz")
                 : QStringLiteral("f_djh,f_djrq,f_fkbm,f_fkjbr,f_fkyh,f_fkzh,f_gysbm,f_skyh,f_skzh,f_zdr,f_fkfs,f_fkje,f_fkzl,f_bz,f_scbz");
     return runLockedSave(
-        kind, bill.f_djh, edit, QStringLiteral("已经有此单据"), {bill.maker},
+        conn, kind, bill.f_djh, edit, QStringLiteral("已经有此单据"), {bill.maker},
         [&](mv::Connection &conn, QString *) {
             // One poster for the bill taken back and posted again, written once.
             TStockPoster poster(conn, g_sCurPeriod);
@@ -141,13 +142,13 @@ TServiceResult SaveMoneyBill(int kind, const TMoneyBill &bill, const TPurchaseEd
         receipt ? QStringLiteral("保存收款单时错误") : QStringLiteral("保存付款单时错误"));
 }
 
-TServiceResult SaveIndentBill(const TInStoreRecords &lines, const TPurchaseEditState &edit)
+TServiceResult SaveIndentBill(mv::Connection &conn, const TInStoreRecords &lines, const TPurchaseEditState &edit)
 {
     if (lines.GetCount() == 0)
         return TServiceResult::refused(QStringLiteral("没有数据，无法保存"));
     const QString number = lines.GetItem(0)->f_djh;
     return runLockedSave(
-        pkIndent, number, edit, QStringLiteral("材料采购订单内存在相同单据号"), linesMakers(lines),
+        conn, pkIndent, number, edit, QStringLiteral("材料采购订单内存在相同单据号"), linesMakers(lines),
         [&](mv::Connection &conn, QString *) {
             const QString table = tableOf(pkIndent);
             QHash<int, int> taken;
@@ -248,13 +249,13 @@ bool takeBackInvoice(mv::Connection &conn, const QString &number, QString *messa
 
 } // namespace
 
-TServiceResult SaveStockInvoice(const TInStoreRecords &lines, const TPurchaseEditState &edit)
+TServiceResult SaveStockInvoice(mv::Connection &conn, const TInStoreRecords &lines, const TPurchaseEditState &edit)
 {
     if (lines.GetCount() == 0)
         return TServiceResult::refused(QStringLiteral("没有数据，无法保存"));
     const QString number = lines.GetItem(0)->f_djh;
     return runLockedSave(
-        pkInvoice, number, edit, QStringLiteral("进货发票内存在相同单据号"), linesMakers(lines),
+        conn, pkInvoice, number, edit, QStringLiteral("进货发票内存在相同单据号"), linesMakers(lines),
         [&](mv::Connection &conn, QString *message) {
             if (edit.editing) {
                 RetirePurchaseBill(conn, pkInvoice, edit.storedNumber);
@@ -279,10 +280,11 @@ TServiceResult SaveStockInvoice(const TInStoreRecords &lines, const TPurchaseEdi
         QStringLiteral("保存进货发票时错误"));
 }
 
-TServiceResult DeletePurchaseBill(int kind, const QString &number, const QByteArray &stamp)
+TServiceResult DeletePurchaseBill(mv::Connection &conn, int kind, const QString &number, const QByteArray &stamp)
 {
     return runLocked(
-        kind, {number}, [&](mv::Connection &conn) { return storedAsLoaded(conn, kind, number, stamp) ? QString() : StaleRecordMessage(); },
+        conn, kind, {number},
+        [&](mv::Connection &conn) { return storedAsLoaded(conn, kind, number, stamp) ? QString() : StaleRecordMessage(); },
         [&](mv::Connection &conn, QString *message) {
             RetirePurchaseBill(conn, kind, number);
             switch (kind) {

@@ -41,26 +41,26 @@ struct TMoneyBill {
 };
 
 // kind pkGathering or pkPayment. Refused "已经有此单据" for a new bill on a live number.
-TServiceResult SaveMoneyBill(int kind, const TMoneyBill &bill, const TPurchaseEditState &edit);
+TServiceResult SaveMoneyBill(mv::Connection &conn, int kind, const TMoneyBill &bill, const TPurchaseEditState &edit);
 
 // A purchase order: the lines as the window stamped them (number, dates, codes, maker,
 // remark). A changed order keeps the taken flag each stored line had, so an order an in-store
 // bill has taken is never offered again. Refused "材料采购订单内存在相同单据号" for a new order on
 // a live number; "保存材料采购订单时错误" when the database fails.
-TServiceResult SaveIndentBill(const TInStoreRecords &lines, const TPurchaseEditState &edit);
+TServiceResult SaveIndentBill(mv::Connection &conn, const TInStoreRecords &lines, const TPurchaseEditState &edit);
 
 // A purchase invoice: the lines as the window stamped them (f_rkrq the invoice date, f_sj the
 // tax). A changed invoice's stored version is read back and its in-transit row and payables
 // taken back; the new version is added to both. Refused "进货发票内存在相同单据号" for a new
 // invoice on a live number; a step that refuses, or the database, gives "保存进货发票时错误"
 // with the step's message.
-TServiceResult SaveStockInvoice(const TInStoreRecords &lines, const TPurchaseEditState &edit);
+TServiceResult SaveStockInvoice(mv::Connection &conn, const TInStoreRecords &lines, const TPurchaseEditState &edit);
 
 // Soft deletion of the live bill of the number in the current period, taking back what it
 // posted; stamp is what the browse window's loader gave. Refused with StaleRecordMessage()
 // when the bill is no longer live or no longer so; failed with the refusing step's message, or
 // "删除失败！" (or the words of the database failure's kind).
-TServiceResult DeletePurchaseBill(int kind, const QString &number, const QByteArray &stamp);
+TServiceResult DeletePurchaseBill(mv::Connection &conn, int kind, const QString &number, const QByteArray &stamp);
 
 // The stored invoice lines of the number and generation ("0" live, "1" deleted) in the
 // period's table, in line order, as the postings need them (no archive names).

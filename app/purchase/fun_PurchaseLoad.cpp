@@ -144,10 +144,9 @@ bool readLines(mv::Connection &conn, const QString &sql, const char *bill, const
 
 } // namespace
 
-bool LoadIndentLines(const QString &period, const QString &number, const QString &storeFilter, const QString &dateFrom,
-                     const QString &dateTo, TInStoreRecords *lines, QByteArray *stamp)
+bool LoadIndentLines(mv::Connection &conn, const QString &period, const QString &number, const QString &storeFilter,
+                     const QString &dateFrom, const QString &dateTo, TInStoreRecords *lines, QByteArray *stamp)
 {
-    mv::Connection &conn = MainConnection();
     QString sql = linesSelect(period, "cgddmx", QStringLiteral(",clda.f_clsl as f_cldasl"));
     QVariantList values{number};
     addLimits(sql, values, "cgddmx.f_ddrq", storeFilter, dateFrom, dateTo, conn.kind());
@@ -162,10 +161,9 @@ bool LoadIndentLines(const QString &period, const QString &number, const QString
         lines, [&] { return PurchaseBillStamp(conn, pkIndent, period, number); }, stamp);
 }
 
-bool LoadInvoiceLines(const QString &period, const QString &number, const QString &storeFilter, const QString &dateFrom,
-                      const QString &dateTo, TInStoreRecords *lines, QByteArray *stamp)
+bool LoadInvoiceLines(mv::Connection &conn, const QString &period, const QString &number, const QString &storeFilter,
+                      const QString &dateFrom, const QString &dateTo, TInStoreRecords *lines, QByteArray *stamp)
 {
-    mv::Connection &conn = MainConnection();
     QString sql = linesSelect(period, "jhfp");
     QVariantList values{number};
     addLimits(sql, values, "jhfp.f_djrq", storeFilter, dateFrom, dateTo, conn.kind());
@@ -180,11 +178,11 @@ bool LoadInvoiceLines(const QString &period, const QString &number, const QStrin
         lines, [&] { return PurchaseBillStamp(conn, pkInvoice, period, number); }, stamp);
 }
 
-bool LoadInStoreBillForInvoice(const QString &number, TInStoreRecords *lines)
+bool LoadInStoreBillForInvoice(mv::Connection &conn, const QString &number, TInStoreRecords *lines)
 {
     const QString sql = linesSelect(g_sCurPeriod, "clrk") + QStringLiteral(" and (clrk.f_qrbz='0' or clrk.f_qrbz is null)");
     return readLines(
-        MainConnection(), sql, "clrk", {number},
+        conn, sql, "clrk", {number},
         [](const QSqlQuery &q, TInStoreRecord *l) {
             l->f_cwbm = text(q, "f_cwbm");
             l->f_clsl = numberOf(q, "f_clsl");

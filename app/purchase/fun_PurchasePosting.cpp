@@ -56,10 +56,9 @@ bool queueMoneyStep(mv::Connection &conn, TStockPoster &poster, int kind, const 
     return true;
 }
 
-bool moneyStep(int kind, const QString &number, bool day, bool post)
+bool moneyStep(mv::Connection &conn, int kind, const QString &number, bool day, bool post)
 {
     bool found = false;
-    mv::Connection &conn = MainConnection();
     PostBillStep(conn, [&](TStockPoster &p) { found = queueMoneyStep(conn, p, kind, number, day, post); });
     return found;
 }
@@ -121,37 +120,37 @@ bool QueueMoneyBillTotals(mv::Connection &conn, TStockPoster &poster, int kind, 
     return queueMoneyStep(conn, poster, kind, number, true, post) && period;
 }
 
-bool PostReceiptPeriodTotal(const QString &number)
+bool PostReceiptPeriodTotal(mv::Connection &conn, const QString &number)
 {
-    return moneyStep(pkGathering, number, false, true);
+    return moneyStep(conn, pkGathering, number, false, true);
 }
-bool PostReceiptDayTotal(const QString &number)
+bool PostReceiptDayTotal(mv::Connection &conn, const QString &number)
 {
-    return moneyStep(pkGathering, number, true, true);
+    return moneyStep(conn, pkGathering, number, true, true);
 }
-void UnpostReceiptPeriodTotal(const QString &number)
+void UnpostReceiptPeriodTotal(mv::Connection &conn, const QString &number)
 {
-    moneyStep(pkGathering, number, false, false);
+    moneyStep(conn, pkGathering, number, false, false);
 }
-void UnpostReceiptDayTotal(const QString &number)
+void UnpostReceiptDayTotal(mv::Connection &conn, const QString &number)
 {
-    moneyStep(pkGathering, number, true, false);
+    moneyStep(conn, pkGathering, number, true, false);
 }
-bool PostPaymentPeriodTotal(const QString &number)
+bool PostPaymentPeriodTotal(mv::Connection &conn, const QString &number)
 {
-    return moneyStep(pkPayment, number, false, true);
+    return moneyStep(conn, pkPayment, number, false, true);
 }
-bool PostPaymentDayTotal(const QString &number)
+bool PostPaymentDayTotal(mv::Connection &conn, const QString &number)
 {
-    return moneyStep(pkPayment, number, true, true);
+    return moneyStep(conn, pkPayment, number, true, true);
 }
-void UnpostPaymentPeriodTotal(const QString &number)
+void UnpostPaymentPeriodTotal(mv::Connection &conn, const QString &number)
 {
-    moneyStep(pkPayment, number, false, false);
+    moneyStep(conn, pkPayment, number, false, false);
 }
-void UnpostPaymentDayTotal(const QString &number)
+void UnpostPaymentDayTotal(mv::Connection &conn, const QString &number)
 {
-    moneyStep(pkPayment, number, true, false);
+    moneyStep(conn, pkPayment, number, true, false);
 }
 
 double InvoiceTotal(const TInStoreRecords &bill)

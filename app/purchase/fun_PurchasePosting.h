@@ -29,15 +29,15 @@ class Connection;
 // the bill has no such row.
 bool QueueMoneyBillTotals(mv::Connection &conn, TStockPoster &poster, int kind, const QString &number, bool post);
 
-bool PostReceiptPeriodTotal(const QString &number);
-bool PostReceiptDayTotal(const QString &number);
-void UnpostReceiptPeriodTotal(const QString &number);
-void UnpostReceiptDayTotal(const QString &number);
+bool PostReceiptPeriodTotal(mv::Connection &conn, const QString &number);
+bool PostReceiptDayTotal(mv::Connection &conn, const QString &number);
+void UnpostReceiptPeriodTotal(mv::Connection &conn, const QString &number);
+void UnpostReceiptDayTotal(mv::Connection &conn, const QString &number);
 // Payments: f_fkje of (department, supplier) and f_brfk of (date, department, supplier).
-bool PostPaymentPeriodTotal(const QString &number);
-bool PostPaymentDayTotal(const QString &number);
-void UnpostPaymentPeriodTotal(const QString &number);
-void UnpostPaymentDayTotal(const QString &number);
+bool PostPaymentPeriodTotal(mv::Connection &conn, const QString &number);
+bool PostPaymentDayTotal(mv::Connection &conn, const QString &number);
+void UnpostPaymentPeriodTotal(mv::Connection &conn, const QString &number);
+void UnpostPaymentDayTotal(mv::Connection &conn, const QString &number);
 
 // Invoices: f_jhfpje of (department, supplier) and f_brfpje of (date, department, supplier).
 // False for an invoice without lines; taking back also refuses, with its message, when the

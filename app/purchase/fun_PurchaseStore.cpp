@@ -23,11 +23,10 @@ QString emptyText()
 }
 
 // The extreme number (max or min), beyond the given one when there is one.
-QString findPurchaseBill(int kind, const QString &period, bool highest, const QString *beyond, const QString *dateFrom,
-                         const QString *dateTo, const QString &filter)
+QString findPurchaseBill(mv::Connection &conn, int kind, const QString &period, bool highest, const QString *beyond,
+                         const QString *dateFrom, const QString *dateTo, const QString &filter)
 {
     const TPurchaseKindInfo &k = PurchaseKindInfo(kind);
-    mv::Connection &conn = MainConnection();
     const QString number = mv::textOrder(QStringLiteral("f_djh"), conn.kind());
     QString sql = QStringLiteral("select ") + (highest ? QStringLiteral("max(") : QStringLiteral("min(")) + number
                   + QStringLiteral(") from ") + mv::periodTable(period, k.suffix) + QStringLiteral(" where f_scbz='" MV_ROW_LIVE "' and ")
@@ -61,31 +60,33 @@ const TPurchaseKindInfo &PurchaseKindInfo(int kind)
     return kinds[kind];
 }
 
-QString FindFirstPurchaseBill(int kind, const QString &period, const QString &dateFrom, const QString &dateTo, const QString &filter)
-{
-    return findPurchaseBill(kind, period, false, nullptr, &dateFrom, &dateTo, filter);
-}
-
-QString FindLastPurchaseBill(int kind, const QString &period, const QString &dateFrom, const QString &dateTo, const QString &filter)
-{
-    return findPurchaseBill(kind, period, true, nullptr, &dateFrom, &dateTo, filter);
-}
-
-QString FindPriorPurchaseBill(int kind, const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
+QString FindFirstPurchaseBill(mv::Connection &conn, int kind, const QString &period, const QString &dateFrom, const QString &dateTo,
                               const QString &filter)
 {
-    return findPurchaseBill(kind, period, true, &number, &dateFrom, &dateTo, filter);
+    return findPurchaseBill(conn, kind, period, false, nullptr, &dateFrom, &dateTo, filter);
 }
 
-QString FindNextPurchaseBill(int kind, const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
+QString FindLastPurchaseBill(mv::Connection &conn, int kind, const QString &period, const QString &dateFrom, const QString &dateTo,
                              const QString &filter)
 {
-    return findPurchaseBill(kind, period, false, &number, &dateFrom, &dateTo, filter);
+    return findPurchaseBill(conn, kind, period, true, nullptr, &dateFrom, &dateTo, filter);
 }
 
-bool PurchaseBillNumberExists(int kind, const QString &period, const QString &number)
+QString FindPriorPurchaseBill(mv::Connection &conn, int kind, const QString &period, const QString &number, const QString &dateFrom,
+                              const QString &dateTo, const QString &filter)
 {
-    return mv::liveBillExists(MainConnection(), mv::periodTable(period, PurchaseKindInfo(kind).suffix), number);
+    return findPurchaseBill(conn, kind, period, true, &number, &dateFrom, &dateTo, filter);
+}
+
+QString FindNextPurchaseBill(mv::Connection &conn, int kind, const QString &period, const QString &number, const QString &dateFrom,
+                             const QString &dateTo, const QString &filter)
+{
+    return findPurchaseBill(conn, kind, period, false, &number, &dateFrom, &dateTo, filter);
+}
+
+bool PurchaseBillNumberExists(mv::Connection &conn, int kind, const QString &period, const QString &number)
+{
+    return mv::liveBillExists(conn, mv::periodTable(period, PurchaseKindInfo(kind).suffix), number);
 }
 
 QByteArray PurchaseBillStamp(mv::Connection &conn, int kind, const QString &period, const QString &number)
@@ -100,12 +101,12 @@ QByteArray PurchaseBillStamp(mv::Connection &conn, int kind, const QString &peri
     return stamp;
 }
 
-QString GetMaxPurchaseBillNumber(int kind, const QString &filter)
+QString GetMaxPurchaseBillNumber(mv::Connection &conn, int kind, const QString &filter)
 {
-    return findPurchaseBill(kind, g_sCurPeriod, true, nullptr, nullptr, nullptr, filter);
+    return findPurchaseBill(conn, kind, g_sCurPeriod, true, nullptr, nullptr, nullptr, filter);
 }
 
-QString ProposePurchaseBillNumber(int kind, mv::DbKind databaseKind)
+QString ProposePurchaseBillNumber(mv::Connection &conn, int kind, mv::DbKind databaseKind)
 {
     const TPurchaseKindInfo &k = PurchaseKindInfo(kind);
     if (kind == pkInvoice)
@@ -114,7 +115,6 @@ QString ProposePurchaseBillNumber(int kind, mv::DbKind databaseKind)
         return ReadNextBillNumber(k.counter);
     // Text order puts "99" above "100", so the widest numbers come first; among them the
     // highest that has a successor.
-    mv::Connection &conn = MainConnection();
     const QString number = mv::textOrder(QStringLiteral("f_djh"), conn.kind());
     QSqlQuery q = conn.query(QStringLiteral("select distinct f_djh, length(f_djh), ") + number + QStringLiteral(" from ")
                              + mv::periodTable(g_sCurPeriod, k.suffix)
@@ -138,9 +138,9 @@ QString ProposePurchaseBillNumber(int kind, mv::DbKind databaseKind)
     return kFirstTableNumber;
 }
 
-QString ProposePurchaseBillNumber(int kind)
+QString ProposePurchaseBillNumber(mv::Connection &conn, int kind)
 {
-    return ProposePurchaseBillNumber(kind, mv::DbKind(g_iDatabaseKind));
+    return ProposePurchaseBillNumber(conn, kind, mv::DbKind(g_iDatabaseKind));
 }
 
 QString AdvancePurchaseBillNumber(int kind, const QString &savedNumber, bool changedStored)
@@ -172,10 +172,9 @@ void RetirePurchaseBill(mv::Connection &conn, int kind, const QString &number)
     conn.run(QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='" MV_ROW_DELETED "' where ") + rows.where, rows.values);
 }
 
-int CheckPurchaseBillEditable(int kind, const QString &number, const QString &operatorCode)
+int CheckPurchaseBillEditable(mv::Connection &conn, int kind, const QString &number, const QString &operatorCode)
 {
     const TPurchaseKindInfo &k = PurchaseKindInfo(kind);
-    mv::Connection &conn = MainConnection();
     const QString table = mv::periodTable(g_sCurPeriod, k.suffix);
     if (!mv::liveBillExists(conn, table, number))
         return -1;
@@ -185,5 +184,5 @@ int CheckPurchaseBillEditable(int kind, const QString &number, const QString &op
             .toInt()
         > 0)
         return 1;
-    return OperatorHasNoStoreRoom(operatorCode) ? 1 : -2;
+    return OperatorHasNoStoreRoom(conn, operatorCode) ? 1 : -2;
 }

@@ -30,20 +30,22 @@ const TPurchaseKindInfo &PurchaseKindInfo(int kind);
 // --- finding bills --------------------------------------------------------------------------
 // Live numbers of the period whose date lies in the range and whose filter column starts with
 // the filter (an empty filter lets every bill through); numbers order as texts. Empty when none.
-QString FindFirstPurchaseBill(int kind, const QString &period, const QString &dateFrom, const QString &dateTo, const QString &filter);
-QString FindLastPurchaseBill(int kind, const QString &period, const QString &dateFrom, const QString &dateTo, const QString &filter);
-QString FindPriorPurchaseBill(int kind, const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
+QString FindFirstPurchaseBill(mv::Connection &conn, int kind, const QString &period, const QString &dateFrom, const QString &dateTo,
                               const QString &filter);
-QString FindNextPurchaseBill(int kind, const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
+QString FindLastPurchaseBill(mv::Connection &conn, int kind, const QString &period, const QString &dateFrom, const QString &dateTo,
                              const QString &filter);
+QString FindPriorPurchaseBill(mv::Connection &conn, int kind, const QString &period, const QString &number, const QString &dateFrom,
+                              const QString &dateTo, const QString &filter);
+QString FindNextPurchaseBill(mv::Connection &conn, int kind, const QString &period, const QString &number, const QString &dateFrom,
+                             const QString &dateTo, const QString &filter);
 // True when live rows of the number stand in the period's table.
-bool PurchaseBillNumberExists(int kind, const QString &period, const QString &number);
+bool PurchaseBillNumberExists(mv::Connection &conn, int kind, const QString &period, const QString &number);
 // What a window hands back to change or delete the bill it loaded: the stamp of the live rows
 // of the number (mv::liveBillStamp), for an invoice with its row of goods in transit, which a
 // tick-off on another desktop takes away. Empty when the number has no live rows.
 QByteArray PurchaseBillStamp(mv::Connection &conn, int kind, const QString &period, const QString &number);
 // The highest live number of the current period whose filter column starts with the filter.
-QString GetMaxPurchaseBillNumber(int kind, const QString &filter);
+QString GetMaxPurchaseBillNumber(mv::Connection &conn, int kind, const QString &filter);
 
 // --- numbering ------------------------------------------------------------------------------
 // The number an entry window proposes when it opens: none for invoices (the operator types
@@ -51,8 +53,8 @@ QString GetMaxPurchaseBillNumber(int kind, const QString &filter);
 // server database, else the successor of the highest live number of the widest width ("000000000001"
 // on an empty table). A stored number that has no successor (it ends in a letter) is passed
 // over, so it never keeps a window from opening; a run of nines grows by a digit.
-QString ProposePurchaseBillNumber(int kind, mv::DbKind databaseKind);
-QString ProposePurchaseBillNumber(int kind);
+QString ProposePurchaseBillNumber(mv::Connection &conn, int kind, mv::DbKind databaseKind);
+QString ProposePurchaseBillNumber(mv::Connection &conn, int kind);
 // After a save: the successor of the saved number, written to the station counter of orders,
 // receipts and payments unless a stored bill was changed. The number itself when it has no
 // successor.
@@ -67,4 +69,4 @@ void RetirePurchaseBill(mv::Connection &conn, int kind, const QString &number);
 
 // 1 when the operator may change the live bill of the number in the current period (made by
 // him, or he is bound to no store room), -1 when there is no live bill, -2 otherwise.
-int CheckPurchaseBillEditable(int kind, const QString &number, const QString &operatorCode);
+int CheckPurchaseBillEditable(mv::Connection &conn, int kind, const QString &number, const QString &operatorCode);

@@ -61,13 +61,13 @@ QStringList LogPeriods(const QString &beginStamp, const QString &endStamp)
     return ListPeriodsInDateRange(beginStamp.left(8), endStamp.left(8)).split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
 
-TServiceResult DeleteLogRows(const QString &beginDate, const QString &endDate)
+TServiceResult DeleteLogRows(mv::Connection &conn, const QString &beginDate, const QString &endDate)
 {
     const QStringList periods = ListPeriodsInDateRange(beginDate, endDate).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (periods.isEmpty())
         return TServiceResult::done();
     return RunUnitOfWork(
-        DM->g_conn,
+        conn,
         [&](mv::Connection &conn) {
             for (const QString &period : periods)
                 conn.run(QStringLiteral("delete from ") + mv::periodTable(period, QStringLiteral("_czrz"))

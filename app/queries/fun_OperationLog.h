@@ -6,6 +6,10 @@
 #include "fun_QueryBuilder.h"
 #include "fun_ServiceResult.h"
 
+namespace mv {
+class Connection;
+}
+
 namespace query {
 
 // The log rows entered, left or spanning within the stamps (conds' dates, "YYYYMMDDHHMM"),
@@ -20,7 +24,7 @@ QStringList LogPeriods(const QString &beginStamp, const QString &endStamp);
 // Deletes, in every period of the dates ("YYYYMMDD"), the log rows entered on or after the
 // begin date and left on or before the end date; rows of windows still open (no exit time)
 // stay. One transaction: a failure deletes nothing ("数据库查询异常!").
-TServiceResult DeleteLogRows(const QString &beginDate, const QString &endDate);
+TServiceResult DeleteLogRows(mv::Connection &conn, const QString &beginDate, const QString &endDate);
 
 // Every period with its dates shown in words; the open period's end as "----年--月--日".
 QString PeriodListSql();

@@ -18,7 +18,7 @@ QString valueClause(const TClauseRow &row, const QString &value, mv::DbKind kind
 {
     if (row.listForm && isList(value)) {
         const int dot = int(row.column.indexOf(QLatin1Char('.')));
-        return BuildCodeCondition(value, row.column.left(dot), row.column.mid(dot + 1), values);
+        return BuildCodeCondition(value, row.column.left(dot), row.column.mid(dot + 1), values, kind);
     }
     switch (row.form) {
     case TClauseForm::Contains:

@@ -144,9 +144,9 @@ QString MakeWorkBase(const QString &operatorCode, const QString &stamp)
     return QStringLiteral("temp") + code + stamp;
 }
 
-QString NewWorkBase()
+QString NewWorkBase(mv::Connection &conn)
 {
-    return MakeWorkBase(g_sOperatorCode, GetCurrentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
+    return MakeWorkBase(g_sOperatorCode, GetCurrentDateTime(conn).toString(QStringLiteral("yyyyMMddHHmmss")));
 }
 
 TStatWorkTables::TStatWorkTables(mv::Connection &conn, const QString &workBase) : m_conn(conn), m_base(workBase)

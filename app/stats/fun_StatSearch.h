@@ -107,7 +107,7 @@ QStringList PeriodsInRange(const QString &beginDate, const QString &endDate);
 // of a table name).
 QString MakeWorkBase(const QString &operatorCode, const QString &stamp);
 // The same for the logged operator and now (the server's clock with a server database).
-QString NewWorkBase();
+QString NewWorkBase(mv::Connection &conn);
 
 // A work table that could not be made or filled (the windows tell it apart from a failed
 // result query).

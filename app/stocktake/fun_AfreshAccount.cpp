@@ -220,12 +220,11 @@ QString previousPeriod(mv::Connection &conn, const QString &period)
 
 } // namespace
 
-bool ListRepostPeriods(QStringList *periods, QString *current)
+bool ListRepostPeriods(mv::Connection &conn, QStringList *periods, QString *current)
 {
     periods->clear();
     current->clear();
     try {
-        mv::Connection &conn = MainConnection();
         QSqlQuery q = conn.query(QStringLiteral(" Select f_jzq from tbxtjzq "));
         while (q.next())
             periods->append(q.value(0).toString());
@@ -261,11 +260,6 @@ QString BuildPriorClosingSql(mv::Connection &conn, const QString &suffix, const 
            + net.arg(QStringLiteral("sl")) + QStringLiteral(") as f_fssl,sum(") + net.arg(QStringLiteral("je"))
            + QStringLiteral(") as f_fsje from ") + mv::periodTable(q, daily) + QStringLiteral(" group by ") + keys
            + QStringLiteral(") r on ") + join.join(QStringLiteral(" and "));
-}
-
-TServiceResult RebuildPeriodTotals(const QString &period, int kinds, const TRepostProgress &progress)
-{
-    return RebuildPeriodTotals(MainConnection(), period, kinds, progress);
 }
 
 TServiceResult RebuildPeriodTotals(mv::Connection &conn, const QString &period, int kinds, const TRepostProgress &progress)

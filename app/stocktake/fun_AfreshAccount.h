@@ -34,7 +34,7 @@ using TRepostProgress = std::function<void(int position)>;
 
 // The period codes of TbXtJzq in the database's order and the current period (DQYWQ).
 // False ("找不到当前期！!") when either cannot be read.
-bool ListRepostPeriods(QStringList *periods, QString *current);
+bool ListRepostPeriods(mv::Connection &conn, QStringList *periods, QString *current);
 
 // The previous period's closing by key (columns f_ckbm, f_cwbm, f_clbm, [f_pc], f_qmsl,
 // f_qmje) for suffix "_clyhj" or "_clypc"; a select without rows in the first period.
@@ -44,5 +44,4 @@ QString BuildPriorClosingSql(mv::Connection &conn, const QString &suffix, const 
 // TbXtJzq; failed with every table as before, saying the database layer's reason (a full
 // disk, a file that cannot be written, the server gone, another desktop's work), else
 // "更新数据失败！!".
-TServiceResult RebuildPeriodTotals(const QString &period, int kinds, const TRepostProgress &progress = {});
 TServiceResult RebuildPeriodTotals(mv::Connection &conn, const QString &period, int kinds, const TRepostProgress &progress = {});

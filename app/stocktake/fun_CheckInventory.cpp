@@ -111,7 +111,8 @@ void RebuildDifferencesOn(mv::Connection &conn, const TCheckRequest &r)
     DropWorkTable(conn);
 }
 
-TServiceResult RebuildDifferences(bool wholeStore, const QString &date, const QString &materialPrefix, const QString &store)
+TServiceResult RebuildDifferences(mv::Connection &conn, bool wholeStore, const QString &date, const QString &materialPrefix,
+                                  const QString &store)
 {
     TCheckRequest r;
     r.period = g_sCurPeriod;
@@ -121,7 +122,7 @@ TServiceResult RebuildDifferences(bool wholeStore, const QString &date, const QS
     r.operatorCode = g_sOperatorCode;
     r.batchAccounting = g_bBatch;
     return RunUnitOfWork(
-        MainConnection(),
+        conn,
         [&](mv::Connection &conn) {
             RebuildDifferencesOn(conn, r);
             return TServiceResult::done();
@@ -145,9 +146,8 @@ int GaugeInterval(double rows, double divisor)
 
 namespace {
 
-int countRows(const QString &suffix, const QString &date, const QString &store, const QString &prefix)
+int countRows(mv::Connection &conn, const QString &suffix, const QString &date, const QString &store, const QString &prefix)
 {
-    mv::Connection &conn = MainConnection();
     QVariantList values{date, store};
     const QString sql = QStringLiteral("select count(*) from ") + mv::periodTable(g_sCurPeriod, suffix)
                         + QStringLiteral(" where f_pdrq=? and f_ckbm=?")
@@ -157,13 +157,14 @@ int countRows(const QString &suffix, const QString &date, const QString &store, 
 
 } // namespace
 
-void CountCheckRows(const QString &date, const QString &store, const QString &materialPrefix, int *snapshotRows, int *sheetRows)
+void CountCheckRows(mv::Connection &conn, const QString &date, const QString &store, const QString &materialPrefix, int *snapshotRows,
+                    int *sheetRows)
 {
-    *snapshotRows = countRows(QStringLiteral("_pdxz"), date, store, materialPrefix);
-    *sheetRows = countRows(QStringLiteral("_clpd"), date, store, materialPrefix);
+    *snapshotRows = countRows(conn, QStringLiteral("_pdxz"), date, store, materialPrefix);
+    *sheetRows = countRows(conn, QStringLiteral("_clpd"), date, store, materialPrefix);
 }
 
-int CountDifferenceRows(const QString &date, const QString &store, const QString &materialPrefix)
+int CountDifferenceRows(mv::Connection &conn, const QString &date, const QString &store, const QString &materialPrefix)
 {
-    return countRows(QStringLiteral("_pdsy"), date, store, materialPrefix);
+    return countRows(conn, QStringLiteral("_pdsy"), date, store, materialPrefix);
 }

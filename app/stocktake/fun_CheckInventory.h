@@ -28,10 +28,11 @@ struct TCheckRequest {
 // Runs the rebuild on the connection inside the caller's transaction; throws mv::DbError.
 void RebuildDifferencesOn(mv::Connection &conn, const TCheckRequest &request);
 
-// The check window's rebuild in one unit of work on MainConnection(); failed (everything as
+// The check window's rebuild in one unit of work on the connection handed in; failed (everything as
 // before) when a statement failed, with the database layer's reason or "核对时错误".
 // wholeStore true ignores the prefix.
-TServiceResult RebuildDifferences(bool wholeStore, const QString &date, const QString &materialPrefix, const QString &store);
+TServiceResult RebuildDifferences(mv::Connection &conn, bool wholeStore, const QString &date, const QString &materialPrefix,
+                                  const QString &store);
 
 // The count date of a typed "yyyy.mm.dd": characters 1-4, 6-7 and 9-10.
 QString CountDateOfText(const QString &typed);
@@ -40,6 +41,7 @@ QString CountDateOfText(const QString &typed);
 // 5 ms for a = 1, else 10 × a.
 int GaugeInterval(double rows, double divisor);
 // The snapshot rows and count lines (deleted ones too) of the date and store room, with the prefix.
-void CountCheckRows(const QString &date, const QString &store, const QString &materialPrefix, int *snapshotRows, int *sheetRows);
+void CountCheckRows(mv::Connection &conn, const QString &date, const QString &store, const QString &materialPrefix, int *snapshotRows,
+                    int *sheetRows);
 // The difference rows of the date and store room, with the prefix.
-int CountDifferenceRows(const QString &date, const QString &store, const QString &materialPrefix);
+int CountDifferenceRows(mv::Connection &conn, const QString &date, const QString &store, const QString &materialPrefix);

@@ -208,7 +208,7 @@ QString CheckLinesPerBillText(const QString &typed, int *lines)
     return QString();
 }
 
-TAdjustResult RunStockTakeAdjustment(const TAdjustRequest &r)
+TAdjustResult RunStockTakeAdjustment(mv::Connection &conn, const TAdjustRequest &r)
 {
     TAdjustResult result;
     if (r.linesPerBill < 1) {
@@ -225,7 +225,7 @@ TAdjustResult RunStockTakeAdjustment(const TAdjustRequest &r)
     // rollback, not inside an aborted transaction.
     std::optional<TStockPoster> poster;
     const TServiceResult run = RunUnitOfWork(
-        MainConnection(),
+        conn,
         [&](mv::Connection &conn) {
             failure = kCheckFailed;
             nothing = false;

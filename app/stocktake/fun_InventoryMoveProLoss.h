@@ -2,7 +2,7 @@
 // room (rebuilt first, as the check does) become automatic profit-and-loss bills (kind 9,
 // remark "由盘点损溢表转") posted to the four stock totals at the count date, or go into the
 // opening stock of the period totals. Everything — rebuild, removal of earlier automatic
-// lines, new lines, postings and marks — is one unit of work on MainConnection().
+// lines, new lines, postings and marks — is one unit of work on the connection handed in.
 //
 // A difference is posted once: rows posted by either scheme stay posted through any later
 // check or adjustment. The bill scheme first takes back its own earlier automatic lines of
@@ -14,6 +14,10 @@
 
 #include <QString>
 #include <QStringList>
+
+namespace mv {
+class Connection;
+}
 
 enum TAdjustScheme { asProfitLossBills = 0, asOpeningStock = 1 };
 
@@ -45,4 +49,4 @@ QString CheckLinesPerBillText(const QString &typed, int *lines);
 // the step's message.
 // The bill numbers come from this desktop's profit-and-loss counter ("indecreasebillno",
 // read as the last number used) and the last one written goes back to it.
-TAdjustResult RunStockTakeAdjustment(const TAdjustRequest &request);
+TAdjustResult RunStockTakeAdjustment(mv::Connection &conn, const TAdjustRequest &request);

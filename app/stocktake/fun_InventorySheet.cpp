@@ -60,36 +60,38 @@ void RememberSavedSheetNumber(const QString &number)
     WriteNextBillNumber(bnInventory, number);
 }
 
-QString FindFirstSheet(const QString &period, const QString &dateFrom, const QString &dateTo, const QString &storeFilter)
-{
-    return FindFirstBill(bkInventory, period, dateFrom, dateTo, storeFilter);
-}
-
-QString FindLastSheet(const QString &period, const QString &dateFrom, const QString &dateTo, const QString &storeFilter)
-{
-    return FindLastBill(bkInventory, period, dateFrom, dateTo, storeFilter);
-}
-
-QString FindPriorSheet(const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
+QString FindFirstSheet(mv::Connection &conn, const QString &period, const QString &dateFrom, const QString &dateTo,
                        const QString &storeFilter)
 {
-    return FindPriorBill(bkInventory, period, number, dateFrom, dateTo, storeFilter);
+    return FindFirstBill(conn, bkInventory, period, dateFrom, dateTo, storeFilter);
 }
 
-QString FindNextSheet(const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
+QString FindLastSheet(mv::Connection &conn, const QString &period, const QString &dateFrom, const QString &dateTo,
                       const QString &storeFilter)
 {
-    return FindNextBill(bkInventory, period, number, dateFrom, dateTo, storeFilter);
+    return FindLastBill(conn, bkInventory, period, dateFrom, dateTo, storeFilter);
 }
 
-TServiceResult SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit, bool batchAccounting)
+QString FindPriorSheet(mv::Connection &conn, const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
+                       const QString &storeFilter)
+{
+    return FindPriorBill(conn, bkInventory, period, number, dateFrom, dateTo, storeFilter);
+}
+
+QString FindNextSheet(mv::Connection &conn, const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
+                      const QString &storeFilter)
+{
+    return FindNextBill(conn, bkInventory, period, number, dateFrom, dateTo, storeFilter);
+}
+
+TServiceResult SaveSheet(mv::Connection &conn, const TInventoryRecords &lines, const TSheetEdit &edit, bool batchAccounting)
 {
     if (lines.GetCount() == 0)
         return TServiceResult::failed(kSaveFailed);
     const QString number = lines.GetItem(0)->f_djh;
     const QString table = sheetTable(g_sCurPeriod);
     TServiceResult r = RunUnitOfWork(
-        MainConnection(),
+        conn,
         [&](mv::Connection &conn) {
             LockBill(conn, g_sCurPeriod, kSheetSuffix, number);
             const QString ofNumber = QStringLiteral(" where ") + mv::liveBillRows();
@@ -148,14 +150,13 @@ TServiceResult SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit,
     return r;
 }
 
-int LoadSheet(const QString &period, const QString &number, bool forModify, const QString &boundMaker, TInventoryRecords &lines,
-              bool *reconciled, QByteArray *stamp)
+int LoadSheet(mv::Connection &conn, const QString &period, const QString &number, bool forModify, const QString &boundMaker,
+              TInventoryRecords &lines, bool *reconciled, QByteArray *stamp)
 {
     lines.Clear();
     if (reconciled)
         *reconciled = false;
     try {
-        mv::Connection &conn = MainConnection();
         // Before the lines: a change made between the two reads makes a later save refuse
         // rather than overwrite it.
         if (stamp)
@@ -225,13 +226,14 @@ int LoadSheet(const QString &period, const QString &number, bool forModify, cons
     return lines.GetCount() > 0 ? 1 : 0;
 }
 
-TServiceResult DeleteSheet(const QString &period, const QString &number, const QString &storeCode, const QByteArray &stamp)
+TServiceResult DeleteSheet(mv::Connection &conn, const QString &period, const QString &number, const QString &storeCode,
+                           const QByteArray &stamp)
 {
     if (period != g_sCurPeriod)
         return TServiceResult::refused(QStringLiteral("此单据已结转，不能删除！"));
     const QString table = sheetTable(period);
     return RunUnitOfWork(
-        MainConnection(),
+        conn,
         [&](mv::Connection &conn) {
             LockBill(conn, period, kSheetSuffix, number);
             if (mv::liveBillStamp(conn, table, number) != stamp)
@@ -254,45 +256,42 @@ TServiceResult DeleteSheet(const QString &period, const QString &number, const Q
         QStringLiteral("删单时出现错误"), TUnitStart::Afresh);
 }
 
-QString GetSheetDate(const QString &period, const QString &number)
+QString GetSheetDate(mv::Connection &conn, const QString &period, const QString &number)
 {
-    mv::Connection &conn = MainConnection();
     const QVariant v = conn.scalar(
         QStringLiteral("select f_pdrq from ") + sheetTable(period) + QStringLiteral(" where ") + mv::liveBillRows(), {number});
     return v.isNull() ? QString(QLatin1String("")) : v.toString();
 }
 
-QString GetFirstSheetDate(const QString &period, const QString &periodStart)
+QString GetFirstSheetDate(mv::Connection &conn, const QString &period, const QString &periodStart)
 {
-    mv::Connection &conn = MainConnection();
     const QVariant v = conn.scalar(QStringLiteral("select min(") + mv::textOrder(QStringLiteral("f_pdrq"), conn.kind())
                                    + QStringLiteral(") from ") + sheetTable(period) + QStringLiteral(" where f_scbz='" MV_ROW_LIVE "'"));
     const QString first = v.isNull() ? QString() : v.toString();
     return first.isEmpty() ? periodStart : first;
 }
 
-QString FindSheetPeriod(const QString &dateFrom, const QString &dateTo, const QString &number)
+QString FindSheetPeriod(mv::Connection &conn, const QString &dateFrom, const QString &dateTo, const QString &number)
 {
-    const QStringList periods = GetPeriodsInDateRange(dateFrom, dateTo).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QStringList periods = GetPeriodsInDateRange(conn, dateFrom, dateTo).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString &p : periods) {
         if (!mv::isPeriodCode(p))
             continue;
-        const QString date = GetSheetDate(p, number);
+        const QString date = GetSheetDate(conn, p, number);
         if (!date.isEmpty() && date >= dateFrom && date <= dateTo)
             return p;
     }
     return QString();
 }
 
-double GetBookUnitPrice(bool batchAccounting, const QString &store, const QString &batch, const QString &material)
+double GetBookUnitPrice(mv::Connection &conn, bool batchAccounting, const QString &store, const QString &batch, const QString &material)
 {
-    return GetStockUnitCost(batchAccounting, store, material, batch);
+    return GetStockUnitCost(conn, batchAccounting, store, material, batch);
 }
 
-TBatchInfo ReadBatchInfo(const QString &store, const QString &position, const QString &material, const QString &batch)
+TBatchInfo ReadBatchInfo(mv::Connection &conn, const QString &store, const QString &position, const QString &material, const QString &batch)
 {
     TBatchInfo info;
-    mv::Connection &conn = MainConnection();
     QSqlQuery q = conn.query(QStringLiteral("select f_scrq,f_bzq from ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_clypc"))
                                  + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and ")
                                  + mv::textEquals(QStringLiteral("f_clbm")) + QStringLiteral(" and ")

@@ -1,7 +1,7 @@
 // The count-sheet store: saving, loading and deleting the sheets of the period's "_clpd",
 // stepping through them, finding one across periods, numbering new ones and the two print
 // grids. The entry and browse windows call these with what the user chose; each write runs
-// as one unit of work on MainConnection() (RunUnitOfWork) and never shows anything.
+// as one unit of work on the connection handed in (RunUnitOfWork) and never shows anything.
 #pragma once
 
 #include "cls_Inventory.h"
@@ -9,6 +9,10 @@
 
 #include <QByteArray>
 #include <QString>
+
+namespace mv {
+class Connection;
+}
 
 class TStringGrid;
 
@@ -20,11 +24,13 @@ QString ProposeSheetNumber();
 void RememberSavedSheetNumber(const QString &number);
 
 // --- look-ups (sheet numbers order as texts; the store filter is a code prefix) -----------
-QString FindFirstSheet(const QString &period, const QString &dateFrom, const QString &dateTo, const QString &storeFilter);
-QString FindLastSheet(const QString &period, const QString &dateFrom, const QString &dateTo, const QString &storeFilter);
-QString FindPriorSheet(const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
+QString FindFirstSheet(mv::Connection &conn, const QString &period, const QString &dateFrom, const QString &dateTo,
                        const QString &storeFilter);
-QString FindNextSheet(const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
+QString FindLastSheet(mv::Connection &conn, const QString &period, const QString &dateFrom, const QString &dateTo,
+                      const QString &storeFilter);
+QString FindPriorSheet(mv::Connection &conn, const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
+                       const QString &storeFilter);
+QString FindNextSheet(mv::Connection &conn, const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
                       const QString &storeFilter);
 
 // --- save ----------------------------------------------------------------------------------
@@ -47,7 +53,7 @@ struct TSheetEdit {
 // stands. Failed on a database error (rolled back; a deadlock with another desktop is retried
 // first). Saved, the stamp is that of the sheet as saved, for the next save of the same
 // window, and a new sheet's number becomes this desktop's last number.
-TServiceResult SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit, bool batchAccounting);
+TServiceResult SaveSheet(mv::Connection &conn, const TInventoryRecords &lines, const TSheetEdit &edit, bool batchAccounting);
 
 // --- load ----------------------------------------------------------------------------------
 // Reads sheet number of the period into lines (cleared first): 1 loaded, 0 not found, -1 on
@@ -55,8 +61,8 @@ TServiceResult SaveSheet(const TInventoryRecords &lines, const TSheetEdit &edit,
 // when that is not empty (an operator bound to a store room modifies only own sheets).
 // *reconciled tells whether a row of the sheet is reconciled. *stamp takes the stamp of the
 // sheet's live rows, read before the lines, for a change or delete to hand back.
-int LoadSheet(const QString &period, const QString &number, bool forModify, const QString &boundMaker, TInventoryRecords &lines,
-              bool *reconciled = nullptr, QByteArray *stamp = nullptr);
+int LoadSheet(mv::Connection &conn, const QString &period, const QString &number, bool forModify, const QString &boundMaker,
+              TInventoryRecords &lines, bool *reconciled = nullptr, QByteArray *stamp = nullptr);
 
 // --- browse ----------------------------------------------------------------------------------
 // Marks the live open rows of the sheet (number and store room) deleted in the current
@@ -66,26 +72,28 @@ int LoadSheet(const QString &period, const QString &number, bool forModify, cons
 // store room the sheet has no live line in ("第 N 号盘点表不是仓库“X”的盘点表，没有删除！");
 // failed: "删单时出现错误"
 // unless the database names the reason.
-TServiceResult DeleteSheet(const QString &period, const QString &number, const QString &storeCode, const QByteArray &stamp);
+TServiceResult DeleteSheet(mv::Connection &conn, const QString &period, const QString &number, const QString &storeCode,
+                           const QByteArray &stamp);
 // The count date of the live sheet; empty when there is none.
-QString GetSheetDate(const QString &period, const QString &number);
+QString GetSheetDate(mv::Connection &conn, const QString &period, const QString &number);
 // The earliest count date of the period's live sheets, else periodStart.
-QString GetFirstSheetDate(const QString &period, const QString &periodStart);
+QString GetFirstSheetDate(mv::Connection &conn, const QString &period, const QString &periodStart);
 // The period whose live sheet of that number has a count date in the range, searching the
 // periods that overlap the range (the current period when the range reaches beyond the
 // last period's end); empty when none.
-QString FindSheetPeriod(const QString &dateFrom, const QString &dateTo, const QString &number);
+QString FindSheetPeriod(mv::Connection &conn, const QString &dateFrom, const QString &dateTo, const QString &number);
 
 // --- lines ---------------------------------------------------------------------------------
 // Book average price of the material in the store room (and batch) from the current period's
 // totals; 0 when the book quantity is 0.
-double GetBookUnitPrice(bool batchAccounting, const QString &store, const QString &batch, const QString &material);
+double GetBookUnitPrice(mv::Connection &conn, bool batchAccounting, const QString &store, const QString &batch, const QString &material);
 // Production date "YYYYMMDD" and shelf life of the batch row of the current period.
 struct TBatchInfo {
     QString productionDate;
     int shelfLife = 0;
 };
-TBatchInfo ReadBatchInfo(const QString &store, const QString &position, const QString &material, const QString &batch);
+TBatchInfo ReadBatchInfo(mv::Connection &conn, const QString &store, const QString &position, const QString &material,
+                         const QString &batch);
 
 // --- printing --------------------------------------------------------------------------------
 // The head grid (1 column, 22 rows) and the line grid (19 columns, a row per line) of a

@@ -38,11 +38,11 @@ QStringList outgoing(bool batch)
 }
 
 // " and <condition>" for a filter on the column, or nothing for an empty filter.
-QString filterTerm(const QString &filter, const QString &column, QVariantList &values)
+QString filterTerm(const QString &filter, const QString &column, QVariantList &values, mv::DbKind kind)
 {
     if (filter.isEmpty())
         return QString();
-    return BuildCodeConditionNoAlias(filter, column, values);
+    return BuildCodeConditionNoAlias(filter, column, values, kind);
 }
 
 } // namespace
@@ -63,15 +63,15 @@ QString CheckSnapshotDate(const QString &date, const QString &periodStart, const
     return QString();
 }
 
-QString BuildSnapshotDeleteSql(const QString &period, const TSnapshotRequest &request, QVariantList &values)
+QString BuildSnapshotDeleteSql(const QString &period, const TSnapshotRequest &request, QVariantList &values, mv::DbKind kind)
 {
     values << request.date;
     return QStringLiteral("delete from ") + mv::periodTable(period, QStringLiteral("_pdxz")) + QStringLiteral(" where f_pdrq=?")
-           + filterTerm(request.storeFilter, QStringLiteral("f_ckbm"), values)
-           + filterTerm(request.materialFilter, QStringLiteral("f_clbm"), values);
+           + filterTerm(request.storeFilter, QStringLiteral("f_ckbm"), values, kind)
+           + filterTerm(request.materialFilter, QStringLiteral("f_clbm"), values, kind);
 }
 
-QString BuildSnapshotInsertSql(const QString &period, const TSnapshotRequest &request, QVariantList &values)
+QString BuildSnapshotInsertSql(const QString &period, const TSnapshotRequest &request, QVariantList &values, mv::DbKind kind)
 {
     const bool batch = request.batchAccounting;
     const QStringList keys = keyColumns(batch);
@@ -113,24 +113,24 @@ QString BuildSnapshotInsertSql(const QString &period, const TSnapshotRequest &re
                   + QStringLiteral(" from ") + daily + QStringLiteral(" where f_rq<=? group by ") + keyList + QStringLiteral(") m on ")
                   + join.join(QStringLiteral(" and ")) + QStringLiteral(" left join ") + mv::periodTable(period, QStringLiteral("_clda"))
                   + QStringLiteral(" clda on clda.f_clbm=o.f_clbm where 1=1");
-    sql += filterTerm(request.storeFilter, QStringLiteral("o.f_ckbm"), values);
-    sql += filterTerm(request.materialFilter, QStringLiteral("o.f_clbm"), values);
+    sql += filterTerm(request.storeFilter, QStringLiteral("o.f_ckbm"), values, kind);
+    sql += filterTerm(request.materialFilter, QStringLiteral("o.f_clbm"), values, kind);
     return sql + QStringLiteral(") s");
 }
 
-TServiceResult TakeBookSnapshot(const TSnapshotRequest &request)
+TServiceResult TakeBookSnapshot(mv::Connection &conn, const TSnapshotRequest &request)
 {
     QString failure;
     return RunUnitOfWork(
-        MainConnection(),
+        conn,
         [&](mv::Connection &conn) {
             failure = QStringLiteral("数据删除异常!");
             const QString period = PeriodOfDate(conn, request.date);
             if (period.isEmpty())
                 return TServiceResult::refused(QStringLiteral("盘点日期不在任何会计期内"));
             QVariantList del, ins;
-            const QString deleteSql = BuildSnapshotDeleteSql(period, request, del);
-            const QString insertSql = BuildSnapshotInsertSql(period, request, ins);
+            const QString deleteSql = BuildSnapshotDeleteSql(period, request, del, conn.kind());
+            const QString insertSql = BuildSnapshotInsertSql(period, request, ins, conn.kind());
             RunMaintenanceStep(conn, deleteSql, del);
             failure = QStringLiteral("数据插入异常!");
             RunMaintenanceStep(conn, insertSql, ins);

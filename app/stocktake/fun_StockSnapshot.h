@@ -16,7 +16,8 @@
 
 namespace mv {
 class Connection;
-}
+enum class DbKind;
+} // namespace mv
 
 struct TSnapshotRequest {
     QString date;           // count date "YYYYMMDD"
@@ -35,11 +36,11 @@ QString PeriodOfDate(mv::Connection &conn, const QString &date);
 QString CheckSnapshotDate(const QString &date, const QString &periodStart, const QString &today);
 
 // The two statements of a run, their bound values appended to values.
-QString BuildSnapshotDeleteSql(const QString &period, const TSnapshotRequest &request, QVariantList &values);
-QString BuildSnapshotInsertSql(const QString &period, const TSnapshotRequest &request, QVariantList &values);
+QString BuildSnapshotDeleteSql(const QString &period, const TSnapshotRequest &request, QVariantList &values, mv::DbKind kind);
+QString BuildSnapshotInsertSql(const QString &period, const TSnapshotRequest &request, QVariantList &values, mv::DbKind kind);
 
-// Deletes and draws the date's snapshot in one unit of work on MainConnection(). Refused when
+// Deletes and draws the date's snapshot in one unit of work on the connection handed in. Refused when
 // no period holds the date; failed with every row as before, saying the database layer's
 // reason (a full disk, a file that cannot be written, the server gone, another desktop's
 // work), else "数据删除异常!" or "数据插入异常!".
-TServiceResult TakeBookSnapshot(const TSnapshotRequest &request);
+TServiceResult TakeBookSnapshot(mv::Connection &conn, const TSnapshotRequest &request);

@@ -7,12 +7,16 @@
 //    the runner's retries and words;
 //  - the open end date and the preset operator's code are written out only in the header that
 //    names them, so a reader meets their names wherever the program uses them.
+//  - a service takes the connection it is handed: no file of a service library reaches for the
+//    program's connection (MainConnection(), DM->g_conn), and no parameter defaults to it.
 // The few places that do otherwise for a reason stand in the lists below with that reason.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -313,6 +317,73 @@ TEST(SourceHabits, CommentsAreBlankedAndLiteralsKept)
     EXPECT_TRUE(blanked.contains(QStringLiteral("R\"s(// 739)s\""))) << blanked.toStdString();
     EXPECT_EQ(blanked.count(QLatin1Char('\n')), 2);
     EXPECT_TRUE(blanked.endsWith(QStringLiteral("f = \"\\\"//\";"))) << blanked.toStdString();
+// Whether the file belongs to a service library: the nearest folder above it with a
+// CMakeLists.txt declares the library with mv_add_service_library. The windows folders, the
+// controls and the program's main block are libraries of their own without it.
+bool isServiceFile(const QString &path)
+{
+    static QHash<QString, bool> folders;
+    for (QString folder = QFileInfo(path).path(); !folder.isEmpty();) {
+        const QString list = QDir(kAppDir).filePath(folder == QLatin1String(".") ? QStringLiteral("CMakeLists.txt")
+                                                                                 : folder + QStringLiteral("/CMakeLists.txt"));
+        if (QFile::exists(list)) {
+            if (!folders.contains(folder)) {
+                QFile f(list);
+                folders.insert(folder, f.open(QIODevice::ReadOnly) && f.readAll().contains("mv_add_service_library("));
+            }
+            return folders.value(folder);
+        }
+        if (folder == QLatin1String("."))
+            break;
+        const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
+        folder = slash < 0 ? QStringLiteral(".") : folder.left(slash);
+    }
+    return false;
+}
+
+// The service files that may reach for the program's connection, and why.
+const QSet<QString> kProgramConnectionAllowed = {
+    // Where the program's connection is made and chosen.
+    QStringLiteral("core/dmd_DataModule.h"),
+    QStringLiteral("core/dmd_DataModule.cpp"),
+    // The archive data module binds its two shared queries to the program's connection when it
+    // is made, as the main data module's own; the archive records work on those queries.
+    QStringLiteral("archives/dmd_ArchivesDataModule.cpp"),
+};
+
+TEST(SourceHabits, ServicesTakeTheConnectionTheyAreHanded)
+{
+    static const QRegularExpression reach(QStringLiteral("(=\\s*)?\\bMainConnection\\s*\\(\\s*\\)|\\bDM\\s*->\\s*g_conn\\b"));
+    QStringList found;
+    QSet<QString> allowedAndUsed;
+    for (const TSource &s : appSources()) {
+        if (!isServiceFile(s.path))
+            continue;
+        for (auto m = reach.globalMatch(s.text); m.hasNext();) {
+            const auto hit = m.next();
+            const qsizetype at = hit.capturedStart();
+            // Comments that name it are no use of it.
+            const qsizetype lineStart = s.text.lastIndexOf(QLatin1Char('\n'), at) + 1;
+            if (s.text.mid(lineStart, at - lineStart).contains(QLatin1String("//")))
+                continue;
+            if (kProgramConnectionAllowed.contains(s.path)) {
+                allowedAndUsed.insert(s.path);
+                continue;
+            }
+            const QString after = s.text.mid(hit.capturedEnd()).trimmed().left(1);
+            const bool defaulted = !hit.captured(1).isEmpty() && (after == QLatin1String(",") || after == QLatin1String(")"));
+            const QString what = defaulted ? QStringLiteral("a parameter defaulting to the program's connection")
+                                 : hit.captured(0).startsWith(QLatin1String("DM")) ? QStringLiteral("DM->g_conn")
+                                                                                   : QStringLiteral("MainConnection()");
+            found << QStringLiteral("%1:%2: %3").arg(s.path).arg(lineOf(s.text, at)).arg(what);
+        }
+    }
+    EXPECT_TRUE(found.isEmpty()) << "a service reaching for the program's connection instead of taking the one it is handed:\n"
+                                 << found.join(QLatin1Char('\n')).toStdString();
+    // The list stays as short as the sources allow.
+    for (const QString &path : kProgramConnectionAllowed)
+        EXPECT_TRUE(allowedAndUsed.contains(path)) << path.toStdString() << " no longer reaches for the program's connection: "
+                                                   << "take it off the list";
 }
 
 } // namespace

@@ -103,22 +103,22 @@ TServiceResult TfrmItemCostArchives::SaveFields(const QString &code)
     info.f_xmbm = code;
     info.f_xmmc = edtXmmc->text().trimmed();
     info.f_bz = edtBz->text().trimmed();
-    return ItemCostService::Save(Period, info);
+    return ItemCostService::Save(MainConnection(), Period, info);
 }
 
 QString TfrmItemCostArchives::DeleteRefusal(const QString &code)
 {
-    return ItemCostService::DeleteRefusal(Period, code);
+    return ItemCostService::DeleteRefusal(MainConnection(), Period, code);
 }
 
 TServiceResult TfrmItemCostArchives::DeleteCode(const QString &code)
 {
-    return ItemCostService::Delete(Period, code);
+    return ItemCostService::Delete(MainConnection(), Period, code);
 }
 
 bool TfrmItemCostArchives::RebuildLevels()
 {
-    return ItemCostService::RebuildLevels(Period);
+    return ItemCostService::RebuildLevels(MainConnection(), Period);
 }
 
 void TfrmItemCostArchives::PrintBranch(const QString &code, int mode)

@@ -17,7 +17,7 @@ void OpenMaterialArchivesForm(const QString &rightCode)
     if (!frmMaterialArchives) {
         frmMaterialArchives = new TfrmMaterialArchives(nullptr);
         MaterialLocateTarget = frmMaterialArchives.data();
-        LogFunctionEnter(rightCode);
+        LogFunctionEnter(MainConnection(), rightCode);
     }
     ShowWorkWindow(frmMaterialArchives);
 }
@@ -29,7 +29,7 @@ void OpenScanMaterialForm(const QString &rightCode)
     if (!frmScanMaterial) {
         frmScanMaterial = new TfrmScanMaterial(nullptr);
         ScanMaterialLocateTarget = frmScanMaterial.data();
-        LogFunctionEnter(rightCode);
+        LogFunctionEnter(MainConnection(), rightCode);
     }
     ShowWorkWindow(frmScanMaterial);
 }

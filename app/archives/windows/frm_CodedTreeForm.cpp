@@ -149,7 +149,7 @@ bool TCodedTreeForm::ReadScheme()
 void TCodedTreeForm::FormClose()
 {
     PrintBridge.reset();
-    LogFunctionExit(RightCode ? *RightCode : GetRightCodeByName(windowTitle()));
+    LogFunctionExit(MainConnection(), RightCode ? *RightCode : GetRightCodeByName(MainConnection(), windowTitle()));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -163,22 +163,22 @@ void TfrmDepartmentArchives::CodeEditEnter()
 
 TServiceResult TfrmDepartmentArchives::SaveFields(const QString &code)
 {
-    return DepartmentService::Save(Period, {code, edtBmmc->text().trimmed(), edtFzr->text().trimmed()});
+    return DepartmentService::Save(MainConnection(), Period, {code, edtBmmc->text().trimmed(), edtFzr->text().trimmed()});
 }
 
 QString TfrmDepartmentArchives::DeleteRefusal(const QString &code)
 {
-    return DepartmentService::DeleteRefusal(Period, code);
+    return DepartmentService::DeleteRefusal(MainConnection(), Period, code);
 }
 
 TServiceResult TfrmDepartmentArchives::DeleteCode(const QString &code)
 {
-    return DepartmentService::Delete(Period, code);
+    return DepartmentService::Delete(MainConnection(), Period, code);
 }
 
 bool TfrmDepartmentArchives::RebuildLevels()
 {
-    return DepartmentService::RebuildLevels(Period);
+    return DepartmentService::RebuildLevels(MainConnection(), Period);
 }
 
 void TfrmDepartmentArchives::PrintBranch(const QString &code, int mode)

@@ -70,7 +70,7 @@ void TfrmDepartmentArchives::LoadBankAccounts(const QString &departmentCode)
     // While a new department is entered the selection is its parent: nothing of the
     // parent's accounts is shown or can be changed from here.
     if (!Adding && !departmentCode.isEmpty()) {
-        const QList<TBankAccount> accounts = DepartmentBankService::Accounts(Period, departmentCode);
+        const QList<TBankAccount> accounts = DepartmentBankService::Accounts(MainConnection(), Period, departmentCode);
         if (!accounts.isEmpty()) {
             sgdInput->SetRowCount(int(accounts.size()) + 1);
             int row = 1;
@@ -128,7 +128,7 @@ void TfrmDepartmentArchives::SaveBankAccounts()
     if (!BankTypingAllowed())
         return;
     // On failure the grid keeps what was typed and the stored accounts stay as they were.
-    DepartmentBankService::SaveAccounts(Period, BankCode, BankGridAccounts());
+    DepartmentBankService::SaveAccounts(MainConnection(), Period, BankCode, BankGridAccounts());
 }
 
 void TfrmDepartmentArchives::CommitCellEditor()
@@ -212,7 +212,7 @@ bool TfrmDepartmentArchives::BankDeleteKey()
 {
     if (BankCode.isEmpty() || Adding)
         return true;
-    const TServiceResult deleted = DepartmentBankService::DeleteAccount(Period, BankCode, sgdInput->Cells(0, BankRow),
+    const TServiceResult deleted = DepartmentBankService::DeleteAccount(MainConnection(), Period, BankCode, sgdInput->Cells(0, BankRow),
                                                                         sgdInput->Cells(1, BankRow));
     if (!deleted.ok()) {
         ShowApplicationError(deleted.message, this);

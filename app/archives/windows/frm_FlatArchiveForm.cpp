@@ -225,7 +225,7 @@ void TFlatArchiveForm::FormClose()
         if (passed)
             DeleteReplacedCode();
     }
-    LogFunctionExit(RightCode ? *RightCode : GetRightCodeByName(windowTitle()));
+    LogFunctionExit(MainConnection(), RightCode ? *RightCode : GetRightCodeByName(MainConnection(), windowTitle()));
 }
 
 void TFlatArchiveForm::closeEvent(QCloseEvent *event)

@@ -223,34 +223,34 @@ TServiceResult TfrmGoodsSupplierArchives::SaveFields(const QString &code)
     info.f_lxr = EdtLxr->text().trimmed();
     info.f_snw = listValue(CmbSnw);
     info.f_gyslx = listValue(CmbGyslx);
-    return SupplierService::Save(Period, info);
+    return SupplierService::Save(MainConnection(), Period, info);
 }
 
 QString TfrmGoodsSupplierArchives::DeleteRefusal(const QString &code)
 {
-    return SupplierService::DeleteRefusal(Period, code);
+    return SupplierService::DeleteRefusal(MainConnection(), Period, code);
 }
 
 TServiceResult TfrmGoodsSupplierArchives::DeleteCode(const QString &code)
 {
-    return SupplierService::Delete(Period, code);
+    return SupplierService::Delete(MainConnection(), Period, code);
 }
 
 QString TfrmGoodsSupplierArchives::AddChildRefusal(const QString &code)
 {
-    return SupplierService::AddChildRefusal(Period, code);
+    return SupplierService::AddChildRefusal(MainConnection(), Period, code);
 }
 
 bool TfrmGoodsSupplierArchives::RebuildLevels()
 {
-    return SupplierService::RebuildLevels(Period);
+    return SupplierService::RebuildLevels(MainConnection(), Period);
 }
 
 void TfrmGoodsSupplierArchives::PrintBranch(const QString &code, int mode)
 {
     QString reason;
     const bool printed = SupplierService::PrintBranch(
-        g_sArchivePeriod, g_sOperatorCode, code,
+        MainConnection(), g_sArchivePeriod, g_sOperatorCode, code,
         [this, mode](TDataSet &rows) {
             PrintBridge->AddHeadLine(QStringLiteral("供应商档案"), 1, 1);
             PrintBridge->AddHeadLine(QStringLiteral("第<当前页号>页，共<总页号>页"), 3, 2);

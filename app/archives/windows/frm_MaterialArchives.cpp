@@ -352,7 +352,7 @@ void TfrmMaterialArchives::DeleteMaterial()
     }
     QTreeWidgetItem *parent = node->parent();
     const bool lastChild = parent && parent != RootNode() && parent->childCount() == 1;
-    const TServiceResult result = MaterialService::Delete(g_sCurPeriod, code);
+    const TServiceResult result = MaterialService::Delete(MainConnection(), g_sCurPeriod, code);
     if (!result.ok()) {
         notice(result.message, this);
         if (result.status == TServiceResult::Refused)
@@ -422,7 +422,8 @@ void TfrmMaterialArchives::SaveMaterial()
     if (fits)
         LocateCode(code, CodeLevel);
     QTreeWidgetItem *selected = trvMaterial->currentItem();
-    const TServiceResult result = MaterialService::Save(g_sCurPeriod, info, withPhoto ? BitmapFileBytes(photo) : QByteArray());
+    const TServiceResult result = MaterialService::Save(MainConnection(), g_sCurPeriod, info,
+                                                        withPhoto ? BitmapFileBytes(photo) : QByteArray());
     if (result.status == TServiceResult::Refused) {
         notice(result.message, this);
         edtClbm->setFocus();
@@ -494,7 +495,7 @@ void TfrmMaterialArchives::btn_drClick()
     TMaterialImportResult result;
     {
         WaitCursor wait;
-        result = ImportMaterialsFromFile(file, mode, g_sCurPeriod, &adods);
+        result = ImportMaterialsFromFile(MainConnection(), file, mode, g_sCurPeriod, &adods);
     }
     switch (result.status) {
     case TMaterialImportResult::Done: {

@@ -186,12 +186,12 @@ bool TfrmMaterialManArchives::CodeInUse(const QString &code, int mode)
 
 bool TfrmMaterialManArchives::DeleteCode(const QString &code)
 {
-    return MaterialManService::Delete(Period, code).ok();
+    return MaterialManService::Delete(MainConnection(), Period, code).ok();
 }
 
 bool TfrmMaterialManArchives::DeleteAskedCode(const QString &code)
 {
-    return ShowServiceResult(MaterialManService::Delete(Period, code));
+    return ShowServiceResult(MaterialManService::Delete(MainConnection(), Period, code));
 }
 
 std::unique_ptr<TFlatDocuments> TfrmMaterialManArchives::PrintRecord() const

@@ -277,7 +277,7 @@ void TMaterialTreeForm::FormShow()
 void TMaterialTreeForm::FormClose()
 {
     PrintBridge.reset();
-    LogFunctionExit(GetRightCodeByName(windowTitle()));
+    LogFunctionExit(MainConnection(), GetRightCodeByName(MainConnection(), windowTitle()));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -569,7 +569,7 @@ void TMaterialTreeForm::RefreshTree()
 {
     WaitCursor wait;
     // A failed rebuild leaves the table as it was; the tree is reloaded anyway.
-    RebuildMaterialLevels(g_sCurPeriod);
+    RebuildMaterialLevels(MainConnection(), g_sCurPeriod);
     NodesDropped();
     DropTreeNodes(trvMaterial, m_root);
     SelectNode(m_root);

@@ -3,6 +3,7 @@
 #include "MsgBox.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_KitService.h"
+#include "dmd_DataModule.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -104,7 +105,8 @@ void TfrmNewSetMeal::btnOKClick()
         info(QStringLiteral("请输入套件名称！"), edtTcmc);
         return;
     }
-    const TServiceResult result = FMode == 1 ? KitService::Create(Period, code, name) : KitService::Rename(Period, code, name);
+    const TServiceResult result = FMode == 1 ? KitService::Create(MainConnection(), Period, code, name)
+                                             : KitService::Rename(MainConnection(), Period, code, name);
     if (result.status == TServiceResult::Refused) {
         info(result.message, FMode == 1 ? edtTcbm : edtTcmc);
         return;

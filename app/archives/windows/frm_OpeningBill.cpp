@@ -38,7 +38,7 @@ TfrmOpeningBill::TfrmOpeningBill(TOpeningBillKind kind, const QString &caption, 
     edtBmmc = NameField();
     FitToWorkArea();
     SetFillsWorkArea(this);
-    ShowDate(GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd")));
+    ShowDate(GetCurrentDateTime(MainConnection()).toString(QStringLiteral("yyyyMMdd")));
     Link = std::make_unique<TLink>();
     ScratchSet = std::make_unique<TDataSet>(&MainConnection());
 }
@@ -96,7 +96,7 @@ void TfrmOpeningBill::edtBmmcKeyDown(int key)
 
 bool TfrmOpeningBill::ProposeBillNumber()
 {
-    return ShowProposedNumber(ProposeOpeningNumber(OpeningBillNumberValue(Kind),
+    return ShowProposedNumber(ProposeOpeningNumber(MainConnection(), OpeningBillNumberValue(Kind),
                                                    mv::periodTable(g_sCurPeriod, OpeningBillTableSuffix(Kind)), MainConnection().kind(),
                                                    edtDjh->text()));
 }
@@ -126,7 +126,7 @@ bool TfrmOpeningBill::SaveBill()
 {
     const TOpeningBillHead head{BillNo, OpeningDate(), DeptCode, g_sOperatorCode};
     const TOpeningLoadedBill loaded{LoadedBillNo, LoadedStamp};
-    const TServiceResult result = SaveOpeningBill(Kind, g_sCurPeriod, head, GridLines(), Editing ? &loaded : nullptr);
+    const TServiceResult result = SaveOpeningBill(MainConnection(), Kind, g_sCurPeriod, head, GridLines(), Editing ? &loaded : nullptr);
     if (result.status == TServiceResult::Refused)
         info(result.message);
     else if (result.status == TServiceResult::Failed)
@@ -184,7 +184,7 @@ void TfrmOpeningBill::btnUpdateClick()
 
 bool TfrmOpeningBill::LoadBill(const QString &number, QByteArray *stamp)
 {
-    const QList<TOpeningBillRow> rows = LoadOpeningBill(Kind, g_sCurPeriod, number, stamp);
+    const QList<TOpeningBillRow> rows = LoadOpeningBill(MainConnection(), Kind, g_sCurPeriod, number, stamp);
     if (rows.isEmpty()) {
         info(QStringLiteral("没有单据号") + number + QStringLiteral("的明细数据，请检查"));
         return false;
@@ -223,7 +223,9 @@ void TfrmOpeningBill::ShowLoadedBill(const QList<TOpeningBillRow> &rows)
 void TfrmOpeningBill::btnDeleteBillClick()
 {
     // The question names the bill that is deleted: the called-up one.
-    if (!DeleteCalledUpBill(LoadedBillNo, [this] { return DeleteOpeningBill(Kind, g_sCurPeriod, {LoadedBillNo, LoadedStamp}); }))
+    if (!DeleteCalledUpBill(LoadedBillNo, [this] {
+            return DeleteOpeningBill(MainConnection(), Kind, g_sCurPeriod, {LoadedBillNo, LoadedStamp});
+        }))
         return;
     LoadedBillNo.clear();
     LoadedStamp.clear();

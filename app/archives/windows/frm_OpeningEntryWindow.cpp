@@ -269,7 +269,7 @@ void TOpeningEntryWindow::FormClose()
     Printer.reset();
     Link.reset();
     ScratchSet.reset();
-    LogFunctionExit(RightCode ? *RightCode : GetRightCodeByName(windowTitle()));
+    LogFunctionExit(MainConnection(), RightCode ? *RightCode : GetRightCodeByName(MainConnection(), windowTitle()));
 }
 
 bool TOpeningEntryWindow::FormKeyDown(QKeyEvent *event)

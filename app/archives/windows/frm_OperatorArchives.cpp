@@ -59,7 +59,7 @@ TfrmOperatorArchives::TfrmOperatorArchives(QWidget *parent) : TFlatArchiveForm(o
 void TfrmOperatorArchives::FormClose()
 {
     // Nothing typed is saved on the way out.
-    LogFunctionExit(RightCode ? *RightCode : GetRightCodeByName(windowTitle()));
+    LogFunctionExit(MainConnection(), RightCode ? *RightCode : GetRightCodeByName(MainConnection(), windowTitle()));
 }
 
 void TfrmOperatorArchives::OpenList()
@@ -170,7 +170,8 @@ bool TfrmOperatorArchives::EnterOperatorCell()
     const int row = CurRow;
     const QString known = row < KnownCodes.size() ? KnownCodes[row] : QString();
     const QString typed = Editor->text();
-    if (CurCol == 0 && !SameCode(typed, known) && !typed.trimmed().isEmpty() && TOperator::CodeExists(Period, typed.trimmed())) {
+    if (CurCol == 0 && !SameCode(typed, known) && !typed.trimmed().isEmpty()
+        && TOperator::CodeExists(MainConnection(), Period, typed.trimmed())) {
         // One code, one operator: another operator's row (the administrator's among them)
         // is never overwritten from here.
         ShowInfo(spec().duplicateMessage.arg(typed.trimmed()));

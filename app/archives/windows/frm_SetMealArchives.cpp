@@ -115,7 +115,7 @@ void TfrmSetMealArchives::FormShow()
     QTreeWidgetItem *first = nullptr;
     {
         const QSignalBlocker quiet(trvSetMeal);
-        for (const TKitHead &kit : KitService::Kits(Period)) {
+        for (const TKitHead &kit : KitService::Kits(MainConnection(), Period)) {
             QTreeWidgetItem *node = addKitNode(kit.code, kit.name);
             if (!first)
                 first = node;
@@ -136,7 +136,7 @@ void TfrmSetMealArchives::FormClose()
     m_lookupPending = false;
     FLink.reset();
     FPrint.reset();
-    LogFunctionExit(RightCode ? *RightCode : GetRightCodeByName(windowTitle()));
+    LogFunctionExit(MainConnection(), RightCode ? *RightCode : GetRightCodeByName(MainConnection(), windowTitle()));
 }
 
 bool TfrmSetMealArchives::LookupOpen() const
@@ -426,7 +426,7 @@ void TfrmSetMealArchives::trvSetMealChange(QTreeWidgetItem *node)
     ClearGrid();
     const QString kit = SelectedKit();
     if (!kit.isEmpty()) {
-        const QList<TKitLine> lines = KitService::Content(Period, kit);
+        const QList<TKitLine> lines = KitService::Content(MainConnection(), Period, kit);
         if (!lines.isEmpty()) {
             sgdInput->SetRowCount(int(lines.size()) + 1);
             for (int r = 0; r < lines.size(); ++r) {
@@ -504,7 +504,7 @@ void TfrmSetMealArchives::tbnSaveClick()
     if (FCol == 2)
         CommitCell(2);
     const QList<TKitLine> lines = GridLines();
-    const QString duplicate = KitService::DuplicateCode(lines);
+    const QString duplicate = KitService::DuplicateCode(MainConnection(), lines);
     if (!duplicate.isEmpty()) {
         mv::messageBox(QStringLiteral("存在重复的商品编码%1，请检查！").arg(duplicate), QStringLiteral("提示"), mv::MB_OK,
                        mv::MB_ICONINFORMATION, this);
@@ -514,7 +514,7 @@ void TfrmSetMealArchives::tbnSaveClick()
                        mv::MB_ICONQUESTION, this)
         != mv::IDYES)
         return;
-    const TServiceResult result = KitService::SaveContent(Period, kit, lines);
+    const TServiceResult result = KitService::SaveContent(MainConnection(), Period, kit, lines);
     if (result.status == TServiceResult::Refused) {
         mv::messageBox(result.message, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         return;
@@ -554,7 +554,7 @@ void TfrmSetMealArchives::N1Click()
                        this)
         != mv::IDYES)
         return;
-    const TServiceResult result = KitService::Delete(Period, kit);
+    const TServiceResult result = KitService::Delete(MainConnection(), Period, kit);
     if (!result.ok()) {
         ShowApplicationError(result.message, this);
         return;

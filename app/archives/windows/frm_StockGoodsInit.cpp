@@ -127,7 +127,7 @@ void TfrmStockGoodsInit::FormShow()
     Printer = std::make_unique<TLantra>();
     FitToWorkArea();
     LayoutPanel();
-    ShowDate(GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd")));
+    ShowDate(GetCurrentDateTime(MainConnection()).toString(QStringLiteral("yyyyMMdd")));
     Link = std::make_unique<TLink>();
     labZdr->setText(g_sOperatorName);
     ScratchSet = std::make_unique<TDataSet>(&MainConnection());
@@ -161,7 +161,7 @@ void TfrmStockGoodsInit::ChangeColWidth(int col, int delta)
 
 void TfrmStockGoodsInit::ApplyBatchColumns()
 {
-    BatchFlag = GetSysParam(QStringLiteral("PCHS")).trimmed();
+    BatchFlag = GetSysParam(QStringLiteral("PCHS"), MainConnection()).trimmed();
     if (BatchFlag != QLatin1String("0"))
         return;
     ChangeColWidth(colName, sgdinput->ColWidths(colBatch) + 1);
@@ -177,7 +177,7 @@ void TfrmStockGoodsInit::ApplyBatchColumns()
 
 void TfrmStockGoodsInit::LoadOperatorStoreRoom()
 {
-    const TStoreRoomRef bound = OperatorStoreRoom(g_sCurPeriod, g_sOperatorCode);
+    const TStoreRoomRef bound = OperatorStoreRoom(MainConnection(), g_sCurPeriod, g_sOperatorCode);
     BoundStoreCode = bound.code;
     BoundStoreName = bound.name;
 }

@@ -24,7 +24,7 @@
 
 bool TfrmStockGoodsInit::ProposeBillNumber()
 {
-    return ShowProposedNumber(ProposeOpeningBillNumber(g_sCurPeriod, MainConnection().kind(), edtDjh->text()));
+    return ShowProposedNumber(ProposeOpeningBillNumber(MainConnection(), g_sCurPeriod, MainConnection().kind(), edtDjh->text()));
 }
 
 void TfrmStockGoodsInit::StoreLastBillNumber()
@@ -98,7 +98,8 @@ QList<TOpeningStockLine> TfrmStockGoodsInit::GridLines() const
 
 bool TfrmStockGoodsInit::SaveOpeningStock()
 {
-    const TServiceResult result = ::SaveOpeningStock(g_sCurPeriod, BillNo, GridLines(), BatchMode(), Editing ? &Loaded : nullptr);
+    const TServiceResult result = ::SaveOpeningStock(MainConnection(), g_sCurPeriod, BillNo, GridLines(), BatchMode(),
+                                                     Editing ? &Loaded : nullptr);
     if (result.status == TServiceResult::Refused)
         info(result.message);
     else if (result.status == TServiceResult::Failed)
@@ -174,7 +175,7 @@ void TfrmStockGoodsInit::btnUpdateClick()
 
 bool TfrmStockGoodsInit::LoadOpeningBill(const QString &number)
 {
-    const QByteArray stamp = OpenOpeningBillRows(BillSet.get(), g_sCurPeriod, number);
+    const QByteArray stamp = OpenOpeningBillRows(MainConnection(), BillSet.get(), g_sCurPeriod, number);
     if (BillSet->isEmpty()) {
         BillSet->close();
         info(QStringLiteral("没有单据号") + number + QStringLiteral("的明细数据，请检查"));
@@ -188,7 +189,7 @@ bool TfrmStockGoodsInit::LoadOpeningBill(const QString &number)
 
 QString TfrmStockGoodsInit::GetMaterialSpec(const QString &code)
 {
-    return MaterialSizeModel(g_sCurPeriod, code);
+    return MaterialSizeModel(MainConnection(), g_sCurPeriod, code);
 }
 
 void TfrmStockGoodsInit::ShowOpeningBill()
@@ -234,7 +235,8 @@ void TfrmStockGoodsInit::ShowOpeningBill()
 
 void TfrmStockGoodsInit::btnDeleteBillClick()
 {
-    if (DeleteCalledUpBill(edtDjh->text().trimmed(), [this] { return DeleteOpeningBill(g_sCurPeriod, Loaded, BatchMode()); })) {
+    if (DeleteCalledUpBill(edtDjh->text().trimmed(),
+                           [this] { return DeleteOpeningBill(MainConnection(), g_sCurPeriod, Loaded, BatchMode()); })) {
         Loaded = {};
         ClearEntry();
     }
@@ -249,11 +251,11 @@ void TfrmStockGoodsInit::btn_drClick()
     TOpeningImportResult result;
     {
         WaitCursor wait;
-        result = ImportOpeningStockFile(file, g_sCurPeriod, BatchMode(), mode);
+        result = ImportOpeningStockFile(MainConnection(), file, g_sCurPeriod, BatchMode(), mode);
     }
     switch (result.status) {
     case TOpeningImportResult::Done:
-        edtDjh->setText(HighestOpeningBillNumber(g_sCurPeriod));
+        edtDjh->setText(HighestOpeningBillNumber(MainConnection(), g_sCurPeriod));
         ClearEntry();
         info(QStringLiteral("导入Excel成功！"));
         break;

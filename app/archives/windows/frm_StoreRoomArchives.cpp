@@ -75,12 +75,12 @@ bool TfrmStoreRoomArchives::CodeInUse(const QString &code, int mode)
 
 bool TfrmStoreRoomArchives::DeleteCode(const QString &code)
 {
-    return StoreRoomService::Delete(Period, code).ok();
+    return StoreRoomService::Delete(MainConnection(), Period, code).ok();
 }
 
 bool TfrmStoreRoomArchives::DeleteAskedCode(const QString &code)
 {
-    return ShowServiceResult(StoreRoomService::Delete(Period, code));
+    return ShowServiceResult(StoreRoomService::Delete(MainConnection(), Period, code));
 }
 
 std::unique_ptr<TFlatDocuments> TfrmStoreRoomArchives::PrintRecord() const

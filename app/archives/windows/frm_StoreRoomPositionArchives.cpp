@@ -196,12 +196,12 @@ bool TfrmStoreRoomPositionArchives::CodeInUse(const QString &code, int mode)
 
 bool TfrmStoreRoomPositionArchives::DeleteCode(const QString &code)
 {
-    return StoreRoomPositionService::Delete(Period, StoreCode(), code).ok();
+    return StoreRoomPositionService::Delete(MainConnection(), Period, StoreCode(), code).ok();
 }
 
 bool TfrmStoreRoomPositionArchives::DeleteAskedCode(const QString &code)
 {
-    return ShowServiceResult(StoreRoomPositionService::Delete(Period, StoreCode(), code));
+    return ShowServiceResult(StoreRoomPositionService::Delete(MainConnection(), Period, StoreCode(), code));
 }
 
 void TfrmStoreRoomPositionArchives::MoveAfterEnter()

@@ -4,6 +4,7 @@
 #include "XlsxReader.h"
 #include "fun_ArchivesShareFunction.h"
 #include "frm_ImportCondition.h"
+#include "dmd_DataModule.h"
 
 #include <QApplication>
 #include <QRadioButton>
@@ -46,7 +47,7 @@ bool RunArchiveImport(QWidget *owner, const QString &fileDialogTitle, const TArc
     TArchiveImportResult result;
     {
         WaitCursor wait;
-        result = ImportArchiveFile(file, spec, mode);
+        result = ImportArchiveFile(MainConnection(), file, spec, mode);
     }
     switch (result.status) {
     case TArchiveImportResult::Done: return true;
@@ -93,7 +94,7 @@ bool RunCodedArchiveImport(QWidget *owner, const QString &schemeParam, const QSt
     TArchiveImportResult result;
     {
         WaitCursor wait;
-        result = ImportArchiveSheet(sheet, specFor(lengths), mode);
+        result = ImportArchiveSheet(MainConnection(), sheet, specFor(lengths), mode);
     }
     if (result.status == TArchiveImportResult::Problems) {
         mv::messageBox(result.message, QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, owner);

@@ -9,6 +9,7 @@
 #include "cls_indecrease.h"
 #include "cls_move.h"
 #include "cls_output.h"
+#include "dmd_DataModule.h"
 #include "fun_BillNavigation.h"
 
 template <class TRecords, TBillKind BillKind>
@@ -20,20 +21,20 @@ public:
     QString FindPriorBill(const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
                           const QString &storeFilter) const
     {
-        return ::FindPriorBill(BillKind, period, number, dateFrom, dateTo, storeFilter);
+        return ::FindPriorBill(MainConnection(), BillKind, period, number, dateFrom, dateTo, storeFilter);
     }
     QString FindNextBill(const QString &period, const QString &number, const QString &dateFrom, const QString &dateTo,
                          const QString &storeFilter) const
     {
-        return ::FindNextBill(BillKind, period, number, dateFrom, dateTo, storeFilter);
+        return ::FindNextBill(MainConnection(), BillKind, period, number, dateFrom, dateTo, storeFilter);
     }
     QString FindLastBill(const QString &period, const QString &dateFrom, const QString &dateTo, const QString &storeFilter) const
     {
-        return ::FindLastBill(BillKind, period, dateFrom, dateTo, storeFilter);
+        return ::FindLastBill(MainConnection(), BillKind, period, dateFrom, dateTo, storeFilter);
     }
     QString FindFirstBill(const QString &period, const QString &dateFrom, const QString &dateTo, const QString &storeFilter) const
     {
-        return ::FindFirstBill(BillKind, period, dateFrom, dateTo, storeFilter);
+        return ::FindFirstBill(MainConnection(), BillKind, period, dateFrom, dateTo, storeFilter);
     }
 };
 

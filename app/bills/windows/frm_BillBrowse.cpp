@@ -338,7 +338,7 @@ void TfrmBillBrowse::sizeRows(int lines)
 void TfrmBillBrowse::FormCreate()
 {
     buildControls();
-    m_data = new TDMinput(this);
+    m_data = new TDMinput(this, MainConnection());
     // The position column goes first (its width to the name and the size), then the batch.
     if (!g_bUsePosition && PositionColumn() >= 0)
         HideGridColumn(sgdinput, PositionColumn(), 0, 1);
@@ -359,10 +359,10 @@ void TfrmBillBrowse::FormCreate()
         return;
     }
     BillPeriod = g_sCurPeriod;
-    DateBegin = GetEarliestBillDate(BillPeriod, m_kind.dateColumn, m_kind.suffix);
-    DateEnd = GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"));
-    StoreFilter = GetOperatorStoreRoom(g_sOperatorCode);
-    const QString number = ::FindLastBill(m_kind.kind, BillPeriod, DateBegin, DateEnd, StoreFilter);
+    DateBegin = GetEarliestBillDate(MainConnection(), BillPeriod, m_kind.dateColumn, m_kind.suffix);
+    DateEnd = GetCurrentDateTime(MainConnection()).toString(QStringLiteral("yyyyMMdd"));
+    StoreFilter = GetOperatorStoreRoom(MainConnection(), g_sOperatorCode);
+    const QString number = ::FindLastBill(MainConnection(), m_kind.kind, BillPeriod, DateBegin, DateEnd, StoreFilter);
     if (!number.isEmpty()) {
         CurrentBillNo = number;
         LoadBill(BillPeriod, number);
@@ -378,7 +378,7 @@ void TfrmBillBrowse::FormClose()
     // A drill-down window was opened without an entry in the operation log, so it closes
     // none (it would stamp the exit of the menu window's entry).
     if (!DrillDown)
-        LogFunctionExit(RightCode ? *RightCode : GetRightCodeByName(windowTitle()));
+        LogFunctionExit(MainConnection(), RightCode ? *RightCode : GetRightCodeByName(MainConnection(), windowTitle()));
     if (DrillDown)
         drillFlag() = false;
 }
@@ -498,7 +498,7 @@ TStringGrid *TfrmBillBrowse::BuildPrintLines() const
 
 void TfrmBillBrowse::btnFirstClick()
 {
-    const QString first = ::FindFirstBill(m_kind.kind, BillPeriod, DateBegin, DateEnd, StoreFilter);
+    const QString first = ::FindFirstBill(MainConnection(), m_kind.kind, BillPeriod, DateBegin, DateEnd, StoreFilter);
     if (first == CurrentBillNo)
         mv::showInfo(Say(QStringLiteral("已是首号%1!")), QStringLiteral("提示"), this);
     else if (first.isEmpty())
@@ -509,7 +509,7 @@ void TfrmBillBrowse::btnFirstClick()
 
 void TfrmBillBrowse::btnFrontClick()
 {
-    const QString prior = ::FindPriorBill(m_kind.kind, BillPeriod, CurrentBillNo, DateBegin, DateEnd, StoreFilter);
+    const QString prior = ::FindPriorBill(MainConnection(), m_kind.kind, BillPeriod, CurrentBillNo, DateBegin, DateEnd, StoreFilter);
     if (prior.isEmpty())
         mv::showInfo(Say(QStringLiteral("已是最首号%1!")), QStringLiteral("提示"), this);
     else if (LoadBill(BillPeriod, prior))
@@ -518,7 +518,7 @@ void TfrmBillBrowse::btnFrontClick()
 
 void TfrmBillBrowse::btnNextClick()
 {
-    const QString next = ::FindNextBill(m_kind.kind, BillPeriod, CurrentBillNo, DateBegin, DateEnd, StoreFilter);
+    const QString next = ::FindNextBill(MainConnection(), m_kind.kind, BillPeriod, CurrentBillNo, DateBegin, DateEnd, StoreFilter);
     if (next.isEmpty())
         mv::showInfo(Say(QStringLiteral("已是最末号%1!")), QStringLiteral("提示"), this);
     else if (LoadBill(BillPeriod, next))
@@ -527,7 +527,7 @@ void TfrmBillBrowse::btnNextClick()
 
 void TfrmBillBrowse::btnEndClick()
 {
-    const QString last = ::FindLastBill(m_kind.kind, BillPeriod, DateBegin, DateEnd, StoreFilter);
+    const QString last = ::FindLastBill(MainConnection(), m_kind.kind, BillPeriod, DateBegin, DateEnd, StoreFilter);
     if (last == CurrentBillNo)
         mv::showInfo(Say(QStringLiteral("已是最末号%1!")), QStringLiteral("提示"), this);
     else if (last.isEmpty())
@@ -550,7 +550,7 @@ void TfrmBillBrowse::btnBillNoClick()
 
 void TfrmBillBrowse::FindBillInDateRange(const QString &begin, const QString &end, const QString &number)
 {
-    const TBillSearchResult r = ::FindBillInDateRange({m_kind.suffix, m_kind.dateColumn}, begin, end, number);
+    const TBillSearchResult r = ::FindBillInDateRange(MainConnection(), {m_kind.suffix, m_kind.dateColumn}, begin, end, number);
     if (r.found) {
         if (LoadBill(r.period, number)) {
             BillPeriod = r.period;
@@ -586,7 +586,7 @@ void TfrmBillBrowse::btnDeleteBillClick()
         mv::messageBox(deleted.message, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
         return;
     }
-    const QString last = ::FindLastBill(m_kind.kind, BillPeriod, DateBegin, DateEnd, StoreFilter);
+    const QString last = ::FindLastBill(MainConnection(), m_kind.kind, BillPeriod, DateBegin, DateEnd, StoreFilter);
     CurrentBillNo = last;
     if (last.isEmpty() || !LoadBill(BillPeriod, last)) {
         // Nothing left to show: a load of no number empties the lines, print finds none.
@@ -598,7 +598,7 @@ void TfrmBillBrowse::btnDeleteBillClick()
 
 TServiceResult TfrmBillBrowse::DeleteBill()
 {
-    return DeleteBrowsedBill(m_kind.kind, ShownPeriod, labDjh->text(), g_sOperatorCode, ShownStamp);
+    return DeleteBrowsedBill(MainConnection(), m_kind.kind, ShownPeriod, labDjh->text(), g_sOperatorCode, ShownStamp);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -137,7 +137,7 @@ void Tfrminstorebillsearch::ShowTotals()
 
 void Tfrminstorebillsearch::AfterLoad()
 {
-    const QList<bool> marks = InStorePriceMarks(Bill.Records);
+    const QList<bool> marks = InStorePriceMarks(MainConnection(), Bill.Records);
     for (int i = 0; i < int(marks.size()); ++i)
         if (marks[i])
             sgdinput->SetRowColor(i + 1, QColor(0, 128, 0));
@@ -184,7 +184,7 @@ void Tfrminstorebillsearch::btnYesTaxClick()
 
 void Tfrminstorebillsearch::btnConfirmClick()
 {
-    TServiceResult check = CheckInStoreConfirm(ShownPeriod, Bill.Records, g_sOperatorCode);
+    TServiceResult check = CheckInStoreConfirm(MainConnection(), ShownPeriod, Bill.Records, g_sOperatorCode);
     if (!check.ok()) {
         if (!check.message.isEmpty())
             mv::showInfo(check.message, QStringLiteral("提示"), this);
@@ -193,7 +193,7 @@ void Tfrminstorebillsearch::btnConfirmClick()
     if (mv::messageBox(g_sConfirmQuestion, QStringLiteral("信息"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this)
         != mv::IDYES)
         return;
-    const TServiceResult r = ConfirmInStoreBill(ShownPeriod, labDjh->text(), g_sOperatorCode, ShownStamp);
+    const TServiceResult r = ConfirmInStoreBill(MainConnection(), ShownPeriod, labDjh->text(), g_sOperatorCode, ShownStamp);
     if (r.ok()) {
         // The window shows the bill as confirmed: a delete from it compares with that.
         ShownStamp = r.stamp;

@@ -18,11 +18,11 @@ protected:
     using TfrmBillBrowse::TfrmBillBrowse;
     bool LoadLines(const QString &period, const QString &number, QByteArray *stamp = nullptr) override
     {
-        return LoadStoredBill(period, number, Bill.Records, stamp);
+        return LoadStoredBill(MainConnection(), period, number, Bill.Records, stamp);
     }
     int LineCount() const override { return Bill.Records.GetCount(); }
     QStringList PrintHead(const TBillHeadTexts &head) const override { return BrowsePrintHead(head, Bill.Records); }
-    TPrintRows PrintLines() const override { return BrowsePrintLines(Bill.Records); }
+    TPrintRows PrintLines() const override { return BrowsePrintLines(MainConnection(), Bill.Records); }
 };
 
 // "入库单查询": also switches the prices between without and with tax and confirms bills

@@ -740,7 +740,7 @@ bool TBillEntryWindow::FormCloseQuery()
 
 void TBillEntryWindow::FormClose()
 {
-    LogFunctionExit(RightCode ? *RightCode : GetRightCodeByName(windowTitle()));
+    LogFunctionExit(MainConnection(), RightCode ? *RightCode : GetRightCodeByName(MainConnection(), windowTitle()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -817,8 +817,8 @@ void TBillEntryWindow::ClearLineCells()
 
 void TBillEntryWindow::ProposeBillDate(QLineEdit *dateEdit)
 {
-    const QString start = GetCurPeriodStart().toString(QStringLiteral("yyyyMMdd"));
-    const QString now = GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"));
+    const QString start = GetCurPeriodStart(MainConnection()).toString(QStringLiteral("yyyyMMdd"));
+    const QString now = GetCurrentDateTime(MainConnection()).toString(QStringLiteral("yyyyMMdd"));
     const QString date = qMax(start, now);
     dateEdit->setText(date.mid(0, 4) + QLatin1Char('.') + date.mid(4, 2) + QLatin1Char('.') + date.mid(6, 2));
 }

@@ -185,7 +185,7 @@ void TPaperBillWindow::FormActivate()
         return;
     m_activated = true;
     QString storeName;
-    FOperatorStore = GetOperatorStoreRoom(g_sOperatorCode, &storeName);
+    FOperatorStore = GetOperatorStoreRoom(MainConnection(), g_sOperatorCode, &storeName);
     if (!FOperatorStore.isEmpty())
         TakeOperatorStore(FOperatorStore, storeName);
     if (StationNumberNotice(NumberKind())) {

@@ -43,7 +43,7 @@ TStringGrid *PrintHeadGridOf(const QStringList &rows)
 }
 
 TStockBillWindow::TStockBillWindow(QWidget *parent, const TStockBillKind &kind)
-    : TPaperBillWindow(parent, kind.caption, kind.inputMeansName), Kind(kind), Calc(kind.lineKind)
+    : TPaperBillWindow(parent, kind.caption, kind.inputMeansName), Kind(kind), Calc(kind.lineKind, MainConnection())
 {
 }
 
@@ -104,7 +104,7 @@ void TStockBillWindow::FinishStockSetup()
     ProposeBillDate(edtdjrq);
     SetBillDate(edtdjrq->text());
     FAppendLine = true;
-    edtdjh->setText(ProposeBillNumber(Kind.numberKind, Kind.suffix));
+    edtdjh->setText(ProposeBillNumber(MainConnection(), Kind.numberKind, Kind.suffix));
     FBillNoLength = int(edtdjh->text().size());
     FinishSetup();
     panparent->installEventFilter(this);
@@ -590,7 +590,7 @@ bool TStockBillWindow::LoadBill(const QString &number)
     FLoadedStamp = stamp;
     edtdjh->setText(number);
     // What the stored bill took is credited back to the stock it was taken from, and only there.
-    Calc.CreditStoredBill(Kind.suffix, number);
+    Calc.CreditStoredBill(MainConnection(), Kind.suffix, number);
     SumQuantities();
     SumAmounts();
     return true;
@@ -653,7 +653,7 @@ bool TStockBillWindow::SaveBill(bool clearAfter)
     FillHeadFields(number, CleanRemark(edtbz->text(), TRemarkQuote::FullWidth));
     if (!CheckAfterFill())
         return false;
-    if (!FModifyMode && BillNumberExists(Kind.suffix, number)) {
+    if (!FModifyMode && BillNumberExists(MainConnection(), Kind.suffix, number)) {
         ShowError(QStringLiteral("单据号重复，请重新输入单据号"));
         edtdjh->setFocus();
         return false;

@@ -204,7 +204,7 @@ void Tfrmindecreaseinstore::ClearHead()
 
 bool Tfrmindecreaseinstore::CheckHead()
 {
-    if (!CheckStoreRoomCodeName(FStoreCode, edtckmc->text())) {
+    if (!CheckStoreRoomCodeName(MainConnection(), FStoreCode, edtckmc->text())) {
         ShowError(QStringLiteral("仓库编码和名称为空或不一致"));
         edtckmc->setFocus();
         return false;
@@ -233,13 +233,13 @@ void Tfrmindecreaseinstore::FillHeadFields(const QString &number, const QString 
 
 TServiceResult Tfrmindecreaseinstore::SaveLines(const TBillEditState &edit)
 {
-    return SaveProfitLossBill(FSyBill->Records, edit);
+    return SaveProfitLossBill(MainConnection(), FSyBill->Records, edit);
 }
 
 bool Tfrmindecreaseinstore::LoadLines(const QString &number, QByteArray *stamp)
 {
     TsyStoreRecords lines;
-    if (!LoadBillForChange(number, lines, stamp))
+    if (!LoadBillForChange(MainConnection(), number, lines, stamp))
         return false;
     ClearBill();
     FSyBill->Records = lines;

@@ -93,7 +93,7 @@ Tfrminputstore::Tfrminputstore(QWidget *parent) : TPaperBillWindow(parent, QStri
     FAppendLine = true;
     // The number the bill starts with: this desktop's counter on the server database, the
     // table's highest number plus one on the file database.
-    edtdjh->setText(ProposeInStoreNumber());
+    edtdjh->setText(ProposeInStoreNumber(MainConnection()));
     FBillNoLength = int(edtdjh->text().size());
     FPriceDeviates = false;
 

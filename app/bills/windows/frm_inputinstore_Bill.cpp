@@ -71,7 +71,7 @@ void Tfrminputstore::ClearBill()
 
 void Tfrminputstore::StartNewBill(bool readCounter)
 {
-    edtdjh->setText(NextFreeInStoreNumber(BeginNewBill(readCounter)));
+    edtdjh->setText(NextFreeInStoreNumber(MainConnection(), BeginNewBill(readCounter)));
     FBillNoLength = int(edtdjh->text().size());
     FFromPurchaseOrder = false;
     FModifyMode = false;
@@ -117,7 +117,7 @@ bool Tfrminputstore::LoadBill(const QString &number)
 {
     TInStoreRecords lines;
     QByteArray stamp;
-    if (!LoadStoredBill(g_sCurPeriod, number, lines, &stamp))
+    if (!LoadStoredBill(MainConnection(), g_sCurPeriod, number, lines, &stamp))
         return false;
     ClearBill();
     FBill->Records = lines;
@@ -171,11 +171,11 @@ bool Tfrminputstore::CheckBillHead()
         {number.isEmpty(), "单据号不能为空", edtdjh},
         // The next number is formed from the digits at the end.
         {!FModifyMode && !NumberEndsInDigit(number), "单据号必须以数字结尾", edtdjh},
-        {!CheckDepartmentCodeName(FDeptCode, edtbm->text()), "部门编码和名称为空或不一致", edtbm},
-        {!CheckStoreRoomCodeName(FStoreCode, edtckmc->text()), "仓库编码和名称为空或不一致", edtckmc},
-        {!CheckMaterialManCodeName(FMaterialManCode, edtywy->text()), "材料员编码和名称为空或不一致", edtywy},
-        {!CheckSupplierCodeName(FSupplierCode, edtgys->text()), "供应商编码和名称为空或不一致", edtgys},
-        {!CheckInStyleCodeName(FInTypeCode, edtrklx->text()), "入库类型编码和名称为空或不一致", edtrklx},
+        {!CheckDepartmentCodeName(MainConnection(), FDeptCode, edtbm->text()), "部门编码和名称为空或不一致", edtbm},
+        {!CheckStoreRoomCodeName(MainConnection(), FStoreCode, edtckmc->text()), "仓库编码和名称为空或不一致", edtckmc},
+        {!CheckMaterialManCodeName(MainConnection(), FMaterialManCode, edtywy->text()), "材料员编码和名称为空或不一致", edtywy},
+        {!CheckSupplierCodeName(MainConnection(), FSupplierCode, edtgys->text()), "供应商编码和名称为空或不一致", edtgys},
+        {!CheckInStyleCodeName(MainConnection(), FInTypeCode, edtrklx->text()), "入库类型编码和名称为空或不一致", edtrklx},
     };
     for (const Test &t : tests) {
         if (!t.failed)
@@ -244,15 +244,17 @@ bool Tfrminputstore::SaveBill(bool showSuccess)
         l.f_scbz = QStringLiteral(MV_ROW_LIVE);
         double price = 0;
         l.f_zhjj = InStoreUnitPrice(l, &price) ? price : 0;
-        FPriceDeviates = FPriceDeviates || InStorePriceDeviates(l);
+        FPriceDeviates = FPriceDeviates || InStorePriceDeviates(MainConnection(), l);
     }
-    if (!FModifyMode && (BillNumberExists(QStringLiteral("_clrk"), number) || ValuationNumberTaken(MainConnection(), number))) {
+    if (!FModifyMode
+        && (BillNumberExists(MainConnection(), QStringLiteral("_clrk"), number) || ValuationNumberTaken(MainConnection(), number))) {
         ShowError(QStringLiteral("单据号重复，请重新输入单据号"));
         edtdjh->setFocus();
         return false;
     }
     const TBillEditState edit{FModifyMode, FLoadedBillNo, FLoadedStamp};
-    const TServiceResult result = SaveInStoreBill(FBill->Records, FFromPurchaseOrder, edit, FPriceDeviates && g_bInConfirm);
+    const TServiceResult result = SaveInStoreBill(MainConnection(), FBill->Records, FFromPurchaseOrder, edit,
+                                                  FPriceDeviates && g_bInConfirm);
     if (!result.ok()) {
         ShowError(result.message);
         return false;
@@ -263,7 +265,7 @@ bool Tfrminputstore::SaveBill(bool showSuccess)
         return true;
     mv::messageBox(QStringLiteral("保存成功"), QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
     if (!FModifyMode)
-        WriteNextBillNumber(bnInStore, NextFreeInStoreNumber(IncrementBillNumber(number)));
+        WriteNextBillNumber(bnInStore, NextFreeInStoreNumber(MainConnection(), IncrementBillNumber(number)));
     FLoadedBillNo = number;
     ClearBill();
     StartNewBill(true);
@@ -384,7 +386,7 @@ void Tfrminputstore::btnSelectClick()
 
 bool Tfrminputstore::PullPurchaseOrder(const QString &orderNumber)
 {
-    if (!LoadPurchaseOrderLines(orderNumber, FBill->Records))
+    if (!LoadPurchaseOrderLines(MainConnection(), orderNumber, FBill->Records))
         return false;
     showReadLines(false);
     FInTypeCode = 0;

@@ -153,7 +153,8 @@ void Tfrminputstore::MoveToNextCell()
         if (!edtCELLS->text().isEmpty() && line) {
             TfrmInputDate dialog(this);
             dialog.gbxInf->setTitle(QStringLiteral("材料名称：") + line->f_clmc);
-            const QString date = line->f_scrq.isEmpty() ? GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd")) : line->f_scrq;
+            const QString date = line->f_scrq.isEmpty() ? GetCurrentDateTime(MainConnection()).toString(QStringLiteral("yyyyMMdd"))
+                                                        : line->f_scrq;
             dialog.edtscrq->setText(date.mid(0, 4) + QLatin1Char('.') + date.mid(4, 2) + QLatin1Char('.') + date.mid(6, 2));
             dialog.edtbzq->setText(QString::number(line->f_bzq));
             if (mv::execDialog(&dialog) == QDialog::Accepted) {

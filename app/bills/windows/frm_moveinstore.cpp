@@ -248,12 +248,12 @@ void Tfrmmoveinstore::ClearHead()
 
 bool Tfrmmoveinstore::CheckHead()
 {
-    if (!CheckStoreRoomCodeName(FSourceCode, edtycck->text())) {
+    if (!CheckStoreRoomCodeName(MainConnection(), FSourceCode, edtycck->text())) {
         ShowError(QStringLiteral("移出仓库编码和名称为空或不一致"));
         edtycck->setFocus();
         return false;
     }
-    if (!CheckStoreRoomCodeName(FTargetCode, edtyrck->text())) {
+    if (!CheckStoreRoomCodeName(MainConnection(), FTargetCode, edtyrck->text())) {
         ShowError(QStringLiteral("移入仓库编码和名称为空或不一致"));
         edtyrck->setFocus();
         return false;
@@ -279,13 +279,13 @@ void Tfrmmoveinstore::FillHeadFields(const QString &number, const QString &remar
 
 TServiceResult Tfrmmoveinstore::SaveLines(const TBillEditState &edit)
 {
-    return SaveMoveBill(FBill->Records, edit);
+    return SaveMoveBill(MainConnection(), FBill->Records, edit);
 }
 
 bool Tfrmmoveinstore::LoadLines(const QString &number, QByteArray *stamp)
 {
     TmoveStoreRecords lines;
-    if (!LoadBillForChange(number, lines, stamp))
+    if (!LoadBillForChange(MainConnection(), number, lines, stamp))
         return false;
     ClearBill();
     FBill->Records = lines;

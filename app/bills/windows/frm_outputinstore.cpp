@@ -289,8 +289,8 @@ void Tfrmoutputinstore::BatchEnter()
         if (l.line && ShowBatchList())
             return;
     } else if (l.line && !l.line->f_clbm.isEmpty() && !FStoreCode.isEmpty()
-               && IsBatchExpired(FStoreCode, l.line->f_clbm, FBill->Records.GetItem(row - 1)->f_cwbm, edtCELLS->text().trimmed(),
-                                 GetCurrentDateTime().date())) {
+               && IsBatchExpired(MainConnection(), FStoreCode, l.line->f_clbm, FBill->Records.GetItem(row - 1)->f_cwbm,
+                                 edtCELLS->text().trimmed(), GetCurrentDateTime(MainConnection()).date())) {
         // Only a notice: an expired batch may still be issued.
         ShowNotice(QStringLiteral("该材料已过期,你想领用吗？"));
         if (IsClosed())
@@ -304,7 +304,7 @@ void Tfrmoutputinstore::BatchEnter()
 bool Tfrmoutputinstore::ShowBatchList()
 {
     const ToutStoreRecord &l = *FBill->Records.GetItem(FCurRow - 1);
-    const QStringList batches = GetStoreBatches(FStoreCode, l.f_clbm, l.f_cwbm, g_bUsePosition);
+    const QStringList batches = GetStoreBatches(MainConnection(), FStoreCode, l.f_clbm, l.f_cwbm, g_bUsePosition);
     if (batches.isEmpty())
         return false;
     lbxBatch->clear();
@@ -408,10 +408,10 @@ bool Tfrmoutputinstore::CheckHead()
         QLineEdit *focus;
     };
     const Test tests[] = {
-        {!CheckDepartmentCodeName(FDeptCode, edtlybm->text()), "领料部门编码和名称为空或不一致", edtlybm},
-        {!CheckStoreRoomCodeName(FStoreCode, edtckmc->text()), "仓库编码和名称为空或不一致", edtckmc},
-        {!CheckMaterialManCodeName(FMaterialManCode, edtcly->text()), "材料员编码和名称为空或不一致", edtcly},
-        {!CheckOutStyleCodeName(FOutTypeCode, edtcklx->text()), "出库类型编码和名称为空或不一致", edtcklx},
+        {!CheckDepartmentCodeName(MainConnection(), FDeptCode, edtlybm->text()), "领料部门编码和名称为空或不一致", edtlybm},
+        {!CheckStoreRoomCodeName(MainConnection(), FStoreCode, edtckmc->text()), "仓库编码和名称为空或不一致", edtckmc},
+        {!CheckMaterialManCodeName(MainConnection(), FMaterialManCode, edtcly->text()), "材料员编码和名称为空或不一致", edtcly},
+        {!CheckOutStyleCodeName(MainConnection(), FOutTypeCode, edtcklx->text()), "出库类型编码和名称为空或不一致", edtcklx},
     };
     for (const Test &t : tests) {
         if (!t.failed)
@@ -462,7 +462,7 @@ bool Tfrmoutputinstore::CheckAfterFill()
 {
     for (int i = 0; i < FBill->Records.GetCount(); ++i) {
         const ToutStoreRecord &l = *FBill->Records.GetItem(i);
-        if (l.f_bzsl < 0 && !OperatorMayIssueNegative(g_sOperatorCode)) {
+        if (l.f_bzsl < 0 && !OperatorMayIssueNegative(MainConnection(), g_sOperatorCode)) {
             ShowNotice(NegativeIssueRefusal());
             return false;
         }
@@ -477,13 +477,13 @@ bool Tfrmoutputinstore::CheckAfterFill()
 
 TServiceResult Tfrmoutputinstore::SaveLines(const TBillEditState &edit)
 {
-    return SaveOutStoreBill(FBill->Records, edit);
+    return SaveOutStoreBill(MainConnection(), FBill->Records, edit);
 }
 
 bool Tfrmoutputinstore::LoadLines(const QString &number, QByteArray *stamp)
 {
     ToutStoreRecords lines;
-    if (!LoadBillForChange(number, lines, stamp))
+    if (!LoadBillForChange(MainConnection(), number, lines, stamp))
         return false;
     ClearBill();
     FBill->Records = lines;
@@ -528,5 +528,5 @@ QStringList Tfrmoutputinstore::PrintHead()
 
 QList<QStringList> Tfrmoutputinstore::PrintLines()
 {
-    return OutStorePrintLines(FBill->Records);
+    return OutStorePrintLines(MainConnection(), FBill->Records);
 }

@@ -48,7 +48,7 @@ void RunBillBatchPrint(QWidget *owner, QTimer *timer, const QString &tableSuffix
     } off{timer};
     // The bills printed to files say once, at the end, where they went.
     TSorrelPrintRun run;
-    for (const QString &number : BillNumbersInRange(tableSuffix, first, last)) {
+    for (const QString &number : BillNumbersInRange(MainConnection(), tableSuffix, first, last)) {
         if (printOne(number) && !timer->isActive())
             timer->start();
     }

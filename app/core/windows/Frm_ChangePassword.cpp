@@ -73,7 +73,8 @@ void TFrmChangePassWord::FormShow()
 
 void TFrmChangePassWord::BitBtn1Click()
 {
-    const PasswordChangeResult result = ChangeOwnPassword(edtOldpassword->text(), edtNewPassword->text(), edtAffirmPassWord->text());
+    const PasswordChangeResult result = ChangeOwnPassword(edtOldpassword->text(), edtNewPassword->text(), edtAffirmPassWord->text(),
+                                                          MainConnection());
     if (!result.done) {
         mv::messageBox(result.message, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         done(mrNo);

@@ -66,8 +66,8 @@ TFrmLogin::~TFrmLogin() = default;
 void TFrmLogin::FormShow()
 {
     edtbm->clear();
-    edtbm->addItems(LoginOperatorCodes());
-    if (ReadFirstRun()) {
+    edtbm->addItems(LoginOperatorCodes(MainConnection()));
+    if (ReadFirstRun(MainConnection())) {
         edtbm->setEditText(QStringLiteral(MV_PRESET_OPERATOR));
         edtKl->setText(QStringLiteral(MV_PRESET_PASSWORD));
         btnOK->setFocus();
@@ -80,7 +80,7 @@ void TFrmLogin::FormShow()
 
 void TFrmLogin::btnOKClick()
 {
-    const LoginResult result = CheckOperatorLogin(edtbm->currentText(), edtKl->text());
+    const LoginResult result = CheckOperatorLogin(edtbm->currentText(), edtKl->text(), MainConnection());
     if (!result.accepted()) {
         mv::messageBox(result.message, kCaption, mv::MB_OK, mv::MB_ICONERROR, this);
         done(mrNo);

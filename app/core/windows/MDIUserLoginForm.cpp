@@ -14,7 +14,7 @@
 bool CheckDataVersion()
 {
     QString data;
-    DataVersionState state = CompareDataVersion(&data);
+    DataVersionState state = CompareDataVersion(MainConnection(), &data);
     // A version that cannot be read cannot be compared: the program does not guess whether
     // it may work on such data.
     if (state == DataVersionState::Unreadable) {
@@ -28,7 +28,7 @@ bool CheckDataVersion()
             RequestProgramEnd(false);
             return false;
         }
-        state = CompareDataVersion(&data);
+        state = CompareDataVersion(MainConnection(), &data);
     }
     if (state == DataVersionState::Newer) {
         mv::messageBox(QStringLiteral("当前程序的版本(") + g_sProgramVersion + QStringLiteral(")低于数据版本(") + data
@@ -43,11 +43,11 @@ bool CheckDataVersion()
 void RunOperatorLogin(int)
 {
     // Without a database there is nobody to log in; the commands say so themselves.
-    if (!DatabaseIsOpen()) {
+    if (!DatabaseIsOpen(MainConnection())) {
         ShowNoDatabaseMessage();
         return;
     }
-    LoadSysParams();
+    LoadSysParams(MainConnection());
     if (!CheckDataVersion())
         return;
     if (!FrmLogin)
@@ -84,5 +84,5 @@ void OpenOperatorManagement(const QString &rightCode)
     if (!FrmOpPower)
         FrmOpPower = new TFrmOpPower(nullptr);
     ShowWorkWindow(FrmOpPower);
-    LogFunctionEnter(rightCode);
+    LogFunctionEnter(MainConnection(), rightCode);
 }

@@ -74,7 +74,7 @@ void TEditOpForm::FormShow()
     const QString code = OpNoEdit->text().trimmed();
     if (code.isEmpty())
         return;
-    const auto permissions = OperatorAdmin::Permissions(g_sCurPeriod, code);
+    const auto permissions = OperatorAdmin::Permissions(MainConnection(), g_sCurPeriod, code);
     if (!permissions)
         return;
     CheckBox1->setChecked(permissions->first);
@@ -101,7 +101,7 @@ void TEditOpForm::OplsdeditLookup()
 
 void TEditOpForm::BitBtn1Click()
 {
-    if (!OperatorAdmin::StoreRoomExists(g_sCurPeriod, Oplsdedit->text().trimmed())) {
+    if (!OperatorAdmin::StoreRoomExists(MainConnection(), g_sCurPeriod, Oplsdedit->text().trimmed())) {
         mv::messageBox(QStringLiteral("无效的仓库编码！"), QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         Oplsdedit->setFocus();
         return;

@@ -293,7 +293,7 @@ void TFrmQuarnTovka::FormActivate()
                 ending = true;
                 return;
             }
-            UpgradeSchema();
+            UpgradeSchema(MainConnection());
             LoginIfNeeded();
         },
         this);
@@ -442,7 +442,7 @@ QString TFrmQuarnTovka::GetActionRightCode(QObject *sender) const
     // Without a database there is nothing to look up; the rights check then says so.
     if (!DM || !DM->g_conn.isOpen())
         return QString();
-    return GetRightCodeByName(action->text().trimmed());
+    return GetRightCodeByName(MainConnection(), action->text().trimmed());
 }
 
 void TFrmQuarnTovka::ActionExecute(QAction *action)

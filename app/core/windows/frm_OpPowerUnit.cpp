@@ -130,7 +130,7 @@ TFrmOpPower::~TFrmOpPower() = default;
 
 void TFrmOpPower::FormCreate()
 {
-    OperatorAdmin::ReseedRights();
+    OperatorAdmin::ReseedRights(MainConnection());
     m_current.clear();
     LoadOperatorList();
     BuildRightsTree();
@@ -190,7 +190,7 @@ void TFrmOpPower::LoadOperatorList()
     const QSignalBlocker block(OpListView);
     OpListView->setRowCount(0);
     try {
-        for (const TOperatorRow &op : OperatorAdmin::ListOperators(g_sCurPeriod)) {
+        for (const TOperatorRow &op : OperatorAdmin::ListOperators(MainConnection(), g_sCurPeriod)) {
             const int row = OpListView->rowCount();
             OpListView->insertRow(row);
             OpListView->setItem(row, 0, new QTableWidgetItem(op.code));
@@ -207,7 +207,7 @@ void TFrmOpPower::LoadOperatorRights(const QString &code)
 {
     QSet<QString> names;
     try {
-        names = OperatorAdmin::RightNames(code);
+        names = OperatorAdmin::RightNames(MainConnection(), code);
     } catch (const std::exception &) {
         mv::messageBox(QStringLiteral("操作员权限初始化失败!"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
         return;
@@ -228,7 +228,7 @@ bool TFrmOpPower::SaveOperatorRights(const QString &code)
             if (node->parent() && node->checkState(0) != Qt::Unchecked)
                 names.append(node->text(0));
         });
-    const TServiceResult result = OperatorAdmin::SaveRights(code, names);
+    const TServiceResult result = OperatorAdmin::SaveRights(MainConnection(), code, names);
     if (!result.ok())
         mv::messageBox(result.message, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
     return result.ok();
@@ -236,17 +236,17 @@ bool TFrmOpPower::SaveOperatorRights(const QString &code)
 
 bool TFrmOpPower::TableHasRowsFor(const QString &table, const QString &code, const QString &column)
 {
-    return OperatorAdmin::TableHasRowsFor(g_sCurPeriod, table, code, column);
+    return OperatorAdmin::TableHasRowsFor(MainConnection(), g_sCurPeriod, table, code, column);
 }
 
 bool TFrmOpPower::CanDeleteOperator(const QString &code)
 {
-    return OperatorAdmin::CanDeleteOperator(g_sCurPeriod, code);
+    return OperatorAdmin::CanDeleteOperator(MainConnection(), g_sCurPeriod, code);
 }
 
 bool TFrmOpPower::StoreRoomExists(const QString &code)
 {
-    return OperatorAdmin::StoreRoomExists(g_sCurPeriod, code);
+    return OperatorAdmin::StoreRoomExists(MainConnection(), g_sCurPeriod, code);
 }
 
 int TFrmOpPower::selectedRow() const
@@ -344,7 +344,7 @@ void TFrmOpPower::btnAddClick()
     dialog.FormShow();
     if (mv::execDialog(&dialog) != QDialog::Accepted)
         return;
-    const TServiceResult result = OperatorAdmin::AddOperator(g_sCurPeriod, dialog.Entry());
+    const TServiceResult result = OperatorAdmin::AddOperator(MainConnection(), g_sCurPeriod, dialog.Entry());
     if (!result.ok())
         ShowApplicationError(result.message, this);
     LoadOperatorList();
@@ -367,7 +367,7 @@ void TFrmOpPower::btnModifyClick()
     dialog.FormShow();
     if (mv::execDialog(&dialog) != QDialog::Accepted)
         return;
-    const TServiceResult result = OperatorAdmin::ChangeOperator(g_sCurPeriod, dialog.Entry());
+    const TServiceResult result = OperatorAdmin::ChangeOperator(MainConnection(), g_sCurPeriod, dialog.Entry());
     if (!result.ok())
         ShowApplicationError(result.message, this);
     LoadOperatorList();
@@ -386,7 +386,7 @@ void TFrmOpPower::btnDeleteClick()
                        mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this)
         != mv::IDYES)
         return;
-    const TServiceResult result = OperatorAdmin::DeleteOperator(g_sCurPeriod, code, true);
+    const TServiceResult result = OperatorAdmin::DeleteOperator(MainConnection(), g_sCurPeriod, code, true);
     if (result.status == TServiceResult::Refused) {
         mv::messageBox(result.message, QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         return;
@@ -408,7 +408,7 @@ void TFrmOpPower::btnClearClick()
                        QStringLiteral("询问"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this)
         != mv::IDYES)
         return;
-    const TServiceResult result = OperatorAdmin::ClearPassword(g_sCurPeriod, code);
+    const TServiceResult result = OperatorAdmin::ClearPassword(MainConnection(), g_sCurPeriod, code);
     if (!result.ok())
         ShowApplicationError(result.message, this);
 }
@@ -422,7 +422,7 @@ void TFrmOpPower::closeEvent(QCloseEvent *event)
 {
     if (!m_current.isEmpty() && m_current != QLatin1String(MV_PRESET_OPERATOR))
         GuardedCall([this] { SaveOperatorRights(m_current); }, this);
-    GuardedCall([this] { LogFunctionExit(GetRightCodeByName(windowTitle())); }, this);
+    GuardedCall([this] { LogFunctionExit(MainConnection(), GetRightCodeByName(MainConnection(), windowTitle())); }, this);
     m_current.clear();
     event->accept();
 }

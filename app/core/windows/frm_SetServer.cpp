@@ -284,7 +284,7 @@ bool ShowServerSettingsDialog(bool creating)
     if (!FrmSetServer)
         FrmSetServer = new TFrmSetServer(nullptr);
     FrmSetServer->SetCreating(creating);
-    FrmSetServer->TryOnOk = &TryServerSettings;
+    FrmSetServer->TryOnOk = [](bool startConfirmed) { return TryServerSettings(MainConnection(), startConfirmed); };
     const int result = mv::execDialog(FrmSetServer);
     delete FrmSetServer.data();
     return result == QDialog::Accepted;

@@ -21,7 +21,7 @@ void ShowUserMessageOver(const TUserMessage &message, QWidget *owner)
 
 bool CheckRight(const QString &rightCode)
 {
-    return CheckRight(rightCode, ShowUserMessage);
+    return CheckRight(MainConnection(), rightCode, ShowUserMessage);
 }
 
 void ShowNoDatabaseMessage()
@@ -31,10 +31,10 @@ void ShowNoDatabaseMessage()
 
 bool OpenDatabase()
 {
-    return OpenDatabase(ShowUserMessage);
+    return OpenDatabase(MainConnection(), ShowUserMessage);
 }
 
 bool DropDatabase(const QString &name)
 {
-    return DropDatabase(name, ShowUserMessage);
+    return DropDatabase(MainConnection(), name, ShowUserMessage);
 }

@@ -31,7 +31,7 @@ void OpenWorkWindow(QPointer<Form> &window, const QString &rightCode)
     if (!window) {
         window = new Form(nullptr);
         window->RightCode = rightCode;
-        LogFunctionEnter(rightCode);
+        LogFunctionEnter(MainConnection(), rightCode);
     }
     ShowWorkWindow(window);
 }
@@ -46,7 +46,7 @@ void OpenModalWindow(QPointer<Form> &holder, const QString &rightCode)
         return;
     std::unique_ptr<Form> window(new Form(nullptr));
     holder = window.get();
-    LogFunctionEnter(rightCode);
+    LogFunctionEnter(MainConnection(), rightCode);
     struct Clear {
         QPointer<Form> &holder;
         ~Clear() { holder = nullptr; }

@@ -130,7 +130,7 @@ void TfrmCsSetup::ListStores()
 {
     lboxNo->clear();
     try {
-        for (const TLsdRecord &r : ReadStoreRooms(g_sCompanyCode))
+        for (const TLsdRecord &r : ReadStoreRooms(g_sCompanyCode, MainConnection()))
             lboxNo->addItem(r.Ckbm + kGap + r.Ckmc);
     } catch (const mv::DbError &e) {
         mv::showError(DatabaseFailureReason(e), QStringLiteral("错误"), this);
@@ -149,7 +149,7 @@ void TfrmCsSetup::TakeChosenStores()
         const QString code = gap < 0 ? line : line.left(gap);
         TLsdRecord r;
         // A store room deleted meanwhile adds nothing.
-        if (ReadStoreRoom(code, r))
+        if (ReadStoreRoom(code, r, MainConnection()))
             chosen.append(r);
     }
     m_stores.Clear();

@@ -60,6 +60,7 @@ TfrmPOSCom::TfrmPOSCom(bool headOffice, const QString &folder, QWidget *parent) 
     State.Role = headOffice ? QStringLiteral("0") : QStringLiteral("1");
     Session = new ExchangeSession(State.Role, folder.isEmpty() ? ExchangeProgramFolder() : folder, this);
     Session->stores = &State.Stores;
+    Session->connection = &MainConnection();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -122,7 +123,7 @@ void TfrmPOSCom::FormCreate()
     Session->makeFolders();
     Session->ownStoreCode = g_sCompanyCode;
     if (!State.isBranch()) {
-        LoadStoreList(g_sCompanyCode, State.Stores);
+        LoadStoreList(g_sCompanyCode, State.Stores, MainConnection());
         ArchiveTableList = ReadCommTableChoice(CommIniPath(), 0);
         BusinessTableList = ReadCommTableChoice(CommIniPath(), 1);
         if (const TLsdRecord *first = State.Stores.GetLsdRecord(0)) {
@@ -311,7 +312,7 @@ void TfrmPOSCom::btnHandDownClick()
     bool ok = false;
     {
         WaitCursor wait;
-        ok = BuildTransferPackage(start, end, list, Session->path(ExchangeFile::SendTables), folder).ok;
+        ok = BuildTransferPackage(start, end, list, Session->path(ExchangeFile::SendTables), folder, MainConnection()).ok;
     }
     mv::messageBox(ok ? QStringLiteral("数据下载成功") : QStringLiteral("数据下载失败"), QStringLiteral("提示"), mv::MB_OK,
                    mv::MB_ICONINFORMATION, this);
@@ -356,7 +357,7 @@ void TfrmPOSCom::btnHandLoadClick()
         WaitCursor wait;
         const QString tables = Session->path(ExchangeFile::RecvTables);
         UnpackTransferPackage(packageFolder, tables);
-        const TransferResult r = LoadTransferPackage(code, tables);
+        const TransferResult r = LoadTransferPackage(code, tables, MainConnection());
         for (const QString &l : r.log)
             AddLog(l);
         // Why the load failed goes to the log, as the exchange's own loads put it there.
@@ -389,7 +390,7 @@ void TfrmPOSCom::FormClose()
     Session->closeLines();
     AddLog(line(QStringLiteral("删除临时文件......")));
     Session->removeFolders();
-    LogFunctionExit(GetRightCodeByName(windowTitle()));
+    LogFunctionExit(MainConnection(), GetRightCodeByName(MainConnection(), windowTitle()));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -404,7 +405,7 @@ void openComForm(const QString &rightCode, bool headOffice)
     if (!frmPOSCom) {
         frmPOSCom = new TfrmPOSCom(HeadOfficeMode);
         frmPOSCom->setWindowTitle(headOffice ? QStringLiteral("总部数据通讯") : QStringLiteral("分仓库数据通讯"));
-        LogFunctionEnter(rightCode);
+        LogFunctionEnter(MainConnection(), rightCode);
     }
     ShowWorkWindow(frmPOSCom);
 }

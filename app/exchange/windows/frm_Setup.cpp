@@ -250,7 +250,7 @@ void TfrmSetup::hbtnOneClick()
         setStoreControlsEnabled(true);
     }
     try {
-        LoadStoreList(QString(), m_state.Stores);
+        LoadStoreList(QString(), m_state.Stores, MainConnection());
     } catch (const mv::DbError &e) {
         mv::showError(DatabaseFailureReason(e), QStringLiteral("错误"), this);
     }

@@ -19,7 +19,7 @@ void openWindow(QPointer<Form> &window, const QString &rightCode, bool log)
     if (!window) {
         window = new Form(nullptr);
         if (log)
-            LogFunctionEnter(rightCode);
+            LogFunctionEnter(MainConnection(), rightCode);
     }
     ShowWorkWindow(window);
 }

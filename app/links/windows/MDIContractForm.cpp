@@ -29,14 +29,14 @@ void OpenContractWindow(const QString &rightCode, const std::function<void(dorve
 {
     if (!CheckRight(rightCode))
         return;
-    LogFunctionEnter(rightCode);
+    LogFunctionEnter(MainConnection(), rightCode);
     {
         // The object goes when the call returns, and on the way out of an error too.
         const std::unique_ptr<dorvell::clsContract> contract = NewContractObject();
         PrepareContractCall();
         call(*contract, *ContractCallConnection, ContractCallRect);
     }
-    LogFunctionExit(rightCode);
+    LogFunctionExit(MainConnection(), rightCode);
 }
 
 } // namespace

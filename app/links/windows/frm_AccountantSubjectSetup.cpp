@@ -302,7 +302,7 @@ void TFrmAccountantSubjectSetup::FormClose()
     m_lookupPending = false;
     EditorToCell();
     LeaveRow(Page(), m_row);
-    LogFunctionExit(GetRightCodeByName(windowTitle()));
+    LogFunctionExit(MainConnection(), GetRightCodeByName(MainConnection(), windowTitle()));
 }
 
 // ---------------------------------------------------------------------------------------

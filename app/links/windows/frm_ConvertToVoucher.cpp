@@ -35,7 +35,7 @@ TfrmConvertToVoucher::TfrmConvertToVoucher(QWidget *parent) : TWorkWindow(parent
     edtEndDate = new QLineEdit(range);
     for (QLineEdit *e : {edtBeginDate, edtEndDate}) {
         e->setInputMask(QStringLiteral("9999.99.99;_"));
-        e->setText(GetTodayText());
+        e->setText(GetTodayText(MainConnection()));
     }
     btnBeginDate = new QPushButton(QStringLiteral("..."), range);
     btnEndDate = new QPushButton(QStringLiteral("..."), range);
@@ -91,7 +91,7 @@ TfrmConvertToVoucher::TfrmConvertToVoucher(QWidget *parent) : TWorkWindow(parent
     } else if (!links::CanConnectAccountSystem(s)) {
         mv::showWarning(QStringLiteral("无法连接会计软件数据库,请重新设定"), QStringLiteral("提示"), this);
     } else {
-        LogFunctionEnter(GetRightCodeByName(windowTitle()));
+        LogFunctionEnter(MainConnection(), GetRightCodeByName(MainConnection(), windowTitle()));
     }
 }
 
@@ -158,5 +158,5 @@ void TfrmConvertToVoucher::btnCancelClick()
 
 void TfrmConvertToVoucher::FormClose()
 {
-    LogFunctionExit(GetRightCodeByName(windowTitle()));
+    LogFunctionExit(MainConnection(), GetRightCodeByName(MainConnection(), windowTitle()));
 }

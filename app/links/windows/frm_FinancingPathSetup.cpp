@@ -243,7 +243,7 @@ void TFrmFinancingPathSetup::btncancelClick()
 
 void TFrmFinancingPathSetup::FormClose()
 {
-    LogFunctionExit(GetRightCodeByName(windowTitle()));
+    LogFunctionExit(MainConnection(), GetRightCodeByName(MainConnection(), windowTitle()));
 }
 
 bool TFrmFinancingPathSetup::eventFilter(QObject *watched, QEvent *event)

@@ -176,7 +176,7 @@ void OpenReconnectForm(const QString &)
     // data keeps every window, the connection and the operator as they are.
     if (FrmQuarnTovka && !FrmQuarnTovka->CloseWorkWindows())
         return;
-    while (!ConnectSqlServer()) {
+    while (!ConnectSqlServer(MainConnection())) {
         // The server was reached with these values, yet its database was not: the user learns
         // why before the dialog comes back.
         ShowUserMessage({ServerFailureMessage(LastServerFailure()), QStringLiteral("错误"), TUserMessage::Error});
@@ -199,7 +199,7 @@ void OpenBillLayoutDesign(const QString &rightCode)
 {
     if (!CheckRight(rightCode))
         return;
-    LogFunctionEnter(rightCode);
+    LogFunctionEnter(MainConnection(), rightCode);
     if (!MainConnection().isOpen())
         OpenDatabase();
     InitPrintSourceData(MainConnection());
@@ -207,5 +207,5 @@ void OpenBillLayoutDesign(const QString &rightCode)
     auto sorrel = std::make_unique<TclsSorrel>();
     sorrel->SetConnection(&MainConnection());
     sorrel->Design();
-    LogFunctionExit(rightCode);
+    LogFunctionExit(MainConnection(), rightCode);
 }

@@ -56,7 +56,7 @@ TfrmUpdate::TfrmUpdate(QWidget *parent) : QDialog(parent)
 
 void TfrmUpdate::FormShow()
 {
-    m_dataVersion = GetSysParam(QStringLiteral("SJKBBH"));
+    m_dataVersion = GetSysParam(QStringLiteral("SJKBBH"), MainConnection());
     Label1->setText(QStringLiteral("当前程序的版本(") + g_sProgramVersion + QStringLiteral(")与数据版本(") + m_dataVersion
                     + QStringLiteral(")不一致"));
 }

@@ -24,7 +24,7 @@ namespace {
 
 QString todayText()
 {
-    return GetCurrentDateTime().date().toString(QStringLiteral("yyyyMMdd"));
+    return GetCurrentDateTime(MainConnection()).date().toString(QStringLiteral("yyyyMMdd"));
 }
 
 } // namespace
@@ -119,7 +119,7 @@ void TFrmCarry::FormShow()
     m_shownNext = m_nextPeriod;
     edtCurPhase->setText(PeriodText(m_oldPeriod));
     edtNextPhase->setText(PeriodText(m_nextPeriod));
-    edtCarryDate->setText(FormatYMDText(ProposedCarryDate(m_oldPeriod, today), QStringLiteral(".")));
+    edtCarryDate->setText(FormatYMDText(ProposedCarryDate(m_oldPeriod, today, MainConnection()), QStringLiteral(".")));
 }
 
 void TFrmCarry::FormClose()
@@ -139,7 +139,7 @@ void TFrmCarry::sptDateClick()
 
 bool TFrmCarry::CheckOtherConnections()
 {
-    const QStringList hosts = OtherDesktopHosts();
+    const QStringList hosts = OtherDesktopHosts(MainConnection());
     if (hosts.isEmpty())
         return true;
     return mv::messageBox(OtherDesktopsQuestion(hosts), QStringLiteral("信息"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this)
@@ -158,7 +158,7 @@ void TFrmCarry::BitBtn1Click()
     if (!CheckOtherConnections())
         return;
     m_carryDate = KeepDigitsOnly(edtCarryDate->text());
-    if (!ValidateCarryDate(m_carryDate, m_oldPeriod, todayText())) {
+    if (!ValidateCarryDate(m_carryDate, m_oldPeriod, todayText(), MainConnection())) {
         mv::messageBox(QStringLiteral("结转日期无效！"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         return;
     }
@@ -173,7 +173,7 @@ void TFrmCarry::BitBtn1Click()
     if (mv::messageBox(question, QStringLiteral("信息"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONINFORMATION, this) != mv::IDYES)
         return;
     setRunning(true);
-    const TCarryResult result = CarryOverPeriod(m_oldPeriod, m_nextPeriod, m_carryDate,
+    const TCarryResult result = CarryOverPeriod(MainConnection(), m_oldPeriod, m_nextPeriod, m_carryDate,
                                                 [this](int p, const QString &s) { showProgress(p, s); });
     setRunning(false);
     showOutcome(result.ok, result.status);
@@ -200,14 +200,15 @@ void TFrmCarry::BitBtn3Click()
     if (!CheckOtherConnections())
         return;
     const QString current = g_sCurPeriod;
-    const QString previous = PreviousPeriod(current);
+    const QString previous = PreviousPeriod(current, MainConnection());
     if (previous.isEmpty()) {
         mv::messageBox(QStringLiteral("  当前期已经是第一期!  "), QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
     } else if (mv::messageBox(CarryBackQuestion(previous), QStringLiteral("信息"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONINFORMATION,
                               this)
                == mv::IDYES) {
         setRunning(true);
-        const TCarryResult result = CarryBackPeriod(current, previous, [this](int p, const QString &s) { showProgress(p, s); });
+        const TCarryResult result = CarryBackPeriod(MainConnection(), current, previous,
+                                                    [this](int p, const QString &s) { showProgress(p, s); });
         setRunning(false);
         if (!result.tableMessage.isEmpty())
             mv::messageBox(result.tableMessage, QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, this);

@@ -87,7 +87,7 @@ void TfrmClearOldData::FormActivate()
 
 void TfrmClearOldData::ListOldPeriods()
 {
-    const QList<TOldPeriod> periods = ::ListOldPeriods(ClearCutoffDate(GetCurrentDateTime().date()));
+    const QList<TOldPeriod> periods = ::ListOldPeriods(ClearCutoffDate(GetCurrentDateTime(MainConnection()).date()), MainConnection());
     m_adjusting = true;
     lv->clear();
     for (const TOldPeriod &p : periods) {
@@ -126,7 +126,7 @@ QStringList TfrmClearOldData::TickedPeriods() const
 
 void TfrmClearOldData::Button1Click()
 {
-    m_tableNames = GetTableNames();
+    m_tableNames = GetTableNames(MainConnection());
     const QStringList periods = TickedPeriods();
     pb->setMinimum(0);
     pb->setValue(0);
@@ -145,8 +145,8 @@ void TfrmClearOldData::Button1Click()
             f->Button2->setEnabled(true);
         }
     } enable{this};
-    const TServiceResult r = ClearOldPeriods(periods, ClearCutoffDate(GetCurrentDateTime().date()), m_tableNames,
-                                             [this](const QString &status) {
+    const TServiceResult r = ClearOldPeriods(MainConnection(), periods, ClearCutoffDate(GetCurrentDateTime(MainConnection()).date()),
+                                             m_tableNames, [this](const QString &status) {
                                                  pb->setValue(pb->value() + 1);
                                                  if (!status.isEmpty()) {
                                                      Label1->setText(status);

@@ -33,7 +33,7 @@ void TfrmDataBackup::BitBtn1Click()
     }
     WriteBackupFolder(QStringLiteral("PATH"), edtPath->text());
     const TBackupResult r = BackupPeriodData(
-        QDir::fromNativeSeparators(edtPath->text()), start.code(), end.code(),
+        MainConnection(), QDir::fromNativeSeparators(edtPath->text()), start.code(), end.code(),
         [this](const QString &period) {
             // An old archive goes only on a deliberate 是: 否 is the default.
             return mv::messageBox(QStringLiteral("备份期") + period + QStringLiteral("的备份数据已存在，是否覆盖？"),

@@ -101,9 +101,10 @@ void TfrmDataRestore::BitBtn1Click()
         ProgressBar1->setValue(qMin(100, ++position));
         ProgressBar1->repaint();
     };
-    const TRestoreResult r = CheckBox1->isChecked() ? RestoreArchiveOnly(QDir::fromNativeSeparators(Edit2->text()), g_sCurPeriod, step)
-                                                    : RestorePeriodData(QDir::fromNativeSeparators(edtBackupPath->text()), start.code(),
-                                                                        end.code(), CheckBox2->isChecked(), g_sCurPeriod, step);
+    const TRestoreResult r = CheckBox1->isChecked()
+                                 ? RestoreArchiveOnly(MainConnection(), QDir::fromNativeSeparators(Edit2->text()), g_sCurPeriod, step)
+                                 : RestorePeriodData(MainConnection(), QDir::fromNativeSeparators(edtBackupPath->text()), start.code(),
+                                                     end.code(), CheckBox2->isChecked(), g_sCurPeriod, step);
     ProgressBar1->hide();
     if (!r.ok) {
         if (!r.message.isEmpty())

@@ -104,7 +104,7 @@ void TfrmExportPrintScheme::BitBtn1Click()
     for (const auto &k : kinds) {
         if (!k.box->isChecked())
             continue;
-        const TSchemePackageResult r = ExportPrintSchemePackage(k.kind, QDir::fromNativeSeparators(folder), today);
+        const TSchemePackageResult r = ExportPrintSchemePackage(k.kind, QDir::fromNativeSeparators(folder), today, MainConnection());
         if (!r.ok) {
             // A second kind is not exported after a failure.
             mv::showError(r.message);
@@ -160,7 +160,7 @@ void TfrmInportPrintScheme::BitBtn1Click()
         Edit1->setFocus();
         return;
     }
-    const TSchemePackageResult r = ImportPrintSchemePackage(QDir::fromNativeSeparators(file));
+    const TSchemePackageResult r = ImportPrintSchemePackage(QDir::fromNativeSeparators(file), MainConnection());
     if (!r.ok && !r.message.isEmpty())
         mv::showError(r.message);
     mv::showInfo(QStringLiteral("导入") + word + (r.ok ? QStringLiteral("打印方案成功！") : QStringLiteral("打印方案失败！")));

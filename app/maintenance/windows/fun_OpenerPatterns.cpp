@@ -27,9 +27,9 @@ void RunLoggedAroundModal(const QString &rightCode, const TDialogSource &window)
 {
     if (!CheckRight(rightCode))
         return;
-    LogFunctionEnter(rightCode);
+    LogFunctionEnter(MainConnection(), rightCode);
     showModalOnce(window());
-    LogFunctionExit(rightCode);
+    LogFunctionExit(MainConnection(), rightCode);
 }
 
 void RunWindowLogsExit(const QString &rightCode, const TDialogSource &existing, const TDialogSource &create)
@@ -39,7 +39,7 @@ void RunWindowLogsExit(const QString &rightCode, const TDialogSource &existing, 
     QDialog *window = existing();
     if (!window) {
         window = create();
-        LogFunctionEnter(rightCode);
+        LogFunctionEnter(MainConnection(), rightCode);
     }
     showModalOnce(window);
 }
@@ -48,13 +48,13 @@ void RunOnePerCall(const QString &rightCode, const TDialogSource &create)
 {
     if (!CheckRight(rightCode))
         return;
-    LogFunctionEnter(rightCode);
+    LogFunctionEnter(MainConnection(), rightCode);
     {
         std::unique_ptr<QDialog> window(create());
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         mv::execDialog(window.get());
     }
-    LogFunctionExit(rightCode);
+    LogFunctionExit(MainConnection(), rightCode);
 }
 
 void RunWithoutRight(const TDialogSource &window)
@@ -64,7 +64,7 @@ void RunWithoutRight(const TDialogSource &window)
 
 void LogWindowExit(const QWidget *window)
 {
-    LogFunctionExit(GetRightCodeByName(window->windowTitle().trimmed()));
+    LogFunctionExit(MainConnection(), GetRightCodeByName(MainConnection(), window->windowTitle().trimmed()));
 }
 
 void TLogsExitDialog::done(int result)

@@ -84,8 +84,8 @@ TfrmIndentInput::TfrmIndentInput(QWidget *parent)
     ApplyInputMeans();
 
     ResetDate();
-    edtdjh->setText(ProposePurchaseBillNumber(pkIndent));
-    const QString bound = GetOperatorStoreRoomText(g_sOperatorCode);
+    edtdjh->setText(ProposePurchaseBillNumber(MainConnection(), pkIndent));
+    const QString bound = GetOperatorStoreRoomText(MainConnection(), g_sOperatorCode);
     FOperatorStore = bound.section(QLatin1Char('\\'), 0, 0);
     if (!FOperatorStore.isEmpty()) {
         FStoreCode = FOperatorStore;
@@ -200,13 +200,13 @@ bool TfrmIndentInput::checkHead()
         return RefuseHead(edtywy, "材料员不能为空！", true);
     if (edtgys->text().trimmed().isEmpty())
         return RefuseHead(edtgys, "供应商不能为空！", true);
-    if (!CheckDepartmentCodeName(FDeptCode, edtbm->text()))
+    if (!CheckDepartmentCodeName(MainConnection(), FDeptCode, edtbm->text()))
         return RefuseHead(edtbm, "部门编码和部门名称不一致，请重新录入", false);
-    if (!CheckStoreRoomCodeName(FStoreCode, edtckmc->text()))
+    if (!CheckStoreRoomCodeName(MainConnection(), FStoreCode, edtckmc->text()))
         return RefuseHead(edtckmc, "仓库编码和仓库名称不一致，请重新录入", false);
-    if (!CheckMaterialManCodeName(FClerkCode, edtywy->text()))
+    if (!CheckMaterialManCodeName(MainConnection(), FClerkCode, edtywy->text()))
         return RefuseHead(edtywy, "业务员编码和业务员名称不一致，请重新录入", false);
-    if (!CheckSupplierCodeName(FSupplierCode, edtgys->text()))
+    if (!CheckSupplierCodeName(MainConnection(), FSupplierCode, edtgys->text()))
         return RefuseHead(edtgys, "供应商编码和供应商名称不一致，请重新录入", false);
     return true;
 }
@@ -223,7 +223,7 @@ bool TfrmIndentInput::ConfirmSaveIndentBill()
         l.f_dhrq = AddDaysToDateText(date, days);
         l.f_ckbm = FOperatorStore.isEmpty() ? FStoreCode : FOperatorStore;
     }
-    if (!ShowSaveResult(SaveIndentBill(FLines, EditState())))
+    if (!ShowSaveResult(SaveIndentBill(MainConnection(), FLines, EditState())))
         return false;
     if (!FKeep)
         ClearIndentBill();
@@ -256,7 +256,7 @@ void TfrmIndentInput::LoadIndentBill(const QString &number)
 {
     TInStoreRecords lines;
     QByteArray stamp;
-    if (!LoadIndentLines(g_sCurPeriod, number, QString(), QString(), QString(), &lines, &stamp)) {
+    if (!LoadIndentLines(MainConnection(), g_sCurPeriod, number, QString(), QString(), QString(), &lines, &stamp)) {
         ShowNothingLoaded();
         return;
     }

@@ -34,7 +34,7 @@ TfrmIndentQuery::TfrmIndentQuery(QWidget *parent) : TPurchaseBrowseWindow(parent
 {
     setObjectName(QStringLiteral("frmIndentQuery"));
     buildControls();
-    StartBrowse(GetOperatorStoreRoom(g_sOperatorCode), {btnPreview, btnPrint, btnClose});
+    StartBrowse(GetOperatorStoreRoom(MainConnection(), g_sOperatorCode), {btnPreview, btnPrint, btnClose});
 }
 
 TfrmIndentQuery::~TfrmIndentQuery() = default;
@@ -122,7 +122,7 @@ bool TfrmIndentQuery::LoadIndentQueryBill(const QString &period, const QString &
 {
     TInStoreRecords lines;
     QByteArray stamp;
-    if (!LoadIndentLines(period, number, filter, dateFrom, dateTo, &lines, &stamp)) {
+    if (!LoadIndentLines(MainConnection(), period, number, filter, dateFrom, dateTo, &lines, &stamp)) {
         mv::showInfo(kNothingFound);
         return false;
     }

@@ -177,7 +177,7 @@ void ShowMoneyBill(const TMoneyBillPaper &p, int kind, const TMoneyBillShown &b)
     p.labmon->setText(b.f_djrq.mid(4, 2));
     p.labday->setText(b.f_djrq.mid(6, 2));
     // The balance of the current period, whichever period the bill comes from.
-    ShowMoneyBalance(p.edtyfzkye, GetCurrentMoneyBalance(kind, b.department, b.partner));
+    ShowMoneyBalance(p.edtyfzkye, GetCurrentMoneyBalance(MainConnection(), kind, b.department, b.partner));
 }
 
 TMoneyPrintItems MoneyPrintItemsOf(const TMoneyBillPaper &p, const QString &department, const QString &partner, const QString &maker)
@@ -262,14 +262,14 @@ TMoneyBillInputWindow::TMoneyBillInputWindow(QWidget *parent, int kind) : TWorkW
     FLookupData = std::make_unique<TDataSet>(&MainConnection());
 
     // Today, or the period's start when today lies before it.
-    const QString start = GetPeriodStartDate(g_sCurPeriod);
-    QString today = GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"));
+    const QString start = GetPeriodStartDate(MainConnection(), g_sCurPeriod);
+    QString today = GetCurrentDateTime(MainConnection()).toString(QStringLiteral("yyyyMMdd"));
     if (today < start)
         today = start;
     showDate(today);
-    P.edtdjh->setText(ProposePurchaseBillNumber(Texts.kind));
+    P.edtdjh->setText(ProposePurchaseBillNumber(MainConnection(), Texts.kind));
     if (Texts.kind == pkPayment)
-        ReadCompanyBankAccount(&FOwnBank, &FOwnAccount);
+        ReadCompanyBankAccount(MainConnection(), &FOwnBank, &FOwnAccount);
     FMakerCode = g_sOperatorCode;
     FMakerName = g_sOperatorName;
     P.Lablister->setText(FMakerName);
@@ -337,7 +337,7 @@ void TMoneyBillInputWindow::SetBillDate(const QString &text)
         return;
     }
     const QString ymd = text.mid(0, 4) + text.mid(5, 2) + text.mid(8, 2);
-    if (ymd < GetPeriodStartDate(g_sCurPeriod)) {
+    if (ymd < GetPeriodStartDate(MainConnection(), g_sCurPeriod)) {
         mv::showInfo(QStringLiteral("您选择的日期早于当前业务期的起始日期，请重新选择日期！"), QStringLiteral("提示"), this);
         return;
     }
@@ -378,7 +378,7 @@ void TMoneyBillInputWindow::LookupDepartment()
     // account, where the department has one; otherwise what was typed stays.
     if (!LookupOpen() && !FDeptInfo.f_bmbm.isEmpty() && Texts.kind == pkGathering) {
         QString bank, account;
-        if (ReadDepartmentBankAccount(FDeptInfo.f_bmbm, &bank, &account)) {
+        if (ReadDepartmentBankAccount(MainConnection(), FDeptInfo.f_bmbm, &bank, &account)) {
             P.edtbmkhh->setText(bank);
             P.edtbmzh->setText(account);
         }
@@ -445,7 +445,7 @@ void TMoneyBillInputWindow::CommitLookups()
 
 void TMoneyBillInputWindow::showBalance()
 {
-    ShowMoneyBalance(P.edtyfzkye, GetCurrentMoneyBalance(Texts.kind, FDeptCode, FPartnerCode));
+    ShowMoneyBalance(P.edtyfzkye, GetCurrentMoneyBalance(MainConnection(), Texts.kind, FDeptCode, FPartnerCode));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -479,13 +479,13 @@ bool TMoneyBillInputWindow::NewBill()
 
 int TMoneyBillInputWindow::CanModifyBill(const QString &number) const
 {
-    return CheckPurchaseBillEditable(Texts.kind, number, g_sOperatorCode);
+    return CheckPurchaseBillEditable(MainConnection(), Texts.kind, number, g_sOperatorCode);
 }
 
 bool TMoneyBillInputWindow::LoadBill(const QString &number)
 {
     TMoneyBillShown b;
-    if (!LoadMoneyBill(Texts.kind, g_sCurPeriod, number, QString(), QString(), QString(), &b)) {
+    if (!LoadMoneyBill(MainConnection(), Texts.kind, g_sCurPeriod, number, QString(), QString(), QString(), &b)) {
         mv::showInfo(Texts.entryNothingFound, QStringLiteral("提示"), this);
         return false;
     }
@@ -577,13 +577,13 @@ bool TMoneyBillInputWindow::CheckAndSaveBill(bool clearAfterSave)
     in.remark = P.edtbz->text();
     in.maker = FMakerCode;
     TMoneyBill bill;
-    const TMoneyCheck check = CheckMoneyBill(Texts.kind, in, &bill);
+    const TMoneyCheck check = CheckMoneyBill(MainConnection(), Texts.kind, in, &bill);
     if (!check.ok) {
         mv::messageBox(check.message, check.caption, mv::MB_OK, check.errorIcon ? mv::MB_ICONERROR : mv::MB_ICONINFORMATION, this);
         focusField(check.focus);
         return false;
     }
-    const TServiceResult r = SaveMoneyBillEntry(Texts.kind, bill, {FEditMode, FEditNumber, FEditStamp});
+    const TServiceResult r = SaveMoneyBillEntry(MainConnection(), Texts.kind, bill, {FEditMode, FEditNumber, FEditStamp});
     if (r.status == TServiceResult::Refused) {
         mv::messageBox(r.message, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
         return false;
@@ -779,7 +779,7 @@ void TMoneyBillInputWindow::FormClose()
 {
     // A list still open belongs to the window's panel and goes with it; its continuation is
     // dropped with the window.
-    LogFunctionExit(RightCode ? *RightCode : GetRightCodeByName(windowTitle()));
+    LogFunctionExit(MainConnection(), RightCode ? *RightCode : GetRightCodeByName(MainConnection(), windowTitle()));
     ForgetWindow();
 }
 

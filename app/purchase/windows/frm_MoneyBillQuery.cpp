@@ -79,7 +79,7 @@ bool TMoneyBillQueryWindow::LoadQueryBill(const QString &period, const QString &
                                           const QString &dateFrom)
 {
     TMoneyBillShown b;
-    if (!LoadMoneyBill(Texts.kind, period, number, dateFrom, dateTo, filter, &b)) {
+    if (!LoadMoneyBill(MainConnection(), Texts.kind, period, number, dateFrom, dateTo, filter, &b)) {
         mv::showInfo(QStringLiteral("当前查询业务期内没有符合条件的记录！"));
         return false;
     }

@@ -196,9 +196,9 @@ void TPurchaseBrowseWindow::StartBrowse(const QString &filter, const QList<QTool
     } else {
         const TPurchaseKindInfo &k = PurchaseKindInfo(m_kind);
         FPeriod = g_sCurPeriod;
-        FDateFrom = GetEarliestBillDate(FPeriod, k.dateColumn, k.suffix);
-        FDateTo = GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"));
-        FNumber = GetMaxPurchaseBillNumber(m_kind, FFilter);
+        FDateFrom = GetEarliestBillDate(MainConnection(), FPeriod, k.dateColumn, k.suffix);
+        FDateTo = GetCurrentDateTime(MainConnection()).toString(QStringLiteral("yyyyMMdd"));
+        FNumber = GetMaxPurchaseBillNumber(MainConnection(), m_kind, FFilter);
     }
     GuardedCall([this] { LoadBill(FPeriod, FNumber, FFilter, FDateTo, FDateFrom); }, this);
 }
@@ -215,22 +215,22 @@ void TPurchaseBrowseWindow::step(const QString &found, const char *endMessage)
 
 void TPurchaseBrowseWindow::StepFirst()
 {
-    step(FindFirstPurchaseBill(m_kind, FPeriod, FDateFrom, FDateTo, FFilter), "已经到达第一张单据！");
+    step(FindFirstPurchaseBill(MainConnection(), m_kind, FPeriod, FDateFrom, FDateTo, FFilter), "已经到达第一张单据！");
 }
 
 void TPurchaseBrowseWindow::StepPrior()
 {
-    step(FindPriorPurchaseBill(m_kind, FPeriod, FNumber, FDateFrom, FDateTo, FFilter), "已经到达第一张单据！");
+    step(FindPriorPurchaseBill(MainConnection(), m_kind, FPeriod, FNumber, FDateFrom, FDateTo, FFilter), "已经到达第一张单据！");
 }
 
 void TPurchaseBrowseWindow::StepNext()
 {
-    step(FindNextPurchaseBill(m_kind, FPeriod, FNumber, FDateFrom, FDateTo, FFilter), "已经到达最末张单据！");
+    step(FindNextPurchaseBill(MainConnection(), m_kind, FPeriod, FNumber, FDateFrom, FDateTo, FFilter), "已经到达最末张单据！");
 }
 
 void TPurchaseBrowseWindow::StepLast()
 {
-    step(FindLastPurchaseBill(m_kind, FPeriod, FDateFrom, FDateTo, FFilter), "已经到达最末张单据！");
+    step(FindLastPurchaseBill(MainConnection(), m_kind, FPeriod, FDateFrom, FDateTo, FFilter), "已经到达最末张单据！");
 }
 
 void TPurchaseBrowseWindow::DeleteShownBill()
@@ -251,7 +251,7 @@ void TPurchaseBrowseWindow::DeleteShownBill()
                        mv::MB_ICONQUESTION)
         != mv::IDYES)
         return;
-    const TServiceResult r = DeletePurchaseBill(m_kind, number, FStamp);
+    const TServiceResult r = DeletePurchaseBill(MainConnection(), m_kind, number, FStamp);
     if (!r.ok()) {
         // The bill stays shown, and the user learns why.
         if (r.status == TServiceResult::Refused || !r.stepMessage.isEmpty())
@@ -260,9 +260,9 @@ void TPurchaseBrowseWindow::DeleteShownBill()
             mv::showError(r.message);
         return;
     }
-    QString shown = FindNextPurchaseBill(m_kind, FPeriod, number, FDateFrom, FDateTo, FFilter);
+    QString shown = FindNextPurchaseBill(MainConnection(), m_kind, FPeriod, number, FDateFrom, FDateTo, FFilter);
     if (shown.isEmpty())
-        shown = FindLastPurchaseBill(m_kind, FPeriod, FDateFrom, FDateTo, FFilter);
+        shown = FindLastPurchaseBill(MainConnection(), m_kind, FPeriod, FDateFrom, FDateTo, FFilter);
     if (shown.isEmpty()) {
         FLines.Clear();
         FNumber.clear();
@@ -294,13 +294,13 @@ void TPurchaseBrowseWindow::FindBillByNumber()
     FDateFrom = input.begin;
     FDateTo = input.end;
     FNumber = input.number;
-    const QString periods = GetPeriodsInDateRange(FDateFrom, FDateTo);
+    const QString periods = GetPeriodsInDateRange(MainConnection(), FDateFrom, FDateTo);
     if (periods.isEmpty()) {
         mv::showInfo(QStringLiteral("查询失败！没有符合条件的记录"));
         return;
     }
     for (const QString &period : periods.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        if (PurchaseBillNumberExists(m_kind, period, FNumber)) {
+        if (PurchaseBillNumberExists(MainConnection(), m_kind, period, FNumber)) {
             FPeriod = period;
             LoadBill(FPeriod, FNumber, FFilter, FDateTo, FDateFrom);
             if (QWidget *w = FocusAfterFind())
@@ -336,7 +336,7 @@ bool TPurchaseBrowseWindow::FormKeyDown(QKeyEvent *event)
 void TPurchaseBrowseWindow::FormClose()
 {
     if (RightCode)
-        LogFunctionExit(*RightCode);
+        LogFunctionExit(MainConnection(), *RightCode);
     if (FDrillDown)
         m_drillFlag = false;
 }

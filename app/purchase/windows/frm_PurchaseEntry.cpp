@@ -83,8 +83,8 @@ void TPurchaseEntryWindow::BuildCommonHead()
 
 void TPurchaseEntryWindow::ResetDate()
 {
-    const QString start = GetPeriodStartDate(g_sCurPeriod);
-    QString today = GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"));
+    const QString start = GetPeriodStartDate(MainConnection(), g_sCurPeriod);
+    QString today = GetCurrentDateTime(MainConnection()).toString(QStringLiteral("yyyyMMdd"));
     if (today < start)
         today = start;
     edtdjrq->setText(FormatYMDText(today, QStringLiteral(".")));
@@ -94,7 +94,7 @@ void TPurchaseEntryWindow::ResetDate()
 void TPurchaseEntryWindow::SetBillDate(const QString &text)
 {
     const QString ymd = text.mid(0, 4) + text.mid(5, 2) + text.mid(8, 2);
-    if (ymd < GetPeriodStartDate(g_sCurPeriod)) {
+    if (ymd < GetPeriodStartDate(MainConnection(), g_sCurPeriod)) {
         mv::messageBox(QStringLiteral("您选择的日期早于当前业务期的起始日期，请重新选择日期！"), QStringLiteral("提示"), mv::MB_OK,
                        mv::MB_ICONINFORMATION, this);
         return;
@@ -216,7 +216,7 @@ bool TPurchaseEntryWindow::AskBillToChange(TPurchaseBillKind kind, const QString
     if (!AskStoredBillNumber(this, caption, label, tableSuffix, number))
         return false;
     QString refusal;
-    switch (CheckPurchaseBillEditable(kind, *number, g_sOperatorCode)) {
+    switch (CheckPurchaseBillEditable(MainConnection(), kind, *number, g_sOperatorCode)) {
     case -1: refusal = QStringLiteral("当前期中没有该") + caption + QStringLiteral("！"); break;
     case -2: refusal = QStringLiteral("该单据的制单人与当前登陆人不一致，不能修改！"); break;
     default: return true;

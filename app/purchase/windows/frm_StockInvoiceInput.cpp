@@ -228,7 +228,7 @@ std::function<QStringList(const TInStoreRecord &)> TfrmStockInvoiceInput::rowTex
 bool TfrmStockInvoiceInput::LoadInStoreBillIntoInvoice(const QString &number)
 {
     TInStoreRecords lines;
-    if (!LoadInStoreBillForInvoice(number, &lines))
+    if (!LoadInStoreBillForInvoice(MainConnection(), number, &lines))
         return false;
     FLines = lines;
     showHead(*FLines.GetItem(0));
@@ -263,7 +263,7 @@ void TfrmStockInvoiceInput::LoadStockInvoice(const QString &number)
 {
     TInStoreRecords lines;
     QByteArray stamp;
-    if (!LoadInvoiceLines(g_sCurPeriod, number, QString(), QString(), QString(), &lines, &stamp)) {
+    if (!LoadInvoiceLines(MainConnection(), g_sCurPeriod, number, QString(), QString(), QString(), &lines, &stamp)) {
         ShowNothingLoaded();
         return;
     }
@@ -307,11 +307,11 @@ bool TfrmStockInvoiceInput::checkHead()
         return RefuseHead(edtywy, "材料员不能为空！", true);
     if (edtgysmc->text().trimmed().isEmpty())
         return RefuseHead(edtgysmc, "供应商不能为空！", true);
-    if (!CheckDepartmentCodeName(FDeptCode, edtbm->text()))
+    if (!CheckDepartmentCodeName(MainConnection(), FDeptCode, edtbm->text()))
         return RefuseHead(edtbm, "部门编码和部门名称不一致，请重新录入", false);
-    if (!CheckMaterialManCodeName(FClerkCode, edtywy->text()))
+    if (!CheckMaterialManCodeName(MainConnection(), FClerkCode, edtywy->text()))
         return RefuseHead(edtywy, "业务员编码和业务员名称不一致，请重新录入", false);
-    if (!CheckSupplierCodeName(FSupplierCode, edtgysmc->text()))
+    if (!CheckSupplierCodeName(MainConnection(), FSupplierCode, edtgysmc->text()))
         return RefuseHead(edtgysmc, "供应商编码和供应商名称不一致，请重新录入", false);
     return true;
 }
@@ -323,7 +323,7 @@ bool TfrmStockInvoiceInput::ConfirmAndSaveStockInvoice()
     const QString date = BillDate();
     for (int i = 0; i < LineCount(); ++i)
         FLines.GetItem(i)->f_rkrq = date;
-    if (!ShowSaveResult(SaveStockInvoice(FLines, EditState())))
+    if (!ShowSaveResult(SaveStockInvoice(MainConnection(), FLines, EditState())))
         return false;
     if (!FKeep)
         ClearStockInvoice();

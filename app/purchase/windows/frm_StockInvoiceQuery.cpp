@@ -1,5 +1,7 @@
 #include "frm_StockInvoiceQuery.h"
 
+#include "dmd_DataModule.h"
+
 #include "AdvGrids.h"
 #include "MsgBox.h"
 #include "fun_PurchaseLoad.h"
@@ -133,7 +135,7 @@ bool TfrmStockInvoicequery::LoadInvoiceQueryBill(const QString &period, const QS
 {
     TInStoreRecords lines;
     QByteArray stamp;
-    if (!LoadInvoiceLines(period, number, filter, dateFrom, dateTo, &lines, &stamp)) {
+    if (!LoadInvoiceLines(MainConnection(), period, number, filter, dateFrom, dateTo, &lines, &stamp)) {
         mv::showInfo(QStringLiteral("当前查询业务期内没有符合条件的记录！"));
         return false;
     }

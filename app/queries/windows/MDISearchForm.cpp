@@ -140,7 +140,7 @@ void OpenStocktakingDownloadForm(const QString &rightCode)
 {
     if (!CheckRight(rightCode))
         return;
-    RunStocktakingDownload(GetTodayText());
+    RunStocktakingDownload(GetTodayText(MainConnection()));
 }
 
 QPointer<TQueryResultWindow> LastSearchWindow(const QString &openerName)

@@ -6,6 +6,7 @@
 #include "fun_PublicUnit.h"
 #include "fun_SearchPublic.h"
 #include "var_GlobeUnit.h"
+#include "dmd_DataModule.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -214,7 +215,7 @@ QString TQueryConditionDialog::TodayText() const
 {
     if (FSpec.desktopClock)
         return QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd"));
-    return GetTodayText();
+    return GetTodayText(MainConnection());
 }
 
 int TQueryConditionDialog::Preset() const

@@ -130,8 +130,8 @@ TQueryResultWindow::TQueryResultWindow(const TResultSpec &spec, QWidget *parent)
     if (g_iClientWidth > 0 && g_iClientHeight > 0)
         setGeometry(0, 0, g_iClientWidth, g_iClientHeight);
     FLantra = std::make_unique<TLantra>();
-    FRightCode = GetRightCodeByName(spec.caption);
-    LogFunctionEnter(FRightCode);
+    FRightCode = GetRightCodeByName(MainConnection(), spec.caption);
+    LogFunctionEnter(MainConnection(), FRightCode);
     LoadGridLayout(sgdview, KeyPath(QStringLiteral("colwidths")), KeyPath(QStringLiteral("ColIndex")),
                    KeyPath(QStringLiteral("ColVisible")));
     // Without batch accounting there are no batches to show.
@@ -150,7 +150,7 @@ QString TQueryResultWindow::KeyPath(const QString &leaf) const
 void TQueryResultWindow::FormClose()
 {
     SaveGridColumnWidths(sgdview, KeyPath(QStringLiteral("colwidths")));
-    LogFunctionExit(FRightCode);
+    LogFunctionExit(MainConnection(), FRightCode);
 }
 
 void TQueryResultWindow::TakeFirstDialog(std::unique_ptr<TQueryConditionDialog> dialog)

@@ -69,7 +69,7 @@ Tfrmlogsearchcondition::Tfrmlogsearchcondition(QWidget *parent) : TQueryConditio
 Tfrmlogsearch::Tfrmlogsearch(QWidget *parent) : TQueryResultWindow(LogResultSpec(), parent)
 {
     // Today's log of the current period.
-    const QString today = GetTodayText();
+    const QString today = GetTodayText(MainConnection());
     const QString day = NormalizeDateText(today, QStringLiteral("."));
     HeldForChange().beginDate = query::LogBeginStamp(day);
     HeldForChange().endDate = query::LogEndStamp(day);
@@ -99,7 +99,7 @@ Tfrmdatecondition::Tfrmdatecondition(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     auto *group = new QGroupBox(QStringLiteral("日期"), this);
     auto *row = new QHBoxLayout(group);
-    const QString today = GetTodayText();
+    const QString today = GetTodayText(MainConnection());
     auto addDate = [&](const QString &label, const QString &name) {
         row->addWidget(new QLabel(label, group));
         auto *edit = new QLineEdit(today, group);
@@ -157,7 +157,7 @@ void Tfrmdatecondition::btnOkClick()
                        QStringLiteral("询问"), mv::MB_YESNO, mv::MB_ICONQUESTION, this)
         != mv::IDYES)
         return;
-    const TServiceResult result = query::DeleteLogRows(begin, end);
+    const TServiceResult result = query::DeleteLogRows(MainConnection(), begin, end);
     if (!result.ok())
         mv::messageBox(result.message, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONQUESTION, this);
     accept();

@@ -143,7 +143,7 @@ TfrmHalfwayAndTempEstimateTickoff::TfrmHalfwayAndTempEstimateTickoff(QWidget *pa
     ensurePolished();
     setFixedSize(QSize(559, 390).expandedTo(minimumSizeHint()));
     move(std::max(0, (g_iClientWidth - width()) / 2), std::max(0, (g_iClientHeight - height()) / 2));
-    LogFunctionEnter(GetRightCodeByName(windowTitle()));
+    LogFunctionEnter(MainConnection(), GetRightCodeByName(MainConnection(), windowTitle()));
 
     connect(cbbGys, &QComboBox::currentTextChanged, this, [this](const QString &t) {
         if (t.isEmpty())
@@ -211,7 +211,7 @@ void TfrmHalfwayAndTempEstimateTickoff::btnTickoffClick()
 
 void TfrmHalfwayAndTempEstimateTickoff::FormClose()
 {
-    LogFunctionExit(GetRightCodeByName(windowTitle()));
+    LogFunctionExit(MainConnection(), GetRightCodeByName(MainConnection(), windowTitle()));
 }
 
 void OpenTickoffForm(const QString &rightCode)

@@ -140,7 +140,7 @@ void TfrmLedgerWindow::ShowGrid(const stats::TLedgerGrid &grid)
 
 void TfrmLedgerWindow::FormClose()
 {
-    LogFunctionExit(GetRightCodeByName(m_caption));
+    LogFunctionExit(MainConnection(), GetRightCodeByName(MainConnection(), m_caption));
 }
 
 bool TfrmLedgerWindow::BuildWithWaitBox(const std::function<stats::TStatRows(const QString &)> &build, stats::TStatRows &rows)

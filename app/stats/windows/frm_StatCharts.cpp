@@ -103,7 +103,7 @@ TfrmStatChart::TfrmStatChart(stats::TChartKind kind, QWidget *parent) : QDialog(
     cbx_Month = new QCheckBox(QStringLiteral("月"), mode);
     SpinEdit2 = new QSpinBox(mode);
     SpinEdit2->setRange(1, 12);
-    const QDateTime now = GetCurrentDateTime();
+    const QDateTime now = GetCurrentDateTime(MainConnection());
     SpinEdit1->setValue(now.date().year());
     SpinEdit2->setValue(now.date().month());
     ml->addWidget(cbx_Year);
@@ -216,7 +216,7 @@ void TfrmStatChart::BitBtn1Click()
 
 void TfrmStatChart::done(int result)
 {
-    LogFunctionExit(RightCode.isEmpty() ? GetRightCodeByName(windowTitle()) : RightCode);
+    LogFunctionExit(MainConnection(), RightCode.isEmpty() ? GetRightCodeByName(MainConnection(), windowTitle()) : RightCode);
     QDialog::done(result);
 }
 

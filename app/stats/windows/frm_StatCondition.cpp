@@ -1,5 +1,7 @@
 #include "frm_StatCondition.h"
 
+#include "dmd_DataModule.h"
+
 #include "MsgBox.h"
 #include "frm_Calendar.h"
 #include "frm_QueryCondition.h"
@@ -130,7 +132,7 @@ TfrmStatCondition::TfrmStatCondition(const QString &caption, const QList<TStatCo
         connect(btnEndDate, &QToolButton::clicked, this, [this] { btnEndDateClick(); });
         // The first of this month (or the first period's start, when later) to today, the
         // server's day with a server database.
-        const QString today = GetTodayText();
+        const QString today = GetTodayText(MainConnection());
         edtEndDate->setText(today);
         edtBeginDate->setText(ProposedBeginDate(today));
     }

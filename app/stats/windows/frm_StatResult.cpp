@@ -260,7 +260,7 @@ void PlaceStatWindow(QWidget *window, const QString &caption)
         window->resize(g_iClientWidth, g_iClientHeight);
     else
         window->resize(900, 560);
-    LogFunctionEnter(GetRightCodeByName(caption));
+    LogFunctionEnter(MainConnection(), GetRightCodeByName(MainConnection(), caption));
 }
 
 bool RunStatWindowKey(QWidget *window, QEvent *event, const std::function<bool(int, Qt::KeyboardModifiers)> &formKeyDown)
@@ -351,7 +351,7 @@ void TfrmStatResult::PrintGrid(int mode, const QList<PrintLine> &heads, const QL
 void TfrmStatResult::FormClose()
 {
     SaveGridColumnWidths(dbgView, WidthsKey());
-    LogFunctionExit(GetRightCodeByName(m_caption));
+    LogFunctionExit(MainConnection(), GetRightCodeByName(MainConnection(), m_caption));
 }
 
 void TfrmStatResult::SaveConditions(const TfrmStatCondition &dialog, bool trimTexts)

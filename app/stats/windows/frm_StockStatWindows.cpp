@@ -90,7 +90,7 @@ void TfrmStoreSearch::Run()
 {
     const TStockRangeConditions c = StockRangeConditions(*this);
     const TStockGrain grain = g_bBatch ? TStockGrain::Batch : TStockGrain::Material;
-    RunSearch([&] { return SearchStockRange(MainConnection(), c, grain, g_sCurPeriod, NewWorkBase()); }, showDatabaseError,
+    RunSearch([&] { return SearchStockRange(MainConnection(), c, grain, g_sCurPeriod, NewWorkBase(MainConnection())); }, showDatabaseError,
               std::function<bool(const TStatRows &, int)>(HasClosingStock), ignoreFailedCreate);
     ShowStoreSearchColumns();
 }
@@ -183,7 +183,7 @@ void TfrmJCCStat::Run()
     const TStockRangeConditions c = StockRangeConditions(*this);
     const bool ran = RunSearch(
         [&] {
-            TStatRows rows = SearchStockRange(MainConnection(), c, TStockGrain::Material, g_sCurPeriod, NewWorkBase());
+            TStatRows rows = SearchStockRange(MainConnection(), c, TStockGrain::Material, g_sCurPeriod, NewWorkBase(MainConnection()));
             return rows;
         },
         showDatabaseError,

@@ -287,9 +287,10 @@ void TfrmQualityAssureTimeWarningStat::Run()
     c.itemNumber = Saved(QStringLiteral("Clhh"));
     c.warningDays = WarningDays;
     // Today as the system parameters were last loaded; the clock before they ever were.
-    const QString today = g_sToday.isEmpty() ? GetCurrentDateTime().toString(QStringLiteral("yyyy-MM-dd")) : g_sToday;
-    RunSearch([&] { return SearchShelfLife(MainConnection(), c, g_sCurPeriod, today, NewWorkBase()); }, queryFailed(QStringLiteral("提示")),
-              {}, [](const QString &) { mv::showInfo(QStringLiteral("初始化数据出错"), QStringLiteral("提示")); });
+    const QString today = g_sToday.isEmpty() ? GetCurrentDateTime(MainConnection()).toString(QStringLiteral("yyyy-MM-dd")) : g_sToday;
+    RunSearch([&] { return SearchShelfLife(MainConnection(), c, g_sCurPeriod, today, NewWorkBase(MainConnection())); },
+              queryFailed(QStringLiteral("提示")), {},
+              [](const QString &) { mv::showInfo(QStringLiteral("初始化数据出错"), QStringLiteral("提示")); });
 }
 
 void TfrmQualityAssureTimeWarningStat::Print(int mode)

@@ -1,5 +1,7 @@
 #include "frm_AfreshAccount.h"
 
+#include "dmd_DataModule.h"
+
 #include "MsgBox.h"
 #include "fun_AfreshAccount.h"
 #include "fun_ErrorDisplay.h"
@@ -74,7 +76,7 @@ void TfrmAfreshAccount::FillPeriodList()
 {
     QStringList periods;
     QString current;
-    const bool ok = ListRepostPeriods(&periods, &current);
+    const bool ok = ListRepostPeriods(MainConnection(), &periods, &current);
     cbxPhaseNo->clear();
     cbxPhaseNo->addItems(periods);
     cbxPhaseNo->setCurrentIndex(int(periods.indexOf(current)));
@@ -112,7 +114,7 @@ void TfrmAfreshAccount::BitBtn1Click()
     // No input while the run works: it lets no window message through.
     m_running = true;
     setEnabled(false);
-    const TServiceResult result = RebuildPeriodTotals(period, TickedKinds(), [this](int p) {
+    const TServiceResult result = RebuildPeriodTotals(MainConnection(), period, TickedKinds(), [this](int p) {
         ggProgress->setValue(p);
         ggProgress->repaint();
     });

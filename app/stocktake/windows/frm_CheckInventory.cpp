@@ -1,5 +1,7 @@
 #include "frm_CheckInventory.h"
 
+#include "dmd_DataModule.h"
+
 #include "MsgBox.h"
 #include "fun_CheckInventory.h"
 
@@ -19,9 +21,9 @@ void TfrmCheckInventory::BitBtn1Click()
         return;
     const QString date = CountDate(), store = StoreRoom(), prefix = MaterialPrefix();
     int snapshotRows = 0, sheetRows = 0;
-    CountCheckRows(date, store, prefix, &snapshotRows, &sheetRows);
+    CountCheckRows(MainConnection(), date, store, prefix, &snapshotRows, &sheetRows);
     StartGauge(GaugeInterval(double(snapshotRows) * sheetRows, 5000));
-    const TServiceResult r = RebuildDifferences(prefix.isEmpty(), date, prefix, store);
+    const TServiceResult r = RebuildDifferences(MainConnection(), prefix.isEmpty(), date, prefix, store);
     if (!r.ok()) {
         StopGauge();
         mv::messageBox(r.message, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);

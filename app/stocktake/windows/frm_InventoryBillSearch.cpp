@@ -98,12 +98,12 @@ void TfrmInventoryBillSearch::FormCreate()
         ShownNumber = g_sLocateBillNo;
     } else {
         Period = g_sCurPeriod;
-        DateFrom = GetFirstSheetDate(Period, GetCurPeriodStart().toString(QStringLiteral("yyyyMMdd")));
+        DateFrom = GetFirstSheetDate(MainConnection(), Period, GetCurPeriodStart(MainConnection()).toString(QStringLiteral("yyyyMMdd")));
         DateTo = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
         QString storeName;
-        StoreFilter = GetOperatorStoreRoom(g_sOperatorCode, &storeName);
+        StoreFilter = GetOperatorStoreRoom(MainConnection(), g_sOperatorCode, &storeName);
         Sheet->edtlsdmc->setText(storeName);
-        ShownNumber = FindLastSheet(Period, DateFrom, DateTo, StoreFilter);
+        ShownNumber = FindLastSheet(MainConnection(), Period, DateFrom, DateTo, StoreFilter);
     }
     if (ShownNumber.isEmpty()) {
         info(this, QStringLiteral("本期没有盘点表\r\r如需查询，请查询其他期"));
@@ -119,7 +119,7 @@ int TfrmInventoryBillSearch::LoadSheet(const QString &period, const QString &num
     TInventoryRecords lines;
     bool reconciled = false;
     QByteArray stamp;
-    const int r = ::LoadSheet(period, number, false, QString(), lines, &reconciled, &stamp);
+    const int r = ::LoadSheet(MainConnection(), period, number, false, QString(), lines, &reconciled, &stamp);
     if (r != 1) {
         Lines.Clear();
         LinesStamp.clear();
@@ -144,22 +144,22 @@ void TfrmInventoryBillSearch::step(const QString &number, bool mustDiffer, const
 
 void TfrmInventoryBillSearch::btnMinClick()
 {
-    step(FindFirstSheet(Period, DateFrom, DateTo, StoreFilter), true, kFirst);
+    step(FindFirstSheet(MainConnection(), Period, DateFrom, DateTo, StoreFilter), true, kFirst);
 }
 
 void TfrmInventoryBillSearch::btnPriorClick()
 {
-    step(FindPriorSheet(Period, ShownNumber, DateFrom, DateTo, StoreFilter), false, kFirst);
+    step(FindPriorSheet(MainConnection(), Period, ShownNumber, DateFrom, DateTo, StoreFilter), false, kFirst);
 }
 
 void TfrmInventoryBillSearch::btnNextClick()
 {
-    step(FindNextSheet(Period, ShownNumber, DateFrom, DateTo, StoreFilter), false, kLast);
+    step(FindNextSheet(MainConnection(), Period, ShownNumber, DateFrom, DateTo, StoreFilter), false, kLast);
 }
 
 void TfrmInventoryBillSearch::btnMaxClick()
 {
-    step(FindLastSheet(Period, DateFrom, DateTo, StoreFilter), true, kLast);
+    step(FindLastSheet(MainConnection(), Period, DateFrom, DateTo, StoreFilter), true, kLast);
 }
 
 void TfrmInventoryBillSearch::btnSearchClick()
@@ -167,12 +167,14 @@ void TfrmInventoryBillSearch::btnSearchClick()
     const QString period = Period, from = DateFrom, to = DateTo, number = ShownNumber;
     TBillSearchInput input;
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-    if (!AskBillSearch(this, Sheet->edtdjh->text().trimmed(),
-                       GetFirstSheetDate(Period, GetCurPeriodStart().toString(QStringLiteral("yyyyMMdd"))), today, &input))
+    if (!AskBillSearch(
+            this, Sheet->edtdjh->text().trimmed(),
+            GetFirstSheetDate(MainConnection(), Period, GetCurPeriodStart(MainConnection()).toString(QStringLiteral("yyyyMMdd"))), today,
+            &input))
         return;
     DateFrom = input.begin;
     DateTo = input.end;
-    const QString found = FindSheetPeriod(input.begin, input.end, input.number);
+    const QString found = FindSheetPeriod(MainConnection(), input.begin, input.end, input.number);
     if (!found.isEmpty() && LoadSheet(found, input.number) == 1) {
         Period = found;
         ShownNumber = input.number;
@@ -200,13 +202,13 @@ void TfrmInventoryBillSearch::btnDelBillClick()
                        mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this)
         != mv::IDYES)
         return;
-    const TServiceResult r = DeleteSheet(Period, ShownNumber, Sheet->lablsdbm->text(), LinesStamp);
+    const TServiceResult r = DeleteSheet(MainConnection(), Period, ShownNumber, Sheet->lablsdbm->text(), LinesStamp);
     if (!r.ok()) {
         mv::messageBox(r.message, r.status == TServiceResult::Refused ? QStringLiteral("警告") : QStringLiteral("错误"), mv::MB_OK,
                        mv::MB_ICONWARNING, this);
         return;
     }
-    ShownNumber = FindLastSheet(Period, DateFrom, DateTo, StoreFilter);
+    ShownNumber = FindLastSheet(MainConnection(), Period, DateFrom, DateTo, StoreFilter);
     Sheet->ClearDisplay();
     Lines.Clear();
     if (!ShownNumber.isEmpty())
@@ -279,7 +281,7 @@ void TfrmInventoryBillSearch::FormClose()
     if (DrillDown)
         g_bLocateStockTaking = false;
     else
-        LogFunctionExit(RightCode ? *RightCode : GetRightCodeByName(windowTitle()));
+        LogFunctionExit(MainConnection(), RightCode ? *RightCode : GetRightCodeByName(MainConnection(), windowTitle()));
 }
 
 TfrmInventoryBillSearch *OpenInventoryDrillDown(const QString &period, const QString &number)

@@ -1,5 +1,7 @@
 #include "frm_InventoryMoveProLoss.h"
 
+#include "dmd_DataModule.h"
+
 #include "MsgBox.h"
 #include "fun_CheckInventory.h"
 #include "fun_ErrorDisplay.h"
@@ -56,8 +58,8 @@ void TfrmInventoryMoveProLoss::BitBtn1Click()
                           mv::MB_ICONQUESTION, this)
                != mv::IDYES)
         return;
-    StartGauge(GaugeInterval(CountDifferenceRows(request.date, request.store, request.materialPrefix), 500));
-    const TAdjustResult result = RunStockTakeAdjustment(request);
+    StartGauge(GaugeInterval(CountDifferenceRows(MainConnection(), request.date, request.store, request.materialPrefix), 500));
+    const TAdjustResult result = RunStockTakeAdjustment(MainConnection(), request);
     if (result.status != TAdjustResult::Done) {
         StopGauge();
         mv::messageBox(result.message, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);

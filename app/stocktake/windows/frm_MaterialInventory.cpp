@@ -1,5 +1,7 @@
 #include "frm_MaterialInventory.h"
 
+#include "dmd_DataModule.h"
+
 #include "AdvGrids.h"
 #include "MsgBox.h"
 #include "frm_InputCalendar.h"
@@ -182,11 +184,11 @@ TfrmMaterialInventory::TfrmMaterialInventory(QWidget *parent)
     AddHeadField({edtbz, nullptr, sgdinput, nullptr, [] {}});
     SetCellEditorPrevious(edtlsdmc);
 
-    const QString start = GetCurPeriodStart().toString(QStringLiteral("yyyyMMdd"));
-    SetCountDate(qMax(start, GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd"))));
+    const QString start = GetCurPeriodStart(MainConnection()).toString(QStringLiteral("yyyyMMdd"));
+    SetCountDate(qMax(start, GetCurrentDateTime(MainConnection()).toString(QStringLiteral("yyyyMMdd"))));
     edtdjh->setText(ProposeSheetNumber());
     QString storeName;
-    OperatorStore = GetOperatorStoreRoom(g_sOperatorCode, &storeName);
+    OperatorStore = GetOperatorStoreRoom(MainConnection(), g_sOperatorCode, &storeName);
     if (!OperatorStore.isEmpty()) {
         StoreCode = OperatorStore;
         edtlsdmc->setText(storeName);
@@ -374,7 +376,7 @@ void TfrmMaterialInventory::ProposePrice(int row)
     TInventoryRecord *l = lineOfRow(row);
     if (!l)
         return;
-    l->f_bzdj = GetBookUnitPrice(g_bBatch, StoreCode, l->f_pc, l->f_clbm);
+    l->f_bzdj = GetBookUnitPrice(MainConnection(), g_bBatch, StoreCode, l->f_pc, l->f_clbm);
     const double ratio = l->UnitRatio();
     if (l->f_bzdj != 0)
         SetCell(icPrice, row, FormatDecimal(DecimalKind::Price, l->f_bzdj * ratio));
@@ -449,7 +451,7 @@ bool TfrmMaterialInventory::commitBatch(int row)
     if (!l || batch.isEmpty())
         return false;
     l->f_pc = batch;
-    const TBatchInfo info = ReadBatchInfo(StoreCode, l->f_cwbm, l->f_clbm, batch);
+    const TBatchInfo info = ReadBatchInfo(MainConnection(), StoreCode, l->f_cwbm, l->f_clbm, batch);
     l->f_scrq = info.productionDate;
     l->f_bzq = info.shelfLife;
     // Only the batch's own cells and the proposed price: a quantity not yet counted stays
@@ -748,7 +750,7 @@ bool TfrmMaterialInventory::storeSheet()
     if (!CheckSheet())
         return false;
     StampSheetHeader();
-    const TServiceResult r = SaveSheet(Lines, {ModifyMode, LoadedNumber, LoadedStamp}, g_bBatch);
+    const TServiceResult r = SaveSheet(MainConnection(), Lines, {ModifyMode, LoadedNumber, LoadedStamp}, g_bBatch);
     if (r.status == TServiceResult::Failed)
         mv::messageBox(r.message, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);
     else if (r.status == TServiceResult::Refused)
@@ -824,7 +826,8 @@ int TfrmMaterialInventory::LoadSheet(const QString &period, const QString &numbe
     TInventoryRecords lines;
     // An operator bound to a store room changes only sheets of his own.
     QByteArray stamp;
-    const int r = ::LoadSheet(period, number, true, OperatorStore.isEmpty() ? QString() : g_sOperatorCode, lines, nullptr, &stamp);
+    const int r = ::LoadSheet(MainConnection(), period, number, true, OperatorStore.isEmpty() ? QString() : g_sOperatorCode, lines, nullptr,
+                              &stamp);
     if (r != 1)
         return r;
     Lines = lines;
@@ -873,7 +876,7 @@ void TfrmMaterialInventory::ClearSheet()
     FCurCol = icMaterial;
     if (!OperatorStore.isEmpty()) {
         QString storeName;
-        StoreCode = GetOperatorStoreRoom(g_sOperatorCode, &storeName);
+        StoreCode = GetOperatorStoreRoom(MainConnection(), g_sOperatorCode, &storeName);
         edtlsdmc->setText(storeName);
         PlaceCellEditor();
     } else {

@@ -35,7 +35,7 @@ TStockTakeRunForm::TStockTakeRunForm(const QString &caption, const QString &runC
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
-    edtpdrq = new QLineEdit(GetCurrentDateTime().date().toString(QStringLiteral("yyyy.MM.dd")), this);
+    edtpdrq = new QLineEdit(GetCurrentDateTime(MainConnection()).date().toString(QStringLiteral("yyyy.MM.dd")), this);
     edtpdrq->setMaxLength(10);
     btnpdrq = tool();
     edtlsd = new QLineEdit(this);
@@ -53,7 +53,7 @@ TStockTakeRunForm::TStockTakeRunForm(const QString &caption, const QString &runC
     Timer1 = new QTimer(this);
 
     QString storeName;
-    edtlsd->setText(GetOperatorStoreRoom(g_sOperatorCode, &storeName));
+    edtlsd->setText(GetOperatorStoreRoom(MainConnection(), g_sOperatorCode, &storeName));
     edtckmc->setText(storeName);
 
     m_enterChain = {edtpdrq, edtlsd, edtsp};
@@ -183,5 +183,5 @@ void TStockTakeRunForm::Timer1Timer()
 void TStockTakeRunForm::FormClose()
 {
     Timer1->stop();
-    LogFunctionExit(RightCode ? *RightCode : GetRightCodeByName(windowTitle()));
+    LogFunctionExit(MainConnection(), RightCode ? *RightCode : GetRightCodeByName(MainConnection(), windowTitle()));
 }

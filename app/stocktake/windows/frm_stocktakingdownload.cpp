@@ -33,7 +33,7 @@ Tfrmstoretakingdownload::Tfrmstoretakingdownload(QWidget *parent) : QDialog(pare
     };
     auto *dates = new QGroupBox(QStringLiteral("日期"), this);
     auto *dl = new QHBoxLayout(dates);
-    edtDate = new QLineEdit(GetCurrentDateTime().date().toString(QStringLiteral("yyyy.MM.dd")), dates);
+    edtDate = new QLineEdit(GetCurrentDateTime(MainConnection()).date().toString(QStringLiteral("yyyy.MM.dd")), dates);
     btnrq = tool();
     dl->addWidget(new QLabel(QStringLiteral("盘点日期："), dates));
     dl->addWidget(edtDate);
@@ -82,8 +82,8 @@ Tfrmstoretakingdownload::Tfrmstoretakingdownload(QWidget *parent) : QDialog(pare
     connect(btnOk, &QPushButton::clicked, this, [this] { GuardedCall([this] { btnOkClick(); }, this); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
 
-    m_rightCode = GetRightCodeByName(windowTitle());
-    LogFunctionEnter(m_rightCode);
+    m_rightCode = GetRightCodeByName(MainConnection(), windowTitle());
+    LogFunctionEnter(MainConnection(), m_rightCode);
     if (!g_sOperatorStore.isEmpty()) {
         chkCkbm->setChecked(true);
         edtCkbm->setText(g_sOperatorStore);
@@ -142,13 +142,13 @@ void Tfrmstoretakingdownload::btnOkClick()
     request.materialFilter = chkClbm->isChecked() ? edtClbm->text().trimmed() : QString();
     request.operatorCode = g_sOperatorCode;
     request.batchAccounting = g_bBatch;
-    const QString today = GetCurrentDateTime().date().toString(QStringLiteral("yyyyMMdd"));
-    const QString refusal = CheckSnapshotDate(date, GetCurPeriodStart().toString(QStringLiteral("yyyyMMdd")), today);
+    const QString today = GetCurrentDateTime(MainConnection()).date().toString(QStringLiteral("yyyyMMdd"));
+    const QString refusal = CheckSnapshotDate(date, GetCurPeriodStart(MainConnection()).toString(QStringLiteral("yyyyMMdd")), today);
     if (!refusal.isEmpty()) {
         info(refusal, mv::MB_ICONQUESTION);
         return;
     }
-    const TServiceResult result = TakeBookSnapshot(request);
+    const TServiceResult result = TakeBookSnapshot(MainConnection(), request);
     if (result.ok()) {
         m_state = rsDone;
         accept();
@@ -175,7 +175,7 @@ void Tfrmstoretakingdownload::FormClose()
     if (m_closed)
         return;
     m_closed = true;
-    LogFunctionExit(m_rightCode);
+    LogFunctionExit(MainConnection(), m_rightCode);
     if (m_state == rsDone)
         mv::messageBox(QStringLiteral("帐面数据已提取完毕"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
     else if (m_state == rsFailed)

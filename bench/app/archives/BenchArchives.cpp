@@ -32,10 +32,10 @@ public:
     {
         if (!ok())
             return;
-        LoadSysParams();
+        LoadSysParams(MainConnection());
         g_sCurPeriod = kPeriod;
         g_sOperatorCode = QStringLiteral("ADMIN");
-        EnsureMaterialNameIndex(kPeriod); // as the start makes it: the import keeps it
+        EnsureMaterialNameIndex(kPeriod, MainConnection()); // as the start makes it: the import keeps it
     }
 };
 
@@ -92,7 +92,7 @@ void importMaterials(benchmark::State &state, mv::DbKind kind)
         state.PauseTiming();
         DM->g_conn.run(QStringLiteral("delete from tb202401_clda"));
         state.ResumeTiming();
-        const TMaterialImportResult r = ImportMaterialsFromFile(file, imSkip, kPeriod);
+        const TMaterialImportResult r = ImportMaterialsFromFile(MainConnection(), file, imSkip, kPeriod);
         if (r.status != TMaterialImportResult::Done || r.inserted != materials)
             state.SkipWithError(r.message.toStdString().c_str());
     }

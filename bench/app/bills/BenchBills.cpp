@@ -331,14 +331,14 @@ bool timeSaves(benchmark::State &state, Case c, const TInStoreRecords &stored, c
             rawMs.push_back(insertRawMs(raw));
             clear();
             QElapsedTimer clock;
-            if (c != Case::Save && !SaveInStoreBill(stored, false, {}, false).ok()) {
+            if (c != Case::Save && !SaveInStoreBill(MainConnection(), stored, false, {}, false).ok()) {
                 state.SkipWithError("the first save failed");
                 return false;
             }
             const Totals before = readTotals(where);
             clock.start();
-            const bool saved = c == Case::Save ? SaveInStoreBill(lines, false, {}, false).ok()
-                                               : SaveInStoreBill(lines, false, {true, kNumber}, false).ok();
+            const bool saved = c == Case::Save ? SaveInStoreBill(MainConnection(), lines, false, {}, false).ok()
+                                               : SaveInStoreBill(MainConnection(), lines, false, {true, kNumber}, false).ok();
             caseMs.push_back(clock.nsecsElapsed() / 1e6);
             if (!saved) {
                 state.SkipWithError("the save failed");
@@ -436,7 +436,7 @@ void sameWork(benchmark::State &state, mv::DbKind kind, Case c, const TInStoreRe
     const std::vector<benchfloor::Rows> program = benchfloor::readImage(target, savedSelects(), &error);
     const auto restore = [&stored] {
         clearBills(kPeriod);
-        SaveInStoreBill(stored, false, {}, false);
+        SaveInStoreBill(MainConnection(), stored, false, {}, false);
     };
     benchfloor::ChangeWork work;
     restore();
@@ -663,7 +663,7 @@ void runBusyDelete(benchmark::State &state, mv::DbKind kind)
         for (int run = 0; run < kRuns; ++run) {
             for (bool timed : {false, true}) {
                 clearBusyBill();
-                if (!SaveInStoreBill(billLines(kFewLines), false, {}, false).ok()) {
+                if (!SaveInStoreBill(MainConnection(), billLines(kFewLines), false, {}, false).ok()) {
                     state.SkipWithError("the save failed");
                     return;
                 }
@@ -677,7 +677,7 @@ void runBusyDelete(benchmark::State &state, mv::DbKind kind)
                 }
                 QElapsedTimer clock;
                 clock.start();
-                const bool deleted = DeleteBrowsedBill(bkInStore, kPeriod, kNumber, QStringLiteral("ADMIN")).ok();
+                const bool deleted = DeleteBrowsedBill(MainConnection(), bkInStore, kPeriod, kNumber, QStringLiteral("ADMIN")).ok();
                 caseMs.push_back(clock.nsecsElapsed() / 1e6);
                 if (!deleted) {
                     state.SkipWithError("the delete failed");

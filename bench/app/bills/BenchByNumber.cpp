@@ -84,8 +84,8 @@ std::vector<ByNumber> cases()
     return {
         {"the in-store bill's date range",
          [](mv::Connection &) {
-             return BillInDateRange({QStringLiteral("_clrk"), QStringLiteral("f_rkrq")}, kPeriod, kTyped, QStringLiteral("20230101"),
-                                    QStringLiteral("20230131"));
+             return BillInDateRange(MainConnection(), {QStringLiteral("_clrk"), QStringLiteral("f_rkrq")}, kPeriod, kTyped,
+                                    QStringLiteral("20230101"), QStringLiteral("20230131"));
          },
          QStringLiteral("select f_rkrq from ") + clrk + by + QStringLiteral(" order by f_scbz,f_dnxh")},
         {"the provisional row's number", [](mv::Connection &conn) { return ValuationNumberTaken(conn, kTyped); },

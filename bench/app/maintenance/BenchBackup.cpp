@@ -130,8 +130,8 @@ void backup(benchmark::State &state, mv::DbKind kind)
     resetPeakResident();
     const long long before = peakResidentBytes();
     for (auto _ : state) {
-        const TBackupResult r = BackupPeriodData(
-            folderOf(kind, "archives"), kPeriod, kPeriod, [](const QString &) { return true; }, {}, db->conn());
+        const TBackupResult r = BackupPeriodData(db->conn(), folderOf(kind, "archives"), kPeriod, kPeriod,
+                                                 [](const QString &) { return true; });
         if (r.code != 0) {
             state.SkipWithError(r.message.toStdString().c_str());
             return;
@@ -150,7 +150,7 @@ void stage(benchmark::State &state, mv::DbKind kind)
         return;
     const QStringList names = GetTableNames(db->conn());
     for (auto _ : state)
-        StageBackupPeriod(kPeriod, names, folderOf(kind, "staged"), {}, db->conn());
+        StageBackupPeriod(db->conn(), kPeriod, names, folderOf(kind, "staged"));
     state.SetItemsProcessed(state.iterations() * g_lines);
 }
 
@@ -221,7 +221,7 @@ void restore(benchmark::State &state, mv::DbKind kind)
     if (!db)
         return;
     for (auto _ : state) {
-        const TRestoreResult r = RestorePeriodData(folderOf(kind, "archives"), kPeriod, kPeriod, false, kPeriod, {}, db->conn());
+        const TRestoreResult r = RestorePeriodData(db->conn(), folderOf(kind, "archives"), kPeriod, kPeriod, false, kPeriod);
         if (!r.ok) {
             state.SkipWithError(r.message.toStdString().c_str());
             return;

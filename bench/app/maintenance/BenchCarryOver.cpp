@@ -112,14 +112,14 @@ void carry(benchmark::State &state, mv::DbKind kind)
             c.run(QStringLiteral("delete from ") + t(kNext, m[0]));
 
         timer.start();
-        const TCarryResult over = CarryOverPeriod(kOld, kNext, kCarryDate);
+        const TCarryResult over = CarryOverPeriod(MainConnection(), kOld, kNext, kCarryDate);
         const double carryOver = seconds(timer);
         if (!over.ok) {
             state.SkipWithError(over.error.toStdString().c_str());
             return;
         }
         timer.restart();
-        const TCarryResult back = CarryBackPeriod(kNext, kOld);
+        const TCarryResult back = CarryBackPeriod(MainConnection(), kNext, kOld);
         const double carryBack = seconds(timer);
         if (!back.ok) {
             state.SkipWithError(back.error.toStdString().c_str());

@@ -217,7 +217,7 @@ void saveBill(benchmark::State &state, mv::DbKind kind, bool batch, bool amongOt
         clearSavedBills();
         QElapsedTimer clock;
         clock.start();
-        const TServiceResult r = SaveOpeningStock(kPeriod, QStringLiteral("00000001"), lines, batch);
+        const TServiceResult r = SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("00000001"), lines, batch);
         if (!r.ok()) {
             state.SkipWithError(r.message.toStdString().c_str());
             return;
@@ -344,17 +344,17 @@ void saveOverFirstBill(benchmark::State &state, mv::DbKind kind, bool batch, Sec
     const QString number = change ? QStringLiteral("00000001") : QStringLiteral("00000002");
     const auto restore = [&] {
         clearSavedBills();
-        SaveOpeningStock(kPeriod, QStringLiteral("00000001"), first, batch);
+        SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("00000001"), first, batch);
     };
     std::vector<double> ms;
     for (auto _ : state) {
         restore();
         const TOpeningLoadedBill old{QStringLiteral("00000001"),
-                                     change ? OpeningStockStamp(kPeriod, QStringLiteral("00000001")) : QByteArray()};
+                                     change ? OpeningStockStamp(MainConnection(), kPeriod, QStringLiteral("00000001")) : QByteArray()};
         const Totals before = readTotals();
         QElapsedTimer clock;
         clock.start();
-        const TServiceResult r = SaveOpeningStock(kPeriod, number, lines, batch, change ? &old : nullptr);
+        const TServiceResult r = SaveOpeningStock(MainConnection(), kPeriod, number, lines, batch, change ? &old : nullptr);
         if (!r.ok()) {
             state.SkipWithError(r.message.toStdString().c_str());
             return;
@@ -391,7 +391,7 @@ void highestNumber(benchmark::State &state, mv::DbKind kind)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        const QString highest = HighestOpeningBillNumber(kPeriod);
+        const QString highest = HighestOpeningBillNumber(MainConnection(), kPeriod);
         ms.push_back(clock.nsecsElapsed() / 1e6);
         state.SetIterationTime(ms.back() / 1000);
         if (highest != expected) {

@@ -83,7 +83,8 @@ void BM_InOutStockYear(benchmark::State &state, mv::DbKind kind)
     long keys = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        const stats::TStatRows r = stats::SearchStockRange(DM->g_conn, c, stats::TStockGrain::Material, period(12), stats::NewWorkBase());
+        const stats::TStatRows r = stats::SearchStockRange(DM->g_conn, c, stats::TStockGrain::Material, period(12),
+                                                           stats::NewWorkBase(DM->g_conn));
         const auto t1 = std::chrono::steady_clock::now();
         // The floor: the grouped sum through the SQLite C API or libpq, warm, every value
         // fetched, the faster of its two ways.

@@ -91,10 +91,10 @@ void snapshotCheck(benchmark::State &state, mv::DbKind kind)
         QElapsedTimer timer;
         timer.start();
         const TServiceResult snap = TakeBookSnapshot(
-            {QStringLiteral("20240120"), QStringLiteral("01"), QString(), QStringLiteral("ADMIN"), false});
+            MainConnection(), {QStringLiteral("20240120"), QStringLiteral("01"), QString(), QStringLiteral("ADMIN"), false});
         const double snapshot = seconds(timer);
         timer.restart();
-        const bool checked = RebuildDifferences(true, QStringLiteral("20240120"), QString(), QStringLiteral("01")).ok();
+        const bool checked = RebuildDifferences(MainConnection(), true, QStringLiteral("20240120"), QString(), QStringLiteral("01")).ok();
         const double check = seconds(timer);
         if (!snap.ok() || !checked) {
             state.SkipWithError("snapshot or check failed");

@@ -24,7 +24,7 @@ void ArchiveDbTest::SetUp()
     if (HasFatalFailure() || IsSkipped())
         return;
     createProgramDatabase(kPeriod, QStringLiteral("20230101"));
-    LoadSysParams();
+    LoadSysParams(MainConnection());
     g_sCurPeriod = kPeriod;
     logInAdministrator();
     ArchivePeriod = kPeriod;

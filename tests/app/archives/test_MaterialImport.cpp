@@ -34,7 +34,7 @@ TEST_P(MaterialImport, SkipKeepsAStoredCodeAndCoverReplacesIt)
         {materialCaptions(), materialRow(QStringLiteral("001"), QStringLiteral("新钢材"), {{7, 13}}),
          materialRow(QStringLiteral("001001"), QStringLiteral("圆钢"), {{7, 17}, {9, QStringLiteral("箱")}, {10, 10}}),
          materialRow(QStringLiteral("002"), QStringLiteral("油料"))});
-    TMaterialImportResult skip = ImportMaterialsFromFile(file, imSkip, kPeriod);
+    TMaterialImportResult skip = ImportMaterialsFromFile(MainConnection(), file, imSkip, kPeriod);
     EXPECT_EQ(skip.status, TMaterialImportResult::Done) << skip.message.toStdString();
     EXPECT_EQ(skip.dataRows, 3);
     EXPECT_EQ(skip.inserted, 2);
@@ -47,7 +47,7 @@ TEST_P(MaterialImport, SkipKeepsAStoredCodeAndCoverReplacesIt)
     EXPECT_EQ(levelAndLeaf(QStringLiteral("002")), QStringLiteral("1/1"));
     EXPECT_EQ(field(QStringLiteral("001001"), QStringLiteral("f_dwbl2")).toDouble(), 10.0);
 
-    TMaterialImportResult cover = ImportMaterialsFromFile(file, imCover, kPeriod);
+    TMaterialImportResult cover = ImportMaterialsFromFile(MainConnection(), file, imCover, kPeriod);
     EXPECT_EQ(cover.status, TMaterialImportResult::Done);
     EXPECT_EQ(cover.replaced, 3);
     EXPECT_EQ(materials(), 3);
@@ -59,7 +59,7 @@ TEST_P(MaterialImport, SkipKeepsAStoredCodeAndCoverReplacesIt)
 TEST_P(MaterialImport, EmptyNumberCellsTakeTheirDefaults)
 {
     const QString file = book({materialCaptions(), materialRow(QStringLiteral("011"), QStringLiteral("空数"))});
-    ASSERT_EQ(ImportMaterialsFromFile(file, imSkip, kPeriod).status, TMaterialImportResult::Done);
+    ASSERT_EQ(ImportMaterialsFromFile(MainConnection(), file, imSkip, kPeriod).status, TMaterialImportResult::Done);
     // The empty level and leaf flag are set by the rebuild from the code.
     EXPECT_EQ(levelAndLeaf(QStringLiteral("011")), QStringLiteral("1/1"));
     for (const char *column : {"f_dwbl2", "f_dwbl3", "f_zhjj", "f_jhcb", "f_zgkc", "f_zdkc", "f_cllb", "f_bzq"})
@@ -74,7 +74,7 @@ TEST_P(MaterialImport, ABlankCodeEndsTheRows)
                                materialRow(QStringLiteral("002"), QStringLiteral("乙")),
                                materialRow(QStringLiteral("003"), QStringLiteral("丙")), materialRow(QString(), QStringLiteral("空编码")),
                                materialRow(QStringLiteral("005"), QStringLiteral("戊"))});
-    const TMaterialImportResult r = ImportMaterialsFromFile(file, imSkip, kPeriod);
+    const TMaterialImportResult r = ImportMaterialsFromFile(MainConnection(), file, imSkip, kPeriod);
     EXPECT_EQ(r.dataRows, 3);
     EXPECT_EQ(materials(), 3);
     EXPECT_EQ(field(QStringLiteral("005"), QStringLiteral("f_clmc")), QString());
@@ -85,15 +85,15 @@ TEST_P(MaterialImport, HeaderNeedsOneCaptionInItsPlace)
     QVariantList other;
     for (int i = 0; i < 21; ++i)
         other.append(QStringLiteral("列%1").arg(i + 1));
-    const TMaterialImportResult refused = ImportMaterialsFromFile(book({other, materialRow(QStringLiteral("001"), QStringLiteral("甲"))}),
-                                                                  imSkip, kPeriod);
+    const TMaterialImportResult refused = ImportMaterialsFromFile(
+        MainConnection(), book({other, materialRow(QStringLiteral("001"), QStringLiteral("甲"))}), imSkip, kPeriod);
     EXPECT_EQ(refused.status, TMaterialImportResult::FormatError);
     EXPECT_EQ(refused.message, QStringLiteral("Excel数据格式错误！"));
     EXPECT_EQ(materials(), 0);
 
     other[0] = QStringLiteral(" 材料编码 ");
-    const TMaterialImportResult taken = ImportMaterialsFromFile(book({other, materialRow(QStringLiteral("001"), QStringLiteral("甲"))}),
-                                                                imSkip, kPeriod);
+    const TMaterialImportResult taken = ImportMaterialsFromFile(
+        MainConnection(), book({other, materialRow(QStringLiteral("001"), QStringLiteral("甲"))}), imSkip, kPeriod);
     EXPECT_EQ(taken.status, TMaterialImportResult::Done);
     EXPECT_EQ(materials(), 1);
 }
@@ -117,7 +117,7 @@ TEST_P(MaterialImport, ABadRowIsNamedAndNothingIsImported)
         const QString file = book({materialCaptions(), materialRow(QStringLiteral("001"), QStringLiteral("新钢材")),
                                    materialRow(QStringLiteral("002"), QStringLiteral("乙")), c.badRow,
                                    materialRow(QStringLiteral("004"), QStringLiteral("丁"))});
-        const TMaterialImportResult r = ImportMaterialsFromFile(file, imCover, kPeriod);
+        const TMaterialImportResult r = ImportMaterialsFromFile(MainConnection(), file, imCover, kPeriod);
         EXPECT_EQ(r.status, TMaterialImportResult::BadRow);
         EXPECT_EQ(r.badRow, 4);
         EXPECT_EQ(r.message, QString::fromUtf8(c.message));
@@ -134,7 +134,7 @@ TEST_P(MaterialImport, CodesThatFitNoLevelAreListedAndNothingIsImported)
                                materialRow(QStringLiteral("0021"), QStringLiteral("坏")),
                                materialRow(QStringLiteral("003001"), QStringLiteral("丙")),
                                materialRow(QStringLiteral("00400"), QStringLiteral("也坏"))});
-    const TMaterialImportResult r = ImportMaterialsFromFile(file, imSkip, kPeriod);
+    const TMaterialImportResult r = ImportMaterialsFromFile(MainConnection(), file, imSkip, kPeriod);
     EXPECT_EQ(r.status, TMaterialImportResult::Problems);
     EXPECT_TRUE(r.message.contains(QStringLiteral("第3行材料编码:0021不符合编码级别定义")));
     EXPECT_TRUE(r.message.contains(QStringLiteral("第5行材料编码:00400不符合编码级别定义")));
@@ -154,7 +154,7 @@ TEST_P(MaterialImport, CellTextsEnterCleaned)
                                materialRow(QStringLiteral("003"), QStringLiteral("扳") + control + QStringLiteral("手，全角＇")),
                                materialRow(QStringLiteral("\uFEFF004"), QStringLiteral("笑脸\U0001F600")),
                                materialRow(QStringLiteral("005"), QStringLiteral("a_x005F_x0041_b"))});
-    const TMaterialImportResult r = ImportMaterialsFromFile(file, imSkip, kPeriod);
+    const TMaterialImportResult r = ImportMaterialsFromFile(MainConnection(), file, imSkip, kPeriod);
     ASSERT_EQ(r.status, TMaterialImportResult::Done) << r.message.toStdString();
     EXPECT_EQ(field(QStringLiteral("001"), QStringLiteral("f_clmc")), QStringLiteral("钢板"));
     EXPECT_EQ(field(QStringLiteral("002"), QStringLiteral("f_clmc")), QStringLiteral("圆钢 直径20"));
@@ -171,7 +171,7 @@ TEST_P(MaterialImport, OldBinaryWorkbooksAndOtherFilesAreRefused)
     ASSERT_TRUE(xls.open(QIODevice::WriteOnly));
     xls.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0'));
     xls.close();
-    const TMaterialImportResult old = ImportMaterialsFromFile(xls.fileName(), imSkip, kPeriod);
+    const TMaterialImportResult old = ImportMaterialsFromFile(MainConnection(), xls.fileName(), imSkip, kPeriod);
     EXPECT_EQ(old.status, TMaterialImportResult::NotOpened);
     EXPECT_TRUE(old.message.contains(QStringLiteral(".xls"))) << old.message.toStdString();
 
@@ -179,7 +179,7 @@ TEST_P(MaterialImport, OldBinaryWorkbooksAndOtherFilesAreRefused)
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("plain text");
     text.close();
-    EXPECT_EQ(ImportMaterialsFromFile(text.fileName(), imSkip, kPeriod).status, TMaterialImportResult::NotOpened);
+    EXPECT_EQ(ImportMaterialsFromFile(MainConnection(), text.fileName(), imSkip, kPeriod).status, TMaterialImportResult::NotOpened);
     EXPECT_EQ(materials(), 0);
 }
 
@@ -214,7 +214,7 @@ TEST_P(MaterialImportFailures, SaysWhyAndImportsNothing)
     if (kind() == mv::DbKind::Jet)
         main().run(QStringLiteral("vacuum"));
     makeFailure(main(), r);
-    const TMaterialImportResult result = ImportMaterialsFromFile(file, imCover, kPeriod);
+    const TMaterialImportResult result = ImportMaterialsFromFile(MainConnection(), file, imCover, kPeriod);
     EXPECT_EQ(result.status, TMaterialImportResult::Failed);
     EXPECT_TRUE(result.message.contains(mv::failureMessage(r.failure))) << result.message.toStdString();
     EXPECT_FALSE(result.message.contains(QStringLiteral("第402行"))) << result.message.toStdString();
@@ -252,7 +252,7 @@ TEST_P(MaterialImport, AFailedCommitIsNamedAsSuch)
                    + QStringLiteral(" deferrable initially deferred for each row execute function mv_late()"));
         reason = QStringLiteral("：") + mv::failureMessage(mv::DbFailure::DiskFull);
     }
-    const TMaterialImportResult r = ImportMaterialsFromFile(file, imSkip, kPeriod);
+    const TMaterialImportResult r = ImportMaterialsFromFile(MainConnection(), file, imSkip, kPeriod);
     if (kind() == mv::DbKind::Jet)
         main().run(QStringLiteral("pragma foreign_keys=off"));
     EXPECT_EQ(r.status, TMaterialImportResult::Failed);

@@ -326,7 +326,7 @@ void BillDbTest::deleteBill(const QString &suffix, const QString &number)
 {
     for (TBillKind kind : {bkInStore, bkOutStore, bkMove, bkProfitLoss})
         if (BrowseKind(kind).suffix == suffix) {
-            ASSERT_TRUE(DeleteBrowsedBill(kind, kPeriod, number, g_sOperatorCode).ok())
+            ASSERT_TRUE(DeleteBrowsedBill(MainConnection(), kind, kPeriod, number, g_sOperatorCode).ok())
                 << suffix.toStdString() << " " << number.toStdString();
             return;
         }

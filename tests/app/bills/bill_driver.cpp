@@ -132,7 +132,7 @@ void addArchives(const QString &period, const QJsonObject &archives)
         opening[v[QStringLiteral("bill")].toString()].append(l);
     }
     for (auto it = opening.begin(); it != opening.end(); ++it) {
-        const TServiceResult r = SaveOpeningStock(period, it.key(), *it, true);
+        const TServiceResult r = SaveOpeningStock(MainConnection(), period, it.key(), *it, true);
         if (!r.ok())
             throw mv::DbError(r.message);
     }
@@ -188,7 +188,7 @@ QJsonObject runAction(const QString &period, const QJsonObject &a, QSet<QString>
                                    : kind == QLatin1String("out")  ? bkOutStore
                                    : kind == QLatin1String("move") ? bkMove
                                                                    : bkProfitLoss;
-        result = DeleteBrowsedBill(billKind, period, number, maker);
+        result = DeleteBrowsedBill(MainConnection(), billKind, period, number, maker);
         // A delete has no steps: anything but done is its line table's.
         if (!result.ok())
             result.status = TServiceResult::Failed;
@@ -214,7 +214,8 @@ QJsonObject runAction(const QString &period, const QJsonObject &a, QSet<QString>
         }
         if (r.GetCount() > 0)
             number = r.GetItem(0)->f_djh;
-        result = SaveInStoreBill(r, a.value(QStringLiteral("fromOrder")).toBool(), edit, a.value(QStringLiteral("awaiting")).toBool());
+        result = SaveInStoreBill(MainConnection(), r, a.value(QStringLiteral("fromOrder")).toBool(), edit,
+                                 a.value(QStringLiteral("awaiting")).toBool());
     } else if (kind == QLatin1String("out")) {
         ToutStoreRecords r;
         for (const QJsonValue &v : lines) {
@@ -234,7 +235,7 @@ QJsonObject runAction(const QString &period, const QJsonObject &a, QSet<QString>
         }
         if (r.GetCount() > 0)
             number = r.GetItem(0)->f_djh;
-        result = SaveOutStoreBill(r, edit);
+        result = SaveOutStoreBill(MainConnection(), r, edit);
     } else if (kind == QLatin1String("move")) {
         TmoveStoreRecords r;
         for (const QJsonValue &v : lines) {
@@ -252,7 +253,7 @@ QJsonObject runAction(const QString &period, const QJsonObject &a, QSet<QString>
         }
         if (r.GetCount() > 0)
             number = r.GetItem(0)->f_djh;
-        result = SaveMoveBill(r, edit);
+        result = SaveMoveBill(MainConnection(), r, edit);
     } else {
         TsyStoreRecords r;
         for (const QJsonValue &v : lines) {
@@ -268,7 +269,7 @@ QJsonObject runAction(const QString &period, const QJsonObject &a, QSet<QString>
         }
         if (r.GetCount() > 0)
             number = r.GetItem(0)->f_djh;
-        result = SaveProfitLossBill(r, edit);
+        result = SaveProfitLossBill(MainConnection(), r, edit);
     }
     // As the README shows it: -1 saved, -2 refused by the stock, else the step that failed.
     out.insert(QStringLiteral("result"), result.ok() ? -1 : result.status == TServiceResult::Refused ? -2 : result.step);

@@ -73,7 +73,7 @@ int main(int argc, char **argv)
         l->f_gysbm = QStringLiteral("S1");
         l->f_zdrbm = QStringLiteral("ADMIN");
     }
-    if (!SaveInStoreBill(in, false, {}, false).ok())
+    if (!SaveInStoreBill(MainConnection(), in, false, {}, false).ok())
         return 1;
 
     TStockBillWindow *w = nullptr;

@@ -38,26 +38,26 @@ const QList<Kind> &kinds()
              TInStoreRecords r;
              *r.Add() = BillDbTest::inLine(n, "20230105", "01", "A", "001", "P1", 10, 123.45);
              *r.Add() = BillDbTest::inLine(n, "20230105", "02", "", "002", "", 3.5, 17.33, "02", "S2");
-             return SaveInStoreBill(r, false, {}, false);
+             return SaveInStoreBill(MainConnection(), r, false, {}, false);
          }},
         {"out_store", bkOutStore,
          [](const QString &n) {
              ToutStoreRecords r;
              *r.Add() = BillDbTest::outLine(n, "20230107", "01", "A", "001", "P1", 4, 40.456);
-             return SaveOutStoreBill(r, {});
+             return SaveOutStoreBill(MainConnection(), r, {});
          }},
         {"move", bkMove,
          [](const QString &n) {
              TmoveStoreRecords r;
              *r.Add() = BillDbTest::moveLine(n, "20230108", "01", "A", "02", "B", "001", "P1", 3, 33.3);
-             return SaveMoveBill(r, {});
+             return SaveMoveBill(MainConnection(), r, {});
          }},
         {"profit_and_loss", bkProfitLoss,
          [](const QString &n) {
              TsyStoreRecords r;
              *r.Add() = BillDbTest::plLine(n, "20230109", "01", "A", "001", "P1", -3, -30.3);
              *r.Add() = BillDbTest::plLine(n, "20230109", "01", "A", "002", "", 2, 20.2);
-             return SaveProfitLossBill(r, {});
+             return SaveProfitLossBill(MainConnection(), r, {});
          }},
     };
     return k;
@@ -130,7 +130,7 @@ TEST_P(BillBrowseByKind, ASaveThenADeleteLeavesEveryTotalAsBeforeAndKeepsOneDele
         ASSERT_TRUE(k.save(QStringLiteral("B1")).ok()) << bk.word.toStdString();
         const int lines = liveRows(bk.suffix, QStringLiteral("B1"));
         ASSERT_EQ(BillDeleteRefusal(main(), k.kind, kPeriod, QStringLiteral("B1"), QStringLiteral("ADMIN")), QString());
-        ASSERT_TRUE(DeleteBrowsedBill(k.kind, kPeriod, QStringLiteral("B1"), QStringLiteral("ADMIN")).ok());
+        ASSERT_TRUE(DeleteBrowsedBill(MainConnection(), k.kind, kPeriod, QStringLiteral("B1"), QStringLiteral("ADMIN")).ok());
         EXPECT_EQ(liveRows(bk.suffix, QStringLiteral("B1")), 0);
         EXPECT_EQ(liveRows(bk.suffix, QStringLiteral("B1"), "1"), lines);
     }
@@ -140,7 +140,7 @@ TEST_P(BillBrowseByKind, ASaveThenADeleteLeavesEveryTotalAsBeforeAndKeepsOneDele
     expectOnHandMatchesRecount(bk.word);
     // Nothing live is left to delete; a window still showing the bill (another desktop
     // deleted it) is told so, not that its operator may not delete it.
-    EXPECT_FALSE(DeleteBrowsedBill(k.kind, kPeriod, QStringLiteral("B1"), QStringLiteral("ADMIN")).ok());
+    EXPECT_FALSE(DeleteBrowsedBill(MainConnection(), k.kind, kPeriod, QStringLiteral("B1"), QStringLiteral("ADMIN")).ok());
     EXPECT_EQ(BillDeleteRefusal(main(), k.kind, kPeriod, QStringLiteral("B1"), QStringLiteral("ADMIN")), QStringLiteral("该单据不存在"));
 }
 
@@ -155,7 +155,7 @@ TEST_P(BillBrowseByKind, EveryKindLoadsItsLinesWithTheMaterialsUnitsAndItsMaker)
     TBillLine first;
     QString store;
     auto load = [&](auto lines, auto storeOf) {
-        ASSERT_TRUE(LoadStoredBill(kPeriod, QStringLiteral("L1"), lines));
+        ASSERT_TRUE(LoadStoredBill(MainConnection(), kPeriod, QStringLiteral("L1"), lines));
         first = *lines.GetItem(0);
         store = storeOf(*lines.GetItem(0));
     };
@@ -186,8 +186,9 @@ TEST_P(BillBrowse, OnlyTheMakerDeletesAndOnlyInTheCurrentPeriod)
     main().run(QStringLiteral("update tb202301_clrk set f_zdrbm='007' where f_djh='B2'"));
     EXPECT_EQ(BillDeleteRefusal(main(), bkInStore, kPeriod, QStringLiteral("B2"), QStringLiteral("ADMIN")),
               QStringLiteral("你无权对该单据删除"));
-    EXPECT_FALSE(DeleteBrowsedBill(bkInStore, kPeriod, QStringLiteral("B2"), QStringLiteral("ADMIN")).ok());
-    EXPECT_FALSE(DeleteBrowsedBill(bkInStore, QStringLiteral("202212"), QStringLiteral("B2"), QStringLiteral("007")).ok());
+    EXPECT_FALSE(DeleteBrowsedBill(MainConnection(), bkInStore, kPeriod, QStringLiteral("B2"), QStringLiteral("ADMIN")).ok());
+    EXPECT_FALSE(
+        DeleteBrowsedBill(MainConnection(), bkInStore, QStringLiteral("202212"), QStringLiteral("B2"), QStringLiteral("007")).ok());
     billtest::Snapshot after = snapshot(true);
     // Only the maker column was changed by the test.
     after.remove(QStringLiteral("_clrk"));
@@ -195,20 +196,20 @@ TEST_P(BillBrowse, OnlyTheMakerDeletesAndOnlyInTheCurrentPeriod)
     was.remove(QStringLiteral("_clrk"));
     expectSame(was, after, 0, false, QStringLiteral("refused"));
     EXPECT_EQ(liveRows(QStringLiteral("_clrk"), QStringLiteral("B2")), 2);
-    EXPECT_TRUE(DeleteBrowsedBill(bkInStore, kPeriod, QStringLiteral("B2"), QStringLiteral("007")).ok());
+    EXPECT_TRUE(DeleteBrowsedBill(MainConnection(), bkInStore, kPeriod, QStringLiteral("B2"), QStringLiteral("007")).ok());
 }
 
 TEST_P(BillBrowse, ConfirmationPostsTheSameTotalsAsABillPostedAtOnce)
 {
     g_bInConfirm = true;
     // Posted at once, then taken back: what the totals and last prices must come to.
-    ASSERT_TRUE(SaveInStoreBill(awaitingBill("C1"), false, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), awaitingBill("C1"), false, {}, false).ok());
     const billtest::Snapshot atOnce = snapshot(false);
     deleteBill(QStringLiteral("_clrk"), QStringLiteral("C1"));
     main().run(QStringLiteral("update tb202301_clda set f_zhjj=0"));
 
     const billtest::Snapshot empty = snapshot(false);
-    ASSERT_TRUE(SaveInStoreBill(awaitingBill("C2"), false, {}, true).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), awaitingBill("C2"), false, {}, true).ok());
     billtest::Snapshot waiting = snapshot(false);
     waiting.remove(QStringLiteral("tbzgmx"));
     billtest::Snapshot emptyNoZgmx = empty;
@@ -216,11 +217,11 @@ TEST_P(BillBrowse, ConfirmationPostsTheSameTotalsAsABillPostedAtOnce)
     expectSame(emptyNoZgmx, waiting, 0, false, QStringLiteral("awaiting"));
 
     TInStoreRecords shown;
-    ASSERT_TRUE(LoadStoredBill(kPeriod, QStringLiteral("C2"), shown));
-    EXPECT_TRUE(CheckInStoreConfirm(kPeriod, shown, QStringLiteral("ADMIN")).ok());
-    const TServiceResult r = ConfirmInStoreBill(kPeriod, QStringLiteral("C2"), QStringLiteral("ADMIN"));
+    ASSERT_TRUE(LoadStoredBill(MainConnection(), kPeriod, QStringLiteral("C2"), shown));
+    EXPECT_TRUE(CheckInStoreConfirm(MainConnection(), kPeriod, shown, QStringLiteral("ADMIN")).ok());
+    const TServiceResult r = ConfirmInStoreBill(MainConnection(), kPeriod, QStringLiteral("C2"), QStringLiteral("ADMIN"));
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
-    EXPECT_EQ(r.message, GetCurrentDateTime().toString(QStringLiteral("yyyyMMdd")));
+    EXPECT_EQ(r.message, GetCurrentDateTime(MainConnection()).toString(QStringLiteral("yyyyMMdd")));
 
     // The same totals and last prices as the bill posted at once (its provisional row has
     // another number).
@@ -238,10 +239,11 @@ TEST_P(BillBrowse, ConfirmationPostsTheSameTotalsAsABillPostedAtOnce)
     // Once only: the window that still shows it awaiting is refused by the database test,
     // a fresh load by the bill's own state.
     const billtest::Snapshot once = snapshot(false);
-    EXPECT_EQ(ConfirmInStoreBill(kPeriod, QStringLiteral("C2"), QStringLiteral("ADMIN")).message,
+    EXPECT_EQ(ConfirmInStoreBill(MainConnection(), kPeriod, QStringLiteral("C2"), QStringLiteral("ADMIN")).message,
               QStringLiteral("审核失败，当前记录可能已审核，不能重复审核操作!"));
-    ASSERT_TRUE(LoadStoredBill(kPeriod, QStringLiteral("C2"), shown));
-    EXPECT_EQ(CheckInStoreConfirm(kPeriod, shown, QStringLiteral("ADMIN")).message, QStringLiteral("当前记录已审核，不能重复审核操作!"));
+    ASSERT_TRUE(LoadStoredBill(MainConnection(), kPeriod, QStringLiteral("C2"), shown));
+    EXPECT_EQ(CheckInStoreConfirm(MainConnection(), kPeriod, shown, QStringLiteral("ADMIN")).message,
+              QStringLiteral("当前记录已审核，不能重复审核操作!"));
     expectSame(once, snapshot(false), 0, false, QStringLiteral("second confirmation"));
 
     // Deleting the confirmed bill takes back what the confirmation posted.
@@ -256,28 +258,50 @@ TEST_P(BillBrowse, ConfirmationPostsTheSameTotalsAsABillPostedAtOnce)
 TEST_P(BillBrowse, ConfirmationIsRefusedBeforeAnythingWithoutTheRightOrForAnotherPeriod)
 {
     g_bInConfirm = true;
-    ASSERT_TRUE(SaveInStoreBill(awaitingBill("C3"), false, {}, true).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), awaitingBill("C3"), false, {}, true).ok());
     TInStoreRecords shown;
-    ASSERT_TRUE(LoadStoredBill(kPeriod, QStringLiteral("C3"), shown));
+    ASSERT_TRUE(LoadStoredBill(MainConnection(), kPeriod, QStringLiteral("C3"), shown));
     const billtest::Snapshot before = snapshot(true);
 
     // An earlier period's bill: its lines are not posted into the current period's totals.
-    EXPECT_EQ(CheckInStoreConfirm(QStringLiteral("202212"), shown, QStringLiteral("ADMIN")).message,
+    EXPECT_EQ(CheckInStoreConfirm(MainConnection(), QStringLiteral("202212"), shown, QStringLiteral("ADMIN")).message,
               QStringLiteral("该单据不是本期的单据，不能审核！"));
-    EXPECT_EQ(ConfirmInStoreBill(QStringLiteral("202212"), QStringLiteral("C3"), QStringLiteral("ADMIN")).status, TServiceResult::Refused);
+    EXPECT_EQ(ConfirmInStoreBill(MainConnection(), QStringLiteral("202212"), QStringLiteral("C3"), QStringLiteral("ADMIN")).status,
+              TServiceResult::Refused);
     // The right comes first, even with confirmation switched off.
     g_bInConfirm = false;
-    EXPECT_EQ(CheckInStoreConfirm(kPeriod, shown, QStringLiteral("739")).message, QStringLiteral("您没有审核的权限！"));
-    const TServiceResult off = CheckInStoreConfirm(kPeriod, shown, QStringLiteral("ADMIN"));
+    EXPECT_EQ(CheckInStoreConfirm(MainConnection(), kPeriod, shown, QStringLiteral("739")).message, QStringLiteral("您没有审核的权限！"));
+    const TServiceResult off = CheckInStoreConfirm(MainConnection(), kPeriod, shown, QStringLiteral("ADMIN"));
     EXPECT_FALSE(off.ok());
     EXPECT_TRUE(off.message.isEmpty());
     expectSame(before, snapshot(true), 0, false, QStringLiteral("refused"));
 }
 
+// A confirmation runs wholly on the connection it is handed, the date it stamps included:
+// another desktop's confirmation needs nothing of the program's own connection, which is gone.
+TEST_P(BillBrowse, AConfirmationOnAnotherConnectionNeedsNothingOfTheProgramsConnection)
+{
+    g_bInConfirm = true;
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), awaitingBill("C6"), false, {}, true).ok());
+    std::unique_ptr<mv::Connection> desk = openSecond(QStringLiteral("desk"));
+    if (kind() == mv::DbKind::Jet)
+        main().close();
+    else
+        makeFailure(main(), mv::DbFailure::ConnectionLost);
+    const TServiceResult r = ConfirmInStoreBill(*desk, kPeriod, QStringLiteral("C6"), QStringLiteral("ADMIN"));
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(r.message, GetCurrentDateTime(*desk).toString(QStringLiteral("yyyyMMdd")));
+    EXPECT_EQ(
+        desk->scalar(QStringLiteral("select count(*) from tb202301_clrk where f_djh='C6' and f_qrbz='0' and f_qrrq=? and f_qrr='ADMIN'"),
+                     {r.message})
+            .toInt(),
+        2);
+}
+
 TEST_P(BillBrowse, AConfirmationThatFailsRollsEverythingBackAndSaysSo)
 {
     g_bInConfirm = true;
-    ASSERT_TRUE(SaveInStoreBill(awaitingBill("C4"), false, {}, true).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), awaitingBill("C4"), false, {}, true).ok());
     const billtest::Snapshot before = snapshot(true);
     // The last posting step (period payables) fails.
     if (kind() == mv::DbKind::Jet) {
@@ -291,7 +315,7 @@ TEST_P(BillBrowse, AConfirmationThatFailsRollsEverythingBackAndSaysSo)
         main().run(
             QStringLiteral("create trigger mv_fail before insert or update on tb202301_yfyhj for each row execute function mv_fail()"));
     }
-    const TServiceResult r = ConfirmInStoreBill(kPeriod, QStringLiteral("C4"), QStringLiteral("ADMIN"));
+    const TServiceResult r = ConfirmInStoreBill(MainConnection(), kPeriod, QStringLiteral("C4"), QStringLiteral("ADMIN"));
     EXPECT_EQ(r.status, TServiceResult::Failed);
     EXPECT_FALSE(r.message.isEmpty());
     const billtest::Snapshot after = snapshot(true);
@@ -328,7 +352,7 @@ TEST_P(BillBrowse, TheNumberSearchWalksThePeriodsThatHoldTheDates)
         {"20221201", "20221231", "NONE", false, "", "此单据在该日期范围内不存在!"},
     };
     for (const Case &c : cases) {
-        const TBillSearchResult r = FindBillInDateRange(t, QString::fromLatin1(c.begin), QString::fromLatin1(c.end),
+        const TBillSearchResult r = FindBillInDateRange(MainConnection(), t, QString::fromLatin1(c.begin), QString::fromLatin1(c.end),
                                                         QString::fromLatin1(c.number));
         const std::string when = std::string(c.begin) + "-" + c.end + " " + c.number;
         EXPECT_EQ(r.found, c.found) << when;
@@ -336,7 +360,9 @@ TEST_P(BillBrowse, TheNumberSearchWalksThePeriodsThatHoldTheDates)
         EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << when;
     }
     // Typed text is bound: a quote in the number finds nothing and breaks nothing.
-    EXPECT_FALSE(FindBillInDateRange(t, QStringLiteral("20230101"), QStringLiteral("20230131"), QStringLiteral("S1' or '1'='1")).found);
+    EXPECT_FALSE(
+        FindBillInDateRange(MainConnection(), t, QStringLiteral("20230101"), QStringLiteral("20230131"), QStringLiteral("S1' or '1'='1"))
+            .found);
 }
 
 TEST_P(BillBrowse, TheBatchRangeIsSwappedComparedAsTextAndSkipsDeletedBills)
@@ -344,11 +370,11 @@ TEST_P(BillBrowse, TheBatchRangeIsSwappedComparedAsTextAndSkipsDeletedBills)
     for (const char *n : {"1", "10", "100", "2", "9", "0101", "0103", "0105"})
         ASSERT_TRUE(kinds()[1].save(QString::fromLatin1(n)).ok()) << n;
     deleteBill(QStringLiteral("_clck"), QStringLiteral("0103"));
-    EXPECT_EQ(BillNumbersInRange(QStringLiteral("_clck"), QStringLiteral("0105"), QStringLiteral("0101")),
+    EXPECT_EQ(BillNumbersInRange(MainConnection(), QStringLiteral("_clck"), QStringLiteral("0105"), QStringLiteral("0101")),
               (QStringList{QStringLiteral("0101"), QStringLiteral("0105")}));
-    EXPECT_EQ(BillNumbersInRange(QStringLiteral("_clck"), QStringLiteral("1"), QStringLiteral("2")),
+    EXPECT_EQ(BillNumbersInRange(MainConnection(), QStringLiteral("_clck"), QStringLiteral("1"), QStringLiteral("2")),
               (QStringList{QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("100"), QStringLiteral("2")}));
-    EXPECT_TRUE(BillNumbersInRange(QStringLiteral("_clck"), QStringLiteral("X"), QStringLiteral("Y")).isEmpty());
+    EXPECT_TRUE(BillNumbersInRange(MainConnection(), QStringLiteral("_clck"), QStringLiteral("X"), QStringLiteral("Y")).isEmpty());
 }
 
 TEST_P(BillBrowse, PrintDataPutsEachItemInItsNumberedRowAndColumn)
@@ -379,7 +405,7 @@ TEST_P(BillBrowse, PrintDataPutsEachItemInItsNumberedRowAndColumn)
 
     // In-store: two lines with rates 13 and 13 (the lines' own) and the supplier's items run together.
     TInStoreRecords in;
-    ASSERT_TRUE(LoadStoredBill(kPeriod, QStringLiteral("P1"), in));
+    ASSERT_TRUE(LoadStoredBill(MainConnection(), kPeriod, QStringLiteral("P1"), in));
     const QStringList inHead = BrowsePrintHead(head, in);
     EXPECT_EQ(items(inHead), items((QStringList{"P1",
                                                 "2023",
@@ -410,7 +436,7 @@ TEST_P(BillBrowse, PrintDataPutsEachItemInItsNumberedRowAndColumn)
                                                 "打字",
                                                 "",
                                                 ""})));
-    const TPrintRows inLines = BrowsePrintLines(in);
+    const TPrintRows inLines = BrowsePrintLines(MainConnection(), in);
     ASSERT_EQ(inLines.size(), 2);
     EXPECT_EQ(items(inLines[0]), items((QStringList{"001", "H1", "", "M6", "沪", "材料001", "个", "10.00", "10.00", "13.95", "139.50",
                                                     "12.35", "123.45", "13", "16.05", "20221201", "90", "P1", "A"})));
@@ -420,7 +446,7 @@ TEST_P(BillBrowse, PrintDataPutsEachItemInItsNumberedRowAndColumn)
     main().run(QStringLiteral(
         "update tb202301_clypc set f_scrq='20221130',f_bzq=45 where f_ckbm='01' and f_cwbm='A' and f_clbm='001' and f_pc='P1'"));
     ToutStoreRecords out;
-    ASSERT_TRUE(LoadStoredBill(kPeriod, QStringLiteral("P1"), out));
+    ASSERT_TRUE(LoadStoredBill(MainConnection(), kPeriod, QStringLiteral("P1"), out));
     EXPECT_EQ(items(BrowsePrintHead(head, out)), items((QStringList{"P1",
                                                                     "2023",
                                                                     "01",
@@ -445,29 +471,30 @@ TEST_P(BillBrowse, PrintDataPutsEachItemInItsNumberedRowAndColumn)
                                                                     "",
                                                                     "",
                                                                     "项目"})));
-    EXPECT_EQ(items(BrowsePrintLines(out)),
+    EXPECT_EQ(items(BrowsePrintLines(MainConnection(), out)),
               items((TPrintRows{{"001",   "H1",    "",      "M6", "沪",   "材料001", "个",         "4.00", "4.00", "11.43",
                                  "45.72", "10.11", "40.46", "13", "5.26", "0.00",    "2022.11.30", "45",   "P1",   "A"}})));
 
     // Move: the batch in the last column.
     TmoveStoreRecords move;
-    ASSERT_TRUE(LoadStoredBill(kPeriod, QStringLiteral("P1"), move));
+    ASSERT_TRUE(LoadStoredBill(MainConnection(), kPeriod, QStringLiteral("P1"), move));
     EXPECT_EQ(
         items(BrowsePrintHead(head, move)),
         items((QStringList{
             "P1", "2023", "01", "05", "管理员",          "ADMIN",           "管理员",         "",     "入库", "出库", "B", "A", "", "",
             "",   "",     "",   "",   "价税总计：37.63", "去税总计：33.30", "税金总计：4.33", "打字", "",     ""})));
-    EXPECT_EQ(items(BrowsePrintLines(move)), items((TPrintRows{{"001", "H1", "", "M6", "沪", "材料001", "个", "3.00", "3.00", "12.54",
-                                                                "37.63", "11.10", "33.30", "13", "4.33", "", "P1"}})));
+    EXPECT_EQ(items(BrowsePrintLines(MainConnection(), move)),
+              items((TPrintRows{{"001", "H1", "", "M6", "沪", "材料001", "个", "3.00", "3.00", "12.54", "37.63", "11.10", "33.30", "13",
+                                 "4.33", "", "P1"}})));
 
     // Profit and loss: the loss prints positive; the head totals are the net of the lines'
     // own amounts and taxes, each at its own rate.
     TsyStoreRecords pl;
-    ASSERT_TRUE(LoadStoredBill(kPeriod, QStringLiteral("P1"), pl));
+    ASSERT_TRUE(LoadStoredBill(MainConnection(), kPeriod, QStringLiteral("P1"), pl));
     EXPECT_EQ(items(BrowsePrintHead(head, pl)),
               items((QStringList{"P1", "2023", "01", "05", "仓库", "管理员", "类型", "", "", "", "", "", "", "价税总计：-12.83",
                                  "去税总计：-10.10", "税金总计：-2.73", "打字", "", ""})));
-    const TPrintRows plLines = BrowsePrintLines(pl);
+    const TPrintRows plLines = BrowsePrintLines(MainConnection(), pl);
     ASSERT_EQ(plLines.size(), 2);
     EXPECT_EQ(items(plLines[0]), items((QStringList{"001", "H1", "", "M6", "沪", "材料001", "个", "3.00", "3.00", "11.41", "34.24", "10.10",
                                                     "30.30", "13", "3.94", "A", "损耗", "P1"})));
@@ -477,10 +504,10 @@ TEST_P(BillBrowse, PrintDataPutsEachItemInItsNumberedRowAndColumn)
     // Without batch accounting the batch items of in-store, out-store and move are empty,
     // that of profit and loss is not.
     g_bBatch = false;
-    EXPECT_EQ(BrowsePrintLines(in)[0][17], QString());
-    EXPECT_EQ(BrowsePrintLines(out)[0][18], QString());
-    EXPECT_EQ(BrowsePrintLines(move)[0][16], QString());
-    EXPECT_EQ(BrowsePrintLines(pl)[0][17], QStringLiteral("P1"));
+    EXPECT_EQ(BrowsePrintLines(MainConnection(), in)[0][17], QString());
+    EXPECT_EQ(BrowsePrintLines(MainConnection(), out)[0][18], QString());
+    EXPECT_EQ(BrowsePrintLines(MainConnection(), move)[0][16], QString());
+    EXPECT_EQ(BrowsePrintLines(MainConnection(), pl)[0][17], QStringLiteral("P1"));
 }
 
 // The price-deviation rule both the entry window's save and the browse window's marks ask.
@@ -514,13 +541,13 @@ TEST_P(InStorePriceRule, ALineDeviatesBeyondThePercentageOfItsOwnPrice)
     line.f_clbm = QStringLiteral("001");
     line.f_zhjj = c.price;
     line.f_qrbz = QStringLiteral("1");
-    EXPECT_EQ(InStorePriceDeviates(line), c.deviates);
+    EXPECT_EQ(InStorePriceDeviates(MainConnection(), line), c.deviates);
     TInStoreRecords lines;
     *lines.Add() = line;
     line.f_qrbz = QStringLiteral("0");
     *lines.Add() = line;
     // Only a line awaiting confirmation is marked.
-    EXPECT_EQ(InStorePriceMarks(lines), (QList<bool>{c.deviates, false}));
+    EXPECT_EQ(InStorePriceMarks(MainConnection(), lines), (QList<bool>{c.deviates, false}));
 }
 
 MORVANE_DB_ROWS(InStorePriceRule, kDeviations);

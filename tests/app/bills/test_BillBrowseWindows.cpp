@@ -106,9 +106,9 @@ TEST_P(BillBrowseWindows, TheInStoreWindowStepsSearchesSwitchesPricesAndConfirms
 {
     g_bInConfirm = true;
     g_dPriceDiffLimit = 10;
-    ASSERT_TRUE(SaveInStoreBill(inBill("0001", 123.45), false, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), inBill("0001", 123.45), false, {}, false).ok());
     // 20 a unit against the last price 12.35: the first line awaits confirmation, marked.
-    ASSERT_TRUE(SaveInStoreBill(inBill("0002", 200), false, {}, true).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), inBill("0002", 200), false, {}, true).ok());
 
     FindWindowOpener(QStringLiteral("OpenInStoreBillSearchForm"))(QStringLiteral("020102"));
     Tfrminstorebillsearch *w = frminstorebillsearch.data();
@@ -196,7 +196,7 @@ TEST_P(BillBrowseWindows, TheInStoreWindowStepsSearchesSwitchesPricesAndConfirms
 TEST_P(BillBrowseWindows, AFailingConfirmationSaysSoInAnErrorBoxAndLeavesTheBillAwaiting)
 {
     g_bInConfirm = true;
-    ASSERT_TRUE(SaveInStoreBill(inBill("0003", 200), false, {}, true).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), inBill("0003", 200), false, {}, true).ok());
     main().run(QStringLiteral("drop table tb202301_clrpc"));
     auto *w = new Tfrminstorebillsearch(nullptr);
     mvtest::DialogScript script;
@@ -215,11 +215,11 @@ TEST_P(BillBrowseWindows, TheMakerDeletesTheShownBillAndTheWindowShowsTheLastOne
 {
     ToutStoreRecords first;
     *first.Add() = BillDbTest::outLine("0001", "20230107", "01", "A", "001", "P1", 4, 40.456);
-    ASSERT_TRUE(SaveOutStoreBill(first, {}).ok());
+    ASSERT_TRUE(SaveOutStoreBill(MainConnection(), first, {}).ok());
     const billtest::Snapshot before = snapshot(false);
     ToutStoreRecords second;
     *second.Add() = BillDbTest::outLine("0002", "20230108", "02", "", "002", "", 1, 5.1);
-    ASSERT_TRUE(SaveOutStoreBill(second, {}).ok());
+    ASSERT_TRUE(SaveOutStoreBill(MainConnection(), second, {}).ok());
 
     FindWindowOpener(QStringLiteral("OpenOutStoreBillSearchForm"))(QStringLiteral("020202"));
     Tfrmoutputbillsearch *w = frmoutputbillsearch.data();
@@ -264,13 +264,13 @@ TEST_P(BillBrowseWindows, TheMakerDeletesTheShownBillAndTheWindowShowsTheLastOne
 TEST_P(BillBrowseWindows, ABillAnotherDesktopChangedIsNeitherConfirmedNorDeletedFromTheWindow)
 {
     g_bInConfirm = true;
-    ASSERT_TRUE(SaveInStoreBill(inBill("0003", 200), false, {}, true).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), inBill("0003", 200), false, {}, true).ok());
     auto *w = new Tfrminstorebillsearch(nullptr);
     ASSERT_EQ(w->labDjh->text(), QStringLiteral("0003"));
     {
         auto other = openSecond(QStringLiteral("other"));
         TConnectionScope scope(*other);
-        ASSERT_TRUE(SaveInStoreBill(inBill("0003", 300), false, {true, QStringLiteral("0003")}, true).ok());
+        ASSERT_TRUE(SaveInStoreBill(MainConnection(), inBill("0003", 300), false, {true, QStringLiteral("0003")}, true).ok());
     }
     const billtest::Snapshot before = snapshot(true);
     {
@@ -303,7 +303,7 @@ TEST_P(BillBrowseWindows, ABillAnotherDesktopChangedIsNeitherConfirmedNorDeleted
 TEST_P(BillBrowseWindows, DeletingTheOnlyBillLeavesNoConfirmationStateShown)
 {
     g_bInConfirm = true;
-    ASSERT_TRUE(SaveInStoreBill(inBill("0003", 200), false, {}, true).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), inBill("0003", 200), false, {}, true).ok());
     auto *w = new Tfrminstorebillsearch(nullptr);
     w->show();
     QCoreApplication::processEvents();
@@ -325,7 +325,7 @@ TEST_P(BillBrowseWindows, ARangeIsPrintedWithOnlyTheFirstPrintWindowWaitingForTh
     for (const char *n : {"0101", "0102", "0103", "0104", "0105"}) {
         TmoveStoreRecords r;
         *r.Add() = BillDbTest::moveLine(QString::fromLatin1(n), "20230108", "01", "A", "02", "B", "001", "P1", 3, 33.3);
-        ASSERT_TRUE(SaveMoveBill(r, {}).ok()) << n;
+        ASSERT_TRUE(SaveMoveBill(MainConnection(), r, {}).ok()) << n;
     }
     deleteBill(QStringLiteral("_clyk"), QStringLiteral("0102"));
     auto *w = new Tfrmmovebillsearch(nullptr);
@@ -407,7 +407,7 @@ TEST_P(BillBrowseWindows, ADrillDownShowsOneBillOfItsPeriodWithOnlyPreviewPrintA
     TsyStoreRecords r;
     *r.Add() = BillDbTest::plLine("P1", "20230109", "01", "A", "001", "P1", -3, -30.3);
     *r.Add() = BillDbTest::plLine("P1", "20230109", "01", "A", "002", "", 2, 20.2);
-    ASSERT_TRUE(SaveProfitLossBill(r, {}).ok());
+    ASSERT_TRUE(SaveProfitLossBill(MainConnection(), r, {}).ok());
     TfrmBillBrowse *w = OpenBillDrillDown(bkProfitLoss, kPeriod, QStringLiteral("P1"));
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(g_bLocateProfitLoss);
@@ -441,24 +441,24 @@ struct PrintedKind {
 };
 
 const PrintedKind kPrintedKinds[] = {
-    {"in_store", bkInStore, [] { return SaveInStoreBill(inBill("K1", 123.45), false, {}, false); }},
+    {"in_store", bkInStore, [] { return SaveInStoreBill(MainConnection(), inBill("K1", 123.45), false, {}, false); }},
     {"out_store", bkOutStore,
      [] {
          ToutStoreRecords out;
          *out.Add() = BillDbTest::outLine("K1", "20230107", "01", "A", "001", "P1", 4, 40.456);
-         return SaveOutStoreBill(out, {});
+         return SaveOutStoreBill(MainConnection(), out, {});
      }},
     {"move", bkMove,
      [] {
          TmoveStoreRecords move;
          *move.Add() = BillDbTest::moveLine("K1", "20230108", "01", "A", "02", "B", "001", "P1", 3, 33.3);
-         return SaveMoveBill(move, {});
+         return SaveMoveBill(MainConnection(), move, {});
      }},
     {"profit_and_loss", bkProfitLoss,
      [] {
          TsyStoreRecords pl;
          *pl.Add() = BillDbTest::plLine("K1", "20230109", "01", "A", "001", "P1", -3, -30.3);
-         return SaveProfitLossBill(pl, {});
+         return SaveProfitLossBill(MainConnection(), pl, {});
      }},
 };
 
@@ -507,7 +507,7 @@ TEST_P(BillBrowsePrints, EveryKindPrintsItsShownBillThroughItsLayout)
 
 TEST_P(BillBrowseWindows, ACommaTypedOrStoredKeepsEveryPrintedItemInItsPlace)
 {
-    ASSERT_TRUE(SaveInStoreBill(inBill("K2", 123.45), false, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), inBill("K2", 123.45), false, {}, false).ok());
     main().run(QStringLiteral("update tb202301_gysda set f_dz='北京路1号,2楼' where f_gysbm='S1'"));
     main().run(QStringLiteral("update tb202301_clda set f_clmc='圆钢,特级' where f_clbm='001'"));
     auto *w = new Tfrminstorebillsearch(nullptr);
@@ -535,8 +535,8 @@ TEST_P(BillBrowseWindows, SevenLinesGiveEightRowsAndAScrollBarInsideTheLastColum
     TInStoreRecords seven;
     for (int i = 0; i < 7; ++i)
         *seven.Add() = BillDbTest::inLine("0007", "20230105", "01", "A", "001", "P1", 1, 10);
-    ASSERT_TRUE(SaveInStoreBill(seven, false, {}, false).ok());
-    ASSERT_TRUE(SaveInStoreBill(inBill("0001", 100), false, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), seven, false, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), inBill("0001", 100), false, {}, false).ok());
     auto *w = new Tfrminstorebillsearch(nullptr);
     EXPECT_EQ(w->labDjh->text(), QStringLiteral("0007"));
     EXPECT_EQ(w->sgdinput->RowCount(), 8);

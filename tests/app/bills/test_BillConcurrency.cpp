@@ -55,7 +55,7 @@ TEST_P(BillConcurrency, TwoDesktopsSavingAtOnceLoseNothingAndNeverShareANumber)
             TInStoreRecords r;
             for (int line = 0; line < id + 1; ++line)
                 *r.Add() = inLine(number, date, "01", "A", QStringLiteral("00%1").arg(line + 1), "P1", 1 + id, 10.25 * (id + 1));
-            const TServiceResult result = SaveInStoreBill(r, false, {}, false);
+            const TServiceResult result = SaveInStoreBill(MainConnection(), r, false, {}, false);
             if (result.ok()) {
                 out.saved << number;
             } else {
@@ -123,7 +123,7 @@ TEST_P(BillConcurrency, TwoDesktopsOnOneStoredBillPostEachAmountOnce)
                     *b.Add() = inLine(number, "20230110", "01", "A", QStringLiteral("00%1").arg(line + 1), "P1", quantity, 10 * quantity);
                 return b;
             };
-            ASSERT_TRUE(SaveInStoreBill(bill(1, 1), false, {}, c.awaiting).ok());
+            ASSERT_TRUE(SaveInStoreBill(MainConnection(), bill(1, 1), false, {}, c.awaiting).ok());
             std::atomic<int> ready{0};
             QString errors[2];
             auto desktop = [&](int id, Action action) {
@@ -137,9 +137,11 @@ TEST_P(BillConcurrency, TwoDesktopsOnOneStoredBillPostEachAmountOnce)
                 while (ready < 2)
                     std::this_thread::yield();
                 switch (action) {
-                case Change: SaveInStoreBill(bill(id + 1, 2 + id), false, TBillEditState{true, number}, c.awaiting); break;
-                case Delete: DeleteBrowsedBill(bkInStore, kPeriod, number, QStringLiteral("ADMIN")); break;
-                case Confirm: ConfirmInStoreBill(kPeriod, number, QStringLiteral("ADMIN")); break;
+                case Change:
+                    SaveInStoreBill(MainConnection(), bill(id + 1, 2 + id), false, TBillEditState{true, number}, c.awaiting);
+                    break;
+                case Delete: DeleteBrowsedBill(MainConnection(), bkInStore, kPeriod, number, QStringLiteral("ADMIN")); break;
+                case Confirm: ConfirmInStoreBill(MainConnection(), kPeriod, number, QStringLiteral("ADMIN")); break;
                 }
             };
             std::thread ta(desktop, 0, c.a);
@@ -173,7 +175,7 @@ TEST_P(BillConcurrency, ARowAnotherDesktopWritesMeanwhileTakesThePostingsOnWhatI
         if (existing) {
             TInStoreRecords first;
             *first.Add() = inLine(QStringLiteral("W0000"), "20230110", "01", "A", material, "P1", 0.3, 0.07);
-            ASSERT_TRUE(SaveInStoreBill(first, false, {}, false).ok());
+            ASSERT_TRUE(SaveInStoreBill(MainConnection(), first, false, {}, false).ok());
             quantity = 0.3;
             amount = 0.07;
         }
@@ -206,7 +208,7 @@ TEST_P(BillConcurrency, ARowAnotherDesktopWritesMeanwhileTakesThePostingsOnWhatI
             mv::Connection conn(QStringLiteral("saver%1").arg(int(existing)));
             if (conn.openServer(p, &saveError)) {
                 TConnectionScope scope(conn);
-                result = SaveInStoreBill(bill, false, {}, false);
+                result = SaveInStoreBill(MainConnection(), bill, false, {}, false);
             }
             ended = true;
         });

@@ -144,7 +144,7 @@ TEST_P(DesktopCases, EveryAmountPostedAndTakenBackOnce)
         return b;
     };
     if (c.numbers.isEmpty()) {
-        ASSERT_TRUE(SaveInStoreBill(bill(stored, 2, 1), false, {}, c.awaiting).ok());
+        ASSERT_TRUE(SaveInStoreBill(MainConnection(), bill(stored, 2, 1), false, {}, c.awaiting).ok());
     }
 
     struct Outcome {
@@ -162,10 +162,12 @@ TEST_P(DesktopCases, EveryAmountPostedAndTakenBackOnce)
                 o.number = op == opSave ? c.numbers[id] : stored;
                 TServiceResult r;
                 switch (op) {
-                case opChange: r = SaveInStoreBill(bill(stored, id + 1, 2 + id), false, TBillEditState{true, stored}, c.awaiting); break;
-                case opDelete: r = DeleteBrowsedBill(bkInStore, kPeriod, stored, QStringLiteral("ADMIN")); break;
-                case opConfirm: r = ConfirmInStoreBill(kPeriod, stored, QStringLiteral("ADMIN")); break;
-                case opSave: r = SaveInStoreBill(bill(o.number, id + 1, 2 + id), false, {}, false); break;
+                case opChange:
+                    r = SaveInStoreBill(conn, bill(stored, id + 1, 2 + id), false, TBillEditState{true, stored}, c.awaiting);
+                    break;
+                case opDelete: r = DeleteBrowsedBill(conn, bkInStore, kPeriod, stored, QStringLiteral("ADMIN")); break;
+                case opConfirm: r = ConfirmInStoreBill(conn, kPeriod, stored, QStringLiteral("ADMIN")); break;
+                case opSave: r = SaveInStoreBill(conn, bill(o.number, id + 1, 2 + id), false, {}, false); break;
                 }
                 o.done = r.ok();
                 o.message = r.ok() ? QString() : r.message;
@@ -230,11 +232,11 @@ TEST_P(DesktopRun, EightDesktopsOnFewNumbersKeepEveryTotalRight)
             const int lines = 1 + pick(3);
             if (op == 2) {
                 const TBillKind kinds[] = {bkInStore, bkOutStore, bkMove, bkProfitLoss};
-                DeleteBrowsedBill(kinds[kindNo], kPeriod, number, QStringLiteral("ADMIN"));
+                DeleteBrowsedBill(MainConnection(), kinds[kindNo], kPeriod, number, QStringLiteral("ADMIN"));
                 continue;
             }
             if (op == 3) {
-                ConfirmInStoreBill(kPeriod, number, QStringLiteral("ADMIN"));
+                ConfirmInStoreBill(MainConnection(), kPeriod, number, QStringLiteral("ADMIN"));
                 continue;
             }
             switch (kindNo) {
@@ -242,14 +244,14 @@ TEST_P(DesktopRun, EightDesktopsOnFewNumbersKeepEveryTotalRight)
                 TInStoreRecords b;
                 for (int l = 0; l < lines; ++l)
                     *b.Add() = inLine(number, date, "01", "A", QStringLiteral("00%1").arg(1 + pick(3)), "P1", 1 + pick(5), 10 + pick(90));
-                SaveInStoreBill(b, false, edit, pick(3) == 0);
+                SaveInStoreBill(MainConnection(), b, false, edit, pick(3) == 0);
                 break;
             }
             case 1: {
                 ToutStoreRecords b;
                 for (int l = 0; l < lines; ++l)
                     *b.Add() = outLine(number, date, "01", "A", QStringLiteral("00%1").arg(1 + pick(3)), "P1", 1 + pick(5), 5 + pick(50));
-                SaveOutStoreBill(b, edit);
+                SaveOutStoreBill(MainConnection(), b, edit);
                 break;
             }
             case 2: {
@@ -257,7 +259,7 @@ TEST_P(DesktopRun, EightDesktopsOnFewNumbersKeepEveryTotalRight)
                 for (int l = 0; l < lines; ++l)
                     *b.Add() = moveLine(number, date, "01", "A", "02", "B", QStringLiteral("00%1").arg(1 + pick(3)), "P1", 1 + pick(5),
                                         5 + pick(50));
-                SaveMoveBill(b, edit);
+                SaveMoveBill(MainConnection(), b, edit);
                 break;
             }
             default: {
@@ -267,7 +269,7 @@ TEST_P(DesktopRun, EightDesktopsOnFewNumbersKeepEveryTotalRight)
                     *b.Add() = plLine(number, date, "01", "A", QStringLiteral("00%1").arg(1 + pick(3)), "P1", sign * (1 + pick(5)),
                                       sign * (5 + pick(50)));
                 }
-                SaveProfitLossBill(b, edit);
+                SaveProfitLossBill(MainConnection(), b, edit);
                 break;
             }
             }
@@ -329,7 +331,7 @@ TEST_P(LastStock, OnlyAsManyBillsAsTheStockCoversAreSaved)
     TInStoreRecords in;
     *in.Add() = inLine(QStringLiteral("R0001"), "20230105", "01", "A", "001", "P1", 5, 50);
     *in.Add() = inLine(QStringLiteral("R0001"), "20230105", "01", "A", "002", "P1", 5, 50);
-    ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
     g_bNegativeStock = c.negativeStock;
     QStringList materials{QStringLiteral("001")};
     if (c.twoMaterials)
@@ -348,7 +350,7 @@ TEST_P(LastStock, OnlyAsManyBillsAsTheStockCoversAreSaved)
         if (errors[id].isEmpty()) {
             TConnectionScope scope(dc.conn());
             for (const QString &m : mine)
-                onHand << GetStockQuantity(g_bBatch, QStringLiteral("01"), m, QStringLiteral("P1"));
+                onHand << GetStockQuantity(MainConnection(), g_bBatch, QStringLiteral("01"), m, QStringLiteral("P1"));
         }
         read.arrive_and_wait();
         if (!errors[id].isEmpty())
@@ -361,14 +363,14 @@ TEST_P(LastStock, OnlyAsManyBillsAsTheStockCoversAreSaved)
                 *b.Add() = moveLine(number, "20230110", "01", "A", "02", "B", mine[l], "P1", 1, 10);
                 b.GetItem(l)->f_kcsl = onHand[l];
             }
-            results[id] = SaveMoveBill(b, {});
+            results[id] = SaveMoveBill(MainConnection(), b, {});
         } else {
             ToutStoreRecords b;
             for (int l = 0; l < mine.size(); ++l) {
                 *b.Add() = outLine(number, "20230110", "01", "A", mine[l], "P1", 1, 10);
                 b.GetItem(l)->f_kcsl = onHand[l];
             }
-            results[id] = SaveOutStoreBill(b, {});
+            results[id] = SaveOutStoreBill(MainConnection(), b, {});
         }
     };
     runDesktops(kDesktops, desktop);
@@ -392,9 +394,10 @@ TEST_P(LastStock, OnlyAsManyBillsAsTheStockCoversAreSaved)
     EXPECT_EQ(count(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where f_scbz='0'")),
               (kDesktops - c.refusals) * materials.size());
     for (const QString &m : materials) {
-        EXPECT_EQ(GetStockQuantity(g_bBatch, QStringLiteral("01"), m, QStringLiteral("P1")), c.left) << m.toStdString();
+        EXPECT_EQ(GetStockQuantity(MainConnection(), g_bBatch, QStringLiteral("01"), m, QStringLiteral("P1")), c.left) << m.toStdString();
         if (c.move) {
-            EXPECT_EQ(GetStockQuantity(g_bBatch, QStringLiteral("02"), m, QStringLiteral("P1")), kDesktops - c.refusals) << m.toStdString();
+            EXPECT_EQ(GetStockQuantity(MainConnection(), g_bBatch, QStringLiteral("02"), m, QStringLiteral("P1")), kDesktops - c.refusals)
+                << m.toStdString();
         }
     }
     expectOnHandMatchesRecount(QString::fromLatin1(c.name));
@@ -425,18 +428,18 @@ TEST_P(ChangeUnderStock, StoredLinesCountBackInTheSavesCheck)
     const TChangeStockCase &c = mvtest::currentRow(kChangeStockCases);
     TInStoreRecords in;
     *in.Add() = inLine(QStringLiteral("R0001"), "20230105", "01", "A", "001", "P1", 5, 50);
-    ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
     auto save = [&](double quantity, double windowOnHand, const TBillEditState &edit) {
         if (c.move) {
             TmoveStoreRecords b;
             *b.Add() = moveLine(QStringLiteral("C0001"), "20230110", "01", "A", "02", "B", "001", "P1", quantity, 10 * quantity);
             b.GetItem(0)->f_kcsl = windowOnHand;
-            return SaveMoveBill(b, edit);
+            return SaveMoveBill(MainConnection(), b, edit);
         }
         ToutStoreRecords b;
         *b.Add() = outLine(QStringLiteral("C0001"), "20230110", "01", "A", "001", "P1", quantity, 10 * quantity);
         b.GetItem(0)->f_kcsl = windowOnHand;
-        return SaveOutStoreBill(b, edit);
+        return SaveOutStoreBill(MainConnection(), b, edit);
     };
     ASSERT_TRUE(save(3, 5, {}).ok());
     const billtest::Snapshot before = snapshot(true);
@@ -445,7 +448,7 @@ TEST_P(ChangeUnderStock, StoredLinesCountBackInTheSavesCheck)
     const TServiceResult result = save(c.quantity, 10, TBillEditState{true, QStringLiteral("C0001")});
     if (c.saved) {
         EXPECT_TRUE(result.ok()) << result.message.toStdString();
-        EXPECT_EQ(GetStockQuantity(g_bBatch, QStringLiteral("01"), QStringLiteral("001"), QStringLiteral("P1")), 0.0);
+        EXPECT_EQ(GetStockQuantity(MainConnection(), g_bBatch, QStringLiteral("01"), QStringLiteral("001"), QStringLiteral("P1")), 0.0);
     } else {
         EXPECT_EQ(result.status, TServiceResult::Refused);
         EXPECT_EQ(result.message,
@@ -491,12 +494,12 @@ TEST_P(StoredTakes, FromTheRowsReadAsFromTheDatabase)
         for (int i = 0; i < 40; ++i)
             *b.Add() = moveLine(number, "20230110", stores[i % 2], "A", i % 3 ? "02" : "02  ", "B", materials[i % 4], batches[i / 4 % 4],
                                 i + 1, 10 * (i + 1));
-        saved = SaveMoveBill(b, {});
+        saved = SaveMoveBill(MainConnection(), b, {});
     } else {
         TInStoreRecords b;
         for (int i = 0; i < 40; ++i)
             *b.Add() = inLine(number, "20230110", stores[i % 2], "A", materials[i % 4], batches[i / 4 % 4], i + 1, 10 * (i + 1));
-        saved = SaveInStoreBill(b, false, {}, false);
+        saved = SaveInStoreBill(MainConnection(), b, false, {}, false);
     }
     ASSERT_TRUE(saved.ok()) << saved.message.toStdString();
     const QString suffix = c.move ? QStringLiteral("_clyk") : QStringLiteral("_clrk");
@@ -551,18 +554,18 @@ protected:
         case ssInStore: {
             TInStoreRecords b;
             *b.Add() = inLine(number, "20230105", "01", "A", material, "", quantity, 10 * quantity);
-            return SaveInStoreBill(b, false, edit, false);
+            return SaveInStoreBill(MainConnection(), b, false, edit, false);
         }
         case ssSurplus: {
             TsyStoreRecords b;
             *b.Add() = plLine(number, "20230105", "01", "A", material, "", quantity, 10 * quantity);
-            return SaveProfitLossBill(b, edit);
+            return SaveProfitLossBill(MainConnection(), b, edit);
         }
         case ssMove: {
             TmoveStoreRecords b;
             *b.Add() = moveLine(number, "20230105", "01", "A", "02", "A", material, "", quantity, 10 * quantity);
             b.GetItem(0)->f_kcsl = 10;
-            return SaveMoveBill(b, edit);
+            return SaveMoveBill(MainConnection(), b, edit);
         }
         }
         return TServiceResult::failed(QString());
@@ -573,7 +576,7 @@ protected:
         if (source == ssMove) {
             TInStoreRecords in;
             *in.Add() = inLine(QStringLiteral("R0001"), "20230102", "01", "A", "001", "", 10, 100);
-            ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
+            ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
         }
         ASSERT_TRUE(saveSource(source, QStringLiteral("001"), 10, {}).ok());
     }
@@ -583,30 +586,33 @@ protected:
         ToutStoreRecords b;
         *b.Add() = outLine(QStringLiteral("O0001"), "20230110", store, "A", "001", "", quantity, 10 * quantity);
         b.GetItem(0)->f_kcsl = onHand;
-        return SaveOutStoreBill(b, {});
+        return SaveOutStoreBill(MainConnection(), b, {});
     }
     // The lowering.
     static TServiceResult lower(const TForbiddenStockCase &c)
     {
         switch (c.lowering) {
-        case slDelete: return DeleteBrowsedBill(kindOf(c.source), kPeriod, sourceNumber(), QStringLiteral("ADMIN"));
+        case slDelete: return DeleteBrowsedBill(MainConnection(), kindOf(c.source), kPeriod, sourceNumber(), QStringLiteral("ADMIN"));
         case slLower: return saveSource(c.source, QStringLiteral("001"), c.quantity, {true, sourceNumber()});
         case slOtherMaterial: return saveSource(c.source, QStringLiteral("002"), 10, {true, sourceNumber()});
         case slLowerRespelled: {
             TInStoreRecords b;
             *b.Add() = inLine(sourceNumber(), "20230105", "01 ", "A", "001  ", "", 1, 10);
             *b.Add() = inLine(sourceNumber(), "20230105", "01", "A", "001", "", c.quantity - 1, 10 * (c.quantity - 1));
-            return SaveInStoreBill(b, false, {true, sourceNumber()}, false);
+            return SaveInStoreBill(MainConnection(), b, false, {true, sourceNumber()}, false);
         }
         case slLoss: {
             TsyStoreRecords b;
             *b.Add() = plLine(QStringLiteral("L0001"), "20230111", storeOf(c.source), "A", "001", "", -c.quantity, -10 * c.quantity);
-            return SaveProfitLossBill(b, {});
+            return SaveProfitLossBill(MainConnection(), b, {});
         }
         }
         return TServiceResult::failed(QString());
     }
-    double onHand(TStockSource source) { return GetStockQuantity(false, storeOf(source), QStringLiteral("001"), QString()); }
+    double onHand(TStockSource source)
+    {
+        return GetStockQuantity(MainConnection(), false, storeOf(source), QStringLiteral("001"), QString());
+    }
     // No stock of any key below zero.
     void expectNoStockBelowZero(const QString &when)
     {
@@ -690,7 +696,7 @@ TEST_P(ForbiddenStockRace, OneOfTwoDesktopsIsRefusedAndNoStockGoesBelowZero)
         double read = 0;
         if (errors[id].isEmpty()) {
             TConnectionScope scope(dc.conn());
-            read = GetStockQuantity(false, storeOf(c.source), QStringLiteral("001"), QString());
+            read = GetStockQuantity(MainConnection(), false, storeOf(c.source), QStringLiteral("001"), QString());
         }
         ready.arrive_and_wait();
         if (!errors[id].isEmpty())
@@ -776,7 +782,7 @@ TEST_P(FileDesktops, SaveWaitsForAnotherProgramsWriteAndThenSucceeds)
     TInStoreRecords b;
     *b.Add() = inLine(QStringLiteral("W0001"), "20230110", "01", "A", "001", "P1", 2, 20);
     saving.count_down();
-    const TServiceResult result = SaveInStoreBill(b, false, {}, false);
+    const TServiceResult result = SaveInStoreBill(MainConnection(), b, false, {}, false);
     other.join();
     EXPECT_TRUE(result.ok()) << result.message.toStdString();
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
@@ -860,7 +866,7 @@ TEST_P(SaveFailures, SaveSaysWhyAndLeavesNothingBehind)
         *b.Add() = inLine(QStringLiteral("F0001"), "20230110", "01", "A", "001", "P1", 1, 10);
         b.GetItem(i)->f_bz = QString(200, QLatin1Char('x'));
     }
-    const TServiceResult result = SaveInStoreBill(b, false, {}, false);
+    const TServiceResult result = SaveInStoreBill(MainConnection(), b, false, {}, false);
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.message, c.message);
     undoCaseFailure();
@@ -875,12 +881,12 @@ TEST_P(SaveFailures, DeleteSaysWhyAndKeepsTheBill)
         GTEST_SKIP() << "a delete takes no new page";
     TInStoreRecords b;
     *b.Add() = inLine(QStringLiteral("F0001"), "20230110", "01", "A", "001", "P1", 2, 10);
-    ASSERT_TRUE(SaveInStoreBill(b, false, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), b, false, {}, false).ok());
     const int totals = count(QStringLiteral("select count(*) from tb202301_clyhj"));
     makeCaseFailure();
     if (HasFatalFailure())
         return;
-    const TServiceResult result = DeleteBrowsedBill(bkInStore, kPeriod, QStringLiteral("F0001"), QStringLiteral("ADMIN"));
+    const TServiceResult result = DeleteBrowsedBill(MainConnection(), bkInStore, kPeriod, QStringLiteral("F0001"), QStringLiteral("ADMIN"));
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.message, c.message);
     undoCaseFailure();
@@ -939,7 +945,7 @@ TEST_P(LiveBillIndex, SecondLiveBillOfOneComparedNumberIsRefusedAndOldDuplicates
 {
     TInStoreRecords in;
     *in.Add() = inLine(QStringLiteral("R0001"), "20230110", "01", "A", "001", "P1", 1, 10);
-    ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
     const QString clrk = QStringLiteral("tb202301_clrk");
     // A deleted generation of another spelling is no live bill.
     EXPECT_TRUE(copyRow(clrk, QStringLiteral("R0001"), QStringLiteral("r0001"), QStringLiteral("1")));
@@ -956,7 +962,7 @@ TEST_P(LiveBillIndex, SecondLiveBillOfOneComparedNumberIsRefusedAndOldDuplicates
     g_bNegativeStock = true;
     ToutStoreRecords out;
     *out.Add() = outLine(QStringLiteral("C1"), "20230110", "01", "A", "001", "P1", 1, 10);
-    ASSERT_TRUE(SaveOutStoreBill(out, {}).ok());
+    ASSERT_TRUE(SaveOutStoreBill(MainConnection(), out, {}).ok());
     main().run(QStringLiteral("drop index ux_tb202301_clck_live"));
     ASSERT_TRUE(copyRow(QStringLiteral("tb202301_clck"), QStringLiteral("C1"), QStringLiteral("c1"), QStringLiteral("0")));
     // As a period of a release before the index: no schema level recorded.

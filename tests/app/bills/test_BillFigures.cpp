@@ -43,7 +43,7 @@ TServiceResult saveInStore()
     TInStoreRecords r;
     *r.Add() = BillDbTest::inLine("F1", "20230105", "01", "A", "001", "P1", 1000, kBigAmount);
     *r.Add() = BillDbTest::inLine("F1", "20230105", "01", "A", "002", "", 3, kHugeAmount);
-    return SaveInStoreBill(r, false, {}, false);
+    return SaveInStoreBill(MainConnection(), r, false, {}, false);
 }
 
 TServiceResult saveOutStore()
@@ -51,7 +51,7 @@ TServiceResult saveOutStore()
     ToutStoreRecords r;
     *r.Add() = BillDbTest::outLine("F1", "20230107", "01", "A", "001", "P1", 1000, kBigAmount);
     *r.Add() = BillDbTest::outLine("F1", "20230107", "01", "A", "002", "", 3, kHugeAmount);
-    return SaveOutStoreBill(r, {});
+    return SaveOutStoreBill(MainConnection(), r, {});
 }
 
 TServiceResult saveMove()
@@ -59,7 +59,7 @@ TServiceResult saveMove()
     TmoveStoreRecords r;
     *r.Add() = BillDbTest::moveLine("F1", "20230108", "01", "A", "02", "B", "001", "P1", 1000, kBigAmount);
     *r.Add() = BillDbTest::moveLine("F1", "20230108", "01", "A", "02", "B", "002", "", 3, kHugeAmount);
-    return SaveMoveBill(r, {});
+    return SaveMoveBill(MainConnection(), r, {});
 }
 
 TServiceResult saveProfitLoss()
@@ -67,7 +67,7 @@ TServiceResult saveProfitLoss()
     TsyStoreRecords r;
     *r.Add() = BillDbTest::plLine("F1", "20230109", "01", "A", "001", "P1", 1000, kBigAmount);
     *r.Add() = BillDbTest::plLine("F1", "20230109", "01", "A", "002", "", 3, kHugeAmount);
-    return SaveProfitLossBill(r, {});
+    return SaveProfitLossBill(MainConnection(), r, {});
 }
 
 // A window showing the bill: the form, its grid and its totals, each over its column.

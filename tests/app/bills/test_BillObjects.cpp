@@ -54,7 +54,7 @@ TEST_P(BillObjectsDb, EachKindStepsThroughItsOwnTable)
     g_bNegativeStock = true;
     ToutStoreClass bill;
     *bill.Records.Add() = outLine(QStringLiteral("C7"), "20230107", "01", "", "001", "", 1, 1);
-    ASSERT_TRUE(SaveOutStoreBill(bill.Records, {}).ok());
+    ASSERT_TRUE(SaveOutStoreBill(MainConnection(), bill.Records, {}).ok());
     EXPECT_EQ(bill.FindLastBill(kPeriod, QStringLiteral("20230101"), QStringLiteral("20230131"), QString()), QStringLiteral("C7"));
     TsyStoreClass other;
     EXPECT_EQ(other.FindFirstBill(kPeriod, QStringLiteral("20230101"), QStringLiteral("20230131"), QString()), QString());

@@ -100,12 +100,15 @@ const QList<Kind> &kinds()
 {
     static const QList<Kind> k = {
         {"in-store", "_clrk", 6,
-         [](const QString &n, int v, const TBillEditState &e, bool awaiting) { return SaveInStoreBill(inBill(n, v), false, e, awaiting); }},
+         [](const QString &n, int v, const TBillEditState &e, bool awaiting) {
+             return SaveInStoreBill(MainConnection(), inBill(n, v), false, e, awaiting);
+         }},
         {"out-store", "_clck", 4,
-         [](const QString &n, int v, const TBillEditState &e, bool) { return SaveOutStoreBill(outBill(n, v), e); }},
-        {"move", "_clyk", 4, [](const QString &n, int v, const TBillEditState &e, bool) { return SaveMoveBill(moveBill(n, v), e); }},
+         [](const QString &n, int v, const TBillEditState &e, bool) { return SaveOutStoreBill(MainConnection(), outBill(n, v), e); }},
+        {"move", "_clyk", 4,
+         [](const QString &n, int v, const TBillEditState &e, bool) { return SaveMoveBill(MainConnection(), moveBill(n, v), e); }},
         {"profit-and-loss", "_clsy", 4,
-         [](const QString &n, int v, const TBillEditState &e, bool) { return SaveProfitLossBill(plBill(n, v), e); }},
+         [](const QString &n, int v, const TBillEditState &e, bool) { return SaveProfitLossBill(MainConnection(), plBill(n, v), e); }},
     };
     return k;
 }
@@ -134,7 +137,7 @@ protected:
             l.maker = QStringLiteral("ADMIN");
             opening.append(l);
         }
-        ASSERT_EQ(SaveOpeningStock(kPeriod, QStringLiteral("Q1"), opening, true).status, TServiceResult::Done);
+        ASSERT_EQ(SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("Q1"), opening, true).status, TServiceResult::Done);
         for (const Kind &k : kinds())
             ASSERT_TRUE(k.save(QStringLiteral("00000001"), 0, {}, false).ok()) << k.name;
     }
@@ -198,10 +201,12 @@ TEST_P(BillPosting, StepsReportTheirMessages)
     main().run(QStringLiteral("drop table tb202301_clypc"));
     main().run(QStringLiteral("drop table tb202301_clsy"));
     const Case cases[] = {
-        {[] { return SaveOutStoreBill(outBill(QStringLiteral("00000005"), 0), {}); }, 4, QStringLiteral("保存到月批次表时出错")},
-        {[] { return SaveProfitLossBill(plBill(QStringLiteral("00000005"), 0), {}); }, 0, QStringLiteral("保存到材料损溢表时出错")},
+        {[] { return SaveOutStoreBill(MainConnection(), outBill(QStringLiteral("00000005"), 0), {}); }, 4,
+         QStringLiteral("保存到月批次表时出错")},
+        {[] { return SaveProfitLossBill(MainConnection(), plBill(QStringLiteral("00000005"), 0), {}); }, 0,
+         QStringLiteral("保存到材料损溢表时出错")},
         // A number that a live bill has is refused with a message of its own.
-        {[] { return SaveMoveBill(moveBill(QStringLiteral("00000001"), 0), {}); }, 0,
+        {[] { return SaveMoveBill(MainConnection(), moveBill(QStringLiteral("00000001"), 0), {}); }, 0,
          QStringLiteral("单据号“00000001”已经被使用，请换一个单据号！")},
     };
     for (const Case &c : cases) {
@@ -243,7 +248,7 @@ protected:
         for (const QString &period : {kPeriod, QStringLiteral("202302")}) {
             g_sCurPeriod = period;
             // A number per period: the provisional rows of all periods share one table.
-            ASSERT_TRUE(SaveInStoreBill(firstBill(period == kPeriod ? "B0" : "C0"), false, {}, false).ok());
+            ASSERT_TRUE(SaveInStoreBill(MainConnection(), firstBill(period == kPeriod ? "B0" : "C0"), false, {}, false).ok());
         }
         g_sCurPeriod = kPeriod;
     }
@@ -323,27 +328,27 @@ TEST_P(BillOneByOne, ALongBillsStampIsThatOfItsRowsAndAnOutdatedOneIsRefused)
     const QString table = mv::periodTable(kPeriod, QStringLiteral("_clrk"));
     const QString number = QStringLiteral("L1");
     TInStoreRecords r = longBill(number, 700);
-    const TServiceResult first = SaveInStoreBill(r, false, {}, false);
+    const TServiceResult first = SaveInStoreBill(MainConnection(), r, false, {}, false);
     ASSERT_TRUE(first.ok()) << first.message.toStdString();
     EXPECT_EQ(first.stamp, mv::liveBillStamp(main(), table, number));
-    const TServiceResult again = SaveInStoreBill(r, false, {true, number, first.stamp}, false);
+    const TServiceResult again = SaveInStoreBill(MainConnection(), r, false, {true, number, first.stamp}, false);
     ASSERT_TRUE(again.ok()) << again.message.toStdString();
     EXPECT_EQ(again.stamp, first.stamp);
     r.GetItem(350)->f_bzsl = r.GetItem(350)->f_sl = 2.5;
-    const TServiceResult changed = SaveInStoreBill(r, false, {true, number, again.stamp}, false);
+    const TServiceResult changed = SaveInStoreBill(MainConnection(), r, false, {true, number, again.stamp}, false);
     ASSERT_TRUE(changed.ok()) << changed.message.toStdString();
     EXPECT_EQ(changed.stamp, mv::liveBillStamp(main(), table, number));
     EXPECT_NE(changed.stamp, first.stamp);
     const billtest::Snapshot before = snapshot(true);
     r.GetItem(351)->f_bzsl = r.GetItem(351)->f_sl = 3.5;
-    const TServiceResult outdated = SaveInStoreBill(r, false, {true, number, first.stamp}, false);
+    const TServiceResult outdated = SaveInStoreBill(MainConnection(), r, false, {true, number, first.stamp}, false);
     EXPECT_FALSE(outdated.ok());
     EXPECT_EQ(outdated.message, StaleRecordMessage());
     expectSame(before, snapshot(true), 0, false, QStringLiteral("outdated stamp"));
     // Every line changed: no stored row stays, and the stamp is made of the rows written.
     for (int i = 0; i < r.GetCount(); ++i)
         r.GetItem(i)->f_bzsl = r.GetItem(i)->f_sl = 10 + i;
-    const TServiceResult everyLine = SaveInStoreBill(r, false, {true, number, changed.stamp}, false);
+    const TServiceResult everyLine = SaveInStoreBill(MainConnection(), r, false, {true, number, changed.stamp}, false);
     ASSERT_TRUE(everyLine.ok()) << everyLine.message.toStdString();
     EXPECT_EQ(everyLine.stamp, mv::liveBillStamp(main(), table, number));
 }
@@ -357,13 +362,13 @@ TEST_P(BillOneByOne, ALongConfirmedBillIsNotPutBackToAwaitConfirmation)
         return;
     const QString number = QStringLiteral("C1");
     TInStoreRecords r = longBill(number, 300);
-    ASSERT_TRUE(SaveInStoreBill(r, false, {}, true).ok());
-    ASSERT_TRUE(ConfirmInStoreBill(kPeriod, number, QStringLiteral("ADMIN")).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), r, false, {}, true).ok());
+    ASSERT_TRUE(ConfirmInStoreBill(MainConnection(), kPeriod, number, QStringLiteral("ADMIN")).ok());
     auto storedStamp = [&] { return mv::liveBillStamp(main(), mv::periodTable(kPeriod, QStringLiteral("_clrk")), number); };
     const QByteArray stamp = storedStamp();
     const billtest::Snapshot before = snapshot(true);
     for (const QByteArray &handedBack : {stamp, QByteArray()}) {
-        const TServiceResult result = SaveInStoreBill(r, false, {true, number, handedBack}, true);
+        const TServiceResult result = SaveInStoreBill(MainConnection(), r, false, {true, number, handedBack}, true);
         EXPECT_EQ(result.status, TServiceResult::Failed);
         EXPECT_EQ(result.message, QStringLiteral("该单据已审核，审核后不能再改为未审核！"));
         EXPECT_FALSE(main().inTransaction());
@@ -371,7 +376,7 @@ TEST_P(BillOneByOne, ALongConfirmedBillIsNotPutBackToAwaitConfirmation)
     }
     // Saved as confirmed it goes through, the stamp handed back that of its rows.
     r.GetItem(120)->f_bzsl = r.GetItem(120)->f_sl = 4.5;
-    const TServiceResult saved = SaveInStoreBill(r, false, {true, number, stamp}, false);
+    const TServiceResult saved = SaveInStoreBill(MainConnection(), r, false, {true, number, stamp}, false);
     ASSERT_TRUE(saved.ok()) << saved.message.toStdString();
     EXPECT_EQ(saved.stamp, storedStamp());
 }
@@ -406,7 +411,7 @@ TEST_P(BillOverlapFailures, AFailureBesideTheTakeBackLeavesEverythingAsItWas)
     const QString table = mv::periodTable(kPeriod, QStringLiteral("_clrk"));
     const QString number = QStringLiteral("L1");
     TInStoreRecords r = longBill(number, 300);
-    const TServiceResult first = SaveInStoreBill(r, false, {}, false);
+    const TServiceResult first = SaveInStoreBill(MainConnection(), r, false, {}, false);
     ASSERT_TRUE(first.ok()) << first.message.toStdString();
     QByteArray stamp = first.stamp;
     QString failing; // the table whose deletes fail
@@ -427,7 +432,7 @@ TEST_P(BillOverlapFailures, AFailureBesideTheTakeBackLeavesEverythingAsItWas)
     // A changed amount: the provisional row is written again.
     r.GetItem(200)->f_bzsl = r.GetItem(200)->f_sl = 6.5;
     r.GetItem(200)->f_je += 1;
-    const TServiceResult result = SaveInStoreBill(r, false, {true, number, c.stamped ? stamp : QByteArray()}, false);
+    const TServiceResult result = SaveInStoreBill(MainConnection(), r, false, {true, number, c.stamped ? stamp : QByteArray()}, false);
     EXPECT_EQ(result.status, TServiceResult::Failed);
     EXPECT_EQ(result.step, 0);
     EXPECT_FALSE(main().inTransaction());
@@ -445,7 +450,7 @@ TEST_P(BillOneByOne, ABillPostsTheSameFiguresAsItsLinesPostedOneByOne)
     if (HasFatalFailure())
         return;
     const TInStoreRecords r = secondBill("B1");
-    ASSERT_TRUE(SaveInStoreBill(r, false, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), r, false, {}, false).ok());
     {
         // The totals are written only inside a transaction.
         mv::Transaction tx(main());
@@ -480,7 +485,7 @@ TEST_P(BillOneByOne, AChangedBillWritesEachTotalsRowOnceWithTheFiguresOfLineByLi
                        + QStringLiteral(" for each row execute function mv_count()"));
     }
     const TInStoreRecords r = secondBill("B0");
-    ASSERT_TRUE(SaveInStoreBill(r, false, {true, QStringLiteral("B0")}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), r, false, {true, QStringLiteral("B0")}, false).ok());
     if (file) {
         EXPECT_EQ(
             main().scalar(QStringLiteral("select count(*) from (select t, k from mv_writes group by t, k having count(*) > 1) x")).toInt(),
@@ -594,7 +599,7 @@ TEST_P(BillLineChanges, ASavedBillWritesTheChangedLinesOnlyWithTheFiguresOfLineB
     }
     TInStoreRecords r = firstBill("B0");
     change().change(r);
-    const TServiceResult saved = SaveInStoreBill(r, false, {true, QStringLiteral("B0")}, false);
+    const TServiceResult saved = SaveInStoreBill(MainConnection(), r, false, {true, QStringLiteral("B0")}, false);
     ASSERT_TRUE(saved.ok());
     EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from mv_valuation")).toInt() > 0, change().valuation);
     // The stamp the save hands back is that of the rows now stored, which the save does not
@@ -627,7 +632,7 @@ TEST_P(BillLineChanges, ASavedBillWritesTheChangedLinesOnlyWithTheFiguresOfLineB
         *fresh.Add() = *r.GetItem(i);
         fresh.GetItem(i)->f_djh = QStringLiteral("B9");
     }
-    const TServiceResult first = SaveInStoreBill(fresh, false, {}, false);
+    const TServiceResult first = SaveInStoreBill(MainConnection(), fresh, false, {}, false);
     ASSERT_TRUE(first.ok());
     EXPECT_EQ(first.stamp, mv::liveBillStamp(main(), table, QStringLiteral("B9")));
     auto lines = [&](const char *number) { return mvtest::billRowsImage(main(), table, QString::fromLatin1(number)); };
@@ -666,7 +671,7 @@ TEST_P(BillLineChanges, OnlyTheLastPricesThatChangeAreWritten)
     }
     TInStoreRecords r = firstBill("B0");
     change().change(r);
-    ASSERT_TRUE(SaveInStoreBill(r, false, {true, QStringLiteral("B0")}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), r, false, {true, QStringLiteral("B0")}, false).ok());
     QStringList written;
     QSqlQuery q = main().query(QStringLiteral("select m from mv_prices"));
     while (q.next())
@@ -748,7 +753,7 @@ TEST_P(BillLineChanges, OnlyTheTotalsRowsThatChangeAreWritten)
     const QMap<QString, QString> before = rows();
     TInStoreRecords r = firstBill("B0");
     change().change(r);
-    ASSERT_TRUE(SaveInStoreBill(r, false, {true, QStringLiteral("B0")}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), r, false, {true, QStringLiteral("B0")}, false).ok());
     const QMap<QString, QString> after = rows();
     QStringList changed;
     for (auto it = after.cbegin(); it != after.cend(); ++it)
@@ -814,19 +819,19 @@ TEST_P(BillPosting, ARandomRunKeepsStockOnHandEqualToTheRecount)
                 for (int i = 0; i < lines; ++i)
                     *r.Add() = inLine(number, pick(dates), pick(stores), pick(positions), pick(materials), pick(batches), quantity(),
                                       amount(), rng.bounded(2) ? QStringLiteral("01") : QStringLiteral("02"), QStringLiteral("S1"));
-                result = SaveInStoreBill(r, false, edit, rng.bounded(4) == 0);
+                result = SaveInStoreBill(MainConnection(), r, false, edit, rng.bounded(4) == 0);
             } else if (k == 1) {
                 ToutStoreRecords r;
                 for (int i = 0; i < lines; ++i)
                     *r.Add() = outLine(number, pick(dates), pick(stores), pick(positions), pick(materials), pick(batches), quantity(),
                                        amount() + 0.001 * rng.bounded(10));
-                result = SaveOutStoreBill(r, edit);
+                result = SaveOutStoreBill(MainConnection(), r, edit);
             } else if (k == 2) {
                 TmoveStoreRecords r;
                 for (int i = 0; i < lines; ++i)
                     *r.Add() = moveLine(number, pick(dates), pick(stores), pick(positions), pick(stores), pick(positions), pick(materials),
                                         pick(batches), quantity(), amount());
-                result = SaveMoveBill(r, edit);
+                result = SaveMoveBill(MainConnection(), r, edit);
             } else {
                 TsyStoreRecords r;
                 for (int i = 0; i < lines; ++i) {
@@ -834,7 +839,7 @@ TEST_P(BillPosting, ARandomRunKeepsStockOnHandEqualToTheRecount)
                     *r.Add() = plLine(number, pick(dates), pick(stores), pick(positions), pick(materials), pick(batches), sign * quantity(),
                                       sign * amount());
                 }
-                result = SaveProfitLossBill(r, edit);
+                result = SaveProfitLossBill(MainConnection(), r, edit);
             }
             ASSERT_TRUE(result.ok()) << "step " << stepNo;
             if (action == 1)

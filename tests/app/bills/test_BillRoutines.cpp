@@ -154,18 +154,18 @@ TEST_P(BillRoutines, NumbersOfTheTablesAndOfThisDesktop)
     EXPECT_EQ(ReadNextBillNumber(bnMove), QStringLiteral("00000042"));
 
     // The file database proposes the table's highest live number plus one.
-    EXPECT_EQ(ProposeBillNumber(bnOutStore, QStringLiteral("_clck")), QStringLiteral("00000001"));
+    EXPECT_EQ(ProposeBillNumber(MainConnection(), bnOutStore, QStringLiteral("_clck")), QStringLiteral("00000001"));
     g_bNegativeStock = true;
     for (const char *n : {"9", "10"}) {
         ToutStoreRecords r;
         *r.Add() = outLine(QString::fromLatin1(n), "20230107", "01", "", "001", "", 1, 1);
-        ASSERT_TRUE(SaveOutStoreBill(r, {}).ok());
+        ASSERT_TRUE(SaveOutStoreBill(MainConnection(), r, {}).ok());
     }
-    EXPECT_EQ(GetMaxBillNumber(QStringLiteral("_clck")), QStringLiteral("9"));
-    EXPECT_EQ(GetMaxBillNumber(QStringLiteral("_clrk")), QString());
-    EXPECT_TRUE(BillNumberExists(QStringLiteral("_clck"), QStringLiteral("10")));
+    EXPECT_EQ(GetMaxBillNumber(MainConnection(), QStringLiteral("_clck")), QStringLiteral("9"));
+    EXPECT_EQ(GetMaxBillNumber(MainConnection(), QStringLiteral("_clrk")), QString());
+    EXPECT_TRUE(BillNumberExists(MainConnection(), QStringLiteral("_clck"), QStringLiteral("10")));
     deleteBill(QStringLiteral("_clck"), QStringLiteral("10"));
-    EXPECT_FALSE(BillNumberExists(QStringLiteral("_clck"), QStringLiteral("10")));
+    EXPECT_FALSE(BillNumberExists(MainConnection(), QStringLiteral("_clck"), QStringLiteral("10")));
 }
 
 // A save runs on the connection it is given, a second desktop's here: its transaction, its rows
@@ -236,54 +236,57 @@ TEST_P(BillRoutines, NavigationOrdersNumbersAsTextAndFiltersStoreRoomsBySubstrin
     auto in = [](const char *number, const char *date, const char *store) {
         TInStoreRecords r;
         *r.Add() = inLine(QString::fromLatin1(number), QString::fromLatin1(date), QString::fromLatin1(store), "", "001", "", 1, 1);
-        ASSERT_TRUE(SaveInStoreBill(r, false, {}, false).ok());
+        ASSERT_TRUE(SaveInStoreBill(MainConnection(), r, false, {}, false).ok());
     };
     in("9", "20230105", "0101");
     in("10", "20230110", "1012");
     in("11", "20230120", "02");
     const QString from = QStringLiteral("20230101");
     const QString to = QStringLiteral("20230131");
-    EXPECT_EQ(FindFirstBill(bkInStore, kPeriod, from, to, QString()), QStringLiteral("10"));
-    EXPECT_EQ(FindLastBill(bkInStore, kPeriod, from, to, QString()), QStringLiteral("9"));
-    EXPECT_EQ(FindNextBill(bkInStore, kPeriod, QStringLiteral("10"), from, to, QString()), QStringLiteral("11"));
-    EXPECT_EQ(FindPriorBill(bkInStore, kPeriod, QStringLiteral("10"), from, to, QString()), QString());
-    EXPECT_EQ(FindNextBill(bkInStore, kPeriod, QStringLiteral("9"), from, to, QString()), QString());
-    EXPECT_EQ(FindLastBill(bkInStore, kPeriod, from, to, QStringLiteral("01")), QStringLiteral("9"));
-    EXPECT_EQ(FindFirstBill(bkInStore, kPeriod, from, to, QStringLiteral("01")), QStringLiteral("10"));
+    EXPECT_EQ(FindFirstBill(MainConnection(), bkInStore, kPeriod, from, to, QString()), QStringLiteral("10"));
+    EXPECT_EQ(FindLastBill(MainConnection(), bkInStore, kPeriod, from, to, QString()), QStringLiteral("9"));
+    EXPECT_EQ(FindNextBill(MainConnection(), bkInStore, kPeriod, QStringLiteral("10"), from, to, QString()), QStringLiteral("11"));
+    EXPECT_EQ(FindPriorBill(MainConnection(), bkInStore, kPeriod, QStringLiteral("10"), from, to, QString()), QString());
+    EXPECT_EQ(FindNextBill(MainConnection(), bkInStore, kPeriod, QStringLiteral("9"), from, to, QString()), QString());
+    EXPECT_EQ(FindLastBill(MainConnection(), bkInStore, kPeriod, from, to, QStringLiteral("01")), QStringLiteral("9"));
+    EXPECT_EQ(FindFirstBill(MainConnection(), bkInStore, kPeriod, from, to, QStringLiteral("01")), QStringLiteral("10"));
     // Dates are inclusive at both ends.
-    EXPECT_EQ(FindLastBill(bkInStore, kPeriod, QStringLiteral("20230110"), QStringLiteral("20230120"), QString()), QStringLiteral("11"));
-    EXPECT_EQ(FindFirstBill(bkInStore, kPeriod, QStringLiteral("20230110"), QStringLiteral("20230120"), QString()), QStringLiteral("10"));
+    EXPECT_EQ(FindLastBill(MainConnection(), bkInStore, kPeriod, QStringLiteral("20230110"), QStringLiteral("20230120"), QString()),
+              QStringLiteral("11"));
+    EXPECT_EQ(FindFirstBill(MainConnection(), bkInStore, kPeriod, QStringLiteral("20230110"), QStringLiteral("20230120"), QString()),
+              QStringLiteral("10"));
     // "%" typed into the filter is a plain character.
-    EXPECT_EQ(FindLastBill(bkInStore, kPeriod, from, to, QStringLiteral("%")), QString());
+    EXPECT_EQ(FindLastBill(MainConnection(), bkInStore, kPeriod, from, to, QStringLiteral("%")), QString());
     // Deleted bills and other kinds are not found.
     deleteBill(QStringLiteral("_clrk"), QStringLiteral("9"));
-    EXPECT_EQ(FindLastBill(bkInStore, kPeriod, from, to, QString()), QStringLiteral("11"));
-    EXPECT_EQ(FindLastBill(bkOutStore, kPeriod, from, to, QString()), QString());
+    EXPECT_EQ(FindLastBill(MainConnection(), bkInStore, kPeriod, from, to, QString()), QStringLiteral("11"));
+    EXPECT_EQ(FindLastBill(MainConnection(), bkOutStore, kPeriod, from, to, QString()), QString());
     // Moves are found by their source store room only.
     TmoveStoreRecords m;
     *m.Add() = moveLine(QStringLiteral("M1"), "20230108", "02", "", "01", "", "001", "", 1, 1);
-    ASSERT_TRUE(SaveMoveBill(m, {}).ok());
-    EXPECT_EQ(FindLastBill(bkMove, kPeriod, from, to, QStringLiteral("02")), QStringLiteral("M1"));
-    EXPECT_EQ(FindLastBill(bkMove, kPeriod, from, to, QStringLiteral("01")), QString());
-    EXPECT_EQ(GetEarliestBillDate(kPeriod, QStringLiteral("f_rkrq"), QStringLiteral("_Clrk")), QStringLiteral("20230105"));
-    EXPECT_EQ(GetEarliestBillDate(kPeriod, QStringLiteral("f_syrq"), QStringLiteral("_Clsy")), QString());
+    ASSERT_TRUE(SaveMoveBill(MainConnection(), m, {}).ok());
+    EXPECT_EQ(FindLastBill(MainConnection(), bkMove, kPeriod, from, to, QStringLiteral("02")), QStringLiteral("M1"));
+    EXPECT_EQ(FindLastBill(MainConnection(), bkMove, kPeriod, from, to, QStringLiteral("01")), QString());
+    EXPECT_EQ(GetEarliestBillDate(MainConnection(), kPeriod, QStringLiteral("f_rkrq"), QStringLiteral("_Clrk")),
+              QStringLiteral("20230105"));
+    EXPECT_EQ(GetEarliestBillDate(MainConnection(), kPeriod, QStringLiteral("f_syrq"), QStringLiteral("_Clsy")), QString());
 }
 
 TEST_P(BillRoutines, StockOnHandAndUnitCosts)
 {
     g_bNegativeStock = true;
     // Nothing moved yet: all zero.
-    EXPECT_EQ(GetStockQuantity(false, "01", "001", ""), 0.0);
-    EXPECT_EQ(GetStockUnitCost(true, "01", "001", "P1"), 0.0);
+    EXPECT_EQ(GetStockQuantity(MainConnection(), false, "01", "001", ""), 0.0);
+    EXPECT_EQ(GetStockUnitCost(MainConnection(), true, "01", "001", "P1"), 0.0);
     main().run("insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje,f_qtsrsl,f_qtsrje) values('01','A','001',3,30,5,50),"
                "('01','B','001',4,40,0,0)");
     main().run("insert into tb202301_clypc(f_ckbm,f_cwbm,f_clbm,f_pc,f_qcsl,f_qcje) values('01','A','001','P1',3,31)");
     // Two positions together; other income counts without batches only.
-    EXPECT_EQ(GetStockQuantity(false, "01", "001", "P1"), 12.0);
-    EXPECT_EQ(GetStockAmount(false, "01", "001", ""), 120.0);
-    EXPECT_EQ(GetStockQuantity(true, "01", "001", "P1"), 3.0);
-    EXPECT_EQ(GetStockUnitCost(false, "01", "001", ""), 10.0);
-    EXPECT_EQ(GetStockUnitCost(true, "01", "001", "P1"), 10.33);
+    EXPECT_EQ(GetStockQuantity(MainConnection(), false, "01", "001", "P1"), 12.0);
+    EXPECT_EQ(GetStockAmount(MainConnection(), false, "01", "001", ""), 120.0);
+    EXPECT_EQ(GetStockQuantity(MainConnection(), true, "01", "001", "P1"), 3.0);
+    EXPECT_EQ(GetStockUnitCost(MainConnection(), false, "01", "001", ""), 10.0);
+    EXPECT_EQ(GetStockUnitCost(MainConnection(), true, "01", "001", "P1"), 10.33);
     // A store room's stock in one read gives each key what its own lookup gives; spellings
     // the database compares as one add up.
     main().run("insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje,f_cksl,f_ckje) values('01 ','C','002',2,20,0.5,5),"
@@ -292,64 +295,65 @@ TEST_P(BillRoutines, StockOnHandAndUnitCosts)
     for (bool withBatch : {false, true}) {
         const QHash<QString, double> store = GetStoreStockQuantities(main(), withBatch, "01");
         EXPECT_EQ(store.size(), withBatch ? 1 : 2) << withBatch;
-        EXPECT_EQ(store.value(StockCreditKey(k, "01", "001", "P1", withBatch)), GetStockQuantity(withBatch, "01", "001", "P1"))
+        EXPECT_EQ(store.value(StockCreditKey(k, "01", "001", "P1", withBatch)),
+                  GetStockQuantity(MainConnection(), withBatch, "01", "001", "P1"))
             << withBatch;
         EXPECT_EQ(store.value(StockCreditKey(k, "01", "002", "", withBatch)), withBatch ? 0.0 : 2.5) << withBatch;
     }
     main().run("delete from tb202301_clyhj where f_cwbm='C' or f_ckbm='02'");
     main().run("update tb202301_clypc set f_qcsl=0.004");
-    EXPECT_EQ(GetStockQuantity(true, "01", "001", "P1"), 0.0);
-    EXPECT_EQ(GetStockUnitCost(true, "01", "001", "P1"), 0.0);
+    EXPECT_EQ(GetStockQuantity(MainConnection(), true, "01", "001", "P1"), 0.0);
+    EXPECT_EQ(GetStockUnitCost(MainConnection(), true, "01", "001", "P1"), 0.0);
 
     // As of a date: in-store lines of the date count, others only before it.
     main().run("delete from tb202301_clyhj");
     main().run("delete from tb202301_clypc");
     TInStoreRecords in;
     *in.Add() = inLine("R1", "20230110", "02", "", "002", "P", 5, -10);
-    ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
-    EXPECT_EQ(GetUnitCostAsOfDate(false, "20230110", "X", "02", "002", "P"), -2.0);
-    EXPECT_EQ(GetUnitCostAsOfDate(true, "20230110", "X", "02", "002", "P"), 2.0);
-    EXPECT_EQ(GetUnitCostAsOfDate(false, "20230110", "R1", "02", "002", "P"), 0.0);
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
+    EXPECT_EQ(GetUnitCostAsOfDate(MainConnection(), false, "20230110", "X", "02", "002", "P"), -2.0);
+    EXPECT_EQ(GetUnitCostAsOfDate(MainConnection(), true, "20230110", "X", "02", "002", "P"), 2.0);
+    EXPECT_EQ(GetUnitCostAsOfDate(MainConnection(), false, "20230110", "R1", "02", "002", "P"), 0.0);
     ToutStoreRecords out;
     *out.Add() = outLine("C1", "20230110", "02", "", "002", "P", 1, 7);
-    ASSERT_TRUE(SaveOutStoreBill(out, {}).ok());
-    EXPECT_EQ(GetUnitCostAsOfDate(false, "20230110", "X", "02", "002", "P"), -2.0);
-    EXPECT_EQ(GetUnitCostAsOfDate(false, "20230111", "X", "02", "002", "P"), -4.25);
+    ASSERT_TRUE(SaveOutStoreBill(MainConnection(), out, {}).ok());
+    EXPECT_EQ(GetUnitCostAsOfDate(MainConnection(), false, "20230110", "X", "02", "002", "P"), -2.0);
+    EXPECT_EQ(GetUnitCostAsOfDate(MainConnection(), false, "20230111", "X", "02", "002", "P"), -4.25);
 }
 
 TEST_P(BillRoutines, OperatorsMakersPeriodsAndCodeNames)
 {
     main().run("insert into tb202301_czyda(f_czybm,f_czymc,f_ckbm) values('007','张三','01'),('008','李四','')");
-    EXPECT_EQ(GetOperatorStoreRoom(QStringLiteral("007")), QStringLiteral("01"));
-    EXPECT_EQ(GetOperatorStoreRoomText(QStringLiteral("007")), QStringLiteral("01\\原料库"));
-    EXPECT_EQ(GetOperatorStoreRoom(QStringLiteral("008")), QString());
-    EXPECT_TRUE(OperatorHasNoStoreRoom(QStringLiteral("008")));
-    EXPECT_TRUE(OperatorHasNoStoreRoom(QStringLiteral("999")));
-    EXPECT_FALSE(OperatorHasNoStoreRoom(QStringLiteral("007")));
+    EXPECT_EQ(GetOperatorStoreRoom(MainConnection(), QStringLiteral("007")), QStringLiteral("01"));
+    EXPECT_EQ(GetOperatorStoreRoomText(MainConnection(), QStringLiteral("007")), QStringLiteral("01\\原料库"));
+    EXPECT_EQ(GetOperatorStoreRoom(MainConnection(), QStringLiteral("008")), QString());
+    EXPECT_TRUE(OperatorHasNoStoreRoom(MainConnection(), QStringLiteral("008")));
+    EXPECT_TRUE(OperatorHasNoStoreRoom(MainConnection(), QStringLiteral("999")));
+    EXPECT_FALSE(OperatorHasNoStoreRoom(MainConnection(), QStringLiteral("007")));
 
     TsyStoreRecords r;
     *r.Add() = plLine(QStringLiteral("S1"), "20230109", "01", "", "001", "", 1, 1);
     r.GetItem(0)->f_zdrbm = QStringLiteral("007");
-    ASSERT_TRUE(SaveProfitLossBill(r, {}).ok());
+    ASSERT_TRUE(SaveProfitLossBill(MainConnection(), r, {}).ok());
     EXPECT_TRUE(IsBillMaker(main(), QStringLiteral("007"), QStringLiteral("S1"), QStringLiteral("_clsy")));
     EXPECT_FALSE(IsBillMaker(main(), QStringLiteral("ADMIN"), QStringLiteral("S1"), QStringLiteral("_clsy")));
     EXPECT_FALSE(IsBillMaker(main(), QStringLiteral("007"), QStringLiteral("S2"), QStringLiteral("_clsy")));
 
-    EXPECT_TRUE(CheckDepartmentCodeName(QStringLiteral("01"), QStringLiteral("生产部")));
-    EXPECT_FALSE(CheckDepartmentCodeName(QStringLiteral("01"), QStringLiteral("生产")));
-    EXPECT_TRUE(CheckSupplierCodeName(QStringLiteral("s1"), QStringLiteral("甲供应商")));
-    EXPECT_FALSE(CheckStoreRoomCodeName(QStringLiteral("09"), QString()));
+    EXPECT_TRUE(CheckDepartmentCodeName(MainConnection(), QStringLiteral("01"), QStringLiteral("生产部")));
+    EXPECT_FALSE(CheckDepartmentCodeName(MainConnection(), QStringLiteral("01"), QStringLiteral("生产")));
+    EXPECT_TRUE(CheckSupplierCodeName(MainConnection(), QStringLiteral("s1"), QStringLiteral("甲供应商")));
+    EXPECT_FALSE(CheckStoreRoomCodeName(MainConnection(), QStringLiteral("09"), QString()));
     main().run(QStringLiteral("insert into tb202301_rklxda(f_rklxbm,f_rklxmc,f_bz) values(3,'采购入库','')"));
-    EXPECT_TRUE(CheckInStyleCodeName(3, QStringLiteral("采购入库")));
-    EXPECT_FALSE(CheckInStyleCodeName(4, QStringLiteral("采购入库")));
+    EXPECT_TRUE(CheckInStyleCodeName(MainConnection(), 3, QStringLiteral("采购入库")));
+    EXPECT_FALSE(CheckInStyleCodeName(MainConnection(), 4, QStringLiteral("采购入库")));
 
     const QString start = text(QStringLiteral("select f_qsrq from tbxtjzq where f_jzq=?"), {kPeriod});
     ASSERT_EQ(start.size(), 8);
-    EXPECT_EQ(GetPeriodStartDate(kPeriod), start);
-    EXPECT_EQ(GetPeriodStartDate(QStringLiteral("209901")), QString());
+    EXPECT_EQ(GetPeriodStartDate(MainConnection(), kPeriod), start);
+    EXPECT_EQ(GetPeriodStartDate(MainConnection(), QStringLiteral("209901")), QString());
     // A range inside the open period: its code alone, without ";".
-    EXPECT_EQ(GetPeriodsInDateRange(start, start), kPeriod);
-    EXPECT_EQ(GetPeriodsInDateRange(QStringLiteral("19000101"), QStringLiteral("19000102")), QString());
+    EXPECT_EQ(GetPeriodsInDateRange(MainConnection(), start, start), kPeriod);
+    EXPECT_EQ(GetPeriodsInDateRange(MainConnection(), QStringLiteral("19000101"), QStringLiteral("19000102")), QString());
 
     EXPECT_EQ(ReadInputMeans(QStringLiteral("ckd")), QStringLiteral("bm"));
     EXPECT_TRUE(WriteInputMeans(QStringLiteral("ckd"), QStringLiteral("mc")));

@@ -39,7 +39,7 @@ TEST_P(BillRules, InStoreLinesOfOneKeyMakeOneRowAndEachDepartmentItsOwnPayable)
     TInStoreRecords r;
     *r.Add() = inLine("1", "20230105", "01", "A", "001", "P1", 2, 20, "01", "S1");
     *r.Add() = inLine("1", "20230105", "01", "A", "001", "P1", 3, 30.5, "02", "S1");
-    ASSERT_TRUE(SaveInStoreBill(r, false, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), r, false, {}, false).ok());
     EXPECT_EQ(pairOf("_clrhj", "rk", dayKey, {"20230105", "01", "A", "001"}), "5/50.5");
     EXPECT_EQ(pairOf("_clyhj", "rk", periodKey, {"01", "A", "001"}), "5/50.5");
     EXPECT_EQ(pairOf("_clypc", "rk", batchKey, {"01", "A", "001", "P1"}), "5/50.5");
@@ -54,7 +54,7 @@ TEST_P(BillRules, ABillAwaitingConfirmationPostsNothingAndKeepsNoStaleProvisiona
     main().run("update tb202301_clda set f_zhjj=7.5");
     TInStoreRecords r;
     *r.Add() = inLine("RK1", "20230105", "01", "", "001", "", 2, 20);
-    ASSERT_TRUE(SaveInStoreBill(r, false, {}, true).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), r, false, {}, true).ok());
     EXPECT_EQ(count("select count(*) from tb202301_clrhj"), 0);
     EXPECT_EQ(count("select count(*) from tb202301_yfyhj"), 0);
     EXPECT_EQ(lastPrice("001"), 7.5);
@@ -63,7 +63,7 @@ TEST_P(BillRules, ABillAwaitingConfirmationPostsNothingAndKeepsNoStaleProvisiona
     // Saved again, still awaiting, with another amount: the row holds the new amounts only.
     r.GetItem(0)->f_je = 30;
     r.GetItem(0)->f_sj = 3.9;
-    ASSERT_TRUE(SaveInStoreBill(r, false, {true, "RK1"}, true).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), r, false, {true, "RK1"}, true).ok());
     EXPECT_EQ(zgmx("RK1"), "30/3.9");
     // Deleted while awaiting: no row stays.
     deleteBill("_clrk", "RK1");
@@ -85,7 +85,7 @@ TEST_P(BillRules, TheLastPriceComesFromEveryLineAndAnEmptyQuantityNeverWritesZer
     TInStoreRecord *c = r.Add();
     *c = inLine("1", "20230105", "01", "", "003", "", 3, 10);
     c->f_bzsl = 0;
-    ASSERT_TRUE(SaveInStoreBill(r, false, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), r, false, {}, false).ok());
     EXPECT_DOUBLE_EQ(lastPrice("001"), 0.83);
     EXPECT_DOUBLE_EQ(lastPrice("002"), 7.5);
     EXPECT_DOUBLE_EQ(lastPrice("003"), 7.5);
@@ -118,7 +118,7 @@ TEST_P(BillRules, TheLastPricesOfManyMaterialsReachTheirStoredRows)
         // stored already.
         *r.Add() = inLine("1", "20230105", "01", "", code, "", 7, i == 0 ? 3.5 : 1.0 / (i + 2) * 7 + i);
     }
-    ASSERT_TRUE(SaveInStoreBill(r, false, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), r, false, {}, false).ok());
     QHash<QString, double> expected;
     for (int i = 0; i < r.GetCount(); ++i) {
         double price = 0;
@@ -176,7 +176,7 @@ TEST_P(BillRules, OrdersTakenIntoABillAreMarkedReceived)
     TInStoreRecords r;
     *r.Add() = inLine("1", "20230105", "01", "", "001", "", 2, 20);
     r.GetItem(0)->f_ddh = "D1";
-    ASSERT_TRUE(SaveInStoreBill(r, true, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), r, true, {}, false).ok());
     EXPECT_EQ(count("select count(*) from tb202301_cgddmx where f_rkbz=1"), 2);
 }
 
@@ -185,7 +185,7 @@ TEST_P(BillRules, OutStoreCostIsPostedAsStoredSoItsReversalLeavesNothing)
     g_bNegativeStock = true;
     ToutStoreRecords r;
     *r.Add() = outLine("1", "20230107", "01", "", "001", "", 3, 10.456);
-    ASSERT_TRUE(SaveOutStoreBill(r, {}).ok());
+    ASSERT_TRUE(SaveOutStoreBill(MainConnection(), r, {}).ok());
     EXPECT_DOUBLE_EQ(value("select f_cb from tb202301_clck where f_dnxh=0").toDouble(), 10.46);
     EXPECT_EQ(pairOf("_clyhj", "ck", periodKey, {"01", "", "001"}), "3/10.46");
     deleteBill("_clck", "1");
@@ -201,11 +201,11 @@ TEST_P(BillRules, TheStockCheckCreditsAStoredQuantityOnlyToItsOwnKey)
     TInStoreRecords in;
     *in.Add() = inLine("R1", "20230105", "01", "A", "001", "", 8, 80);
     *in.Add() = inLine("R1", "20230105", "01", "A", "002", "", 8, 80);
-    ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
     g_bNegativeStock = true;
     ToutStoreRecords stored;
     *stored.Add() = outLine("1", "20230107", "01", "A", "001", "", 3, 30);
-    ASSERT_TRUE(SaveOutStoreBill(stored, {}).ok());
+    ASSERT_TRUE(SaveOutStoreBill(MainConnection(), stored, {}).ok());
     g_bNegativeStock = false;
     const TBillEditState edit{true, "1"};
     struct Case {
@@ -221,7 +221,7 @@ TEST_P(BillRules, TheStockCheckCreditsAStoredQuantityOnlyToItsOwnKey)
         *l = outLine("1", "20230107", "01", "B", c.material, "", c.quantity, 80);
         l->f_kcsl = c.onHand;
         l->f_ysl = 3;
-        const TServiceResult result = SaveOutStoreBill(r, edit);
+        const TServiceResult result = SaveOutStoreBill(MainConnection(), r, edit);
         ASSERT_EQ(result.status, c.result) << c.material << " " << c.onHand;
         if (c.result == refused) {
             EXPECT_EQ(result.message,
@@ -231,7 +231,7 @@ TEST_P(BillRules, TheStockCheckCreditsAStoredQuantityOnlyToItsOwnKey)
         } else {
             // Saved: put the stored bill back as it was for the next case.
             g_bNegativeStock = true;
-            ASSERT_TRUE(SaveOutStoreBill(stored, edit).ok());
+            ASSERT_TRUE(SaveOutStoreBill(MainConnection(), stored, edit).ok());
             g_bNegativeStock = false;
         }
     }
@@ -242,19 +242,19 @@ TEST_P(BillRules, MovesCheckTheSourceAndPostBothSides)
     // The stock the window shows for the lines that pass, which the save checks again.
     TInStoreRecords in;
     *in.Add() = inLine("R1", "20230105", "01", "A", "001", "P1", 9, 90);
-    ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
     TmoveStoreRecords r;
     TmoveStoreRecord *l = r.Add();
     *l = moveLine("1", "20230108", "01", "A", "02", "", "001", "P1", 5, 50);
     l->f_kcsl = 4;
-    const TServiceResult refusal = SaveMoveBill(r, {});
+    const TServiceResult refusal = SaveMoveBill(MainConnection(), r, {});
     EXPECT_EQ(refusal.status, TServiceResult::Refused);
     EXPECT_EQ(refusal.message, QStringLiteral("材料“材料001”的库存数量为4 小于移库数量5，不能开单！"));
     EXPECT_EQ(count("select count(*) from tb202301_clyk"), 0);
     l->f_kcsl = 5;
     *r.Add() = moveLine("1", "20230108", "01", "A", "01", "A", "001", "P1", 2, 20);
     r.GetItem(1)->f_kcsl = 9;
-    ASSERT_TRUE(SaveMoveBill(r, {}).ok());
+    ASSERT_TRUE(SaveMoveBill(MainConnection(), r, {}).ok());
     EXPECT_EQ(pairOf("_clyhj", "yc", periodKey, {"01", "A", "001"}), "7/70");
     EXPECT_EQ(pairOf("_clyhj", "yr", periodKey, {"01", "A", "001"}), "2/20");
     EXPECT_EQ(pairOf("_clypc", "yr", batchKey, {"02", "", "001", "P1"}), "5/50");
@@ -271,7 +271,7 @@ TEST_P(BillRules, ProfitAndLossLinesPostBySignOfQuantityThenAmount)
     *r.Add() = plLine("1", "20230109", "01", "", "002", "", 0, -1.5);
     r.GetItem(2)->f_syfx = g_sSurplusText; // the direction text does not decide
     *r.Add() = plLine("1", "20230109", "01", "", "003", "", 0, 2.5);
-    ASSERT_TRUE(SaveProfitLossBill(r, {}).ok());
+    ASSERT_TRUE(SaveProfitLossBill(MainConnection(), r, {}).ok());
     EXPECT_EQ(pairOf("_clyhj", "sh", periodKey, {"01", "", "001"}), "3/30");
     EXPECT_EQ(pairOf("_clyhj", "sy", periodKey, {"01", "", "001"}), "2/20");
     EXPECT_EQ(pairOf("_clyhj", "sh", periodKey, {"01", "", "002"}), "0/1.5");
@@ -290,14 +290,14 @@ TEST_P(BillRules, AnEmptyBillPostsNothingButAChangeStillTakesTheStoredBillBack)
     g_bNegativeStock = true;
     ToutStoreRecords r;
     *r.Add() = outLine("1", "20230107", "01", "", "001", "", 3, 30);
-    ASSERT_TRUE(SaveOutStoreBill(r, {}).ok());
-    EXPECT_TRUE(SaveOutStoreBill(ToutStoreRecords(), {}).ok());
-    EXPECT_TRUE(SaveOutStoreBill(ToutStoreRecords(), {true, "1"}).ok());
+    ASSERT_TRUE(SaveOutStoreBill(MainConnection(), r, {}).ok());
+    EXPECT_TRUE(SaveOutStoreBill(MainConnection(), ToutStoreRecords(), {}).ok());
+    EXPECT_TRUE(SaveOutStoreBill(MainConnection(), ToutStoreRecords(), {true, "1"}).ok());
     EXPECT_EQ(count("select count(*) from tb202301_clck"), 0);
     EXPECT_EQ(pairOf("_clyhj", "ck", periodKey, {"01", "", "001"}), "0/0");
     // A change of a stored number without live rows (deleted meanwhile) writes nothing.
     EXPECT_FALSE(ReverseOutStoreBill(main(), kPeriod, "9"));
-    const TServiceResult stale = SaveOutStoreBill(r, {true, "9"});
+    const TServiceResult stale = SaveOutStoreBill(MainConnection(), r, {true, "9"});
     EXPECT_EQ(stale.status, TServiceResult::Failed);
     EXPECT_EQ(stale.step, 0);
     EXPECT_EQ(stale.message, StaleRecordMessage());
@@ -310,10 +310,10 @@ TEST_P(BillRules, KeysCompareWithoutRegardToCaseOrTrailingBlanks)
     g_bNegativeStock = true;
     TInStoreRecords r;
     *r.Add() = inLine("1", "20230105", "s1", "a ", "001", "", 2, 20);
-    ASSERT_TRUE(SaveInStoreBill(r, false, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), r, false, {}, false).ok());
     ToutStoreRecords o;
     *o.Add() = outLine("1", "20230107", "S1", "A", "001", "", 1, 10);
-    ASSERT_TRUE(SaveOutStoreBill(o, {}).ok());
+    ASSERT_TRUE(SaveOutStoreBill(MainConnection(), o, {}).ok());
     EXPECT_EQ(count("select count(*) from tb202301_clyhj"), 1);
     EXPECT_EQ(pairOf("_clyhj", "ck", periodKey, {"s1", "a ", "001"}), "1/10");
 }

@@ -78,7 +78,7 @@ protected:
         // Stock for the bills that take it: 50 of 001 in 01.
         TInStoreRecords in;
         *in.Add() = inLine(QStringLiteral("R0001"), "20230102", "01", "A", "001", "", 50, 500);
-        ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
+        ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
     }
 
     // The bill kNumber of the kind: one line of quantity of 001 in 01 (a move to 02, a loss).
@@ -89,24 +89,24 @@ protected:
         case bkInStore: {
             TInStoreRecords b;
             *b.Add() = inLine(kNumber, date, "01", "A", "001", "", quantity, 10 * quantity);
-            return SaveInStoreBill(b, false, edit, awaiting);
+            return SaveInStoreBill(MainConnection(), b, false, edit, awaiting);
         }
         case bkOutStore: {
             ToutStoreRecords b;
             *b.Add() = outLine(kNumber, date, "01", "A", "001", "", quantity, 10 * quantity);
             b.GetItem(0)->f_kcsl = 50;
-            return SaveOutStoreBill(b, edit);
+            return SaveOutStoreBill(MainConnection(), b, edit);
         }
         case bkMove: {
             TmoveStoreRecords b;
             *b.Add() = moveLine(kNumber, date, "01", "A", "02", "B", "001", "", quantity, 10 * quantity);
             b.GetItem(0)->f_kcsl = 50;
-            return SaveMoveBill(b, edit);
+            return SaveMoveBill(MainConnection(), b, edit);
         }
         default: {
             TsyStoreRecords b;
             *b.Add() = plLine(kNumber, date, "01", "A", "001", "", -quantity, -10 * quantity);
-            return SaveProfitLossBill(b, edit);
+            return SaveProfitLossBill(MainConnection(), b, edit);
         }
         }
     }
@@ -118,22 +118,22 @@ protected:
         switch (kind) {
         case bkInStore: {
             TInStoreRecords lines;
-            LoadStoredBill(kPeriod, kNumber, lines, &stamp);
+            LoadStoredBill(MainConnection(), kPeriod, kNumber, lines, &stamp);
             break;
         }
         case bkOutStore: {
             ToutStoreRecords lines;
-            LoadStoredBill(kPeriod, kNumber, lines, &stamp);
+            LoadStoredBill(MainConnection(), kPeriod, kNumber, lines, &stamp);
             break;
         }
         case bkMove: {
             TmoveStoreRecords lines;
-            LoadStoredBill(kPeriod, kNumber, lines, &stamp);
+            LoadStoredBill(MainConnection(), kPeriod, kNumber, lines, &stamp);
             break;
         }
         default: {
             TsyStoreRecords lines;
-            LoadStoredBill(kPeriod, kNumber, lines, &stamp);
+            LoadStoredBill(MainConnection(), kPeriod, kNumber, lines, &stamp);
             break;
         }
         }
@@ -155,9 +155,9 @@ TEST_P(StaleBills, AWindowFindsTheBillAsItLoadedItOrIsRefusedWithNothingWritten)
         auto other = openSecond(QStringLiteral("other"));
         TConnectionScope scope(*other);
         switch (c.other) {
-        case otDelete: ASSERT_TRUE(DeleteBrowsedBill(c.kind, kPeriod, kNumber, kMaker).ok()); break;
+        case otDelete: ASSERT_TRUE(DeleteBrowsedBill(MainConnection(), c.kind, kPeriod, kNumber, kMaker).ok()); break;
         case otChange: ASSERT_TRUE(saveBill(c.kind, 4, {true, kNumber}, awaiting).ok()); break;
-        case otConfirm: ASSERT_TRUE(ConfirmInStoreBill(kPeriod, kNumber, kMaker).ok()); break;
+        case otConfirm: ASSERT_TRUE(ConfirmInStoreBill(MainConnection(), kPeriod, kNumber, kMaker).ok()); break;
         case otNothing: break;
         }
     }
@@ -167,8 +167,8 @@ TEST_P(StaleBills, AWindowFindsTheBillAsItLoadedItOrIsRefusedWithNothingWritten)
     switch (c.act) {
     case acSave: result = saveBill(c.kind, 5, {true, kNumber, loaded}, awaiting); break;
     case acSaveUnstamped: result = saveBill(c.kind, 5, {true, kNumber}, awaiting); break;
-    case acDelete: result = DeleteBrowsedBill(c.kind, kPeriod, kNumber, kMaker, loaded); break;
-    case acConfirm: result = ConfirmInStoreBill(kPeriod, kNumber, kMaker, loaded); break;
+    case acDelete: result = DeleteBrowsedBill(MainConnection(), c.kind, kPeriod, kNumber, kMaker, loaded); break;
+    case acConfirm: result = ConfirmInStoreBill(MainConnection(), kPeriod, kNumber, kMaker, loaded); break;
     case acSaveTwice: {
         const TServiceResult first = saveBill(c.kind, 5, {true, kNumber, loaded}, awaiting);
         ASSERT_TRUE(first.ok()) << first.message.toStdString();
@@ -177,10 +177,10 @@ TEST_P(StaleBills, AWindowFindsTheBillAsItLoadedItOrIsRefusedWithNothingWritten)
         break;
     }
     case acConfirmThenDelete: {
-        const TServiceResult confirmed = ConfirmInStoreBill(kPeriod, kNumber, kMaker, loaded);
+        const TServiceResult confirmed = ConfirmInStoreBill(MainConnection(), kPeriod, kNumber, kMaker, loaded);
         ASSERT_TRUE(confirmed.ok());
         EXPECT_EQ(confirmed.stamp, loadBill(c.kind));
-        result = DeleteBrowsedBill(c.kind, kPeriod, kNumber, kMaker, confirmed.stamp);
+        result = DeleteBrowsedBill(MainConnection(), c.kind, kPeriod, kNumber, kMaker, confirmed.stamp);
         break;
     }
     }

@@ -25,14 +25,14 @@ protected:
             *line = inLine(kNumber, "20230110", "01", "A", QLatin1String(material), "", 3, 30);
             line->f_bz = remark;
         }
-        return SaveInStoreBill(lines, false, edit, false);
+        return SaveInStoreBill(MainConnection(), lines, false, edit, false);
     }
 
     // The remark and the stamp of the bill as a window loads it.
     static QString load(QByteArray &stamp)
     {
         TInStoreRecords lines;
-        if (!LoadStoredBill(kPeriod, kNumber, lines, &stamp) || lines.GetCount() == 0)
+        if (!LoadStoredBill(MainConnection(), kPeriod, kNumber, lines, &stamp) || lines.GetCount() == 0)
             return QStringLiteral("<no bill>");
         return lines.GetItem(0)->f_bz;
     }

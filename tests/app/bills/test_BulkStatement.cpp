@@ -164,7 +164,7 @@ TEST_P(BulkStatement, BillRowsFailAsStatementsFail)
 {
     TInStoreRecords in;
     *in.Add() = inLine(QStringLiteral("R0001"), "20230110", "01", "A", "001", "P1", 1, 10);
-    ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
     const QStringList columns = QStringLiteral("f_rkrq,f_bmbm,f_gysbm,f_clbm,f_ckbm,f_cwbm,f_djh,f_dnxh,f_scbz").split(QLatin1Char(','));
     auto rowsOf = [](const QString &number) {
         QList<QVariantList> rows;
@@ -222,7 +222,7 @@ TEST_P(BulkStatement, ANumberTakenWhileTheRowsWaitIsInUse)
     TInStoreRecords in;
     for (int i = 0; i < 50; ++i)
         *in.Add() = inLine(QStringLiteral("R0001"), "20230110", "01", "A", "001", "P1", 1, 10);
-    const TServiceResult r = SaveInStoreBill(in, false, {}, false);
+    const TServiceResult r = SaveInStoreBill(MainConnection(), in, false, {}, false);
     const QString otherError = other.finish();
     EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
     EXPECT_FALSE(r.ok());

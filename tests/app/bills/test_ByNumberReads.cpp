@@ -34,8 +34,8 @@ TInStoreRecords inStoreLines(const QString &number)
 const ByNumberRead kReads[] = {
     {"in_store_bill_in_date_range", "tb202301_clrk",
      [](mv::Connection &, const QString &typed) {
-         return BillInDateRange({QStringLiteral("_clrk"), QStringLiteral("f_rkrq")}, kPeriod, typed, QStringLiteral("20230101"),
-                                QStringLiteral("20230131"))
+         return BillInDateRange(MainConnection(), {QStringLiteral("_clrk"), QStringLiteral("f_rkrq")}, kPeriod, typed,
+                                QStringLiteral("20230101"), QStringLiteral("20230131"))
                     ? QStringLiteral("in range")
                     : QStringLiteral("none");
      },
@@ -65,9 +65,9 @@ const ByNumberRead kReads[] = {
      },
      "4", "1", "select count(*) from tb202301_cgddmx where f_rkbz=1"},
     {"indent_lines_loaded", "tb202301_cgddmx",
-     [](mv::Connection &, const QString &typed) {
+     [](mv::Connection &conn, const QString &typed) {
          TInStoreRecords lines;
-         LoadPurchaseOrderLines(typed, lines);
+         LoadPurchaseOrderLines(conn, typed, lines);
          return QString::number(lines.GetCount());
      },
      "1", "0"},

@@ -302,11 +302,11 @@ TEST_P(InStoreWindow, AChangeOfABillAnotherDesktopChangedIsRefusedAndTheWindowKe
         auto other = openSecond(QStringLiteral("other"));
         TConnectionScope scope(*other);
         TInStoreRecords lines;
-        ASSERT_TRUE(LoadStoredBill(kPeriod, number, lines));
+        ASSERT_TRUE(LoadStoredBill(MainConnection(), kPeriod, number, lines));
         TInStoreRecord &l = *lines.GetItem(0);
         l.f_sl = l.f_bzsl = 15;
         l.f_je = 37.5;
-        ASSERT_TRUE(SaveInStoreBill(lines, false, {true, number}, false).ok());
+        ASSERT_TRUE(SaveInStoreBill(MainConnection(), lines, false, {true, number}, false).ok());
     }
     const billtest::Snapshot before = snapshot(true);
     setCell(w, 1, icQuantity, QStringLiteral("20"));
@@ -480,7 +480,7 @@ TEST_P(InStoreWindow, NumbersThatCannotBeFollowedOrBelongToAProvisionalRowAreRef
     TInStoreRecords lines;
     *lines.Add() = inLine(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("01"), QString(), QStringLiteral("001"),
                           QString(), 1, 10);
-    const TServiceResult result = SaveInStoreBill(lines, false, TBillEditState{}, false);
+    const TServiceResult result = SaveInStoreBill(MainConnection(), lines, false, TBillEditState{}, false);
     EXPECT_EQ(result.status, TServiceResult::Failed);
     EXPECT_EQ(result.step, 0);
     EXPECT_EQ(result.message, QStringLiteral("单据号“00000001”已经被使用，请换一个单据号！"));

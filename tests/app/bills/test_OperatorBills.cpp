@@ -29,7 +29,7 @@ protected:
         BillDbTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        ASSERT_TRUE(OperatorAdmin::AddOperator(kPeriod, {kOperator, QStringLiteral("保管员"), QString(), {}, {}}).ok());
+        ASSERT_TRUE(OperatorAdmin::AddOperator(MainConnection(), kPeriod, {kOperator, QStringLiteral("保管员"), QString(), {}, {}}).ok());
     }
 
     TServiceResult saveInStore(const QString &number)
@@ -40,7 +40,7 @@ protected:
             l.f_zdrbm = kOperator;
             *in.Add() = l;
         }
-        return SaveInStoreBill(in, false, {}, false);
+        return SaveInStoreBill(MainConnection(), in, false, {}, false);
     }
 
     // Either the operator is stored, or no live row of a bill names it.
@@ -92,7 +92,7 @@ TEST_P(OperatorBills, ADeleteDuringTheFirstBillIsRefused)
                                     "values('20230110','01','S1','001','01','A','R0001',1,?,'0')"),
                      {kOperator});
         },
-        [&] { deleted = OperatorAdmin::DeleteOperator(kPeriod, kOperator, true); });
+        [&] { deleted = OperatorAdmin::DeleteOperator(MainConnection(), kPeriod, kOperator, true); });
     EXPECT_EQ(deleted.status, TServiceResult::Refused);
     EXPECT_EQ(deleted.message, kInUse);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czyda where f_czybm=?"), {kOperator}), 1);
@@ -122,17 +122,18 @@ TEST_P(OperatorBills, OneAfterTheOtherTheRulesHold)
 {
     ASSERT_TRUE(saveInStore(QStringLiteral("R0001")).ok());
     ASSERT_TRUE(saveInStore(QStringLiteral("R0002")).ok());
-    const TServiceResult refused = OperatorAdmin::DeleteOperator(kPeriod, kOperator, true);
+    const TServiceResult refused = OperatorAdmin::DeleteOperator(MainConnection(), kPeriod, kOperator, true);
     EXPECT_EQ(refused.status, TServiceResult::Refused);
     EXPECT_EQ(refused.message, kInUse);
 
-    ASSERT_TRUE(OperatorAdmin::AddOperator(kPeriod, {QStringLiteral("008"), QStringLiteral("新员"), QString(), {}, {}}).ok());
-    ASSERT_TRUE(OperatorAdmin::DeleteOperator(kPeriod, QStringLiteral("008"), true).ok());
+    ASSERT_TRUE(
+        OperatorAdmin::AddOperator(MainConnection(), kPeriod, {QStringLiteral("008"), QStringLiteral("新员"), QString(), {}, {}}).ok());
+    ASSERT_TRUE(OperatorAdmin::DeleteOperator(MainConnection(), kPeriod, QStringLiteral("008"), true).ok());
     TInStoreRecords in;
     TInStoreRecord l = inLine(QStringLiteral("R0003"), "20230110", "01", "A", "001", "P1", 1, 10);
     l.f_zdrbm = QStringLiteral("008");
     *in.Add() = l;
-    const TServiceResult bill = SaveInStoreBill(in, false, {}, false);
+    const TServiceResult bill = SaveInStoreBill(MainConnection(), in, false, {}, false);
     EXPECT_EQ(bill.status, TServiceResult::Failed);
     EXPECT_EQ(bill.message, OperatorGoneMessage(QStringLiteral("008")));
 
@@ -147,7 +148,7 @@ TEST_P(OperatorBills, OneAfterTheOtherTheRulesHold)
     opening.amount = QStringLiteral("1");
     opening.shelfLife = QStringLiteral("0");
     opening.maker = QStringLiteral("008");
-    const TServiceResult stock = SaveOpeningStock(kPeriod, QStringLiteral("9"), {opening}, false, nullptr);
+    const TServiceResult stock = SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("9"), {opening}, false, nullptr);
     EXPECT_EQ(stock.status, TServiceResult::Refused);
     EXPECT_EQ(stock.message, OperatorGoneMessage(QStringLiteral("008")));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clrk where f_zdrbm='008'")), 0);

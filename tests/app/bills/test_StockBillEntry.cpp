@@ -31,7 +31,7 @@ protected:
         TInStoreRecords in;
         *in.Add() = inLine("R1", "20230102", "01", "A", "001", "P1", 10, 100);
         *in.Add() = inLine("R1", "20230102", "01", "A", "002", "", 10, 55);
-        ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
+        ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
         main().run("update tb202301_clda set f_jldw2='箱',f_dwbl2=5,f_clsl=13,f_zhjj=9.5 where f_clbm='001'");
     }
 
@@ -47,7 +47,7 @@ protected:
 
 TEST_P(StockBillEntry, CostedLinesSaveAndTheTotalsEqualTheRecount)
 {
-    TStockLineCalc calc(slOutStore);
+    TStockLineCalc calc(slOutStore, MainConnection());
     calc.Store = QStringLiteral("01");
     ToutStoreRecords out;
     ToutStoreRecord *a = out.Add();
@@ -62,7 +62,7 @@ TEST_P(StockBillEntry, CostedLinesSaveAndTheTotalsEqualTheRecount)
     ASSERT_TRUE(calc.ApplyQuantity(StockLineRef(*b), cellsB, QStringLiteral("10")));
     EXPECT_EQ(cellsB.amount, QStringLiteral("55.00")); // the whole stock
     EXPECT_EQ(calc.FirstLineBeyondStock({StockLineRef(*a), StockLineRef(*b)}), -1);
-    ASSERT_TRUE(SaveOutStoreBill(out, {}).ok());
+    ASSERT_TRUE(SaveOutStoreBill(MainConnection(), out, {}).ok());
     expectOnHandMatchesRecount(QStringLiteral("after the requisition"));
     EXPECT_EQ(pairOf("_clyhj", "ck", {"f_ckbm", "f_cwbm", "f_clbm"}, {"01", "A", "002"}), "10/55");
 
@@ -76,7 +76,7 @@ TEST_P(StockBillEntry, CostedLinesSaveAndTheTotalsEqualTheRecount)
     EXPECT_FALSE(calc.EnterCheckPasses(StockLineRef(c)));
 
     // A loss of half what is left and a move of the rest, both costed from stock.
-    TStockLineCalc pl(slProfitLoss);
+    TStockLineCalc pl(slProfitLoss, MainConnection());
     pl.Store = QStringLiteral("01");
     TsyStoreRecords loss;
     TsyStoreRecord *s = loss.Add();
@@ -85,8 +85,8 @@ TEST_P(StockBillEntry, CostedLinesSaveAndTheTotalsEqualTheRecount)
     TStockLineCells cs;
     ASSERT_TRUE(pl.ApplyQuantity(StockLineRef(*s), cs, QStringLiteral("3")));
     EXPECT_DOUBLE_EQ(s->f_je, -30);
-    ASSERT_TRUE(SaveProfitLossBill(loss, {}).ok());
-    TStockLineCalc mover(slMove);
+    ASSERT_TRUE(SaveProfitLossBill(MainConnection(), loss, {}).ok());
+    TStockLineCalc mover(slMove, MainConnection());
     mover.Store = QStringLiteral("01");
     TmoveStoreRecords move;
     TmoveStoreRecord *m = move.Add();
@@ -95,15 +95,15 @@ TEST_P(StockBillEntry, CostedLinesSaveAndTheTotalsEqualTheRecount)
     ASSERT_TRUE(mover.ApplyQuantity(StockLineRef(*m), cm, QStringLiteral("3")));
     EXPECT_EQ(cm.amount, QStringLiteral("30.00"));
     EXPECT_TRUE(mover.EnterCheckPasses(StockLineRef(*m)));
-    ASSERT_TRUE(SaveMoveBill(move, {}).ok());
-    EXPECT_DOUBLE_EQ(GetStockAmount(false, "01", "001", ""), 0);
+    ASSERT_TRUE(SaveMoveBill(MainConnection(), move, {}).ok());
+    EXPECT_DOUBLE_EQ(GetStockAmount(MainConnection(), false, "01", "001", ""), 0);
     expectOnHandMatchesRecount(QStringLiteral("after the loss and the move"));
 }
 
 TEST_P(StockBillEntry, TheCheckBeforeSavingSumsLinesOfOneMaterialAndBatch)
 {
     g_bBatch = true;
-    TStockLineCalc calc(slOutStore);
+    TStockLineCalc calc(slOutStore, MainConnection());
     calc.Store = QStringLiteral("01");
     ToutStoreRecords out;
     for (int i = 0; i < 2; ++i) {
@@ -127,13 +127,13 @@ TEST_P(StockBillEntry, ABillOpenedForChangeIsCreditedOnlyWhereItWasStored)
     ToutStoreRecords stored;
     *stored.Add() = outLine("C1", "20230110", "01", "A", "001", "", 6, 60);
     stored.GetItem(0)->f_kcsl = 10;
-    ASSERT_TRUE(SaveOutStoreBill(stored, {}).ok()); // 4 of 001 left in 01
+    ASSERT_TRUE(SaveOutStoreBill(MainConnection(), stored, {}).ok()); // 4 of 001 left in 01
 
     ToutStoreRecords loaded;
-    ASSERT_TRUE(LoadBillForChange(QStringLiteral("C1"), loaded));
-    TStockLineCalc calc(slOutStore);
+    ASSERT_TRUE(LoadBillForChange(MainConnection(), QStringLiteral("C1"), loaded));
+    TStockLineCalc calc(slOutStore, MainConnection());
     calc.Store = QStringLiteral("01");
-    calc.CreditStoredBill(QStringLiteral("_clck"), QStringLiteral("C1"));
+    calc.CreditStoredBill(MainConnection(), QStringLiteral("_clck"), QStringLiteral("C1"));
     ToutStoreRecord &l = *loaded.GetItem(0);
     EXPECT_DOUBLE_EQ(l.f_ysl, 6);
     TStockLineCells cells;
@@ -166,35 +166,35 @@ TEST_P(StockBillEntry, ALossOpenedForChangeIsCostedFromTheStockBeforeIt)
     main().run("update tb202301_clda set f_zhjj=99 where f_clbm='001'");
     TsyStoreRecords loss;
     *loss.Add() = plLine("S1", "20230111", "01", "A", "001", "", -10, -100); // the whole stock
-    ASSERT_TRUE(SaveProfitLossBill(loss, {}).ok());
+    ASSERT_TRUE(SaveProfitLossBill(MainConnection(), loss, {}).ok());
     TsyStoreRecords loaded;
-    ASSERT_TRUE(LoadBillForChange(QStringLiteral("S1"), loaded));
-    TStockLineCalc calc(slProfitLoss);
+    ASSERT_TRUE(LoadBillForChange(MainConnection(), QStringLiteral("S1"), loaded));
+    TStockLineCalc calc(slProfitLoss, MainConnection());
     calc.Store = QStringLiteral("01");
-    calc.CreditStoredBill(QStringLiteral("_clsy"), QStringLiteral("S1"));
+    calc.CreditStoredBill(MainConnection(), QStringLiteral("_clsy"), QStringLiteral("S1"));
     TsyStoreRecord &l = *loaded.GetItem(0);
     TStockLineCells cells;
     ASSERT_TRUE(calc.ApplyQuantity(StockLineRef(l), cells, QStringLiteral("10")));
     EXPECT_EQ(cells.price, QStringLiteral("10.00")); // not the last price
     EXPECT_EQ(cells.amount, QStringLiteral("100.00"));
     EXPECT_DOUBLE_EQ(l.f_je, -100);
-    ASSERT_TRUE(SaveProfitLossBill(loaded, {true, QStringLiteral("S1")}).ok());
-    EXPECT_DOUBLE_EQ(GetStockAmount(false, "01", "001", ""), 0);
+    ASSERT_TRUE(SaveProfitLossBill(MainConnection(), loaded, {true, QStringLiteral("S1")}).ok());
+    EXPECT_DOUBLE_EQ(GetStockAmount(MainConnection(), false, "01", "001", ""), 0);
     expectOnHandMatchesRecount(QStringLiteral("after the change"));
 }
 
 TEST_P(StockBillEntry, NegativeIssuesNeedTheRightAndANegativeMoveIsRefused)
 {
     main().run("insert into tb202301_czyda(f_czybm,f_czymc,f_ck) values('K1','甲','1'),('K2','乙','0'),('K3','丙',null)");
-    EXPECT_TRUE(OperatorMayIssueNegative(QStringLiteral("K1")));
-    EXPECT_FALSE(OperatorMayIssueNegative(QStringLiteral("K2")));
-    EXPECT_FALSE(OperatorMayIssueNegative(QStringLiteral("K3")));
-    EXPECT_FALSE(OperatorMayIssueNegative(QStringLiteral("nobody")));
+    EXPECT_TRUE(OperatorMayIssueNegative(MainConnection(), QStringLiteral("K1")));
+    EXPECT_FALSE(OperatorMayIssueNegative(MainConnection(), QStringLiteral("K2")));
+    EXPECT_FALSE(OperatorMayIssueNegative(MainConnection(), QStringLiteral("K3")));
+    EXPECT_FALSE(OperatorMayIssueNegative(MainConnection(), QStringLiteral("nobody")));
 
     g_bNegativeStock = true;
     TmoveStoreRecords move;
     *move.Add() = moveLine("Y1", "20230112", "02", "", "01", "A", "001", "", -3, -30);
-    const TServiceResult refusal = SaveMoveBill(move, {});
+    const TServiceResult refusal = SaveMoveBill(MainConnection(), move, {});
     EXPECT_EQ(refusal.status, TServiceResult::Refused);
     EXPECT_EQ(refusal.message, QStringLiteral("材料“材料001”的移库数量为负值，不能移库！"));
     EXPECT_EQ(count("select count(*) from tb202301_clyk"), 0);
@@ -206,16 +206,16 @@ TEST_P(StockBillEntry, BatchesOfAStoreRoomAndTheirExpiry)
     *in.Add() = inLine("R2", "20230103", "01", "B", "001", "P2", 1, 10);
     in.GetItem(0)->f_scrq = QStringLiteral("20230101");
     in.GetItem(0)->f_bzq = 0;
-    ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
-    EXPECT_EQ(GetStoreBatches("01", "001", "", false), (QStringList{"P1", "P2"}));
-    EXPECT_EQ(GetStoreBatches("01", "001", "B", true), QStringList{"P2"});
-    EXPECT_TRUE(GetStoreBatches("01", "002", "", false).isEmpty());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
+    EXPECT_EQ(GetStoreBatches(MainConnection(), "01", "001", "", false), (QStringList{"P1", "P2"}));
+    EXPECT_EQ(GetStoreBatches(MainConnection(), "01", "001", "B", true), QStringList{"P2"});
+    EXPECT_TRUE(GetStoreBatches(MainConnection(), "01", "002", "", false).isEmpty());
     // P1 was made 20221201 with 90 days of shelf life: good until 20230301.
-    EXPECT_FALSE(IsBatchExpired("01", "001", "A", "P1", QDate(2023, 3, 1)));
-    EXPECT_TRUE(IsBatchExpired("01", "001", "A", "P1", QDate(2023, 3, 2)));
-    EXPECT_FALSE(IsBatchExpired("01", "001", "B", "P2", QDate(2030, 1, 1))); // no shelf life
-    EXPECT_EQ(GetBatchDates("01", "P1", "001", "A"), QStringLiteral("20221201,90"));
-    EXPECT_EQ(GetBatchDates("01", "P9", "001", "A"), QString());
+    EXPECT_FALSE(IsBatchExpired(MainConnection(), "01", "001", "A", "P1", QDate(2023, 3, 1)));
+    EXPECT_TRUE(IsBatchExpired(MainConnection(), "01", "001", "A", "P1", QDate(2023, 3, 2)));
+    EXPECT_FALSE(IsBatchExpired(MainConnection(), "01", "001", "B", "P2", QDate(2030, 1, 1))); // no shelf life
+    EXPECT_EQ(GetBatchDates(MainConnection(), "01", "P1", "001", "A"), QStringLiteral("20221201,90"));
+    EXPECT_EQ(GetBatchDates(MainConnection(), "01", "P9", "001", "A"), QString());
 }
 
 TEST_P(StockBillEntry, LoadedBillsAndTheirPrintData)
@@ -231,11 +231,11 @@ TEST_P(StockBillEntry, LoadedBillsAndTheirPrintData)
     a->f_bzsl = 10;
     a->f_cklxbm = 77;
     *out.Add() = outLine("C7", "20230110", "01", "A", "002", "", 1, 6);
-    ASSERT_TRUE(SaveOutStoreBill(out, {}).ok());
+    ASSERT_TRUE(SaveOutStoreBill(MainConnection(), out, {}).ok());
 
     ToutStoreRecords loaded;
-    EXPECT_FALSE(LoadBillForChange(QStringLiteral("C8"), loaded));
-    ASSERT_TRUE(LoadBillForChange(QStringLiteral("C7"), loaded));
+    EXPECT_FALSE(LoadBillForChange(MainConnection(), QStringLiteral("C8"), loaded));
+    ASSERT_TRUE(LoadBillForChange(MainConnection(), QStringLiteral("C7"), loaded));
     ASSERT_EQ(loaded.GetCount(), 2);
     const ToutStoreRecord &l0 = *loaded.GetItem(0);
     EXPECT_EQ(l0.f_dwxh, 2);
@@ -256,7 +256,7 @@ TEST_P(StockBillEntry, LoadedBillsAndTheirPrintData)
     EXPECT_EQ(head[17], QStringLiteral("价税总计：29.62"));
     EXPECT_EQ(head[18], QStringLiteral("去税总计：26.00"));
     EXPECT_EQ(head[19], QStringLiteral("税金总计：3.62"));
-    const QList<QStringList> rows = OutStorePrintLines(loaded);
+    const QList<QStringList> rows = OutStorePrintLines(MainConnection(), loaded);
     ASSERT_EQ(rows.size(), 2);
     ASSERT_EQ(rows[0].size(), 20);
     EXPECT_EQ(rows[0][6], QStringLiteral("箱"));
@@ -269,9 +269,9 @@ TEST_P(StockBillEntry, LoadedBillsAndTheirPrintData)
     // A move: 24 head rows, 17 columns.
     TmoveStoreRecords move;
     *move.Add() = moveLine("Y7", "20230112", "01", "A", "02", "", "001", "P1", 1, 10);
-    ASSERT_TRUE(SaveMoveBill(move, {}).ok());
+    ASSERT_TRUE(SaveMoveBill(MainConnection(), move, {}).ok());
     TmoveStoreRecords movedBack;
-    ASSERT_TRUE(LoadBillForChange(QStringLiteral("Y7"), movedBack));
+    ASSERT_TRUE(LoadBillForChange(MainConnection(), QStringLiteral("Y7"), movedBack));
     EXPECT_EQ(movedBack.GetItem(0)->f_ycckmc, QStringLiteral("原料库"));
     EXPECT_EQ(movedBack.GetItem(0)->f_yrckmc, QStringLiteral("成品库"));
     TMovePrintHead mh;
@@ -291,9 +291,9 @@ TEST_P(StockBillEntry, LoadedBillsAndTheirPrintData)
     *pl.Add() = plLine("S7", "20230113", "01", "A", "001", "P1", -2, -20);
     *pl.Add() = plLine("S7", "20230113", "01", "A", "002", "", 1, 6);
     pl.GetItem(0)->f_sylx = pl.GetItem(1)->f_sylx = 9;
-    ASSERT_TRUE(SaveProfitLossBill(pl, {}).ok());
+    ASSERT_TRUE(SaveProfitLossBill(MainConnection(), pl, {}).ok());
     TsyStoreRecords plBack;
-    ASSERT_TRUE(LoadBillForChange(QStringLiteral("S7"), plBack));
+    ASSERT_TRUE(LoadBillForChange(MainConnection(), QStringLiteral("S7"), plBack));
     EXPECT_EQ(plBack.GetItem(0)->f_syfx, g_sLossText);
     EXPECT_EQ(plBack.GetItem(1)->f_syfx, g_sSurplusText);
     EXPECT_EQ(plBack.GetItem(0)->f_sylx, 9);

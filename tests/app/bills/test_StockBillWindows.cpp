@@ -54,7 +54,7 @@ protected:
         // 10 of 001 for 100.00 in store room 01.
         TInStoreRecords in;
         *in.Add() = inLine("R1", "20230102", "01", "", "001", "", 10, 100);
-        ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
+        ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
         main().run("insert into tb202301_clyda(f_clybm,f_clymc,f_bmbm) values('Y1','张三','01')");
         g_sDBName = QStringLiteral("QuarnCL");
         g_iClientWidth = 1000;
@@ -159,7 +159,7 @@ TEST_P(StockBillBurst, TwoLinesTypedInOneBurstAreBothKept)
     // 002 in stock too: 10 for 50.00.
     TInStoreRecords in;
     *in.Add() = inLine("R2", "20230102", "01", "", "002", "", 10, 50);
-    ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
     g_sPriceType = QStringLiteral("0");
     TBillEntryWindow *w = nullptr;
     int quantityCol = 0, amountCol = 0;
@@ -338,7 +338,7 @@ TEST_P(StockBillWindows, ARequisitionIsTypedFromTheKeyboardCostedRefusedBeyondSt
     // Stored (and printed) with full-width signs, so no comma splits a printed field.
     EXPECT_EQ(text("select f_bz from tb202301_clck where f_djh=? and f_dnxh=1", {number}), QStringLiteral("急用，王＇s"));
     EXPECT_DOUBLE_EQ(value("select sum(f_cb) from tb202301_clck").toDouble(), 100);
-    EXPECT_DOUBLE_EQ(GetStockAmount(false, "01", "001", ""), 0);
+    EXPECT_DOUBLE_EQ(GetStockAmount(MainConnection(), false, "01", "001", ""), 0);
     expectOnHandMatchesRecount(QStringLiteral("after the requisition"));
     EXPECT_EQ(w->LineCount(), 0);
     EXPECT_NE(w->edtdjh->text(), number);
@@ -363,7 +363,7 @@ TEST_P(StockBillWindows, StockTakenByAnotherDesktopMeanwhileRefusesTheMoveAndThe
     ToutStoreRecords other;
     *other.Add() = outLine(QStringLiteral("OTHER"), "20230110", "01", "", "001", "", 8, 80);
     other.GetItem(0)->f_kcsl = 10;
-    ASSERT_TRUE(SaveOutStoreBill(other, {}).ok());
+    ASSERT_TRUE(SaveOutStoreBill(MainConnection(), other, {}).ok());
     {
         mvtest::DialogScript script;
         script.answer(mv::IDYES).answer(mv::IDOK);
@@ -374,7 +374,7 @@ TEST_P(StockBillWindows, StockTakenByAnotherDesktopMeanwhileRefusesTheMoveAndThe
     EXPECT_EQ(count("select count(*) from tb202301_clyk"), 0);
     EXPECT_EQ(w->LineCount(), 1);
     EXPECT_EQ(w->edtdjh->text(), number);
-    EXPECT_EQ(GetStockQuantity(false, "01", "001", ""), 2.0);
+    EXPECT_EQ(GetStockQuantity(MainConnection(), false, "01", "001", ""), 2.0);
     expectOnHandMatchesRecount(QStringLiteral("after the refused move"));
 }
 
@@ -402,7 +402,7 @@ TEST_P(StockBillWindows, AChangeOfAMoveAnotherDesktopDeletedIsRefusedAndTheWindo
     {
         auto other = openSecond(QStringLiteral("other"));
         TConnectionScope scope(*other);
-        ASSERT_TRUE(DeleteBrowsedBill(bkMove, billtest::kPeriod, number, g_sOperatorCode).ok());
+        ASSERT_TRUE(DeleteBrowsedBill(MainConnection(), bkMove, billtest::kPeriod, number, g_sOperatorCode).ok());
     }
     const billtest::Snapshot before = snapshot(true);
     w->FCurRow = 1;
@@ -451,7 +451,7 @@ TEST_P(StockBillWindows, ANegativeIssueNeedsTheRightANegativeCostAYesAndTheNumbe
     w->edtdjh->setText(QStringLiteral("LL0001"));
     EXPECT_EQ(save({mv::IDYES, mv::IDYES}).size(), 2);
     EXPECT_DOUBLE_EQ(value("select f_bzsl from tb202301_clck where f_djh='LL0001'").toDouble(), -2);
-    EXPECT_DOUBLE_EQ(GetStockQuantity(false, "01", "001", ""), 12);
+    EXPECT_DOUBLE_EQ(GetStockQuantity(MainConnection(), false, "01", "001", ""), 12);
     EXPECT_EQ(w->edtdjh->text(), QStringLiteral("LL0002"));
 }
 
@@ -465,7 +465,7 @@ TEST_P(StockBillWindows, EnterOnTheUnchangedMaterialOfALoadedLineMovesOn)
     *stored.Add() = outLine(QStringLiteral("00000001"), "20230105", "01", "", "001", "", 3, 30);
     for (int i = 0; i < stored.GetCount(); ++i)
         stored.GetItem(i)->f_kcsl = 10;
-    const TServiceResult saved = SaveOutStoreBill(stored, {});
+    const TServiceResult saved = SaveOutStoreBill(MainConnection(), stored, {});
     ASSERT_TRUE(saved.ok()) << saved.message.toStdString();
     auto *w = open<Tfrmoutputinstore>();
     callUp(w, QStringLiteral("00000001"));
@@ -513,7 +513,7 @@ TEST_P(StockBillWindows, AMoveTakesNoMinusTakesTheWholeStockAndIsChangedByItsMak
         key(w->edtCELLS, Qt::Key_S, Qt::ControlModifier);
     }
     EXPECT_DOUBLE_EQ(value("select f_je from tb202301_clyk where f_djh=?", {number}).toDouble(), 100);
-    EXPECT_DOUBLE_EQ(GetStockAmount(false, "02", "001", ""), 100);
+    EXPECT_DOUBLE_EQ(GetStockAmount(MainConnection(), false, "02", "001", ""), 100);
     expectOnHandMatchesRecount(QStringLiteral("after the move"));
 
     // Opened for change: the stored 10 are credited back to the source.
@@ -771,7 +771,7 @@ TEST_P(StockBillWindows, WithBatchesABlankBatchDropsTheStoreRoomsBatchesAndAnExp
     g_bBatch = true;
     TInStoreRecords in;
     *in.Add() = inLine("R2", "20230103", "01", "", "002", "P9", 5, 50); // made 20221201, 90 days
-    ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
     auto *w = open<Tfrmoutputinstore>();
     type(w, w->edtckmc, QStringLiteral("01"));
     w->FCurRow = 1;
@@ -865,7 +865,7 @@ TEST_P(StockBillWindows, EachKindIsSavedBeforeItIsPrintedOrPreviewedAndTheWindow
     EXPECT_DOUBLE_EQ(value("select f_je from tb202301_clsy where f_djh=?", {lossNumber}).toDouble(), -10);
     EXPECT_EQ(loss->LineCount(), 0);
     // 10 in, 2 issued, 3 moved away, 1 lost.
-    EXPECT_DOUBLE_EQ(GetStockQuantity(false, "01", "001", ""), 4);
+    EXPECT_DOUBLE_EQ(GetStockQuantity(MainConnection(), false, "01", "001", ""), 4);
     expectOnHandMatchesRecount(QStringLiteral("after the printed bills"));
 }
 
@@ -1054,7 +1054,7 @@ TEST_P(SaveCutAtCommit, IsToldAsItEndedAndStoredOnce)
     EXPECT_EQ(count("select count(*) from tb202301_clck where f_djh=?", {number}), 1);
     EXPECT_EQ(w->LineCount(), 0);
     EXPECT_NE(w->edtdjh->text(), number);
-    EXPECT_DOUBLE_EQ(GetStockQuantity(false, "01", "001", ""), 6);
+    EXPECT_DOUBLE_EQ(GetStockQuantity(MainConnection(), false, "01", "001", ""), 6);
     expectOnHandMatchesRecount(QStringLiteral("after the save cut at its commit"));
 }
 

@@ -1,5 +1,6 @@
 // Costing of the lines that take stock (out-store, move, profit and loss), without a
 // database: the stock figures are given per case.
+#include "Database.h"
 #include "cls_indecrease.h"
 #include "cls_move.h"
 #include "cls_output.h"
@@ -511,7 +512,9 @@ void runCase(const Case &c, TRecord &record)
     g_bCostWithTax = c.costWithTax;
     g_bZeroStockBalance = c.zeroStockBalance;
     g_bNegativePrice = c.negativePrice;
-    TStockLineCalc calc(c.kind);
+    // The figures come from Source: the calculator reads nothing of its connection here.
+    mv::Connection none(QStringLiteral("stock_line_case"));
+    TStockLineCalc calc(c.kind, none);
     calc.Store = QStringLiteral("01");
     calc.Source = [&c](const QString &, const QString &, const QString &) { return c.stock; };
     record.f_clbm = QStringLiteral("001");
@@ -568,7 +571,8 @@ TEST_F(StockLineCosting, TaxIsDerivedFromTheStoredAmountAndProfitAndLossKeepsMag
     r.f_clbm = QStringLiteral("001");
     r.f_clsl = 13;
     r.f_syfx = g_sLossText;
-    TStockLineCalc calc(slProfitLoss);
+    mv::Connection none(QStringLiteral("stock_line_case"));
+    TStockLineCalc calc(slProfitLoss, none);
     calc.Store = QStringLiteral("01");
     calc.Source = [](const QString &, const QString &, const QString &) { return TStockFigures{50, 500, 10}; };
     TStockLineCells cells;
@@ -598,7 +602,8 @@ TEST_F(StockLineCosting, TextsOnTheWayToANumberStopTheRuleAndTheHintShowsTheLine
     r.f_jldw = r.f_jldw2;
     r.f_dwbl2 = 12;
     r.f_dwxh = 2;
-    TStockLineCalc calc(slOutStore);
+    mv::Connection none(QStringLiteral("stock_line_case"));
+    TStockLineCalc calc(slOutStore, none);
     calc.Store = QStringLiteral("01");
     calc.Source = [](const QString &, const QString &, const QString &) { return TStockFigures{36, 360, 10}; };
     TStockLineCells cells;

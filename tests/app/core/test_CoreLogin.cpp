@@ -22,7 +22,7 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         createNewDatabase();
-        LoadSysParams();
+        LoadSysParams(MainConnection());
         main().run(QStringLiteral("insert into tb202301_czyda(f_czybm,f_czymc,f_czykl,f_ckbm) values(?,?,?,?)"),
                    {QStringLiteral("A01"), QStringLiteral("张三"), QStringLiteral("Pw 1"), QStringLiteral("01")});
     }
@@ -58,7 +58,7 @@ TEST_P(LoginService, ChecksCodeAndPasswordAndFillsTheOperatorOnlyWhenAccepted)
         g_sOperatorCode.clear();
         g_sOperatorName.clear();
         g_sOperatorStoreCode = QStringLiteral("before");
-        const LoginResult r = CheckOperatorLogin(QString::fromUtf8(c.code), QString::fromUtf8(c.password));
+        const LoginResult r = CheckOperatorLogin(QString::fromUtf8(c.code), QString::fromUtf8(c.password), MainConnection());
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_EQ(r.message, c.message);
         if (r.accepted()) {
@@ -74,19 +74,19 @@ TEST_P(LoginService, ChecksCodeAndPasswordAndFillsTheOperatorOnlyWhenAccepted)
 
 TEST_P(LoginService, PresetOperatorsFirstLoginEndsTheFirstRun)
 {
-    EXPECT_TRUE(ReadFirstRun());
-    EXPECT_EQ(LoginOperatorCodes(), (QStringList{QStringLiteral(MV_PRESET_OPERATOR), QStringLiteral("A01")}));
-    EXPECT_EQ(CheckOperatorLogin(QStringLiteral("A01"), QStringLiteral("Pw 1")).outcome, LoginResult::Accepted);
-    EXPECT_TRUE(ReadFirstRun()); // anyone else leaves it
-    EXPECT_EQ(CheckOperatorLogin(QStringLiteral(MV_PRESET_OPERATOR), QStringLiteral(MV_PRESET_PASSWORD)).outcome, LoginResult::Accepted);
-    EXPECT_FALSE(ReadFirstRun());
+    EXPECT_TRUE(ReadFirstRun(MainConnection()));
+    EXPECT_EQ(LoginOperatorCodes(MainConnection()), (QStringList{QStringLiteral(MV_PRESET_OPERATOR), QStringLiteral("A01")}));
+    EXPECT_EQ(CheckOperatorLogin(QStringLiteral("A01"), QStringLiteral("Pw 1"), MainConnection()).outcome, LoginResult::Accepted);
+    EXPECT_TRUE(ReadFirstRun(MainConnection())); // anyone else leaves it
+    EXPECT_EQ(CheckOperatorLogin(QStringLiteral(MV_PRESET_OPERATOR), QStringLiteral(MV_PRESET_PASSWORD), MainConnection()).outcome, LoginResult::Accepted);
+    EXPECT_FALSE(ReadFirstRun(MainConnection()));
     EXPECT_FALSE(g_bFirstRun);
 }
 
 TEST_P(LoginService, ACheckThatCannotBeMadeLogsNobodyIn)
 {
     main().run(QStringLiteral("drop table tb202301_czyda"));
-    const LoginResult r = CheckOperatorLogin(QStringLiteral("A01"), QStringLiteral("Pw 1"));
+    const LoginResult r = CheckOperatorLogin(QStringLiteral("A01"), QStringLiteral("Pw 1"), MainConnection());
     EXPECT_EQ(r.outcome, LoginResult::NotChecked);
     EXPECT_TRUE(r.message.startsWith(QStringLiteral("无法核对工号和口令："))) << r.message.toStdString();
     expectNobody();
@@ -108,27 +108,27 @@ TEST_P(LoginService, OwnPasswordChangesOnlyWhenBothChecksPass)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.old) + " -> " + c.fresh);
-        const PasswordChangeResult r = ChangeOwnPassword(QString::fromUtf8(c.old), QString::fromUtf8(c.fresh),
-                                                         QString::fromUtf8(c.confirm));
+        const PasswordChangeResult r = ChangeOwnPassword(QString::fromUtf8(c.old), QString::fromUtf8(c.fresh), QString::fromUtf8(c.confirm),
+                                                         MainConnection());
         EXPECT_EQ(r.done, c.done);
         EXPECT_EQ(r.message, c.message);
         EXPECT_EQ(text(QStringLiteral("select f_czykl from tb202301_czyda where f_czybm='A01'")), QString::fromUtf8(c.stored));
     }
     // An operator without a row changes nothing and is told so.
     g_sOperatorCode = QStringLiteral("GONE");
-    EXPECT_FALSE(ChangeOwnPassword(QString(), QStringLiteral("a"), QStringLiteral("a")).done);
+    EXPECT_FALSE(ChangeOwnPassword(QString(), QStringLiteral("a"), QStringLiteral("a"), MainConnection()).done);
 }
 
 TEST_P(LoginService, AdministratorsPasswordIsTheParameterInCapitals)
 {
     g_sOperatorCode = QStringLiteral("ADMIN");
-    EXPECT_FALSE(ChangeOwnPassword(QStringLiteral("kt571"), QStringLiteral("abc"), QStringLiteral("abc")).done);
-    EXPECT_TRUE(ChangeOwnPassword(QStringLiteral(" KT571 "), QStringLiteral(" abc "), QStringLiteral(" abc ")).done);
-    EXPECT_EQ(GetSysParam(QStringLiteral("PWD")), QStringLiteral("ABC"));
+    EXPECT_FALSE(ChangeOwnPassword(QStringLiteral("kt571"), QStringLiteral("abc"), QStringLiteral("abc"), MainConnection()).done);
+    EXPECT_TRUE(ChangeOwnPassword(QStringLiteral(" KT571 "), QStringLiteral(" abc "), QStringLiteral(" abc "), MainConnection()).done);
+    EXPECT_EQ(GetSysParam(QStringLiteral("PWD"), MainConnection()), QStringLiteral("ABC"));
     g_sOperatorCode.clear();
-    EXPECT_EQ(CheckOperatorLogin(QStringLiteral("admin"), QStringLiteral("abc")).outcome, LoginResult::WrongPassword);
-    EXPECT_EQ(CheckOperatorLogin(QStringLiteral("admin"), QStringLiteral("KT571")).outcome, LoginResult::WrongPassword);
-    EXPECT_EQ(CheckOperatorLogin(QStringLiteral("admin"), QStringLiteral("ABC")).outcome, LoginResult::Accepted);
+    EXPECT_EQ(CheckOperatorLogin(QStringLiteral("admin"), QStringLiteral("abc"), MainConnection()).outcome, LoginResult::WrongPassword);
+    EXPECT_EQ(CheckOperatorLogin(QStringLiteral("admin"), QStringLiteral("KT571"), MainConnection()).outcome, LoginResult::WrongPassword);
+    EXPECT_EQ(CheckOperatorLogin(QStringLiteral("admin"), QStringLiteral("ABC"), MainConnection()).outcome, LoginResult::Accepted);
 }
 
 TEST_P(LoginService, DataVersionComparesAsNumbers)
@@ -142,22 +142,22 @@ TEST_P(LoginService, DataVersionComparesAsNumbers)
                  {"8.1", DataVersionState::Unreadable},
                  {"", DataVersionState::Unreadable}};
     for (const auto &c : cases) {
-        SetSysParam(QStringLiteral("SJKBBH"), QString::fromLatin1(c.stored));
+        SetSysParam(QStringLiteral("SJKBBH"), QString::fromLatin1(c.stored), MainConnection());
         QString seen;
-        EXPECT_EQ(CompareDataVersion(&seen), c.state) << c.stored;
+        EXPECT_EQ(CompareDataVersion(MainConnection(), &seen), c.state) << c.stored;
         EXPECT_EQ(seen, QString::fromLatin1(c.stored));
     }
 }
 
 TEST_P(LoginService, ALostDatabaseIsNotTakenForAnOpenOne)
 {
-    EXPECT_TRUE(DatabaseIsOpen());
+    EXPECT_TRUE(DatabaseIsOpen(MainConnection()));
     g_sDBName.clear();
     main().close();
     // Loading the parameters of a database that is gone fails and marks nothing open.
-    EXPECT_THROW(LoadSysParams(), std::exception);
+    EXPECT_THROW(LoadSysParams(MainConnection()), std::exception);
     EXPECT_TRUE(g_sDBName.isEmpty());
-    EXPECT_FALSE(DatabaseIsOpen());
+    EXPECT_FALSE(DatabaseIsOpen(MainConnection()));
     mvtest::DialogScript script;
     script.always(mv::IDOK);
     EXPECT_FALSE(CheckRight(QStringLiteral("0601")));
@@ -175,7 +175,7 @@ TEST_P(LoginService, PeriodStartFallsBackToTodayAndLogsWhy)
             warnings.append(m);
     });
     main().run(QStringLiteral("drop table tbxtjzq"));
-    EXPECT_EQ(GetCurPeriodStart(), QDate::currentDate());
+    EXPECT_EQ(GetCurPeriodStart(MainConnection()), QDate::currentDate());
     qInstallMessageHandler(previous);
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("GetCurPeriodStart: "))) << warnings[0].toStdString();

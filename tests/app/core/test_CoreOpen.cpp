@@ -51,7 +51,7 @@ protected:
 TEST_P(FileDatabase, FirstStartCreatesTheFileFromTheDialogsPeriod)
 {
     answerStartPeriod(true, QStringLiteral("200301"));
-    ASSERT_TRUE(OpenAccessDatabase(ShowUserMessage));
+    ASSERT_TRUE(OpenAccessDatabase(MainConnection(), ShowUserMessage));
     EXPECT_EQ(startDialogs, 1);
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("database/QuarnCL.db"))));
     EXPECT_TRUE(programEnds.isEmpty());
@@ -66,7 +66,7 @@ TEST_P(FileDatabase, FirstStartCreatesTheFileFromTheDialogsPeriod)
     // The next start opens it without asking.
     main().close();
     ResetGlobalSettings();
-    ASSERT_TRUE(OpenAccessDatabase(ShowUserMessage));
+    ASSERT_TRUE(OpenAccessDatabase(MainConnection(), ShowUserMessage));
     EXPECT_EQ(startDialogs, 1);
     EXPECT_EQ(g_sCurPeriod, QStringLiteral("200301"));
     EXPECT_EQ(g_sDBName, QStringLiteral("QuarnCL"));
@@ -75,7 +75,7 @@ TEST_P(FileDatabase, FirstStartCreatesTheFileFromTheDialogsPeriod)
 TEST_P(FileDatabase, CancelInTheStartPeriodDialogEndsTheProgram)
 {
     answerStartPeriod(false);
-    EXPECT_FALSE(OpenAccessDatabase(ShowUserMessage));
+    EXPECT_FALSE(OpenAccessDatabase(MainConnection(), ShowUserMessage));
     EXPECT_EQ(programEnds, QList<bool>{false});
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("database/QuarnCL.db"))));
     EXPECT_TRUE(g_sDBName.isEmpty());
@@ -91,7 +91,7 @@ TEST_P(FileDatabase, AFileWithoutParametersEndsTheProgramAtOnce)
     }
     mvtest::DialogScript script;
     script.answer(mv::IDOK);
-    EXPECT_FALSE(OpenAccessDatabase(ShowUserMessage));
+    EXPECT_FALSE(OpenAccessDatabase(MainConnection(), ShowUserMessage));
     ASSERT_EQ(script.count(), 1);
     EXPECT_EQ(script.texts().first(), QStringLiteral("数据库初始化失败,请删除数据库文件重试！"));
     EXPECT_EQ(programEnds, QList<bool>{true});
@@ -102,7 +102,7 @@ TEST_P(FileDatabase, AFailedCreationRollsBackAndEndsTheProgramAtOnce)
     answerStartPeriod(true, QStringLiteral("2003-1")); // not a period code
     mvtest::DialogScript script;
     script.answer(mv::IDOK);
-    EXPECT_FALSE(OpenAccessDatabase(ShowUserMessage));
+    EXPECT_FALSE(OpenAccessDatabase(MainConnection(), ShowUserMessage));
     ASSERT_EQ(script.count(), 1);
     EXPECT_EQ(script.texts().first(), QStringLiteral("数据库建立失败,请删除数据库文件重试！"));
     EXPECT_EQ(programEnds, QList<bool>{true});
@@ -114,7 +114,7 @@ TEST_P(FileDatabase, AFailedCreationRollsBackAndEndsTheProgramAtOnce)
 TEST_P(FileDatabase, DropDeletesTheFileOfTheWorkingFolder)
 {
     answerStartPeriod(true);
-    ASSERT_TRUE(OpenAccessDatabase(ShowUserMessage));
+    ASSERT_TRUE(OpenAccessDatabase(MainConnection(), ShowUserMessage));
     EXPECT_TRUE(DropDatabase(g_sDBName));
     EXPECT_FALSE(main().isOpen());
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("database/QuarnCL.db"))));
@@ -154,17 +154,17 @@ protected:
 
 TEST_P(ServerDatabase, CreateMakesTheDatabaseWithItsTablesAndDropRemovesIt)
 {
-    EXPECT_TRUE(CreateSqlServerDatabase());
+    EXPECT_TRUE(CreateSqlServerDatabase(MainConnection()));
     EXPECT_TRUE(databaseExists(m_name));
     EXPECT_EQ(ReadDBConfigValue(QStringLiteral("DBCreate")), QStringLiteral("0"));
     EXPECT_EQ(g_iDBCreate, 0);
     ASSERT_TRUE(main().isOpen());
     EXPECT_EQ(count(QStringLiteral("select count(*) from TbQx")), 105);
     EXPECT_EQ(text(QStringLiteral("select f_jzq from tbxtjzq")), QStringLiteral("202401"));
-    EXPECT_EQ(GetSysParam(QStringLiteral("DWMC")), QStringLiteral("服务器单位"));
+    EXPECT_EQ(GetSysParam(QStringLiteral("DWMC"), MainConnection()), QStringLiteral("服务器单位"));
 
     // The database exists now: a second call only connects.
-    EXPECT_TRUE(CreateSqlServerDatabase());
+    EXPECT_TRUE(CreateSqlServerDatabase(MainConnection()));
     EXPECT_EQ(count(QStringLiteral("select count(*) from TbQx")), 105);
 
     // Another desktop still connected does not keep the database from going.
@@ -177,7 +177,7 @@ TEST_P(ServerDatabase, CreateMakesTheDatabaseWithItsTablesAndDropRemovesIt)
 TEST_P(ServerDatabase, FailingTablesAreReportedAndTheEmptyDatabaseGoes)
 {
     g_sCurPeriod = QStringLiteral("24-01");
-    EXPECT_FALSE(CreateSqlServerDatabase());
+    EXPECT_FALSE(CreateSqlServerDatabase(MainConnection()));
     EXPECT_FALSE(databaseExists(m_name));
     EXPECT_EQ(ReadDBConfigValue(QStringLiteral("DBCreate")), QStringLiteral("1"));
 }
@@ -189,13 +189,13 @@ TEST_P(ServerDatabase, OpenCreatesTheDatabaseThroughTheDialog)
         dialogs.append(creating);
         return true;
     });
-    ASSERT_TRUE(OpenSqlServerDatabase(ShowUserMessage));
+    ASSERT_TRUE(OpenSqlServerDatabase(MainConnection(), ShowUserMessage));
     EXPECT_EQ(dialogs, QList<bool>{true}); // the server answers, the database is missing
     EXPECT_EQ(g_sDBName, QStringLiteral("QuarnCL"));
     EXPECT_EQ(g_sCurPeriod, QStringLiteral("202401"));
     EXPECT_TRUE(programEnds.isEmpty());
     // Server time is what the program dates with.
-    const QDateTime now = GetCurrentDateTime();
+    const QDateTime now = GetCurrentDateTime(MainConnection());
     EXPECT_LE(qAbs(now.secsTo(QDateTime::currentDateTime())), 5);
 }
 
@@ -212,11 +212,11 @@ TEST_P(ServerDatabase, ANewDatabaseWaitsForTheCompanysName)
     });
     mvtest::DialogScript script;
     script.answer(mv::IDOK);
-    ASSERT_TRUE(OpenSqlServerDatabase(ShowUserMessage));
+    ASSERT_TRUE(OpenSqlServerDatabase(MainConnection(), ShowUserMessage));
     EXPECT_EQ(dialogs, (QList<bool>{true, true}));
     ASSERT_EQ(script.count(), 1);
     EXPECT_TRUE(script.texts()[0].contains(QStringLiteral("请确认启用期"))) << script.texts()[0].toStdString();
-    EXPECT_EQ(GetSysParam(QStringLiteral("DWMC")), QStringLiteral("星河公司"));
+    EXPECT_EQ(GetSysParam(QStringLiteral("DWMC"), MainConnection()), QStringLiteral("星河公司"));
 }
 
 TEST_P(ServerDatabase, NothingIsCreatedFromAStartPeriodTheDialogDidNotShow)
@@ -238,7 +238,7 @@ TEST_P(ServerDatabase, NothingIsCreatedFromAStartPeriodTheDialogDidNotShow)
     });
     mvtest::DialogScript script;
     script.always(mv::IDOK);
-    ASSERT_TRUE(OpenSqlServerDatabase(ShowUserMessage));
+    ASSERT_TRUE(OpenSqlServerDatabase(MainConnection(), ShowUserMessage));
     EXPECT_EQ(dialogs, (QList<bool>{false, true}));
     EXPECT_EQ(existedAtDialog, (QList<bool>{false, false}));
     EXPECT_EQ(text(QStringLiteral("select f_jzq from tbxtjzq")), QStringLiteral("202512"));
@@ -257,7 +257,7 @@ TEST_P(ServerDatabase, WrongConnectionDataBringsTheDialogBackUntilItIsCancelled)
     });
     mvtest::DialogScript script;
     script.always(mv::IDOK);
-    EXPECT_FALSE(OpenSqlServerDatabase(ShowUserMessage));
+    EXPECT_FALSE(OpenSqlServerDatabase(MainConnection(), ShowUserMessage));
     EXPECT_EQ(dialogs, 6);
     EXPECT_EQ(programEnds, QList<bool>{false});
     // Why the saved settings fail, then why each try failed: in the user's words, nothing of
@@ -340,7 +340,7 @@ TEST_P(FailingStarts, SavedSettingsThatFailAtStartSayWhyBeforeTheDialog)
     });
     mvtest::DialogScript script;
     script.always(mv::IDOK);
-    EXPECT_FALSE(OpenSqlServerDatabase(ShowUserMessage));
+    EXPECT_FALSE(OpenSqlServerDatabase(MainConnection(), ShowUserMessage));
     EXPECT_EQ(LastServerFailure().kind, kind);
     ASSERT_EQ(script.count(), 1);
     EXPECT_TRUE(script.texts()[0].contains(QStringLiteral("“") + server + QStringLiteral("”")));
@@ -353,7 +353,7 @@ TEST_P(FailingStarts, SavedSettingsThatFailAtStartSayWhyBeforeTheDialog)
 TEST_P(ServerDatabase, CancelInTheServerDialogEndsTheProgram)
 {
     SetServerSettingsDialogRunner([](bool) { return false; });
-    EXPECT_FALSE(OpenSqlServerDatabase(ShowUserMessage));
+    EXPECT_FALSE(OpenSqlServerDatabase(MainConnection(), ShowUserMessage));
     EXPECT_EQ(programEnds, QList<bool>{false});
     EXPECT_FALSE(databaseExists(m_name));
 }

@@ -22,38 +22,38 @@ protected:
 
 TEST_P(SysParams, NamesAndValuesAreStoredUpperCasedAndReplacedWhole)
 {
-    EXPECT_TRUE(SetSysParam(QStringLiteral("dwmc"), QStringLiteral("abc 公司")));
+    EXPECT_TRUE(SetSysParam(QStringLiteral("dwmc"), QStringLiteral("abc 公司"), MainConnection()));
     EXPECT_EQ(text(QStringLiteral("select f_Csmc from TbSysMsg")), QStringLiteral("DWMC"));
-    EXPECT_EQ(GetSysParam(QStringLiteral("Dwmc")), QStringLiteral("ABC 公司"));
-    EXPECT_TRUE(SetSysParam(QStringLiteral("DWMC"), QStringLiteral("第二")));
+    EXPECT_EQ(GetSysParam(QStringLiteral("Dwmc"), MainConnection()), QStringLiteral("ABC 公司"));
+    EXPECT_TRUE(SetSysParam(QStringLiteral("DWMC"), QStringLiteral("第二"), MainConnection()));
     EXPECT_EQ(count(QStringLiteral("select count(*) from TbSysMsg")), 1);
-    EXPECT_EQ(GetSysParam(QStringLiteral("DWMC")), QStringLiteral("第二"));
-    EXPECT_EQ(GetSysParam(QStringLiteral("NOSUCH")), QString());
+    EXPECT_EQ(GetSysParam(QStringLiteral("DWMC"), MainConnection()), QStringLiteral("第二"));
+    EXPECT_EQ(GetSysParam(QStringLiteral("NOSUCH"), MainConnection()), QString());
     QString out = QStringLiteral("x");
-    EXPECT_TRUE(GetSysParam(QStringLiteral("nosuch"), out));
+    EXPECT_TRUE(GetSysParam(QStringLiteral("nosuch"), out, MainConnection()));
     EXPECT_EQ(out, QString());
 
     // A value with a quote is a value like any other.
-    SetSysParam(QStringLiteral("DZ"), QStringLiteral("O'Neil路1号"));
-    EXPECT_EQ(GetSysParam(QStringLiteral("DZ")), QStringLiteral("O'NEIL路1号"));
+    SetSysParam(QStringLiteral("DZ"), QStringLiteral("O'Neil路1号"), MainConnection());
+    EXPECT_EQ(GetSysParam(QStringLiteral("DZ"), MainConnection()), QStringLiteral("O'NEIL路1号"));
     // Rows of the name that older data holds twice, or in lower case, all give way to one.
     main().run(QStringLiteral("insert into TbSysMsg values ('pwd', 'A')"));
     main().run(QStringLiteral("insert into TbSysMsg values ('PWD', 'B')"));
-    SetSysParam(QStringLiteral("PWD"), QStringLiteral("abc"));
+    SetSysParam(QStringLiteral("PWD"), QStringLiteral("abc"), MainConnection());
     EXPECT_EQ(count(QStringLiteral("select count(*) from TbSysMsg where upper(f_Csmc) = 'PWD'")), 1);
-    EXPECT_EQ(GetSysParam(QStringLiteral("pwd")), QStringLiteral("ABC"));
+    EXPECT_EQ(GetSysParam(QStringLiteral("pwd"), MainConnection()), QStringLiteral("ABC"));
 }
 
 TEST_P(SysParams, AFailedWriteKeepsTheOldValue)
 {
-    SetSysParam(QStringLiteral("DWMC"), QStringLiteral("旧单位"));
+    SetSysParam(QStringLiteral("DWMC"), QStringLiteral("旧单位"), MainConnection());
     // A value the table refuses.
     if (kind() == mv::DbKind::Jet)
         main().run(QStringLiteral("create trigger refuse before insert on TbSysMsg when new.f_Csz = 'BAD' "
                                   "begin select raise(abort, 'refused'); end"));
     const QString bad = kind() == mv::DbKind::Jet ? QStringLiteral("BAD") : QString(300, QLatin1Char('x'));
-    EXPECT_THROW(SetSysParam(QStringLiteral("DWMC"), bad), mv::DbError);
-    EXPECT_EQ(GetSysParam(QStringLiteral("DWMC")), QStringLiteral("旧单位"));
+    EXPECT_THROW(SetSysParam(QStringLiteral("DWMC"), bad, MainConnection()), mv::DbError);
+    EXPECT_EQ(GetSysParam(QStringLiteral("DWMC"), MainConnection()), QStringLiteral("旧单位"));
     EXPECT_FALSE(main().inTransaction());
 }
 
@@ -94,9 +94,9 @@ TEST_P(SysParams, LoadSysParamsFillsTheSettings)
     for (const Case &c : cases) {
         main().run(QStringLiteral("delete from TbSysMsg"));
         if (c.value)
-            SetSysParam(QString::fromLatin1(c.name), QString::fromLatin1(c.value));
+            SetSysParam(QString::fromLatin1(c.name), QString::fromLatin1(c.value), MainConnection());
         ResetGlobalSettings();
-        LoadSysParams();
+        LoadSysParams(MainConnection());
         EXPECT_TRUE(c.check()) << c.name << "=" << (c.value ? c.value : "(none)");
         EXPECT_EQ(g_sDBName, QStringLiteral("QuarnCL"));
         EXPECT_EQ(g_sToday, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
@@ -105,23 +105,23 @@ TEST_P(SysParams, LoadSysParamsFillsTheSettings)
 
 TEST_P(SysParams, ANumberThatIsNoneStopsTheLoadWithEarlierSettingsFilled)
 {
-    SetSysParam(QStringLiteral("DQYWQ"), QStringLiteral("202303"));
-    SetSysParam(QStringLiteral("DJJD"), QStringLiteral("four"));
-    SetSysParam(QStringLiteral("YXJD"), QStringLiteral("3"));
+    SetSysParam(QStringLiteral("DQYWQ"), QStringLiteral("202303"), MainConnection());
+    SetSysParam(QStringLiteral("DJJD"), QStringLiteral("four"), MainConnection());
+    SetSysParam(QStringLiteral("YXJD"), QStringLiteral("3"), MainConnection());
     ResetGlobalSettings();
-    EXPECT_THROW(LoadSysParams(), EConvertError);
+    EXPECT_THROW(LoadSysParams(MainConnection()), EConvertError);
     EXPECT_EQ(g_sCurPeriod, QStringLiteral("202303"));
     EXPECT_EQ(g_iAmountDecimals, 0); // after the failing one: not reached
 
     main().run(QStringLiteral("delete from TbSysMsg"));
-    SetSysParam(QStringLiteral("QSSL"), QStringLiteral("17%"));
-    EXPECT_THROW(LoadSysParams(), EConvertError);
+    SetSysParam(QStringLiteral("QSSL"), QStringLiteral("17%"), MainConnection());
+    EXPECT_THROW(LoadSysParams(MainConnection()), EConvertError);
 }
 
 TEST_P(SysParams, WithoutTheParameterTableLoadingRaises)
 {
     main().run(QStringLiteral("drop table TbSysMsg"));
-    EXPECT_THROW(LoadSysParams(), mv::DbError);
+    EXPECT_THROW(LoadSysParams(MainConnection()), mv::DbError);
 }
 
 class Rights : public CoreDbTest {
@@ -132,9 +132,9 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         createNewDatabase(QStringLiteral("202301"));
-        LoadSysParams();
-        AddOperatorRight(QStringLiteral("0001"), QStringLiteral("0201"));
-        AddOperatorRight(QStringLiteral("ABC"), QStringLiteral("020101"));
+        LoadSysParams(MainConnection());
+        AddOperatorRight(QStringLiteral("0001"), QStringLiteral("0201"), MainConnection());
+        AddOperatorRight(QStringLiteral("ABC"), QStringLiteral("020101"), MainConnection());
     }
 };
 
@@ -221,21 +221,21 @@ TEST_P(Rights, NobodyLoggedInRunsTheLoginFirst)
 
 TEST_P(Rights, RightCodeByCaption)
 {
-    EXPECT_EQ(GetRightCodeByName(QStringLiteral("入库明细查询")), QStringLiteral("020103"));
-    EXPECT_EQ(GetRightCodeByName(QStringLiteral("  入库单录入  ")), QStringLiteral("020101"));
-    EXPECT_EQ(GetRightCodeByName(QStringLiteral("帐面库存查询  ")), QStringLiteral("030202"));
-    EXPECT_EQ(GetRightCodeByName(QStringLiteral("系统结转下期")), QStringLiteral("0607"));
-    EXPECT_EQ(GetRightCodeByName(QStringLiteral("收款单录入")), QString());
-    EXPECT_EQ(GetRightCodeByName(QStringLiteral("x' or '1'='1")), QString());
-    EXPECT_EQ(GetRightCodeByName(QString()), QString());
+    EXPECT_EQ(GetRightCodeByName(MainConnection(), QStringLiteral("入库明细查询")), QStringLiteral("020103"));
+    EXPECT_EQ(GetRightCodeByName(MainConnection(), QStringLiteral("  入库单录入  ")), QStringLiteral("020101"));
+    EXPECT_EQ(GetRightCodeByName(MainConnection(), QStringLiteral("帐面库存查询  ")), QStringLiteral("030202"));
+    EXPECT_EQ(GetRightCodeByName(MainConnection(), QStringLiteral("系统结转下期")), QStringLiteral("0607"));
+    EXPECT_EQ(GetRightCodeByName(MainConnection(), QStringLiteral("收款单录入")), QString());
+    EXPECT_EQ(GetRightCodeByName(MainConnection(), QStringLiteral("x' or '1'='1")), QString());
+    EXPECT_EQ(GetRightCodeByName(MainConnection(), QString()), QString());
 }
 
 TEST_P(Rights, DuplicateGrantsAndRightsRaise)
 {
-    EXPECT_THROW(AddOperatorRight(QStringLiteral("0001"), QStringLiteral("0201")), mv::DbError);
-    EXPECT_THROW(AddRight(QStringLiteral("02"), QStringLiteral("重复"), 1, 1), mv::DbError);
-    AddRight(QStringLiteral("99"), QStringLiteral("O'Brien的命令"), 1, 0);
-    EXPECT_EQ(GetRightCodeByName(QStringLiteral("O'Brien的命令")), QStringLiteral("99"));
+    EXPECT_THROW(AddOperatorRight(QStringLiteral("0001"), QStringLiteral("0201"), MainConnection()), mv::DbError);
+    EXPECT_THROW(AddRight(QStringLiteral("02"), QStringLiteral("重复"), 1, 1, MainConnection()), mv::DbError);
+    AddRight(QStringLiteral("99"), QStringLiteral("O'Brien的命令"), 1, 0, MainConnection());
+    EXPECT_EQ(GetRightCodeByName(MainConnection(), QStringLiteral("O'Brien的命令")), QStringLiteral("99"));
 }
 
 class OperationLog : public Rights {
@@ -262,7 +262,7 @@ TEST_P(OperationLog, EnterWritesOneOpenRowAndExitClosesIt)
 {
     g_sOperatorCode = QStringLiteral("0001");
     const QString before = QDateTime::currentDateTime().addSecs(-60).toString(QStringLiteral("yyyyMMddHHmm"));
-    LogFunctionEnter(QStringLiteral(" 0201 "));
+    LogFunctionEnter(MainConnection(), QStringLiteral(" 0201 "));
     QList<Row> r = rows(QStringLiteral("0001"));
     ASSERT_EQ(r.size(), 1);
     EXPECT_EQ(r[0].code, QStringLiteral("0201"));
@@ -271,7 +271,7 @@ TEST_P(OperationLog, EnterWritesOneOpenRowAndExitClosesIt)
     EXPECT_EQ(r[0].exit, QString());
     EXPECT_EQ(text(QStringLiteral("select f_bz from tb202301_czrz")), QString());
 
-    LogFunctionExit(QStringLiteral("0201"));
+    LogFunctionExit(MainConnection(), QStringLiteral("0201"));
     r = rows(QStringLiteral("0001"));
     ASSERT_EQ(r.size(), 1);
     EXPECT_EQ(r[0].exit.size(), 12);
@@ -286,14 +286,14 @@ TEST_P(OperationLog, ExitAndEntryAfterTheServerEndedTheSessionGoThroughQuietly)
     if (kind() != mv::DbKind::SqlServer)
         GTEST_SKIP() << "a file database has no session to lose";
     g_sOperatorCode = QStringLiteral("0001");
-    LogFunctionEnter(QStringLiteral("0201"));
+    LogFunctionEnter(MainConnection(), QStringLiteral("0201"));
     auto admin = openSecond(QStringLiteral("admin"));
     ASSERT_TRUE(admin
                     ->scalar(QStringLiteral("select pg_terminate_backend(cast(? as integer), 10000)"),
                              {main().scalar(QStringLiteral("select pg_backend_pid()"))})
                     .toBool());
-    EXPECT_NO_THROW(LogFunctionExit(QStringLiteral("0201")));
-    EXPECT_NO_THROW(LogFunctionEnter(QStringLiteral("0202")));
+    EXPECT_NO_THROW(LogFunctionExit(MainConnection(), QStringLiteral("0201")));
+    EXPECT_NO_THROW(LogFunctionEnter(MainConnection(), QStringLiteral("0202")));
     EXPECT_EQ(rows(QStringLiteral("0001")).size(), 2);
     EXPECT_EQ(text(QStringLiteral("select f_tcsj from tb202301_czrz where f_qxbm = '0201'")).size(), 12);
     EXPECT_EQ(text(QStringLiteral("select f_tcsj from tb202301_czrz where f_qxbm = '0202'")), QString());
@@ -306,7 +306,7 @@ TEST_P(OperationLog, ExitGoesToTheLatestOpenEntryOfThatCodeOnly)
     addRow(QStringLiteral("0001"), QStringLiteral("0201"), QStringLiteral("202301050900"), QString());
     addRow(QStringLiteral("0001"), QStringLiteral("0202"), QStringLiteral("202301050905"), QString());
     addRow(QStringLiteral("0002"), QStringLiteral("0201"), QStringLiteral("202301050930"), QString());
-    LogFunctionExit(QStringLiteral("0201"));
+    LogFunctionExit(MainConnection(), QStringLiteral("0201"));
     const QList<Row> mine = rows(QStringLiteral("0001"));
     ASSERT_EQ(mine.size(), 3);
     EXPECT_EQ(mine[0].exit, QStringLiteral("202301050810"));
@@ -320,7 +320,7 @@ TEST_P(OperationLog, AClosedEntryOfTheSameMinuteKeepsItsExitTime)
     g_sOperatorCode = QStringLiteral("0001");
     addRow(QStringLiteral("0001"), QStringLiteral("0201"), QStringLiteral("202301050900"), QStringLiteral("202301050900"));
     addRow(QStringLiteral("0001"), QStringLiteral("0201"), QStringLiteral("202301050900"), QString());
-    LogFunctionExit(QStringLiteral("0201"));
+    LogFunctionExit(MainConnection(), QStringLiteral("0201"));
     const QList<Row> r = rows(QStringLiteral("0001"));
     ASSERT_EQ(r.size(), 2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czrz where f_tcsj = '202301050900'")), 1);
@@ -331,8 +331,8 @@ TEST_P(OperationLog, NothingToCloseChangesNothing)
 {
     g_sOperatorCode = QStringLiteral("0001");
     addRow(QStringLiteral("0001"), QStringLiteral("0201"), QStringLiteral("202301050800"), QStringLiteral("202301050810"));
-    LogFunctionExit(QStringLiteral("0201"));
-    LogFunctionExit(QStringLiteral("0605"));
+    LogFunctionExit(MainConnection(), QStringLiteral("0201"));
+    LogFunctionExit(MainConnection(), QStringLiteral("0605"));
     const QList<Row> r = rows(QStringLiteral("0001"));
     ASSERT_EQ(r.size(), 1);
     EXPECT_EQ(r[0].exit, QStringLiteral("202301050810"));
@@ -345,19 +345,19 @@ TEST_P(OperationLog, OpenerProtocolForAGrantedAndARefusedOperator)
     auto open = [](const QString &code) {
         if (!CheckRight(code))
             return false;
-        LogFunctionEnter(code);
+        LogFunctionEnter(MainConnection(), code);
         return true;
     };
     g_sOperatorCode = QStringLiteral("0001");
-    EXPECT_TRUE(open(GetRightCodeByName(QStringLiteral("材料入库处理"))));
-    LogFunctionExit(GetRightCodeByName(QStringLiteral("材料入库处理")));
+    EXPECT_TRUE(open(GetRightCodeByName(MainConnection(), QStringLiteral("材料入库处理"))));
+    LogFunctionExit(MainConnection(), GetRightCodeByName(MainConnection(), QStringLiteral("材料入库处理")));
     {
         mvtest::DialogScript script;
         script.answer(mv::IDOK);
-        EXPECT_FALSE(open(GetRightCodeByName(QStringLiteral("入库单录入"))));
+        EXPECT_FALSE(open(GetRightCodeByName(MainConnection(), QStringLiteral("入库单录入"))));
     }
     g_sOperatorCode = QStringLiteral("ADMIN");
-    EXPECT_TRUE(open(GetRightCodeByName(QStringLiteral("入库明细查询"))));
+    EXPECT_TRUE(open(GetRightCodeByName(MainConnection(), QStringLiteral("入库明细查询"))));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czrz")), 2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czrz where f_czybm = '0001' and f_tcsj <> ''")), 1);
     EXPECT_EQ(text(QStringLiteral("select f_qxbm from tb202301_czrz where f_czybm = 'ADMIN'")), QStringLiteral("020103"));
@@ -366,12 +366,12 @@ TEST_P(OperationLog, OpenerProtocolForAGrantedAndARefusedOperator)
 TEST_P(OperationLog, OperatorsStoreRoom)
 {
     main().run(QStringLiteral("insert into tb202301_czyda (f_czybm, f_czymc, f_czykl, f_ckbm) values ('0001', '张三', '', '02')"));
-    EXPECT_EQ(GetOperatorStoreCode(QStringLiteral("0001")), QStringLiteral("02"));
-    EXPECT_EQ(GetOperatorStoreCode(QStringLiteral("739")), QString());
-    EXPECT_EQ(GetOperatorStoreCode(QStringLiteral("9999")), QString());
-    EXPECT_EQ(GetOperatorStoreCode(QStringLiteral("0001' or ''='")), QString());
+    EXPECT_EQ(GetOperatorStoreCode(MainConnection(), QStringLiteral("0001")), QStringLiteral("02"));
+    EXPECT_EQ(GetOperatorStoreCode(MainConnection(), QStringLiteral("739")), QString());
+    EXPECT_EQ(GetOperatorStoreCode(MainConnection(), QStringLiteral("9999")), QString());
+    EXPECT_EQ(GetOperatorStoreCode(MainConnection(), QStringLiteral("0001' or ''='")), QString());
     g_sCurPeriod = QStringLiteral("2023-1");
-    EXPECT_THROW(GetOperatorStoreCode(QStringLiteral("0001")), mv::DbError);
+    EXPECT_THROW(GetOperatorStoreCode(MainConnection(), QStringLiteral("0001")), mv::DbError);
 }
 
 MORVANE_DB_SUITE(SysParams);

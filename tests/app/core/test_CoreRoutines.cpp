@@ -367,7 +367,8 @@ TEST(PublicRoutines, GetCurrentDateTimeWithoutAServerIsTheLocalClock)
 {
     ASSERT_EQ(DM, nullptr);
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    const QDateTime now = GetCurrentDateTime();
+    mv::Connection unopened(QStringLiteral("mv_unopened"));
+    const QDateTime now = GetCurrentDateTime(unopened);
     EXPECT_GE(now, before);
     EXPECT_LE(now, QDateTime::currentDateTime());
     EXPECT_FALSE(GetComputerNameText().isEmpty());
@@ -513,15 +514,16 @@ TEST(RightsCheck, NoOpenDatabaseRefusesEveryCommandWithoutOfferingTheLogin)
     QList<TUserMessage> told;
     const TUserMessageSink tell = [&](const TUserMessage &m) { told << m; };
     const TUserMessage noDatabase{QStringLiteral("请先建立数据库"), QStringLiteral("提示窗口"), TUserMessage::Information};
+    mv::Connection unopened(QStringLiteral("mv_unopened"));
     for (const QString &code : {QStringLiteral("020101"), QString()}) {
         told.clear();
-        EXPECT_FALSE(CheckRight(code, tell));
+        EXPECT_FALSE(CheckRight(unopened, code, tell));
         EXPECT_EQ(told, QList<TUserMessage>{noDatabase});
     }
     // Even the administrator needs a database.
     g_sOperatorCode = QStringLiteral("ADMIN");
     told.clear();
-    EXPECT_FALSE(CheckRight(QStringLiteral("0201"), tell));
+    EXPECT_FALSE(CheckRight(unopened, QStringLiteral("0201"), tell));
     EXPECT_EQ(told, QList<TUserMessage>{noDatabase});
     EXPECT_EQ(logins, 0);
     SetOperatorLoginRunner(nullptr);

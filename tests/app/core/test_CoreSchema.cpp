@@ -167,7 +167,7 @@ TEST_P(NewDatabase, HoldsTheSeedRows)
     EXPECT_EQ(periodTables, 38);
 
     // The parameters load as the program reads them.
-    LoadSysParams();
+    LoadSysParams(MainConnection());
     EXPECT_EQ(g_sDBName, QStringLiteral("QuarnCL"));
     EXPECT_EQ(g_sCurPeriod, QStringLiteral("202301"));
     EXPECT_EQ(g_sCompanyName, QStringLiteral("测试单位"));
@@ -178,7 +178,7 @@ TEST_P(NewDatabase, HoldsTheSeedRows)
     EXPECT_EQ(g_sPriceType, QStringLiteral("0"));
     EXPECT_FALSE(g_bBatch);
     EXPECT_EQ(g_sToday, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-    EXPECT_EQ(GetCurPeriodStart(), QDate::currentDate());
+    EXPECT_EQ(GetCurPeriodStart(MainConnection()), QDate::currentDate());
 }
 
 TEST_P(NewDatabase, TypesKeysAndDefaultsAreThoseOfTheSchema)

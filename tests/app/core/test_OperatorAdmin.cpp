@@ -61,16 +61,16 @@ protected:
 TEST_P(OperatorAdminTest, AddChangeAndClearKeepThePasswordRules)
 {
     TOperatorEntry e{QStringLiteral("0001"), QStringLiteral("张三"), QString(), true, false};
-    const TServiceResult added = OperatorAdmin::AddOperator(kPeriod, e);
+    const TServiceResult added = OperatorAdmin::AddOperator(MainConnection(), kPeriod, e);
     ASSERT_TRUE(added.ok()) << added.message.toStdString();
     // The first password is the code.
     EXPECT_EQ(row(QStringLiteral("0001")), QStringLiteral("张三|0001||1|"));
-    EXPECT_EQ(OperatorAdmin::Permissions(kPeriod, QStringLiteral("0001")), std::make_pair(true, false));
+    EXPECT_EQ(OperatorAdmin::Permissions(MainConnection(), kPeriod, QStringLiteral("0001")), std::make_pair(true, false));
 
     // The same code again fails and leaves the row alone; the driver's words about the key go
     // to the log only.
     e.name = QStringLiteral("别人");
-    const TServiceResult again = OperatorAdmin::AddOperator(kPeriod, e);
+    const TServiceResult again = OperatorAdmin::AddOperator(MainConnection(), kPeriod, e);
     EXPECT_EQ(again.status, TServiceResult::Failed);
     EXPECT_EQ(again.message, QStringLiteral("数据库执行出错（详细原因已记入日志）！"));
     EXPECT_FALSE(main().inTransaction());
@@ -79,18 +79,22 @@ TEST_P(OperatorAdminTest, AddChangeAndClearKeepThePasswordRules)
     e.name = QStringLiteral("张三丰");
     e.negativeRequisition = false;
     e.confirmInStore = true;
-    EXPECT_EQ(OperatorAdmin::ChangeOperator(kPeriod, e).saved, 2);
+    EXPECT_EQ(OperatorAdmin::ChangeOperator(MainConnection(), kPeriod, e).saved, 2);
     EXPECT_EQ(row(QStringLiteral("0001")), QStringLiteral("张三丰|secret||0|1"));
     // The archive's save leaves the permissions as they are.
-    EXPECT_EQ(OperatorAdmin::SaveOperator(kPeriod, {QStringLiteral("0001"), QStringLiteral("O'Neil"), QString(), {}, {}}).saved, 2);
+    EXPECT_EQ(
+        OperatorAdmin::SaveOperator(MainConnection(), kPeriod, {QStringLiteral("0001"), QStringLiteral("O'Neil"), QString(), {}, {}}).saved,
+        2);
     EXPECT_EQ(row(QStringLiteral("0001")), QStringLiteral("O'Neil|secret||0|1"));
-    EXPECT_EQ(OperatorAdmin::SaveOperator(kPeriod, {QStringLiteral("0002"), QStringLiteral("李四"), QString(), {}, {}}).saved, 1);
+    EXPECT_EQ(
+        OperatorAdmin::SaveOperator(MainConnection(), kPeriod, {QStringLiteral("0002"), QStringLiteral("李四"), QString(), {}, {}}).saved,
+        1);
 
-    EXPECT_TRUE(OperatorAdmin::ClearPassword(kPeriod, QStringLiteral("0001")).ok());
+    EXPECT_TRUE(OperatorAdmin::ClearPassword(MainConnection(), kPeriod, QStringLiteral("0001")).ok());
     EXPECT_EQ(row(QStringLiteral("0001")), QStringLiteral("O'Neil|0001||0|1"));
     // The administrator is never listed; the preset operator is.
     QStringList listed;
-    for (const TOperatorRow &op : OperatorAdmin::ListOperators(kPeriod))
+    for (const TOperatorRow &op : OperatorAdmin::ListOperators(MainConnection(), kPeriod))
         listed.append(op.code.trimmed());
     EXPECT_FALSE(listed.contains(QStringLiteral("ADMIN"), Qt::CaseInsensitive));
     EXPECT_TRUE(listed.contains(QStringLiteral(MV_PRESET_OPERATOR)));
@@ -100,29 +104,34 @@ TEST_P(OperatorAdminTest, AddChangeAndClearKeepThePasswordRules)
 TEST_P(OperatorAdminTest, StoreRoomsAndRightsAreDecidedByTheDatabase)
 {
     main().run(QStringLiteral("insert into tb202301_ckda(f_ckbm,f_ckmc,f_fzr,f_dh,f_ip) values('01','总库','','','')"));
-    EXPECT_TRUE(OperatorAdmin::StoreRoomExists(kPeriod, QString()));
-    EXPECT_TRUE(OperatorAdmin::StoreRoomExists(kPeriod, QStringLiteral("01 ")));
-    EXPECT_FALSE(OperatorAdmin::StoreRoomExists(kPeriod, QStringLiteral("02")));
+    EXPECT_TRUE(OperatorAdmin::StoreRoomExists(MainConnection(), kPeriod, QString()));
+    EXPECT_TRUE(OperatorAdmin::StoreRoomExists(MainConnection(), kPeriod, QStringLiteral("01 ")));
+    EXPECT_FALSE(OperatorAdmin::StoreRoomExists(MainConnection(), kPeriod, QStringLiteral("02")));
 
-    ASSERT_TRUE(OperatorAdmin::AddOperator(kPeriod, {QStringLiteral("0001"), QStringLiteral("张三"), QStringLiteral("01"), {}, {}}).ok());
+    ASSERT_TRUE(OperatorAdmin::AddOperator(MainConnection(), kPeriod,
+                                           {QStringLiteral("0001"), QStringLiteral("张三"), QStringLiteral("01"), {}, {}})
+                    .ok());
     // Names that name no right grant nothing; the group's rights come by their own names.
-    ASSERT_TRUE(OperatorAdmin::SaveRights(QStringLiteral("0001"), {QStringLiteral("数据备份与恢复"), QStringLiteral("数据备份"),
-                                                                   QStringLiteral("数据恢复"), QStringLiteral("材料采购")})
+    ASSERT_TRUE(OperatorAdmin::SaveRights(
+                    MainConnection(), QStringLiteral("0001"),
+                    {QStringLiteral("数据备份与恢复"), QStringLiteral("数据备份"), QStringLiteral("数据恢复"), QStringLiteral("材料采购")})
                     .ok());
     EXPECT_EQ(rights(QStringLiteral("0001")), 3);
-    EXPECT_TRUE(OperatorAdmin::RightNames(QStringLiteral("0001")).contains(QStringLiteral("数据备份")));
-    ASSERT_TRUE(OperatorAdmin::SaveRights(QStringLiteral("0001"), {}).ok());
+    EXPECT_TRUE(OperatorAdmin::RightNames(MainConnection(), QStringLiteral("0001")).contains(QStringLiteral("数据备份")));
+    ASSERT_TRUE(OperatorAdmin::SaveRights(MainConnection(), QStringLiteral("0001"), {}).ok());
     EXPECT_EQ(rights(QStringLiteral("0001")), 0);
 }
 
 TEST_P(OperatorAdminTest, AnOperatorWhoMadeBillsIsRefusedAndOthersGoWithTheirRights)
 {
     for (const char *code : {"0001", "0002", "0003"})
-        ASSERT_TRUE(OperatorAdmin::AddOperator(kPeriod, {QString::fromLatin1(code), QStringLiteral("某"), QString(), {}, {}}).ok());
+        ASSERT_TRUE(
+            OperatorAdmin::AddOperator(MainConnection(), kPeriod, {QString::fromLatin1(code), QStringLiteral("某"), QString(), {}, {}})
+                .ok());
     main().run(QStringLiteral("insert into tbzgmx(f_djh,f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz) "
                               "values('000001','01','20230105','0001','01',0,0,'')"));
     main().run(QStringLiteral("insert into tb202301_fkmx(f_djh,f_zdr) values('000001','0002')"));
-    OperatorAdmin::SaveRights(QStringLiteral("0003"), {QStringLiteral("数据备份")});
+    OperatorAdmin::SaveRights(MainConnection(), QStringLiteral("0003"), {QStringLiteral("数据备份")});
 
     struct Case {
         const char *code;
@@ -133,7 +142,7 @@ TEST_P(OperatorAdminTest, AnOperatorWhoMadeBillsIsRefusedAndOthersGoWithTheirRig
                        {"0003", TServiceResult::Done}};
     for (const Case &c : cases) {
         const QString code = QString::fromLatin1(c.code);
-        const TServiceResult r = OperatorAdmin::DeleteOperator(kPeriod, code, true);
+        const TServiceResult r = OperatorAdmin::DeleteOperator(MainConnection(), kPeriod, code, true);
         EXPECT_EQ(r.status, c.status) << c.code;
         if (r.status == TServiceResult::Refused) {
             EXPECT_EQ(r.message, QStringLiteral("无法删除已发生业务的操作员!"));
@@ -144,16 +153,17 @@ TEST_P(OperatorAdminTest, AnOperatorWhoMadeBillsIsRefusedAndOthersGoWithTheirRig
     // The rights went with the operator, so a new 0003 starts without any.
     EXPECT_EQ(rights(QStringLiteral("0003")), 0);
     // The archive removes without the in-use test.
-    EXPECT_TRUE(OperatorAdmin::DeleteOperator(kPeriod, QStringLiteral("0002"), false).ok());
+    EXPECT_TRUE(OperatorAdmin::DeleteOperator(MainConnection(), kPeriod, QStringLiteral("0002"), false).ok());
     EXPECT_EQ(row(QStringLiteral("0002")), QStringLiteral("<none>"));
 }
 
 TEST_P(OperatorAdminTest, ARenameWhoseDeleteFailsLeavesOneOperatorAndSaysSo)
 {
-    ASSERT_TRUE(OperatorAdmin::AddOperator(kPeriod, {QStringLiteral("0001"), QStringLiteral("张三"), QString(), {}, {}}).ok());
+    ASSERT_TRUE(
+        OperatorAdmin::AddOperator(MainConnection(), kPeriod, {QStringLiteral("0001"), QStringLiteral("张三"), QString(), {}, {}}).ok());
     const TOperatorEntry renamed{QStringLiteral("0009"), QStringLiteral("张三"), QString(), {}, {}};
     refuseDeletes();
-    const TServiceResult failed = OperatorAdmin::RenameOperator(kPeriod, QStringLiteral("0001"), renamed);
+    const TServiceResult failed = OperatorAdmin::RenameOperator(MainConnection(), kPeriod, QStringLiteral("0001"), renamed);
     EXPECT_EQ(failed.status, TServiceResult::Failed);
     EXPECT_EQ(failed.message, QStringLiteral("操作员编码0001改为0009失败，没有保存任何修改：数据库执行出错（详细原因已记入日志）！"));
     EXPECT_EQ(row(QStringLiteral("0009")), QStringLiteral("<none>"));
@@ -161,7 +171,7 @@ TEST_P(OperatorAdminTest, ARenameWhoseDeleteFailsLeavesOneOperatorAndSaysSo)
     EXPECT_FALSE(main().inTransaction());
 
     main().run(QStringLiteral("drop trigger refuse") + (kind() == mv::DbKind::Jet ? QString() : QStringLiteral(" on tb202301_czyda")));
-    EXPECT_EQ(OperatorAdmin::RenameOperator(kPeriod, QStringLiteral("0001"), renamed).saved, 1);
+    EXPECT_EQ(OperatorAdmin::RenameOperator(MainConnection(), kPeriod, QStringLiteral("0001"), renamed).saved, 1);
     EXPECT_EQ(row(QStringLiteral("0001")), QStringLiteral("<none>"));
     EXPECT_EQ(row(QStringLiteral("0009")), QStringLiteral("张三|0009|||"));
 }
@@ -183,7 +193,8 @@ TEST_P(OperatorAdminTest, ADeleteMeetsABillSavedMeanwhileOnAnotherDesktop)
 {
     if (kind() != mv::DbKind::Jet)
         GTEST_SKIP() << "the file database's write lock; on the server a bill save takes no lock the delete could wait for";
-    ASSERT_TRUE(OperatorAdmin::AddOperator(kPeriod, {QStringLiteral("0003"), QStringLiteral("某"), QString(), {}, {}}).ok());
+    ASSERT_TRUE(
+        OperatorAdmin::AddOperator(MainConnection(), kPeriod, {QStringLiteral("0003"), QStringLiteral("某"), QString(), {}, {}}).ok());
     std::latch holding(1);
     QString error;
     std::thread other([&] {
@@ -207,7 +218,7 @@ TEST_P(OperatorAdminTest, ADeleteMeetsABillSavedMeanwhileOnAnotherDesktop)
         }
     });
     holding.wait();
-    const TServiceResult r = OperatorAdmin::DeleteOperator(kPeriod, QStringLiteral("0003"), true);
+    const TServiceResult r = OperatorAdmin::DeleteOperator(MainConnection(), kPeriod, QStringLiteral("0003"), true);
     other.join();
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_EQ(r.status, TServiceResult::Refused) << r.message.toStdString();

@@ -52,7 +52,7 @@ int main(int argc, char **argv)
                            {QStringLiteral("f_dh"), QString::fromUtf8(s[3])}});
 
     TExchangeState office;
-    LoadStoreList(g_sCompanyCode, office.Stores);
+    LoadStoreList(g_sCompanyCode, office.Stores, MainConnection());
     ExchangeStartDate = QStringLiteral("20050101");
     ExchangeEndDate = QStringLiteral("20050131");
     {

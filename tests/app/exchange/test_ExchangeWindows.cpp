@@ -52,17 +52,17 @@ protected:
 TEST_P(ExchangeWindowsTest, StoreListLeavesOutTheOwnStores)
 {
     TLsdRecords list;
-    LoadStoreList(QStringLiteral("01"), list);
+    LoadStoreList(QStringLiteral("01"), list, MainConnection());
     EXPECT_EQ(codes(list), (QStringList{QStringLiteral("02"), QStringLiteral("03")}));
     EXPECT_EQ(list.GetLsdRecord(0)->Ip, QStringLiteral("10.0.0.2"));
     EXPECT_EQ(list.GetLsdRecord(0)->Done, 0);
-    LoadStoreList(QString(), list);
+    LoadStoreList(QString(), list, MainConnection());
     EXPECT_EQ(list.LsdRecordCount(), 4);
     // A code that matches nothing, and a pattern character typed as a code, leave it as it was.
     main().run(QStringLiteral("delete from tb200501_ckda where f_ckbm <> '01'"));
-    LoadStoreList(QStringLiteral("0"), list);
+    LoadStoreList(QStringLiteral("0"), list, MainConnection());
     EXPECT_EQ(list.LsdRecordCount(), 4);
-    LoadStoreList(QStringLiteral("%"), list);
+    LoadStoreList(QStringLiteral("%"), list, MainConnection());
     EXPECT_EQ(codes(list), QStringList{QStringLiteral("01")});
 }
 
@@ -109,7 +109,7 @@ TEST_P(ExchangeWindowsTest, StoreChooserMovesLinesAndTakesTheChosen)
 TEST_P(ExchangeWindowsTest, SettingsAtTheHeadOffice)
 {
     TExchangeState state;
-    LoadStoreList(g_sCompanyCode, state.Stores);
+    LoadStoreList(g_sCompanyCode, state.Stores, MainConnection());
     state.Stores.GetLsdRecord(0)->Done = 1; // store 02 has had its exchange
     ExchangeStartDate = QStringLiteral("20050103");
     ExchangeEndDate = QStringLiteral("20050120");

@@ -37,7 +37,7 @@ protected:
         AccountingTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        LoadSysParams();
+        LoadSysParams(MainConnection());
         logInAdministrator();
         RegisterAccountInterfaceWindows();
     }

@@ -80,7 +80,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         createProgramDatabase(QStringLiteral("202301"), QStringLiteral("20230105"));
-        LoadSysParams();
+        LoadSysParams(MainConnection());
         logInAdministrator();
         SetContractFactory([this] { return std::make_unique<RecordingContract>(calls, alive, failCalls, forwardQuery); });
     }

@@ -78,7 +78,7 @@ int main(int argc, char **argv)
     box.grab().save(out + QStringLiteral("/carry_back_question.png"));
 
     // The upgrade window before and after a run from 8.1.19.
-    SetSysParam(QStringLiteral("SJKBBH"), QStringLiteral("8.1.19"));
+    SetSysParam(QStringLiteral("SJKBBH"), QStringLiteral("8.1.19"), MainConnection());
     DM->g_conn.run(QStringLiteral("drop table tbzgmxmx"));
     auto *update = new TfrmUpdate;
     update->FormShow();

@@ -114,7 +114,7 @@ protected:
 
     TBackupResult backup(const QString &start, const QString &end)
     {
-        return BackupPeriodData(m_folder, start, end, [](const QString &) { return true; });
+        return BackupPeriodData(MainConnection(), m_folder, start, end, [](const QString &) { return true; });
     }
 
     // Empties every table, puts a row into tables that were empty where it can, drops a
@@ -172,7 +172,7 @@ TEST_P(BackupRestoreTest, BackupHoldsThePeriodsKindsTheSharedTablesAndTheCutPeri
     for (const QVariantList &row : sys.rows)
         named |= row[0].toString().toUpper() == "DQYWQ" && row[1].toString() == kNext;
     EXPECT_TRUE(named);
-    EXPECT_EQ(GetSysParam("DQYWQ"), kOld);
+    EXPECT_EQ(GetSysParam("DQYWQ", MainConnection()), kOld);
     ASSERT_TRUE(mv::readTableFile(FindFileNoCase(out.path(), "tbxtjzq"), cut));
     EXPECT_EQ(cut.rows.size(), 1) << "the January archive holds no later period";
 }
@@ -206,7 +206,7 @@ TEST_P(BackupRestoreTest, PeriodListsAndRefusals)
         return f.readAll();
     }();
     QStringList asked;
-    const TBackupResult declined = BackupPeriodData(m_folder, kNext, kNext, [&](const QString &p) {
+    const TBackupResult declined = BackupPeriodData(MainConnection(), m_folder, kNext, kNext, [&](const QString &p) {
         asked << p;
         return false;
     });
@@ -232,7 +232,7 @@ TEST_P(BackupRestoreTest, AFailedPackIsNoSuccessAndKeepsTheOldArchive)
     EXPECT_EQ(QDir(m_folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList({"202401.QRC"}))
         << "no half-written archive or work folder is left";
     // A backup into a folder that is not there is no success.
-    const TBackupResult r = BackupPeriodData(path("missing"), kOld, kOld, [](const QString &) { return true; });
+    const TBackupResult r = BackupPeriodData(MainConnection(), path("missing"), kOld, kOld, [](const QString &) { return true; });
     EXPECT_EQ(r.code, 2);
     EXPECT_TRUE(r.written.isEmpty());
     EXPECT_FALSE(r.message.isEmpty());
@@ -268,7 +268,7 @@ TEST_P(RestoreCases, RestoreGivesBackEveryTableTheArchiveHoldsAndLeavesTheRest)
     ASSERT_FALSE(m_emptyHeld.isEmpty());
     mess();
     const TDump messed = DumpAll(main(), true);
-    const TRestoreResult r = RestorePeriodData(m_folder, c.start, c.end, c.environment, kOld);
+    const TRestoreResult r = RestorePeriodData(MainConnection(), m_folder, c.start, c.end, c.environment, kOld);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_EQ(r.newCurrentPeriod, QString::fromLatin1(c.newCurrent));
     const QStringList periods = BuildBackupPeriodList(c.start, c.end, nullptr);
@@ -321,13 +321,13 @@ TEST_P(BackupRestoreTest, BankAccountsAndProvisionalLinesComeBackAndOlderArchive
         names.removeIf(
             [](const QString &n) { return n.compare("tbzgmxmx", Qt::CaseInsensitive) == 0 || n.endsWith("_bmyhda", Qt::CaseInsensitive); });
         QTemporaryDir stage;
-        StageBackupPeriod(kOld, names, stage.path());
+        StageBackupPeriod(MainConnection(), kOld, names, stage.path());
         ASSERT_TRUE(PackFolderReplacing(stage.path(), older, kOld, 2000000, nullptr));
     }
 
     c.run("drop table " + banks);
     c.run("delete from tbzgmxmx");
-    TRestoreResult r = RestorePeriodData(m_folder, kOld, kOld, false, kOld);
+    TRestoreResult r = RestorePeriodData(MainConnection(), m_folder, kOld, kOld, false, kOld);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_EQ(DumpTable(c, banks), savedBanks);
     EXPECT_EQ(DumpTable(c, "tbzgmxmx"), savedLines);
@@ -336,7 +336,7 @@ TEST_P(BackupRestoreTest, BankAccountsAndProvisionalLinesComeBackAndOlderArchive
     c.run("update tbzgmxmx set f_clbm='M002'");
     c.run("delete from " + table(kOld, "_clda"));
     const QStringList laterBanks = DumpTable(c, banks), laterLines = DumpTable(c, "tbzgmxmx");
-    r = RestorePeriodData(older, kOld, kOld, false, kOld);
+    r = RestorePeriodData(MainConnection(), older, kOld, kOld, false, kOld);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_GT(count("select count(*) from " + table(kOld, "_clda")), 0) << "the older archive restored the period";
     EXPECT_EQ(DumpTable(c, banks), laterBanks);
@@ -353,7 +353,7 @@ TEST_P(BackupRestoreTest, APeriodMadeAgainByARestoreGetsItsIndexesAtTheNextStart
     const QString materials = table(kOld, "_clda");
     const QStringList saved = DumpTable(c, materials);
     c.run("drop table " + materials);
-    const TRestoreResult r = RestorePeriodData(m_folder, kOld, kOld, false, kOld);
+    const TRestoreResult r = RestorePeriodData(MainConnection(), m_folder, kOld, kOld, false, kOld);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_EQ(DumpTable(c, materials), saved);
     UpgradeSchema(c);
@@ -371,11 +371,12 @@ TEST_P(BackupRestoreTest, ArchiveOnlyRestoreChangesOnlyMasterDataKitsAndLevelPar
     const TDump january = DumpAll(main(), true);
     const QString cljb = GetSysParam("CLJB", main());
     ASSERT_FALSE(cljb.isEmpty());
-    ASSERT_TRUE(SetSysParam("CLJB", "99"));
-    ASSERT_TRUE(SetSysParam("DWMC", "改名"));
+    ASSERT_TRUE(SetSysParam("CLJB", "99", MainConnection()));
+    ASSERT_TRUE(SetSysParam("DWMC", "改名", MainConnection()));
     const TDump before = DumpAll(main(), true);
-    EXPECT_EQ(RestoreArchiveOnly(QDir(m_folder).filePath("202401"), kNext).message, QStringLiteral("请正确选择备份数据！"));
-    const TRestoreResult r = RestoreArchiveOnly(QDir(m_folder).filePath("202401.QRC"), kNext);
+    EXPECT_EQ(RestoreArchiveOnly(MainConnection(), QDir(m_folder).filePath("202401"), kNext).message,
+              QStringLiteral("请正确选择备份数据！"));
+    const TRestoreResult r = RestoreArchiveOnly(MainConnection(), QDir(m_folder).filePath("202401.QRC"), kNext);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_TRUE(r.newCurrentPeriod.isEmpty());
     const TDump after = DumpAll(main(), true);
@@ -404,7 +405,7 @@ TEST_P(BackupRestoreTest, AFailedRestoreLeavesTheDatabaseExactlyAsItWas)
         c.run("insert into tbxtjzq(f_jzq,f_qsrq,f_jsrq,f_bz) values(?,?,?,'')", {kThird, "20240301", "20240331"});
         tx.commit();
         QTemporaryDir stage;
-        StageBackupPeriod(kThird, GetTableNames(c), stage.path());
+        StageBackupPeriod(MainConnection(), kThird, GetTableNames(c), stage.path());
         QStringList manifest;
         ASSERT_TRUE(ReadListFile(QDir(stage.path()).filePath(kThird + ".Txt"), manifest));
         manifest[0] = "Other";
@@ -435,29 +436,30 @@ TEST_P(BackupRestoreTest, AFailedRestoreLeavesTheDatabaseExactlyAsItWas)
     for (const QString &p : {kOld, kThird})
         ASSERT_TRUE(QFile::copy(QDir(folder).filePath(p + ".QRC"), QDir(gap).filePath(p + ".QRC")));
     std::vector<Fault> faults = {
-        {"a bad manifest after a good period", [&] { return RestorePeriodData(folder, kNext, kThird, true, kOld); },
+        {"a bad manifest after a good period", [&] { return RestorePeriodData(MainConnection(), folder, kNext, kThird, true, kOld); },
          "备份数据不正确，请检查！"},
-        {"a range without the second archive", [&] { return RestorePeriodData(gap, kOld, kThird, true, kOld); },
+        {"a range without the second archive", [&] { return RestorePeriodData(MainConnection(), gap, kOld, kThird, true, kOld); },
          "没有业务期202402的备份数据，无法恢复！"},
-        {"an empty folder", [&] { return RestorePeriodData("", kOld, kOld, false, kOld); }, "没有业务期202401的备份数据，无法恢复！"},
+        {"an empty folder", [&] { return RestorePeriodData(MainConnection(), "", kOld, kOld, false, kOld); },
+         "没有业务期202401的备份数据，无法恢复！"},
     };
     for (int k : {1, 3, 30, 62})
         faults.push_back({"a failure at a member",
                           [&, k] {
                               at = 0;
-                              return RestorePeriodData(folder, kOld, kOld, false, kOld, failAt(k));
+                              return RestorePeriodData(MainConnection(), folder, kOld, kOld, false, kOld, failAt(k));
                           },
                           "forced"});
     faults.push_back({"a failure in the range's second period",
                       [&] {
                           at = 0;
-                          return RestorePeriodData(folder, kOld, kNext, true, kOld, failAt(70));
+                          return RestorePeriodData(MainConnection(), folder, kOld, kNext, true, kOld, failAt(70));
                       },
                       "forced"});
     faults.push_back({"an archive-only failure",
                       [&] {
                           at = 0;
-                          return RestoreArchiveOnly(QDir(folder).filePath("202401.QRC"), kNext, failAt(30));
+                          return RestoreArchiveOnly(MainConnection(), QDir(folder).filePath("202401.QRC"), kNext, failAt(30));
                       },
                       "forced"});
     for (const Fault &f : faults) {
@@ -646,7 +648,7 @@ TEST_P(DiskCases, ABackupOrRestoreOnAFullOrReadOnlyDiskSaysWhichFolderAndWhy)
 
     QString message;
     if (c.restore) {
-        const TRestoreResult r = RestorePeriodData(m_folder, kOld, kOld, false, kOld);
+        const TRestoreResult r = RestorePeriodData(MainConnection(), m_folder, kOld, kOld, false, kOld);
         EXPECT_FALSE(r.ok);
         message = r.message;
         const QString expected = c.readOnly ? QStringLiteral("无法建立临时文件夹：") + folderWords + QString::fromUtf8(c.why)

@@ -72,7 +72,7 @@ TEST_P(BackupWindowTest, CommandsAreRegisteredUnderTheMenusAndNavigationNames)
     for (const auto &c : commands) {
         EXPECT_TRUE(HasWindowOpener(c.opener)) << c.opener;
         EXPECT_EQ(FindMainMenuItem(c.action)->opener, c.opener);
-        EXPECT_EQ(GetRightCodeByName(QString::fromUtf8(c.caption)), c.code);
+        EXPECT_EQ(GetRightCodeByName(MainConnection(), QString::fromUtf8(c.caption)), c.code);
     }
     int navigation = 0;
     for (const TFlashForm::Command &command : TFlashForm::Commands())
@@ -296,7 +296,7 @@ TEST_P(BackupWindowTest, RestoreAsksBeforeItReplacesAnythingAndNoKeepsTheData)
     SeedPeriod();
     const QString folder = path("backups");
     QDir().mkpath(folder);
-    ASSERT_EQ(BackupPeriodData(folder, kOld, kOld, {}).code, 0);
+    ASSERT_EQ(BackupPeriodData(MainConnection(), folder, kOld, kOld, {}).code, 0);
     WriteBackupFolder("PATH", folder);
     main().run("delete from " + table(kOld, "_clda"));
     put(table(kOld, "_clda"), {{"f_clbm", QString("NEW")}, {"f_clmc", QStringLiteral("备份后的材料")}});

@@ -48,7 +48,7 @@ protected:
             return;
         SeedPeriod();
     }
-    TCarryResult carryOver() { return CarryOverPeriod(kOld, kNext, kCarryDate); }
+    TCarryResult carryOver() { return CarryOverPeriod(MainConnection(), kOld, kNext, kCarryDate); }
 
     // Moved tables with their date columns; the opening entries move on the server kind only.
     QList<QPair<QString, QString>> movedTables() const
@@ -72,7 +72,7 @@ TEST_P(CarryOverTest, CarryOverThenCarryBackGivesTheOldPeriodBack)
 
     QStringList statuses;
     QList<int> positions;
-    const TCarryResult over = CarryOverPeriod(kOld, kNext, kCarryDate, [&](int p, const QString &s) {
+    const TCarryResult over = CarryOverPeriod(MainConnection(), kOld, kNext, kCarryDate, [&](int p, const QString &s) {
         positions.append(p);
         if (!s.isEmpty())
             statuses.append(s);
@@ -80,7 +80,7 @@ TEST_P(CarryOverTest, CarryOverThenCarryBackGivesTheOldPeriodBack)
     ASSERT_TRUE(over.ok) << over.error.toStdString();
     EXPECT_EQ(over.status, QStringLiteral("成功结转到202402期"));
     EXPECT_EQ(g_sCurPeriod, kNext);
-    EXPECT_EQ(GetSysParam("DQYWQ"), kNext);
+    EXPECT_EQ(GetSysParam("DQYWQ", MainConnection()), kNext);
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
     EXPECT_EQ(positions.last(), 100);
     EXPECT_EQ(statuses.first(), QStringLiteral("正在建立月表..."));
@@ -88,9 +88,9 @@ TEST_P(CarryOverTest, CarryOverThenCarryBackGivesTheOldPeriodBack)
     EXPECT_EQ(text("select f_jsrq from tbxtjzq where f_jzq='202401'"), "20240131");
     EXPECT_EQ(text("select f_qsrq||'-'||f_jsrq from tbxtjzq where f_jzq='202402'"), "20240201-" MV_OPEN_END_DATE);
 
-    const QString previous = PreviousPeriod(kNext);
+    const QString previous = PreviousPeriod(kNext, MainConnection());
     ASSERT_EQ(previous, kOld);
-    const TCarryResult back = CarryBackPeriod(kNext, previous);
+    const TCarryResult back = CarryBackPeriod(MainConnection(), kNext, previous);
     ASSERT_TRUE(back.ok) << back.error.toStdString();
     EXPECT_EQ(back.status, QStringLiteral("成功结转到202401期"));
     EXPECT_EQ(g_sCurPeriod, kOld);
@@ -126,7 +126,7 @@ TEST_P(CarryOverTest, TheNameIndexGoesWithThePeriodInUse)
     EXPECT_EQ(indexes(), 1);
     EXPECT_GT(found(kNext), 0);
 
-    ASSERT_TRUE(CarryBackPeriod(kNext, kOld).ok);
+    ASSERT_TRUE(CarryBackPeriod(MainConnection(), kNext, kOld).ok);
     EXPECT_TRUE(indexed(kOld));
     EXPECT_FALSE(indexed(kNext));
     EXPECT_EQ(indexes(), 1);
@@ -218,7 +218,7 @@ TEST_P(CarryOverTest, AFailureAtAnyStepOfEitherCarryLeavesTheDatabaseAsItWas)
         ASSERT_TRUE(carryOver().ok);
         const int overSteps = steps;
         steps = 0;
-        ASSERT_TRUE(CarryBackPeriod(kNext, kOld).ok);
+        ASSERT_TRUE(CarryBackPeriod(MainConnection(), kNext, kOld).ok);
         const int backSteps = steps;
         ASSERT_EQ(DumpPeriod(c, kOld), before);
         const QMap<QString, QStringList> nextBefore = DumpPeriod(c, kNext);
@@ -255,7 +255,7 @@ TEST_P(CarryOverTest, AFailureAtAnyStepOfEitherCarryLeavesTheDatabaseAsItWas)
     const QMap<QString, QStringList> oldAfter = DumpPeriod(c, kOld), nextAfter = DumpPeriod(c, kNext);
     steps = 0;
     SetMaintenanceStepHook([&](const QString &) { ++steps; });
-    ASSERT_TRUE(CarryBackPeriod(kNext, kOld).ok);
+    ASSERT_TRUE(CarryBackPeriod(MainConnection(), kNext, kOld).ok);
     const int backSteps = steps;
     ASSERT_TRUE(carryOver().ok);
     const QStringList afterCounts = RowCounts(c, {kOld, kNext});
@@ -267,7 +267,7 @@ TEST_P(CarryOverTest, AFailureAtAnyStepOfEitherCarryLeavesTheDatabaseAsItWas)
             if (++seen == failAt)
                 c.run("select * from no_such_table_here");
         });
-        const TCarryResult r = CarryBackPeriod(kNext, kOld);
+        const TCarryResult r = CarryBackPeriod(MainConnection(), kNext, kOld);
         ASSERT_FALSE(r.ok) << failAt;
         EXPECT_EQ(g_sCurPeriod, kNext);
         if (failAt % 7 == 0 || failAt > backSteps - 15) {
@@ -297,14 +297,14 @@ TEST_P(CarryOverTest, ColumnsInAnotherOrderAreCopiedByName)
     ASSERT_TRUE(carryOver().ok);
     EXPECT_EQ(count("select count(*) from " + table(kNext, "_clrk") + " where f_rkrq like '202402%' and f_djh<>'' and f_sl>0"),
               count("select count(*) from " + table(kNext, "_clrk")));
-    ASSERT_TRUE(CarryBackPeriod(kNext, kOld).ok);
+    ASSERT_TRUE(CarryBackPeriod(MainConnection(), kNext, kOld).ok);
     EXPECT_EQ(DumpPeriod(c, kOld), before);
 }
 
 TEST_P(CarryOverTest, CarryBackRefusalsAndBillNumbersBothPeriodsGaveAreNamedFirst)
 {
     mv::Connection &c = main();
-    EXPECT_EQ(PreviousPeriod(kOld), QString()) << "the first period has none before it";
+    EXPECT_EQ(PreviousPeriod(kOld, MainConnection()), QString()) << "the first period has none before it";
     ASSERT_TRUE(carryOver().ok);
     const QMap<QString, QStringList> oldState = DumpPeriod(c, kOld);
     // Bills of the new period under numbers the old period gave too, as each new period
@@ -324,7 +324,7 @@ TEST_P(CarryOverTest, CarryBackRefusalsAndBillNumbersBothPeriodsGaveAreNamedFirs
                                 {"f_sl", 1},
                                 {"f_scbz", QString("0")}});
     const QMap<QString, QStringList> withDuplicate = DumpPeriod(c, kNext);
-    const TCarryResult r = CarryBackPeriod(kNext, kOld);
+    const TCarryResult r = CarryBackPeriod(MainConnection(), kNext, kOld);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.status, QStringLiteral("结转失败,请稍侯重试!"));
     EXPECT_EQ(r.tableMessage, QStringLiteral("本期有与上期相同单据号的单据，不能结转回上期，数据未作任何改动：\r"
@@ -334,13 +334,13 @@ TEST_P(CarryOverTest, CarryBackRefusalsAndBillNumbersBothPeriodsGaveAreNamedFirs
     EXPECT_EQ(DumpPeriod(c, kOld), oldState);
     EXPECT_EQ(DumpPeriod(c, kNext), withDuplicate);
     EXPECT_EQ(g_sCurPeriod, kNext);
-    EXPECT_EQ(GetSysParam("DQYWQ"), kNext);
+    EXPECT_EQ(GetSysParam("DQYWQ", MainConnection()), kNext);
     // Only the period just before may be named.
-    EXPECT_FALSE(CarryBackPeriod(kNext, "202312").ok);
+    EXPECT_FALSE(CarryBackPeriod(MainConnection(), kNext, "202312").ok);
     // Once the numbers differ the bills come back.
     c.run("update " + table(kNext, "_clrk") + " set f_djh='90000001' where f_djh=?", {inStore});
     c.run("update " + table(kNext, "_clsy") + " set f_djh='90000002' where f_syrq='20240206'");
-    ASSERT_TRUE(CarryBackPeriod(kNext, kOld).ok);
+    ASSERT_TRUE(CarryBackPeriod(MainConnection(), kNext, kOld).ok);
     EXPECT_EQ(count("select count(*) from " + table(kOld, "_clrk") + " where f_djh in ('90000001', ?)", {inStore}),
               count("select count(*) from " + table(kOld, "_clrk") + " where f_djh=?", {inStore}) + 1);
     EXPECT_EQ(count("select count(*) from " + table(kOld, "_clsy") + " where f_djh='90000002'"), 1);
@@ -358,7 +358,7 @@ TEST_P(CarryOverTest, CarryBackAddsMissingKeysAndKeepsThePreviousOpenings)
     c.run("insert into " + table(kNext, "_clrhj") + "(f_rq,f_ckbm,f_cwbm,f_clbm,f_rksl) values('20240207','07','Q','M777',3)");
     const QMap<QString, QStringList> oldOpenings = {
         {"x", DumpTable(c, "(select f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje from " + table(kOld, "_clyhj") + ") x")}};
-    ASSERT_TRUE(CarryBackPeriod(kNext, kOld).ok);
+    ASSERT_TRUE(CarryBackPeriod(MainConnection(), kNext, kOld).ok);
     EXPECT_EQ(text("select f_clmc from " + table(kOld, "_clda") + " where f_clbm='M001'"), QStringLiteral("改名"));
     EXPECT_EQ(count("select count(*) from " + table(kOld, "_xmcbda") + " where f_xmbm='X2'"), 0);
     EXPECT_EQ(value("select f_qcsl*1000+f_rksl from " + table(kOld, "_clyhj") + " where f_clbm='M777'").toDouble(), 8003.0);
@@ -376,8 +376,8 @@ TEST_P(CarryOverTest, CarryDateMustBeARealDateWithinTheCurrentPeriodUpToToday)
     } cases[] = {{"20240131", true},  {"20240101", true}, {"20231231", false}, {"20240230", false},
                  {"20240301", false}, {"2024013", false}, {"", false}};
     for (const Case &c : cases)
-        EXPECT_EQ(ValidateCarryDate(c.date, kOld, "20240229"), c.valid) << c.date;
-    EXPECT_FALSE(ValidateCarryDate("20240131", "209901", "20240229")) << "a period not in TbXtJzq";
+        EXPECT_EQ(ValidateCarryDate(c.date, kOld, "20240229", MainConnection()), c.valid) << c.date;
+    EXPECT_FALSE(ValidateCarryDate("20240131", "209901", "20240229", MainConnection())) << "a period not in TbXtJzq";
 }
 
 TEST_P(CarryOverTest, TheProposedDateIsThePeriodsLastDayOnceItHasPassed)
@@ -392,17 +392,17 @@ TEST_P(CarryOverTest, TheProposedDateIsThePeriodsLastDayOnceItHasPassed)
         {"202401", "20260101", "20240131"}, {"209901", "20991212", "20991212"}, // a period not in TbXtJzq
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ProposedCarryDate(c.period, c.today), QString::fromLatin1(c.proposed)) << c.period << " " << c.today;
+        EXPECT_EQ(ProposedCarryDate(c.period, c.today, MainConnection()), QString::fromLatin1(c.proposed)) << c.period << " " << c.today;
     // Period 12 carries into the new year only with a date in that year.
     main().run("insert into tbxtjzq(f_jzq,f_qsrq,f_jsrq,f_bz) values('202312','20231201','99999999','')");
-    EXPECT_EQ(ProposedCarryDate("202312", "20240105"), "20240105");
+    EXPECT_EQ(ProposedCarryDate("202312", "20240105", MainConnection()), "20240105");
 }
 
 TEST_P(CarryOverTest, ATableSetLeftByACarryBackIsMadeAnew)
 {
     mv::Connection &c = main();
     ASSERT_TRUE(carryOver().ok);
-    ASSERT_TRUE(CarryBackPeriod(kNext, kOld).ok);
+    ASSERT_TRUE(CarryBackPeriod(MainConnection(), kNext, kOld).ok);
     put(table(kNext, "_clrk"), {{"f_rkrq", "20240301"}, {"f_djh", "99999999"}, {"f_dnxh", 1}, {"f_scbz", "0"}});
     c.run("create table tb" + kNext + "_stray (x int)");
     ASSERT_TRUE(carryOver().ok);
@@ -413,13 +413,13 @@ TEST_P(CarryOverTest, ATableSetLeftByACarryBackIsMadeAnew)
 TEST_P(CarryOverTest, OtherDesktopsAreTheServersConnectionsToThisDatabase)
 {
     if (kind() == mv::DbKind::Jet) {
-        EXPECT_TRUE(OtherDesktopHosts().isEmpty());
+        EXPECT_TRUE(OtherDesktopHosts(MainConnection()).isEmpty());
         return;
     }
     // Each connection introduces itself by this computer's host name.
     EXPECT_EQ(text("show application_name"), mv::connectionApplicationName());
     EXPECT_EQ(mv::connectionApplicationName(), GetComputerNameText().left(63));
-    EXPECT_TRUE(OtherDesktopHosts().isEmpty()) << "this computer's own connections do not count";
+    EXPECT_TRUE(OtherDesktopHosts(MainConnection()).isEmpty()) << "this computer's own connections do not count";
     auto desk2 = openSecond("desk2");
     desk2->run("set application_name = 'desk-2'");
     auto blank = openSecond("blank");
@@ -430,7 +430,7 @@ TEST_P(CarryOverTest, OtherDesktopsAreTheServersConnectionsToThisDatabase)
     mv::Connection elsewhere(QStringLiteral("elsewhere_conn"));
     ASSERT_TRUE(elsewhere.openServer(p));
     elsewhere.run("set application_name = 'elsewhere'");
-    EXPECT_EQ(OtherDesktopHosts(), QStringList({"desk-2", ""}));
+    EXPECT_EQ(OtherDesktopHosts(MainConnection()), QStringList({"desk-2", ""}));
 }
 
 MORVANE_DB_SUITE(CarryOverTest);

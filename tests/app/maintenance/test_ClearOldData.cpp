@@ -37,10 +37,10 @@ TEST_P(ClearOldDataTest, OffersPeriodsEndedByTheCutOffOldestFirst)
             s.append(p.period);
         return s;
     };
-    EXPECT_EQ(codes(ListOldPeriods("20230331")), QStringList({"202301", "202302", "202303"}));
-    EXPECT_EQ(codes(ListOldPeriods("20230330")), QStringList({"202301", "202302"})) << "ended a day later: not offered";
-    EXPECT_EQ(codes(ListOldPeriods("20221231")), QStringList());
-    EXPECT_EQ(ListOldPeriods("20230331").first().start, "20230101");
+    EXPECT_EQ(codes(ListOldPeriods("20230331", MainConnection())), QStringList({"202301", "202302", "202303"}));
+    EXPECT_EQ(codes(ListOldPeriods("20230330", MainConnection())), QStringList({"202301", "202302"})) << "ended a day later: not offered";
+    EXPECT_EQ(codes(ListOldPeriods("20221231", MainConnection())), QStringList());
+    EXPECT_EQ(ListOldPeriods("20230331", MainConnection()).first().start, "20230101");
 }
 
 TEST_P(ClearOldDataTest, DropsEveryTableOfThePeriodAndItsRowOnly)
@@ -51,7 +51,7 @@ TEST_P(ClearOldDataTest, DropsEveryTableOfThePeriodAndItsRowOnly)
     const QStringList names = GetTableNames(c);
     int calls = 0;
     QStringList statuses;
-    EXPECT_TRUE(ClearOldPeriods({"202301", "202302"}, "20231231", names, [&](const QString &s) {
+    EXPECT_TRUE(ClearOldPeriods(MainConnection(), {"202301", "202302"}, "20231231", names, [&](const QString &s) {
                     ++calls;
                     if (!s.isEmpty())
                         statuses.append(s);
@@ -66,7 +66,7 @@ TEST_P(ClearOldDataTest, DropsEveryTableOfThePeriodAndItsRowOnly)
     EXPECT_EQ(count("select count(*) from tbxtjzq"), 2);
     // A period whose tables are gone already loses only its row.
     c.run("insert into tbxtjzq(f_jzq,f_qsrq,f_jsrq,f_bz) values('202212','20221201','20221231','')");
-    EXPECT_TRUE(ClearOldPeriods({"202212"}, "20231231", GetTableNames(c)).ok());
+    EXPECT_TRUE(ClearOldPeriods(MainConnection(), {"202212"}, "20231231", GetTableNames(c)).ok());
     EXPECT_EQ(count("select count(*) from tbxtjzq where f_jzq='202212'"), 0);
     EXPECT_EQ(GetTableNames(c).size(), names.size() - 77);
 }
@@ -77,7 +77,7 @@ TEST_P(ClearOldDataTest, RefusesPeriodsThatAreNotOffered)
     mv::Connection &c = main();
     const QStringList names = GetTableNames(c);
     for (const QStringList &periods : {QStringList{"202401"}, QStringList{""}, QStringList{"202301", "202303"}}) {
-        const TServiceResult r = ClearOldPeriods(periods, "20230228", names);
+        const TServiceResult r = ClearOldPeriods(MainConnection(), periods, "20230228", names);
         EXPECT_EQ(r.status, TServiceResult::Refused);
         EXPECT_EQ(r.message, QStringLiteral("会计期间“%1”不能清除").arg(periods.last()));
     }

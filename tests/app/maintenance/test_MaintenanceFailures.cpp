@@ -95,10 +95,10 @@ TEST_P(MaintenanceFailures, SaysWhyAndChangesNothing)
     const QString folder = path("backups");
     QDir().mkpath(folder);
     if (r.write == TWrite::CarryBack || r.write == TWrite::Clear) {
-        ASSERT_TRUE(CarryOverPeriod(kOld, kNext, kCarryDate).ok);
+        ASSERT_TRUE(CarryOverPeriod(MainConnection(), kOld, kNext, kCarryDate).ok);
     }
     if (r.write == TWrite::Restore || r.write == TWrite::RestoreArchiveOnly) {
-        ASSERT_EQ(BackupPeriodData(folder, kOld, kOld, {}).code, 0);
+        ASSERT_EQ(BackupPeriodData(MainConnection(), folder, kOld, kOld, {}).code, 0);
         // Rows the restore has to bring back, so that it needs room.
         for (const char *suffix : {"_clda", "_clrk", "_clck", "_gysda"})
             main().run("delete from " + table(kOld, suffix));
@@ -117,35 +117,35 @@ TEST_P(MaintenanceFailures, SaysWhyAndChangesNothing)
     QString message;
     switch (r.write) {
     case TWrite::CarryOver: {
-        const TCarryResult carried = CarryOverPeriod(kOld, kNext, kCarryDate);
+        const TCarryResult carried = CarryOverPeriod(MainConnection(), kOld, kNext, kCarryDate);
         EXPECT_FALSE(carried.ok);
         EXPECT_TRUE(carried.tableMessage.isEmpty());
         message = carried.status;
         break;
     }
     case TWrite::CarryBack: {
-        const TCarryResult carried = CarryBackPeriod(kNext, kOld);
+        const TCarryResult carried = CarryBackPeriod(MainConnection(), kNext, kOld);
         EXPECT_FALSE(carried.ok);
         EXPECT_TRUE(carried.tableMessage.isEmpty()) << "no table is at fault";
         message = carried.status;
         break;
     }
-    case TWrite::Clear: message = ClearOldPeriods({kOld}, "20241231", tables).message; break;
+    case TWrite::Clear: message = ClearOldPeriods(MainConnection(), {kOld}, "20241231", tables).message; break;
     case TWrite::Backup: {
-        const TBackupResult backup = BackupPeriodData(folder, kOld, kOld, {});
+        const TBackupResult backup = BackupPeriodData(MainConnection(), folder, kOld, kOld, {});
         EXPECT_EQ(backup.code, 2);
         EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath("202401.QRC")));
         message = backup.message;
         break;
     }
     case TWrite::Restore: {
-        const TRestoreResult restored = RestorePeriodData(folder, kOld, kOld, false, kOld);
+        const TRestoreResult restored = RestorePeriodData(MainConnection(), folder, kOld, kOld, false, kOld);
         EXPECT_FALSE(restored.ok);
         message = restored.message;
         break;
     }
     case TWrite::RestoreArchiveOnly: {
-        const TRestoreResult restored = RestoreArchiveOnly(QDir(folder).filePath("202401.QRC"), kOld);
+        const TRestoreResult restored = RestoreArchiveOnly(MainConnection(), QDir(folder).filePath("202401.QRC"), kOld);
         EXPECT_FALSE(restored.ok);
         message = restored.message;
         break;
@@ -178,9 +178,9 @@ class CarryBackTableFailure : public MaintenanceDbTest {};
 TEST_P(CarryBackTableFailure, NamesTheTableWithoutBlamingDuplicateRows)
 {
     SeedPeriod();
-    ASSERT_TRUE(CarryOverPeriod(kOld, kNext, kCarryDate).ok);
+    ASSERT_TRUE(CarryOverPeriod(MainConnection(), kOld, kNext, kCarryDate).ok);
     main().run("drop table " + table(kOld, "_tcnr"));
-    const TCarryResult carried = CarryBackPeriod(kNext, kOld);
+    const TCarryResult carried = CarryBackPeriod(MainConnection(), kNext, kOld);
     EXPECT_FALSE(carried.ok);
     EXPECT_TRUE(carried.tableMessage.startsWith("结转表" + table(kNext, "_tcnr") + "返回上期时出错！"))
         << carried.tableMessage.toStdString();

@@ -51,8 +51,8 @@ TEST_P(MaintenanceWindowTest, CommandsAreRegisteredUnderTheMenusOpenerNames)
     for (const TFlashForm::Command &command : TFlashForm::Commands())
         navigation |= command.number == 76 && command.rightCode == "0607" && command.opener == "OpenCarryOverForm";
     EXPECT_TRUE(navigation);
-    EXPECT_EQ(GetRightCodeByName(QStringLiteral("系统结转下期")), "0607");
-    EXPECT_EQ(GetRightCodeByName(QStringLiteral("清除数据")), "18");
+    EXPECT_EQ(GetRightCodeByName(MainConnection(), QStringLiteral("系统结转下期")), "0607");
+    EXPECT_EQ(GetRightCodeByName(MainConnection(), QStringLiteral("清除数据")), "18");
     ClearWindowOpeners();
 }
 
@@ -142,7 +142,7 @@ TEST_P(MaintenanceWindowTest, CarryBackFromTheWindow)
     EXPECT_EQ(texts[5], CarryBackQuestion(kOld));
     EXPECT_EQ(texts[6], QStringLiteral("已从2024年第02期回到2024年第01期，当前期为2024年第01期。"));
     EXPECT_EQ(g_sCurPeriod, kOld);
-    EXPECT_EQ(GetSysParam("DQYWQ"), kOld);
+    EXPECT_EQ(GetSysParam("DQYWQ", MainConnection()), kOld);
     EXPECT_TRUE(FrmCarry.isNull());
 }
 

@@ -31,9 +31,9 @@ TEST_P(PeriodTotalsTest, RebuildSetsMovementsFromDailyTotalsAndKeepsOpenings)
     c.run("insert into " + table(kOld, "_clrpc")
           + "(f_rq,f_ckbm,f_cwbm,f_clbm,f_pc,f_rksl,f_shsl) values('20240105','01','A','M1','P',2,1)");
 
-    RebuildMonthlyTotals(kOld);
+    RebuildMonthlyTotals(kOld, MainConnection());
     const QMap<QString, QStringList> once = DumpPeriod(c, kOld);
-    RebuildMonthlyTotals(kOld);
+    RebuildMonthlyTotals(kOld, MainConnection());
     EXPECT_EQ(DumpPeriod(c, kOld), once) << "a second rebuild changes nothing";
 
     EXPECT_EQ(value("select f_rksl*1000000+f_rkje*1000+f_cksl*100+f_qtsrsl*10+f_qtzcje from " + yhj + " where f_clbm='M1'").toDouble(),
@@ -67,7 +67,7 @@ TEST_P(PeriodTotalsTest, OpeningCarryTakesTheOldClosingForKeysOfBothPeriods)
           + "(f_ckbm,f_cwbm,f_clbm,f_pc,f_qcsl,f_rksl,f_ycsl,f_qcje,f_rkje) values('01','A','M1','P',2,3,1,20,30)");
     c.run("insert into " + table(kNext, "_clypc") + "(f_ckbm,f_cwbm,f_clbm,f_pc) values('01','A','M1','P')");
 
-    CarryOpeningBalances(kOld, kNext);
+    CarryOpeningBalances(kOld, kNext, MainConnection());
     EXPECT_EQ(value("select f_qcsl from " + table(kNext, "_clyhj") + " where f_clbm='M1'").toDouble(), 11.0);
     EXPECT_EQ(value("select f_qcje from " + table(kNext, "_clyhj") + " where f_clbm='M1'").toDouble(), 105.0);
     EXPECT_EQ(value("select f_rksl from " + table(kNext, "_clyhj") + " where f_clbm='M1'").toDouble(), 4.0);
@@ -82,7 +82,7 @@ TEST_P(PeriodTotalsTest, RebuildOfAMissingPeriodFailsAtItsFirstStatementAndChang
 {
     SeedPeriod();
     const QMap<QString, QStringList> before = DumpPeriod(main(), kOld);
-    EXPECT_THROW(RebuildMonthlyTotals(QStringLiteral("209901")), mv::DbError);
+    EXPECT_THROW(RebuildMonthlyTotals(QStringLiteral("209901"), MainConnection()), mv::DbError);
     EXPECT_EQ(DumpPeriod(main(), kOld), before);
 }
 

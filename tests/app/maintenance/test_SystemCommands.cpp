@@ -145,7 +145,7 @@ TEST_P(SystemCommandsTest, ParametersReadIntoTheControlsAndBack)
     EXPECT_EQ(g_sCompanyName, "ABC公司");
     // The absent FDJCL that the editor shows as yes is read as no by the program.
     dropParam("FDJCL");
-    LoadSysParams();
+    LoadSysParams(MainConnection());
     EXPECT_FALSE(g_bNegativePrice);
     EXPECT_TRUE(LoadSysMsgValues(main()).FDJCL);
 
@@ -181,7 +181,7 @@ TEST_P(SystemCommandsTest, AFailureHalfWayLeavesEveryParameterAsItWas)
     setParam("KHH", "老银行");
     setParam("SH", "OLD");
     setParam("CJ", "3");
-    LoadSysParams();
+    LoadSysParams(MainConnection());
     mv::Connection &c = main();
     if (c.kind() == mv::DbKind::Jet) {
         c.run("create trigger refuse_khh before insert on tbsysmsg when new.f_csmc='KHH' "
@@ -388,8 +388,8 @@ TEST_P(SystemCommandsTest, CommandsAreRegisteredUnderTheMenusOpenerNames)
         if (command.number == 72 || command.number == 73)
             navigation.append(QString::number(command.number) + ' ' + command.rightCode + ' ' + command.opener);
     EXPECT_EQ(navigation, QStringList({"72 0603 OpenSysMsgForm", "73 060501 OpenBillLayoutDesign"}));
-    EXPECT_EQ(GetRightCodeByName(QStringLiteral("系统参数设置")), "0603");
-    EXPECT_EQ(GetRightCodeByName(QStringLiteral("打印单据设计")), "060501");
+    EXPECT_EQ(GetRightCodeByName(MainConnection(), QStringLiteral("系统参数设置")), "0603");
+    EXPECT_EQ(GetRightCodeByName(MainConnection(), QStringLiteral("打印单据设计")), "060501");
     ClearWindowOpeners();
     SetUpgradeDialogRunner(nullptr);
 }

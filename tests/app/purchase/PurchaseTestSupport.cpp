@@ -146,7 +146,7 @@ TPurchaseEditState changing(int kind, const QString &number)
 
 TServiceResult deleteLoaded(int kind, const QString &number)
 {
-    return DeletePurchaseBill(kind, number, stampOf(kind, number));
+    return DeletePurchaseBill(MainConnection(), kind, number, stampOf(kind, number));
 }
 
 } // namespace purchtest

@@ -64,7 +64,7 @@ int main(int argc, char **argv)
     g_sCompanyName = QStringLiteral("样例单位");
     g_sStartDate = QStringLiteral("20230101");
     CreateDatabaseObjects(DM->g_conn);
-    LoadSysParams();
+    LoadSysParams(MainConnection());
     g_sOperatorCode = QStringLiteral("ADMIN");
     mv::Connection &c = DM->g_conn;
     c.run(QStringLiteral("update tb202301_czyda set f_czymc='管理员' where f_czybm='ADMIN'"));
@@ -86,7 +86,7 @@ int main(int argc, char **argv)
     *bill.Add() = line("00000001", "001", 120, 4560);
     *bill.Add() = line("00000001", "002", 80, 3120.5);
     *bill.Add() = line("00000001", "003", 12, 5400);
-    if (!SaveIndentBill(bill, {}).ok() || !SaveStockInvoice(bill, {}).ok())
+    if (!SaveIndentBill(MainConnection(), bill, {}).ok() || !SaveStockInvoice(MainConnection(), bill, {}).ok())
         return 1;
     c.run(QStringLiteral("insert into tb202301_khda(f_bm,f_mc,f_jb,f_mj) values('K1','长江建设集团',1,1)"));
     TMoneyBill receipt;
@@ -103,14 +103,14 @@ int main(int argc, char **argv)
     receipt.method = 1;
     receipt.amount = 8800;
     receipt.remark = QStringLiteral("一月工程款");
-    if (!SaveMoneyBill(pkGathering, receipt, {}).ok())
+    if (!SaveMoneyBill(MainConnection(), pkGathering, receipt, {}).ok())
         return 1;
     TMoneyBill payment = receipt;
     payment.partner = QStringLiteral("S1");
     payment.partnerBank = QStringLiteral("工商银行北京分行");
     payment.partnerAccount = QStringLiteral("0200001234");
     payment.remark = QStringLiteral("一月货款");
-    if (!SaveMoneyBill(pkPayment, payment, {}).ok())
+    if (!SaveMoneyBill(MainConnection(), pkPayment, payment, {}).ok())
         return 1;
     if (what.endsWith(QLatin1String("-tax")))
         g_sPriceType = QStringLiteral("1");

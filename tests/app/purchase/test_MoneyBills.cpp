@@ -96,9 +96,9 @@ protected:
     TServiceResult save(int kind, const TMoneyBillInput &in, const TPurchaseEditState &edit = {})
     {
         TMoneyBill bill;
-        const TMoneyCheck c = CheckMoneyBill(kind, in, &bill);
+        const TMoneyCheck c = CheckMoneyBill(MainConnection(), kind, in, &bill);
         EXPECT_TRUE(c.ok) << c.message.toStdString();
-        return SaveMoneyBillEntry(kind, bill, edit);
+        return SaveMoneyBillEntry(MainConnection(), kind, bill, edit);
     }
     double sum(const QString &sql, const QVariantList &values = {}) { return value(sql, values).toDouble(); }
 };
@@ -134,7 +134,7 @@ TEST_P(MoneyBills, TotalsFollowTheLiveBillsThroughARandomRun)
             const TServiceResult r = save(kind, in, stored ? purchtest::changing(kind, number) : TPurchaseEditState{});
             ASSERT_TRUE(r.ok()) << what.toStdString() << r.message.toStdString();
             TMoneyBill b;
-            CheckMoneyBill(kind, in, &b);
+            CheckMoneyBill(MainConnection(), kind, in, &b);
             bills[number] = b;
         }
         for (int pay = 0; pay < 2; ++pay) {
@@ -175,8 +175,10 @@ TEST_P(MoneyBills, TotalsFollowTheLiveBillsThroughARandomRun)
                 receivedK2 += b.amount;
         // Payable: opening (settlement) + invoiced - paid, in-store amounts left out; receivable
         // likewise with what was invoiced to the client.
-        EXPECT_NEAR(GetCurrentPayable(QStringLiteral("01"), QStringLiteral("S1")), 500 + 200 - paidS1, 1e-6) << what.toStdString();
-        EXPECT_NEAR(GetCurrentReceivable(QStringLiteral("02"), QStringLiteral("K2")), 300 + 40 - receivedK2, 1e-6) << what.toStdString();
+        EXPECT_NEAR(GetCurrentPayable(MainConnection(), QStringLiteral("01"), QStringLiteral("S1")), 500 + 200 - paidS1, 1e-6)
+            << what.toStdString();
+        EXPECT_NEAR(GetCurrentReceivable(MainConnection(), QStringLiteral("02"), QStringLiteral("K2")), 300 + 40 - receivedK2, 1e-6)
+            << what.toStdString();
         if (HasFailure())
             return;
     }
@@ -257,7 +259,7 @@ TEST_P(MoneyBills, ChecksRefuseInTheirOrderWithTheirFocus)
                                    c.kind == pkPayment ? QStringLiteral("S1") : QStringLiteral("K1"), QStringLiteral("5"));
         c.spoil(in);
         TMoneyBill bill;
-        const TMoneyCheck r = CheckMoneyBill(c.kind, in, &bill);
+        const TMoneyCheck r = CheckMoneyBill(MainConnection(), c.kind, in, &bill);
         EXPECT_FALSE(r.ok) << c.what;
         EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << c.what;
         EXPECT_EQ(r.focus, c.focus) << c.what;
@@ -268,7 +270,7 @@ TEST_P(MoneyBills, ChecksRefuseInTheirOrderWithTheirFocus)
                                QStringLiteral(" -12.5 "));
     in.remark = QStringLiteral(" a,b'c ");
     TMoneyBill bill;
-    ASSERT_TRUE(CheckMoneyBill(pkGathering, in, &bill).ok);
+    ASSERT_TRUE(CheckMoneyBill(MainConnection(), pkGathering, in, &bill).ok);
     EXPECT_EQ(bill.f_djh, QStringLiteral("C1"));
     EXPECT_EQ(bill.f_djrq, QStringLiteral("20230105"));
     EXPECT_EQ(bill.remark, QStringLiteral("a，b’c"));
@@ -278,7 +280,7 @@ TEST_P(MoneyBills, ChecksRefuseInTheirOrderWithTheirFocus)
 TEST_P(MoneyBills, NumbersPrintHeadsAndLoadsFollowEachKind)
 {
     // Receipts always take the station counter; a new bill moves it on, a change does not.
-    EXPECT_EQ(ProposePurchaseBillNumber(pkGathering), QStringLiteral("00000001"));
+    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkGathering), QStringLiteral("00000001"));
     TServiceResult r = save(pkGathering, input(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("01"),
                                                QStringLiteral("K1"), QStringLiteral("5")));
     ASSERT_TRUE(r.ok());
@@ -297,24 +299,26 @@ TEST_P(MoneyBills, NumbersPrintHeadsAndLoadsFollowEachKind)
     EXPECT_NEAR(sum(QStringLiteral("select f_skje from tb202301_ysyhj")), 6, 1e-9);
 
     TMoneyBillShown shown;
-    ASSERT_TRUE(LoadMoneyBill(pkGathering, purchtest::kPeriod, QStringLiteral("00000001"), QString(), QString(), QString(), &shown));
+    ASSERT_TRUE(LoadMoneyBill(MainConnection(), pkGathering, purchtest::kPeriod, QStringLiteral("00000001"), QString(), QString(),
+                              QString(), &shown));
     EXPECT_EQ(shown.partnerName, QStringLiteral("甲客户"));
     EXPECT_EQ(shown.clerkName, QStringLiteral("张三"));
     EXPECT_EQ(shown.makerName, QStringLiteral("管理员"));
     // The department filter is a code prefix: "0" finds department 01, "1" does not.
-    EXPECT_TRUE(
-        LoadMoneyBill(pkGathering, purchtest::kPeriod, QStringLiteral("00000001"), QString(), QString(), QStringLiteral("0"), &shown));
-    EXPECT_FALSE(
-        LoadMoneyBill(pkGathering, purchtest::kPeriod, QStringLiteral("00000001"), QString(), QString(), QStringLiteral("1"), &shown));
-    EXPECT_FALSE(LoadMoneyBill(pkGathering, purchtest::kPeriod, QStringLiteral("00000001"), QStringLiteral("20230106"), QString(),
-                               QString(), &shown));
+    EXPECT_TRUE(LoadMoneyBill(MainConnection(), pkGathering, purchtest::kPeriod, QStringLiteral("00000001"), QString(), QString(),
+                              QStringLiteral("0"), &shown));
+    EXPECT_FALSE(LoadMoneyBill(MainConnection(), pkGathering, purchtest::kPeriod, QStringLiteral("00000001"), QString(), QString(),
+                               QStringLiteral("1"), &shown));
+    EXPECT_FALSE(LoadMoneyBill(MainConnection(), pkGathering, purchtest::kPeriod, QStringLiteral("00000001"), QStringLiteral("20230106"),
+                               QString(), QString(), &shown));
 
     // Quotes in what is typed are only text.
     TMoneyBillInput quoted = input(QStringLiteral("Q'1"), QStringLiteral("20230105"), QStringLiteral("02"), QStringLiteral("S2"),
                                    QStringLiteral("3"));
     quoted.partnerBank = QStringLiteral("O'Neil \"银行\"");
     ASSERT_TRUE(save(pkPayment, quoted).ok());
-    ASSERT_TRUE(LoadMoneyBill(pkPayment, purchtest::kPeriod, QStringLiteral("q'1"), QString(), QString(), QString(), &shown));
+    ASSERT_TRUE(
+        LoadMoneyBill(MainConnection(), pkPayment, purchtest::kPeriod, QStringLiteral("q'1"), QString(), QString(), QString(), &shown));
     EXPECT_EQ(shown.partnerBank, QStringLiteral("O'Neil \"银行\""));
     EXPECT_EQ(shown.partnerName, QStringLiteral("乙供应商"));
 
@@ -725,8 +729,11 @@ TEST_P(MoneyBills, EveryCaptionOpensItsBillWithOnlyThePrintButtons)
     ASSERT_TRUE(save(pkPayment, input(QStringLiteral("P1"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("S1"),
                                       QStringLiteral("10")))
                     .ok());
-    ASSERT_TRUE(SaveIndentBill(bill({orderLine(QStringLiteral("P1"), QStringLiteral("01"), QStringLiteral("001"), 2, 6)}), {}).ok());
-    ASSERT_TRUE(SaveStockInvoice(bill({invoiceLine(QStringLiteral("P1"), QStringLiteral("20230105"), QStringLiteral("01"),
+    ASSERT_TRUE(
+        SaveIndentBill(MainConnection(), bill({orderLine(QStringLiteral("P1"), QStringLiteral("01"), QStringLiteral("001"), 2, 6)}), {})
+            .ok());
+    ASSERT_TRUE(SaveStockInvoice(MainConnection(),
+                                 bill({invoiceLine(QStringLiteral("P1"), QStringLiteral("20230105"), QStringLiteral("01"),
                                                    QStringLiteral("S1"), QStringLiteral("001"), 2, 6)}),
                                  {})
                     .ok());

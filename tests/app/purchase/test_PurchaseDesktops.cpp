@@ -39,10 +39,10 @@ protected:
     {
         const double amount = 100.0 * (id + 1);
         if (kind == pkInvoice)
-            return SaveStockInvoice(bill({invoiceLine(number, "20230110", "01", "S1", "001", id + 1, amount)}), edit);
+            return SaveStockInvoice(MainConnection(), bill({invoiceLine(number, "20230110", "01", "S1", "001", id + 1, amount)}), edit);
         if (kind == pkIndent)
-            return SaveIndentBill(bill({orderLine(number, "01", "001", id + 1, amount)}), edit);
-        return SaveMoneyBill(kind, money(number, "20230110", "01", kind == pkPayment ? "S1" : "K1", amount), edit);
+            return SaveIndentBill(MainConnection(), bill({orderLine(number, "01", "001", id + 1, amount)}), edit);
+        return SaveMoneyBill(MainConnection(), kind, money(number, "20230110", "01", kind == pkPayment ? "S1" : "K1", amount), edit);
     }
     // Every figure of the payables, receivables and goods in transit.
     void expectAllFiguresZero(const QString &when)
@@ -85,7 +85,7 @@ TEST_P(PurchaseDesktops, EveryAmountPostedAndTakenBackOnce)
             else if (id == 0)
                 results[id] = save(c.kind, stored, id, loaded);
             else
-                results[id] = DeletePurchaseBill(c.kind, stored, loaded.stamp);
+                results[id] = DeletePurchaseBill(conn, c.kind, stored, loaded.stamp);
         });
     const QString gated = apptest::RunDesktopsBehindGate(main(), databaseName(),
                                                          mv::periodTable(g_sCurPeriod, PurchaseKindInfo(c.kind).suffix), desktops);
@@ -103,7 +103,7 @@ TEST_P(PurchaseDesktops, EveryAmountPostedAndTakenBackOnce)
                     + QStringLiteral(" where f_scbz='0'")),
               1);
     for (const QString &number : spellings) {
-        if (PurchaseBillNumberExists(c.kind, g_sCurPeriod, number)) {
+        if (PurchaseBillNumberExists(MainConnection(), c.kind, g_sCurPeriod, number)) {
             EXPECT_TRUE(purchtest::deleteLoaded(c.kind, number).ok());
         }
     }

@@ -223,7 +223,9 @@ TEST_P(PurchaseEntry, AClerkTypesAnOrderChangesItAndPrintsIt)
 // window keeps the change being typed.
 TEST_P(PurchaseEntry, AnOrderChangedOrDeletedOnAnotherDesktopIsNotSavedOverAndStaysOnScreen)
 {
-    ASSERT_TRUE(SaveIndentBill(bill({orderLine(QStringLiteral("D1"), QStringLiteral("01"), QStringLiteral("001"), 2, 20)}), {}).ok());
+    ASSERT_TRUE(
+        SaveIndentBill(MainConnection(), bill({orderLine(QStringLiteral("D1"), QStringLiteral("01"), QStringLiteral("001"), 2, 20)}), {})
+            .ok());
     FindWindowOpener(QStringLiteral("OpenIndentInputForm"))(QStringLiteral("020401"));
     TfrmIndentInput *w = activate(frmIndentInput.data());
     ASSERT_NE(w, nullptr);
@@ -235,7 +237,8 @@ TEST_P(PurchaseEntry, AnOrderChangedOrDeletedOnAnotherDesktopIsNotSavedOverAndSt
     const std::pair<const char *, std::function<TServiceResult()>> meanwhile[] = {
         {"changed",
          [] {
-             return SaveIndentBill(bill({orderLine(QStringLiteral("D1"), QStringLiteral("01"), QStringLiteral("002"), 3, 30)}),
+             return SaveIndentBill(MainConnection(),
+                                   bill({orderLine(QStringLiteral("D1"), QStringLiteral("01"), QStringLiteral("002"), 3, 30)}),
                                    purchtest::changing(pkIndent, QStringLiteral("D1")));
          }},
         {"deleted", [] { return purchtest::deleteLoaded(pkIndent, QStringLiteral("D1")); }},
@@ -580,7 +583,7 @@ public:
         const TInStoreRecords lines = bill(
             {orderLine(QStringLiteral("F1"), QStringLiteral("01"), QStringLiteral("001"), 1000, 11010750),
              orderLine(QStringLiteral("F1"), QStringLiteral("01"), QStringLiteral("002"), 3, 1234567890.12)});
-        EXPECT_TRUE(SaveIndentBill(lines, {}).ok());
+        EXPECT_TRUE(SaveIndentBill(MainConnection(), lines, {}).ok());
     }
     static void saveInvoice()
     {
@@ -588,7 +591,7 @@ public:
         const TInStoreRecords lines = bill(
             {invoiceLine(QStringLiteral("F1"), date, QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("001"), 1000, 11010750),
              invoiceLine(QStringLiteral("F1"), date, QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("002"), 3, 1234567890.12)});
-        EXPECT_TRUE(SaveStockInvoice(lines, {}).ok());
+        EXPECT_TRUE(SaveStockInvoice(MainConnection(), lines, {}).ok());
     }
     // The order entry window with the stored order F1 called up for change (修改).
     static Shown orderEntry()

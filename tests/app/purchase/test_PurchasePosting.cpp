@@ -114,14 +114,14 @@ TEST_P(PurchasePosting, TotalsAndInTransitFollowTheLiveBillsThroughARandomRun)
             TInStoreRecords b;
             for (int i = 0, n = 1 + int(rng() % 3); i < n; ++i)
                 *b.Add() = invoiceLine(number, date, dept, supplier, QStringLiteral("001"), 1 + i, amount());
-            r = SaveStockInvoice(b, live ? purchtest::changing(pkInvoice, number) : TPurchaseEditState{});
+            r = SaveStockInvoice(MainConnection(), b, live ? purchtest::changing(pkInvoice, number) : TPurchaseEditState{});
             m.invoices[number] = b;
         } else {
             TMoneyBill b = money(number, pick(dates), pick(departments),
                                  kind == 1 ? pick({QStringLiteral("S1"), QStringLiteral("S2")})
                                            : pick({QStringLiteral("K1"), QStringLiteral("K2")}),
                                  amount());
-            r = SaveMoneyBill(kind == 1 ? pkPayment : pkGathering, b,
+            r = SaveMoneyBill(MainConnection(), kind == 1 ? pkPayment : pkGathering, b,
                               live ? purchtest::changing(kind == 1 ? pkPayment : pkGathering, number) : TPurchaseEditState{});
             (kind == 1 ? m.payments : m.receipts)[number] = b;
         }
@@ -187,9 +187,9 @@ TEST_P(PurchasePosting, DeletingAndSavingAgainLeavesTotalsAndInTransitAsTheyWere
                                                   QStringLiteral("S1"), QStringLiteral("002"), 1, -30.5)});
     const TMoneyBill pay = money(QStringLiteral("P1"), QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("S1"), 77.7);
     const TMoneyBill rec = money(QStringLiteral("R1"), QStringLiteral("20230106"), QStringLiteral("02"), QStringLiteral("K1"), 12.34);
-    ASSERT_TRUE(SaveStockInvoice(inv, {}).ok());
-    ASSERT_TRUE(SaveMoneyBill(pkPayment, pay, {}).ok());
-    ASSERT_TRUE(SaveMoneyBill(pkGathering, rec, {}).ok());
+    ASSERT_TRUE(SaveStockInvoice(MainConnection(), inv, {}).ok());
+    ASSERT_TRUE(SaveMoneyBill(MainConnection(), pkPayment, pay, {}).ok());
+    ASSERT_TRUE(SaveMoneyBill(MainConnection(), pkGathering, rec, {}).ok());
     const auto totals = [this]() {
         purchtest::Snapshot s = snapshot();
         for (const char *t : {"tb202301_skmx", "tb202301_fkmx", "tb202301_cgddmx", "tb202301_jhfp"})
@@ -201,15 +201,15 @@ TEST_P(PurchasePosting, DeletingAndSavingAgainLeavesTotalsAndInTransitAsTheyWere
     ASSERT_TRUE(purchtest::deleteLoaded(pkPayment, QStringLiteral("P1")).ok());
     ASSERT_TRUE(purchtest::deleteLoaded(pkGathering, QStringLiteral("R1")).ok());
     EXPECT_EQ(count(QStringLiteral("select count(*) from tbztmx where f_djh='F1'")), 0);
-    ASSERT_TRUE(SaveStockInvoice(inv, {}).ok());
-    ASSERT_TRUE(SaveMoneyBill(pkPayment, pay, {}).ok());
-    ASSERT_TRUE(SaveMoneyBill(pkGathering, rec, {}).ok());
+    ASSERT_TRUE(SaveStockInvoice(MainConnection(), inv, {}).ok());
+    ASSERT_TRUE(SaveMoneyBill(MainConnection(), pkPayment, pay, {}).ok());
+    ASSERT_TRUE(SaveMoneyBill(MainConnection(), pkGathering, rec, {}).ok());
     expectSame(before, totals(), QStringLiteral("deleted and saved again"));
 
     // A change of the receipt now takes back the live amount, not the deleted generation's.
     TMoneyBill changed = rec;
     changed.amount = 1;
-    ASSERT_TRUE(SaveMoneyBill(pkGathering, changed, purchtest::changing(pkGathering, QStringLiteral("R1"))).ok());
+    ASSERT_TRUE(SaveMoneyBill(MainConnection(), pkGathering, changed, purchtest::changing(pkGathering, QStringLiteral("R1"))).ok());
     EXPECT_NEAR(value(QStringLiteral("select f_skje from tb202301_ysyhj where f_bmbm='02' and f_khbm='K1'")).toDouble(), 51, 1e-9);
 }
 
@@ -219,7 +219,7 @@ TEST_P(PurchasePosting, ACorrectedInvoiceMovesThePayablesByTheDifference)
     TInStoreRecords first = bill(
         {invoiceLine(n, QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("001"), 1, 100)});
     first.GetItem(0)->f_sj = 17;
-    ASSERT_TRUE(SaveStockInvoice(first, {}).ok());
+    ASSERT_TRUE(SaveStockInvoice(MainConnection(), first, {}).ok());
     const auto payable = [this]() {
         return value(QStringLiteral("select f_jhfpje from tb202301_yfyhj where f_bmbm='01' and f_gysbm='S1'")).toDouble();
     };
@@ -228,7 +228,7 @@ TEST_P(PurchasePosting, ACorrectedInvoiceMovesThePayablesByTheDifference)
         {invoiceLine(n, QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("S1"), QStringLiteral("001"), 1, 150)});
     second.GetItem(0)->f_sj = 25.5;
     second.GetItem(0)->f_bz = QStringLiteral("改过");
-    ASSERT_TRUE(SaveStockInvoice(second, purchtest::changing(pkInvoice, n)).ok());
+    ASSERT_TRUE(SaveStockInvoice(MainConnection(), second, purchtest::changing(pkInvoice, n)).ok());
     EXPECT_NEAR(payable(), 175.5, 1e-9);
     EXPECT_NEAR(value(QStringLiteral("select f_brfpje from tb202301_yfrhj where f_rq='20230105'")).toDouble(), 0, 1e-9);
     EXPECT_NEAR(value(QStringLiteral("select f_brfpje from tb202301_yfrhj where f_rq='20230106'")).toDouble(), 175.5, 1e-9);
@@ -239,7 +239,8 @@ TEST_P(PurchasePosting, ACorrectedInvoiceMovesThePayablesByTheDifference)
     EXPECT_EQ(count(QStringLiteral("select count(*) from tbztmx")), 1);
 
     // A negative invoice subtracts on both kinds.
-    ASSERT_TRUE(SaveStockInvoice(bill({invoiceLine(QStringLiteral("FN"), QStringLiteral("20230106"), QStringLiteral("01"),
+    ASSERT_TRUE(SaveStockInvoice(MainConnection(),
+                                 bill({invoiceLine(QStringLiteral("FN"), QStringLiteral("20230106"), QStringLiteral("01"),
                                                    QStringLiteral("S1"), QStringLiteral("001"), -1, -50)}),
                                  {})
                     .ok());
@@ -251,11 +252,12 @@ TEST_P(PurchasePosting, ACorrectedInvoiceMovesThePayablesByTheDifference)
 TEST_P(PurchasePosting, RefusedOrFailingStepsLeaveEveryTableAsItWas)
 {
     seedOpening();
-    ASSERT_TRUE(SaveStockInvoice(bill({invoiceLine(QStringLiteral("F1"), QStringLiteral("20230120"), QStringLiteral("02"),
+    ASSERT_TRUE(SaveStockInvoice(MainConnection(),
+                                 bill({invoiceLine(QStringLiteral("F1"), QStringLiteral("20230120"), QStringLiteral("02"),
                                                    QStringLiteral("S2"), QStringLiteral("001"), 1, 10)}),
                                  {})
                     .ok());
-    ASSERT_TRUE(SaveMoneyBill(pkGathering,
+    ASSERT_TRUE(SaveMoneyBill(MainConnection(), pkGathering,
                               money(QStringLiteral("R1"), QStringLiteral("20230106"), QStringLiteral("02"), QStringLiteral("K1"), 5), {})
                     .ok());
     purchtest::Snapshot before = snapshot();
@@ -270,25 +272,29 @@ TEST_P(PurchasePosting, RefusedOrFailingStepsLeaveEveryTableAsItWas)
     const Case cases[] = {
         {"new invoice on an opening in-transit number",
          [&] {
-             return SaveStockInvoice(bill({invoiceLine(QStringLiteral("QC01"), QStringLiteral("20230105"), QStringLiteral("01"),
+             return SaveStockInvoice(MainConnection(),
+                                     bill({invoiceLine(QStringLiteral("QC01"), QStringLiteral("20230105"), QStringLiteral("01"),
                                                        QStringLiteral("S1"), QStringLiteral("001"), 1, 10)}),
                                      {});
          },
          TServiceResult::Failed, "保存进货发票时错误", "该单据号在在途明细表中已经存在，请更换单据号！"},
         {"new invoice on a live number",
          [&] {
-             return SaveStockInvoice(bill({invoiceLine(QStringLiteral("f1"), QStringLiteral("20230105"), QStringLiteral("01"),
+             return SaveStockInvoice(MainConnection(),
+                                     bill({invoiceLine(QStringLiteral("f1"), QStringLiteral("20230105"), QStringLiteral("01"),
                                                        QStringLiteral("S1"), QStringLiteral("001"), 1, 10)}),
                                      {});
          },
          TServiceResult::Refused, "进货发票内存在相同单据号", ""},
         {"new receipt on a live number",
          [&] {
-             return SaveMoneyBill(
-                 pkGathering, money(QStringLiteral("R1"), QStringLiteral("20230106"), QStringLiteral("02"), QStringLiteral("K1"), 5), {});
+             return SaveMoneyBill(MainConnection(), pkGathering,
+                                  money(QStringLiteral("R1"), QStringLiteral("20230106"), QStringLiteral("02"), QStringLiteral("K1"), 5),
+                                  {});
          },
          TServiceResult::Refused, "已经有此单据", ""},
-        {"empty invoice", [&] { return SaveStockInvoice(TInStoreRecords(), {}); }, TServiceResult::Refused, "没有数据，无法保存", ""},
+        {"empty invoice", [&] { return SaveStockInvoice(MainConnection(), TInStoreRecords(), {}); }, TServiceResult::Refused,
+         "没有数据，无法保存", ""},
     };
     for (const Case &c : cases) {
         const TServiceResult r = c.run();
@@ -306,7 +312,8 @@ TEST_P(PurchasePosting, RefusedOrFailingStepsLeaveEveryTableAsItWas)
         TServiceResult r = purchtest::deleteLoaded(pkInvoice, QStringLiteral("F1"));
         EXPECT_EQ(r.status, TServiceResult::Failed);
         EXPECT_EQ(r.stepMessage, QString::fromUtf8(message));
-        r = SaveStockInvoice(bill({invoiceLine(QStringLiteral("F1"), QStringLiteral("20230120"), QStringLiteral("02"), QStringLiteral("S2"),
+        r = SaveStockInvoice(MainConnection(),
+                             bill({invoiceLine(QStringLiteral("F1"), QStringLiteral("20230120"), QStringLiteral("02"), QStringLiteral("S2"),
                                                QStringLiteral("001"), 1, 20)}),
                              purchtest::changing(pkInvoice, QStringLiteral("F1")));
         EXPECT_EQ(r.message, QStringLiteral("保存进货发票时错误"));
@@ -319,7 +326,7 @@ TEST_P(PurchasePosting, RefusedOrFailingStepsLeaveEveryTableAsItWas)
     main().run(QStringLiteral("delete from tb202301_ysrhj"));
     EXPECT_TRUE(purchtest::deleteLoaded(pkGathering, QStringLiteral("R1")).ok());
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_ysyhj")), 0);
-    ASSERT_TRUE(SaveMoneyBill(pkGathering,
+    ASSERT_TRUE(SaveMoneyBill(MainConnection(), pkGathering,
                               money(QStringLiteral("R1"), QStringLiteral("20230106"), QStringLiteral("02"), QStringLiteral("K1"), 5), {})
                     .ok());
 
@@ -328,7 +335,8 @@ TEST_P(PurchasePosting, RefusedOrFailingStepsLeaveEveryTableAsItWas)
     main().run(QStringLiteral("drop table tb202301_ysrhj"));
     before = snapshot();
     const TServiceResult r = SaveMoneyBill(
-        pkGathering, money(QStringLiteral("R1"), QStringLiteral("20230107"), QStringLiteral("01"), QStringLiteral("K2"), 9),
+        MainConnection(), pkGathering,
+        money(QStringLiteral("R1"), QStringLiteral("20230107"), QStringLiteral("01"), QStringLiteral("K2"), 9),
         purchtest::changing(pkGathering, QStringLiteral("R1")));
     EXPECT_EQ(r.status, TServiceResult::Failed);
     EXPECT_EQ(r.message, QStringLiteral("保存收款单时错误"));

@@ -37,11 +37,13 @@ protected:
         const QString department = odd ? QStringLiteral("01") : QStringLiteral("02");
         switch (kind) {
         case pkIndent:
-            return SaveIndentBill(bill({orderLine(kNumber, QStringLiteral("01"), QStringLiteral("001"), version, 10.0 * version),
+            return SaveIndentBill(MainConnection(),
+                                  bill({orderLine(kNumber, QStringLiteral("01"), QStringLiteral("001"), version, 10.0 * version),
                                         orderLine(kNumber, QStringLiteral("01"), QStringLiteral("002"), 1, 5)}),
                                   edit);
         case pkInvoice:
-            return SaveStockInvoice(bill({invoiceLine(kNumber, date, department, odd ? QStringLiteral("S1") : QStringLiteral("S2"),
+            return SaveStockInvoice(MainConnection(),
+                                    bill({invoiceLine(kNumber, date, department, odd ? QStringLiteral("S1") : QStringLiteral("S2"),
                                                       QStringLiteral("001"), version, 100.0 * version),
                                           invoiceLine(kNumber, date, department, odd ? QStringLiteral("S1") : QStringLiteral("S2"),
                                                       QStringLiteral("002"), 1, 7)}),
@@ -49,7 +51,7 @@ protected:
         default: {
             const QString partner = kind == pkPayment ? (odd ? QStringLiteral("S1") : QStringLiteral("S2"))
                                                       : (odd ? QStringLiteral("K1") : QStringLiteral("K2"));
-            return SaveMoneyBill(kind, money(kNumber, date, department, partner, 100.0 * version), edit);
+            return SaveMoneyBill(MainConnection(), kind, money(kNumber, date, department, partner, 100.0 * version), edit);
         }
         }
     }
@@ -61,10 +63,10 @@ protected:
         TMoneyBillShown shown;
         bool found = false;
         if (kind == pkIndent)
-            found = LoadIndentLines(g_sCurPeriod, kNumber, QString(), QString(), QString(), &lines, &stamp);
+            found = LoadIndentLines(MainConnection(), g_sCurPeriod, kNumber, QString(), QString(), QString(), &lines, &stamp);
         else if (kind == pkInvoice)
-            found = LoadInvoiceLines(g_sCurPeriod, kNumber, QString(), QString(), QString(), &lines, &stamp);
-        else if ((found = LoadMoneyBill(kind, g_sCurPeriod, kNumber, QString(), QString(), QString(), &shown)))
+            found = LoadInvoiceLines(MainConnection(), g_sCurPeriod, kNumber, QString(), QString(), QString(), &lines, &stamp);
+        else if ((found = LoadMoneyBill(MainConnection(), kind, g_sCurPeriod, kNumber, QString(), QString(), QString(), &shown)))
             stamp = shown.stamp;
         return found ? stamp : QByteArray();
     }
@@ -161,7 +163,7 @@ TEST_P(PurchaseStale, AChangeOrDeleteOfABillChangedMeanwhileIsRefusedAndWritesNo
         const QByteArray theirs = load(c.kind);
         ASSERT_EQ(theirs, loaded);
         switch (c.other) {
-        case TOther::Deleted: ASSERT_TRUE(DeletePurchaseBill(c.kind, kNumber, theirs).ok()); break;
+        case TOther::Deleted: ASSERT_TRUE(DeletePurchaseBill(MainConnection(), c.kind, kNumber, theirs).ok()); break;
         case TOther::Changed: ASSERT_TRUE(saveVersion(c.kind, 2, changing(theirs)).ok()); break;
         case TOther::TickedOff: other->run(QStringLiteral("delete from tbztmx where f_djh=?"), {kNumber}); break;
         case TOther::TakenIntoInStore: {
@@ -185,7 +187,7 @@ TEST_P(PurchaseStale, AChangeOrDeleteOfABillChangedMeanwhileIsRefusedAndWritesNo
     // hands back no stamp at all.
     for (const auto &[what, result] : {std::pair{"change", saveVersion(c.kind, 3, changing(loaded))},
                                        std::pair{"change without a stamp", saveVersion(c.kind, 3, changing(QByteArray()))},
-                                       std::pair{"delete", DeletePurchaseBill(c.kind, kNumber, loaded)}}) {
+                                       std::pair{"delete", DeletePurchaseBill(MainConnection(), c.kind, kNumber, loaded)}}) {
         EXPECT_EQ(result.status, TServiceResult::Refused) << what;
         EXPECT_EQ(result.message, StaleRecordMessage()) << what;
         EXPECT_TRUE(result.stamp.isEmpty()) << what;
@@ -292,7 +294,7 @@ TEST_P(PurchaseWriteFailures, SaysTheFailureAndLeavesNothingBehind)
         expected = refusing.expected;
         r = c.write == TWrite::New      ? saveVersion(c.kind, 1, {})
             : c.write == TWrite::Change ? saveVersion(c.kind, 2, changing(loaded))
-                                        : DeletePurchaseBill(c.kind, kNumber, loaded);
+                                        : DeletePurchaseBill(MainConnection(), c.kind, kNumber, loaded);
     }
     EXPECT_EQ(r.status, TServiceResult::Failed);
     EXPECT_EQ(r.message, expected);

@@ -47,7 +47,7 @@ protected:
         for (const char *n : {"00000001", "00000002", "00000003"}) {
             TInStoreRecords b = bill({orderLine(QString::fromLatin1(n), QStringLiteral("01"), QStringLiteral("001"), 2, 20),
                                       orderLine(QString::fromLatin1(n), QStringLiteral("01"), QStringLiteral("002"), 1, 5)});
-            ASSERT_TRUE(SaveIndentBill(b, {}).ok());
+            ASSERT_TRUE(SaveIndentBill(MainConnection(), b, {}).ok());
         }
     }
     void TearDown() override
@@ -128,7 +128,8 @@ TEST_P(PurchaseWindows, ADeleteOfAnOrderChangedMeanwhileIsRefusedAndTheOrderStay
     {
         std::unique_ptr<mv::Connection> other = openSecond(QStringLiteral("other"));
         TConnectionScope scope(*other);
-        ASSERT_TRUE(SaveIndentBill(bill({orderLine(QStringLiteral("00000003"), QStringLiteral("01"), QStringLiteral("001"), 9, 90)}),
+        ASSERT_TRUE(SaveIndentBill(MainConnection(),
+                                   bill({orderLine(QStringLiteral("00000003"), QStringLiteral("01"), QStringLiteral("001"), 9, 90)}),
                                    purchtest::changing(pkIndent, QStringLiteral("00000003")))
                         .ok());
     }
@@ -192,7 +193,7 @@ TEST_P(PurchaseWindows, AnOrderOfNoQualifyingBillShowsItsMessage)
 TEST_P(PurchaseWindows, PrintGridsOfAnOrder)
 {
     TInStoreRecords lines;
-    ASSERT_TRUE(LoadIndentLines(purchtest::kPeriod, QStringLiteral("00000001"), QString(), QString(), QString(), &lines));
+    ASSERT_TRUE(LoadIndentLines(MainConnection(), purchtest::kPeriod, QStringLiteral("00000001"), QString(), QString(), QString(), &lines));
     lines.GetItem(0)->f_clhh = QStringLiteral("HH1");
     TIndentPrintHead head;
     head.number = QStringLiteral("00000001");
@@ -231,8 +232,9 @@ TEST_P(PurchaseWindows, InvoiceBrowseTogglesTaxDeletesAndPrintsItsGrids)
                                               QStringLiteral("S1"), QStringLiteral("001"), 10, 100),
                                   invoiceLine(QStringLiteral("FP01"), QStringLiteral("20230105"), QStringLiteral("01"),
                                               QStringLiteral("S1"), QStringLiteral("002"), 2, 50)});
-    ASSERT_TRUE(SaveStockInvoice(first, {}).ok());
-    ASSERT_TRUE(SaveStockInvoice(bill({invoiceLine(QStringLiteral("FP02"), QStringLiteral("20230106"), QStringLiteral("01"),
+    ASSERT_TRUE(SaveStockInvoice(MainConnection(), first, {}).ok());
+    ASSERT_TRUE(SaveStockInvoice(MainConnection(),
+                                 bill({invoiceLine(QStringLiteral("FP02"), QStringLiteral("20230106"), QStringLiteral("01"),
                                                    QStringLiteral("S1"), QStringLiteral("001"), 1, 10)}),
                                  {})
                     .ok());

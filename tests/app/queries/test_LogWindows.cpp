@@ -24,7 +24,7 @@ protected:
             return;
         g_sDBName = QStringLiteral("QuarnCL");
         logInAdministrator();
-        const QString today = NormalizeDateText(GetTodayText(), QStringLiteral("."));
+        const QString today = NormalizeDateText(GetTodayText(MainConnection()), QStringLiteral("."));
         addLog("202401", "0001", today + "0900", "");
         addLog("202401", "0002", "202401311000", "202401312359");
         addLog("202401", "0003", "202401201000", ""); // still open
@@ -149,7 +149,8 @@ TEST_P(LogWindowsTest, AFailedClearingDeletesNothing)
 {
     // The second period's log cannot be written: the first period's rows stay.
     main().run(QStringLiteral("drop table tb202402_czrz"));
-    EXPECT_EQ(query::DeleteLogRows(QStringLiteral("20240101"), QStringLiteral("20240228")).message, QStringLiteral("数据库查询异常!"));
+    EXPECT_EQ(query::DeleteLogRows(MainConnection(), QStringLiteral("20240101"), QStringLiteral("20240228")).message,
+              QStringLiteral("数据库查询异常!"));
     EXPECT_EQ(logRows("202401"), 3);
 }
 

@@ -106,7 +106,7 @@ TEST_P(QueryWindowsTest, InStoreCommandRunsConditionsSumsSortsAndDrills)
     TQueryResultWindow *w = open(OpenInStoreSearchForm, QStringLiteral("OpenInStoreSearchForm"), QStringLiteral("020103"),
                                  [](TQueryConditionDialog &d) { return range(d); });
     ASSERT_TRUE(w);
-    const QString today = GetTodayText();
+    const QString today = GetTodayText(MainConnection());
     EXPECT_EQ(m_defaults, QStringList({today.left(8) + QStringLiteral("01"), today}));
     EXPECT_EQ(column(*w, QStringLiteral("f_djh")), QStringList({"R001", "R002", "R003", "R004"}));
     EXPECT_EQ(footer(*w, QStringLiteral("无税金额")), QStringLiteral("53.00"));
@@ -162,7 +162,7 @@ TEST_P(QueryWindowsTest, InStoreCommandRunsConditionsSumsSortsAndDrills)
 TEST_P(QueryWindowsTest, InTheFirstMonthTheRangeBeginsAtTheFirstPeriodsStart)
 {
     // The earliest period starts today: the first of the month lies before every period.
-    const QString today = GetTodayText();
+    const QString today = GetTodayText(MainConnection());
     main().run(QStringLiteral("update tbxtjzq set f_qsrq = ? where f_jzq = (select min(f_jzq) from tbxtjzq)"),
                {NormalizeDateText(today, QStringLiteral("."))});
     ASSERT_TRUE(open(OpenInStoreSearchForm, QStringLiteral("OpenInStoreSearchForm"), QStringLiteral("020103"),
@@ -266,7 +266,7 @@ TEST_P(QueryWindowsTest, BookStockFilterAndCountSheetDrill)
     TQueryResultWindow *book = open(OpenStocktakingDownloadSearchForm, QStringLiteral("OpenStocktakingDownloadSearchForm"),
                                     QStringLiteral("030202"), [](TQueryConditionDialog &d) { return range(d, "2024.01.04"); });
     ASSERT_TRUE(book);
-    EXPECT_EQ(m_defaults.first(), GetTodayText());
+    EXPECT_EQ(m_defaults.first(), GetTodayText(MainConnection()));
     EXPECT_EQ(book->sgdview->RecordCount(), 2);
     book->btnfilterClick();
     EXPECT_EQ(column(*book, QStringLiteral("f_clbm")), QStringList({"M1"}));
@@ -325,8 +325,8 @@ TEST_P(QueryWindowsTest, RefusedRightOpensNothingAndCloseLogsExit)
     EXPECT_FALSE(LastSearchWindow(QStringLiteral("OpenInStoreSearchForm")));
     logInAdministrator();
     // Captions with trailing blanks, in the rights table or on the menu, find their codes.
-    EXPECT_EQ(GetRightCodeByName(QStringLiteral("入库明细查询")), QStringLiteral("020103"));
-    EXPECT_EQ(GetRightCodeByName(QStringLiteral("帐面库存查询  ")), QStringLiteral("030202"));
+    EXPECT_EQ(GetRightCodeByName(MainConnection(), QStringLiteral("入库明细查询")), QStringLiteral("020103"));
+    EXPECT_EQ(GetRightCodeByName(MainConnection(), QStringLiteral("帐面库存查询  ")), QStringLiteral("030202"));
 
     TQueryResultWindow *w = open(OpenStocktakingProfitAndLossSearchForm, QStringLiteral("OpenStocktakingProfitAndLossSearchForm"),
                                  QStringLiteral("030207"), [](TQueryConditionDialog &d) { return range(d, "2024.01.04"); });
@@ -416,7 +416,7 @@ TEST_P(QueryWindowsTest, ChosenLayoutOpensTheNextWindowAndBookStockDrawingRunsFr
     FindWindowOpener(QStringLiteral("OpenStocktakingDownloadForm"))(QStringLiteral("030201"));
     SetStocktakingDownloadRunner({});
     EXPECT_FALSE(HasWindowOpener(QStringLiteral("OpenStocktakingDownloadForm")));
-    EXPECT_EQ(drawnOn, GetTodayText());
+    EXPECT_EQ(drawnOn, GetTodayText(MainConnection()));
 }
 
 // A detail query of 11- and 12-digit amounts and 13-digit prices shows every figure and

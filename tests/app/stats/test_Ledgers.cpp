@@ -112,7 +112,7 @@ protected:
                             .productionDate = {},
                             .shelfLife = {},
                             .maker = QStringLiteral("ADMIN")});
-        ASSERT_EQ(SaveOpeningStock(billtest::kPeriod, QStringLiteral("Q1"), opening, true).status, TServiceResult::Done);
+        ASSERT_EQ(SaveOpeningStock(MainConnection(), billtest::kPeriod, QStringLiteral("Q1"), opening, true).status, TServiceResult::Done);
     }
 
     template <typename T>
@@ -136,21 +136,21 @@ protected:
                 *r.Add() = inLine(number, date, pick(stores), QStringLiteral("A"), pick(materials), QStringLiteral("P1"),
                                   1 + rng.bounded(5), money(), QStringLiteral("01"),
                                   pick(QList<QString>{QStringLiteral("S1"), QStringLiteral("T01")}));
-            return SaveInStoreBill(r, false, {}, false);
+            return SaveInStoreBill(MainConnection(), r, false, {}, false);
         }
         if (kind == 1) {
             ToutStoreRecords r;
             for (int i = 0; i < lines; ++i)
                 *r.Add() = outLine(number, date, pick(stores), QStringLiteral("A"), pick(materials), QStringLiteral("P1"),
                                    1 + rng.bounded(5), money());
-            return SaveOutStoreBill(r, {});
+            return SaveOutStoreBill(MainConnection(), r, {});
         }
         if (kind == 2) {
             TmoveStoreRecords r;
             for (int i = 0; i < lines; ++i)
                 *r.Add() = moveLine(number, date, QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("02"), QStringLiteral("A"),
                                     pick(materials), QStringLiteral("P1"), 1 + rng.bounded(5), money());
-            return SaveMoveBill(r, {});
+            return SaveMoveBill(MainConnection(), r, {});
         }
         TsyStoreRecords r;
         for (int i = 0; i < lines; ++i) {
@@ -158,7 +158,7 @@ protected:
             *r.Add() = plLine(number, date, pick(stores), QStringLiteral("A"), pick(materials), QStringLiteral("P1"),
                               sign * (1 + rng.bounded(5)), sign * money());
         }
-        return SaveProfitLossBill(r, {});
+        return SaveProfitLossBill(MainConnection(), r, {});
     }
 
     // Stock bills (some deleted again), invoices and payments in each period, carried over.
@@ -171,7 +171,7 @@ protected:
                 const QString number = QString::number(next++).rightJustified(8, QLatin1Char('0'));
                 ASSERT_TRUE(saveBill(kind, p, number).ok());
                 if (rng.bounded(5) == 0) {
-                    ASSERT_TRUE(DeleteBrowsedBill(kinds[kind], g_sCurPeriod, number, g_sOperatorCode).ok());
+                    ASSERT_TRUE(DeleteBrowsedBill(MainConnection(), kinds[kind], g_sCurPeriod, number, g_sOperatorCode).ok());
                 }
             }
             for (int i = 0; i < 6; ++i) {
@@ -193,7 +193,7 @@ protected:
                     .arg(kPeriods[p]),
                 {money(), money(), money(), money(), money(), money()});
             if (p < 2) {
-                const TCarryResult r = CarryOverPeriod(kPeriods[p], kPeriods[p + 1], kEnds[p]);
+                const TCarryResult r = CarryOverPeriod(MainConnection(), kPeriods[p], kPeriods[p + 1], kEnds[p]);
                 ASSERT_TRUE(r.ok) << r.error.toStdString();
             }
         }
@@ -646,7 +646,7 @@ TEST_P(Ledgers, PayablesStatisticsCloseAtOpeningPlusPurchasesLessPayments)
     // Daily payables of three periods for two departments and three suppliers.
     for (int p = 0; p < 3; ++p) {
         if (p > 0) {
-            ASSERT_TRUE(CarryOverPeriod(kPeriods[p - 1], kPeriods[p], kEnds[p - 1]).ok);
+            ASSERT_TRUE(CarryOverPeriod(MainConnection(), kPeriods[p - 1], kPeriods[p], kEnds[p - 1]).ok);
         }
         main().run(QStringLiteral("delete from tb%1_yfyhj").arg(kPeriods[p]));
         main().run(QStringLiteral("delete from tb%1_yfrhj").arg(kPeriods[p]));
@@ -738,7 +738,7 @@ TEST_P(Ledgers, PayablesStatisticsCloseAtOpeningPlusPurchasesLessPayments)
 
 TEST_P(Ledgers, APayablesLedgerOfOneDepartmentRunsOnFromPeriodToPeriod)
 {
-    ASSERT_TRUE(CarryOverPeriod(kPeriods[0], kPeriods[1], kEnds[0]).ok);
+    ASSERT_TRUE(CarryOverPeriod(MainConnection(), kPeriods[0], kPeriods[1], kEnds[0]).ok);
     // Department 01 and 02 buy from S1 and pay it; each period's opening per department is
     // the previous closing of that department.
     for (const QString &p : {kPeriods[0], kPeriods[1]})
@@ -799,7 +799,7 @@ TEST_P(Ledgers, APayablesLedgerOfOneDepartmentRunsOnFromPeriodToPeriod)
 TEST_P(Ledgers, PayablesStatisticsCountPairsFirstUsedInALaterPeriod)
 {
     for (int p = 1; p < 3; ++p)
-        ASSERT_TRUE(CarryOverPeriod(kPeriods[p - 1], kPeriods[p], kEnds[p - 1]).ok);
+        ASSERT_TRUE(CarryOverPeriod(MainConnection(), kPeriods[p - 1], kPeriods[p], kEnds[p - 1]).ok);
     for (const QString &p : kPeriods) {
         main().run(QStringLiteral("delete from tb%1_yfyhj").arg(p));
         main().run(QStringLiteral("delete from tb%1_yfrhj").arg(p));

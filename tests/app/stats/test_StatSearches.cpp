@@ -81,7 +81,7 @@ protected:
             l.maker = QStringLiteral("ADMIN");
             opening.append(l);
         }
-        ASSERT_EQ(SaveOpeningStock(billtest::kPeriod, QStringLiteral("Q1"), opening, true).status, TServiceResult::Done);
+        ASSERT_EQ(SaveOpeningStock(MainConnection(), billtest::kPeriod, QStringLiteral("Q1"), opening, true).status, TServiceResult::Done);
     }
 
     QString day(int period)
@@ -106,7 +106,7 @@ protected:
             TInStoreRecords r;
             for (int i = 0; i < lines; ++i)
                 *r.Add() = inLine(number, date, pick(stores), pick(positions), pick(materials), pick(batches), quantity(), amount());
-            return SaveInStoreBill(r, false, edit, false);
+            return SaveInStoreBill(MainConnection(), r, false, edit, false);
         }
         case 1: {
             ToutStoreRecords r;
@@ -117,14 +117,14 @@ protected:
                 l.f_xmbm = pick({QString(), QStringLiteral("X1"), QStringLiteral("X2")});
                 *r.Add() = l;
             }
-            return SaveOutStoreBill(r, edit);
+            return SaveOutStoreBill(MainConnection(), r, edit);
         }
         case 2: {
             TmoveStoreRecords r;
             for (int i = 0; i < lines; ++i)
                 *r.Add() = moveLine(number, date, pick(stores), pick(positions), pick(stores), pick(positions), pick(materials),
                                     pick(batches), quantity(), amount());
-            return SaveMoveBill(r, edit);
+            return SaveMoveBill(MainConnection(), r, edit);
         }
         default: {
             TsyStoreRecords r;
@@ -133,7 +133,7 @@ protected:
                 *r.Add() = plLine(number, date, pick(stores), pick(positions), pick(materials), pick(batches), sign * quantity(),
                                   sign * amount());
             }
-            return SaveProfitLossBill(r, edit);
+            return SaveProfitLossBill(MainConnection(), r, edit);
         }
         }
     }
@@ -157,12 +157,12 @@ protected:
                     ASSERT_TRUE(saveRandom(kind, p, {true, number}, number).ok());
                 } else {
                     const QString number = pick(live[kind]);
-                    ASSERT_TRUE(DeleteBrowsedBill(kinds[kind], g_sCurPeriod, number, g_sOperatorCode).ok());
+                    ASSERT_TRUE(DeleteBrowsedBill(MainConnection(), kinds[kind], g_sCurPeriod, number, g_sOperatorCode).ok());
                     live[kind].removeAll(number);
                 }
             }
             if (p < 2) {
-                const TCarryResult r = CarryOverPeriod(kPeriods[p], kPeriods[p + 1], kPeriodEnds[p]);
+                const TCarryResult r = CarryOverPeriod(MainConnection(), kPeriods[p], kPeriods[p + 1], kPeriodEnds[p]);
                 ASSERT_TRUE(r.ok) << r.error.toStdString();
                 ASSERT_EQ(g_sCurPeriod, kPeriods[p + 1]);
             }
@@ -446,7 +446,7 @@ TEST_P(StatSearches, ConditionTextsMatchAsTypedAndPrefixesStayPrefixes)
     *out.Add() = l;
     *out.Add() = outLine(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("A"),
                          QStringLiteral("003"), QStringLiteral("P1"), 1, 10);
-    ASSERT_TRUE(SaveOutStoreBill(out, {}).ok());
+    ASSERT_TRUE(SaveOutStoreBill(MainConnection(), out, {}).ok());
     main().run(QStringLiteral("update tb202301_clda set f_zgkc = -1"));
     main().run(QStringLiteral("update tb202301_clypc set f_bzq = 90"));
 
@@ -579,7 +579,7 @@ TEST_P(StatSearches, TheOperatorsStoreRoomLimitsEverySearch)
     TInStoreRecords in;
     *in.Add() = inLine(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("02"), QString(), QStringLiteral("001"),
                        QStringLiteral("P1"), 5, 50);
-    ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
     auto stores = [](const TStatRows &r) {
         QSet<QString> s;
         for (int i = 0; i < r.rows.size(); ++i)

@@ -58,7 +58,7 @@ protected:
                            QStringLiteral("002"), QStringLiteral("P1"), 5, 50);
         *in.Add() = inLine(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("02"), QString(), QStringLiteral("001"),
                            QStringLiteral("P2"), 3, 33);
-        ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
+        ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
         mv::setDialogAnswerer([this](const mv::DialogRequest &r) {
             mv::DialogReply reply;
             if (r.kind == mv::DialogKind::MessageBox) {
@@ -223,7 +223,7 @@ TEST_P(StatWindows, TheDialogRefusesWhatTheFrameRefuses)
 
 TEST_P(StatWindows, TheProposedRangeIsAcceptedInTheFirstMonthToo)
 {
-    const QString today = GetTodayText();
+    const QString today = GetTodayText(MainConnection());
     struct Case {
         const char *name;
         QString firstStart; // "YYYYMMDD" of the earliest period
@@ -352,7 +352,7 @@ TEST_P(StatWindows, RequisitionGroupingsShowTheirColumnsAndTheRoundedCostTotal)
                          QStringLiteral("001"), QStringLiteral("P1"), 1, 10.004);
     *out.Add() = outLine(QStringLiteral("00000001"), QStringLiteral("20230106"), QStringLiteral("01"), QStringLiteral("A"),
                          QStringLiteral("002"), QStringLiteral("P1"), 1, 10.004);
-    ASSERT_TRUE(SaveOutStoreBill(out, {}).ok());
+    ASSERT_TRUE(SaveOutStoreBill(MainConnection(), out, {}).ok());
     g_bCostWithTax = false;
     g_iAmountDecimals = 2;
     TfrmDepartGetStat w;
@@ -388,7 +388,7 @@ TEST_P(StatWindows, RequisitionFootersTotalTheRowsShownAfterEverySearch)
                                     QStringLiteral("002"), QStringLiteral("P1"), 1, 4.5);
     other.f_bmbm = QStringLiteral("02");
     *out.Add() = other;
-    ASSERT_TRUE(SaveOutStoreBill(out, {}).ok());
+    ASSERT_TRUE(SaveOutStoreBill(MainConnection(), out, {}).ok());
     g_bCostWithTax = false;
     g_iAmountDecimals = 2;
     RegisterStatWindows();

@@ -65,7 +65,7 @@ int main(int argc, char **argv)
         entry->StoreCode = QStringLiteral("01");
         entry->edtlsdmc->setText(QStringLiteral("原料库"));
         TInventoryRecords lines;
-        ::LoadSheet(QStringLiteral("202301"), QStringLiteral("00000002"), false, QString(), lines);
+        ::LoadSheet(MainConnection(), QStringLiteral("202301"), QStringLiteral("00000002"), false, QString(), lines);
         entry->Lines = lines;
         for (int r = 1; r <= lines.GetCount(); ++r) {
             const TInventoryRecord &l = *lines.GetItem(r - 1);

@@ -103,19 +103,19 @@ protected:
                 for (int i = 0; i < lines; ++i)
                     *r.Add() = inLine(bill.second, date(), pick(stores), pick(positions), pick(materials), pick(batches),
                                       1 + rng.bounded(20), amount());
-                result = SaveInStoreBill(r, false, edit, false);
+                result = SaveInStoreBill(MainConnection(), r, false, edit, false);
             } else if (bill.first == "_clck") {
                 ToutStoreRecords r;
                 for (int i = 0; i < lines; ++i)
                     *r.Add() = outLine(bill.second, date(), pick(stores), pick(positions), pick(materials), pick(batches),
                                        1 + rng.bounded(5), amount());
-                result = SaveOutStoreBill(r, edit);
+                result = SaveOutStoreBill(MainConnection(), r, edit);
             } else if (bill.first == "_clyk") {
                 TmoveStoreRecords r;
                 for (int i = 0; i < lines; ++i)
                     *r.Add() = moveLine(bill.second, date(), "01", pick(positions), "02", pick(positions), pick(materials), pick(batches),
                                         1 + rng.bounded(5), amount());
-                result = SaveMoveBill(r, edit);
+                result = SaveMoveBill(MainConnection(), r, edit);
             } else {
                 TsyStoreRecords r;
                 for (int i = 0; i < lines; ++i) {
@@ -123,7 +123,7 @@ protected:
                     *r.Add() = plLine(bill.second, date(), pick(stores), pick(positions), pick(materials), pick(batches),
                                       sign * (1 + rng.bounded(5)), sign * amount());
                 }
-                result = SaveProfitLossBill(r, edit);
+                result = SaveProfitLossBill(MainConnection(), r, edit);
             }
             ASSERT_TRUE(result.ok()) << bill.first.toStdString() << " " << bill.second.toStdString();
             if (!change)
@@ -180,18 +180,18 @@ TEST_P(RepostTest, RepostingTheSecondPeriodGivesTheLiveTotalsAndChangesNothingTh
     ASSERT_FALSE(HasFatalFailure());
     const auto live = totals("202302");
     QList<int> gauge;
-    ASSERT_TRUE(RebuildPeriodTotals("202302", rkAll, [&](int p) { gauge << p; }).ok());
+    ASSERT_TRUE(RebuildPeriodTotals(MainConnection(), "202302", rkAll, [&](int p) { gauge << p; }).ok());
     expectNear(live, totals("202302"), "first re-posting");
     EXPECT_EQ(gauge.first(), 5);
     EXPECT_EQ(gauge.last(), 100);
     EXPECT_TRUE(std::is_sorted(gauge.begin(), gauge.end()));
     const auto once = totals("202302");
-    ASSERT_TRUE(RebuildPeriodTotals("202302", rkAll).ok());
+    ASSERT_TRUE(RebuildPeriodTotals(MainConnection(), "202302", rkAll).ok());
     EXPECT_EQ(totals("202302"), once) << "a second re-posting changes nothing";
     // The first period has no previous one: its opening is its opening stock alone (none).
     g_sCurPeriod = "202301";
     const auto first = totals("202301");
-    ASSERT_TRUE(RebuildPeriodTotals("202301", rkAll).ok());
+    ASSERT_TRUE(RebuildPeriodTotals(MainConnection(), "202301", rkAll).ok());
     expectNear(first, totals("202301"), "first period");
 }
 
@@ -201,7 +201,7 @@ TEST_P(RepostTest, OnlyTickedKindsAreRebuiltAndUnknownPeriodsAreRefused)
     randomRun(rng, "01", 12);
     const auto live = totals("202301");
     main().run("update tb202301_clyhj set f_rksl=f_rksl+1000,f_cksl=f_cksl+1000,f_qtsrsl=5");
-    ASSERT_TRUE(RebuildPeriodTotals("202301", rkInStore).ok());
+    ASSERT_TRUE(RebuildPeriodTotals(MainConnection(), "202301", rkInStore).ok());
     const auto after = totals("202301");
     for (auto it = after.begin(); it != after.end(); ++it) {
         if (!it.key().startsWith("_clyhj"))
@@ -212,9 +212,9 @@ TEST_P(RepostTest, OnlyTickedKindsAreRebuiltAndUnknownPeriodsAreRefused)
     }
     EXPECT_EQ(value("select max(f_qtsrsl) from tb202301_clyhj").toDouble(), 5.0) << "other income is never touched";
     const auto before = totals("202301");
-    EXPECT_EQ(RebuildPeriodTotals("209912", rkAll).status, TServiceResult::Refused);
-    EXPECT_EQ(RebuildPeriodTotals("2023'1", rkAll).status, TServiceResult::Refused);
-    ASSERT_TRUE(RebuildPeriodTotals("202301", 0).ok()) << "no box ticked commits an empty run";
+    EXPECT_EQ(RebuildPeriodTotals(MainConnection(), "209912", rkAll).status, TServiceResult::Refused);
+    EXPECT_EQ(RebuildPeriodTotals(MainConnection(), "2023'1", rkAll).status, TServiceResult::Refused);
+    ASSERT_TRUE(RebuildPeriodTotals(MainConnection(), "202301", 0).ok()) << "no box ticked commits an empty run";
     EXPECT_EQ(totals("202301"), before);
 }
 
@@ -227,7 +227,7 @@ TEST_P(RepostTest, AFailureAtAnyStatementLeavesEveryTableAsBefore)
     int statements = 0;
     {
         FailingStep count(0);
-        ASSERT_TRUE(RebuildPeriodTotals("202302", rkAll).ok());
+        ASSERT_TRUE(RebuildPeriodTotals(MainConnection(), "202302", rkAll).ok());
         statements = count.seen();
     }
     main().run("update tb202302_clyhj set f_rksl=f_rksl+1"); // something for the failing runs to change
@@ -235,13 +235,13 @@ TEST_P(RepostTest, AFailureAtAnyStatementLeavesEveryTableAsBefore)
     for (int n = 1; n <= statements; n += (n < 12 ? 1 : 13)) {
         const auto state = totals("202302");
         FailingStep fail(n);
-        const TServiceResult r = RebuildPeriodTotals("202302", rkAll);
+        const TServiceResult r = RebuildPeriodTotals(MainConnection(), "202302", rkAll);
         EXPECT_EQ(r.message, "更新数据失败！!") << n;
         EXPECT_EQ(totals("202302"), state) << "failure at statement " << n;
     }
     const auto state = totals("202302");
     FailingStep last(statements);
-    EXPECT_FALSE(RebuildPeriodTotals("202302", rkAll).ok());
+    EXPECT_FALSE(RebuildPeriodTotals(MainConnection(), "202302", rkAll).ok());
     EXPECT_EQ(totals("202302"), state) << "failure at the last statement";
 }
 
@@ -274,7 +274,7 @@ TEST_P(AdjustTest, DifferencesBecomeBillsOfAtMostNLinesPostedOnceHoweverOftenThe
 {
     WriteNextBillNumber(bnProfitLoss, "00000007");
     bookRows(45);
-    TAdjustResult r = RunStockTakeAdjustment(request(asProfitLossBills));
+    TAdjustResult r = RunStockTakeAdjustment(MainConnection(), request(asProfitLossBills));
     ASSERT_EQ(r.status, TAdjustResult::Done) << r.message.toStdString();
     EXPECT_EQ(billSizes(),
               (QStringList{"00000008|20|1|20|由盘点损溢表转|9", "00000009|20|1|20|由盘点损溢表转|9", "00000010|5|1|5|由盘点损溢表转|9"}));
@@ -289,16 +289,16 @@ TEST_P(AdjustTest, DifferencesBecomeBillsOfAtMostNLinesPostedOnceHoweverOftenThe
     // bill typed in the entry window holds is passed over.
     main().run("insert into tb202301_clsy(f_syrq,f_clbm,f_djh,f_dnxh,f_sylx,f_ckbm,f_cwbm,f_sl,f_bzsl,f_je,f_scbz) "
                "values('20230105','004','00000012',1,0,'02','',0,0,0,'0')");
-    r = RunStockTakeAdjustment(request(asProfitLossBills));
+    r = RunStockTakeAdjustment(MainConnection(), request(asProfitLossBills));
     ASSERT_EQ(r.status, TAdjustResult::Done);
     EXPECT_EQ(r.bills, (QStringList{"00000011", "00000013", "00000014"}));
     EXPECT_EQ(count("select count(*) from tb202301_clsy where f_scbz='0' and f_sylx=9"), 45);
     expectNear(posted, totals("202301"), "second run");
     // Re-posting after the adjustment changes nothing.
-    ASSERT_TRUE(RebuildPeriodTotals("202301", rkAll).ok());
+    ASSERT_TRUE(RebuildPeriodTotals(MainConnection(), "202301", rkAll).ok());
     expectNear(posted, totals("202301"), "re-posting");
     // The opening scheme never adds what the bills posted.
-    r = RunStockTakeAdjustment(request(asOpeningStock));
+    r = RunStockTakeAdjustment(MainConnection(), request(asOpeningStock));
     EXPECT_EQ(r.status, TAdjustResult::NothingToPost);
     EXPECT_EQ(r.message, "盘点损溢表内无符合调整条件的记录");
     EXPECT_EQ(pair("tb202301_clyhj", "f_qcsl"), 0.0);
@@ -309,14 +309,14 @@ TEST_P(AdjustTest, TheOpeningSchemePostsOnceAndTheBillSchemeLeavesItsRowsPosted)
     bookRows(3);
     main().run("insert into tb202301_clpd(f_lrrq,f_pdrq,f_clbm,f_pc,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_dj,f_je,f_jzbz,f_scbz) "
                "values('20230120','20230120','002','','00000001',1,'01','Q',4,2.5,10,0,'0')");
-    TAdjustResult r = RunStockTakeAdjustment(request(asOpeningStock));
+    TAdjustResult r = RunStockTakeAdjustment(MainConnection(), request(asOpeningStock));
     ASSERT_EQ(r.status, TAdjustResult::Done) << r.message.toStdString();
     EXPECT_EQ(pair("tb202301_clyhj", "f_qcsl"), 1.0) << "-3 + 4";
     EXPECT_EQ(pair("tb202301_clypc", "f_qcje"), 4.0) << "-6 + 10";
     EXPECT_EQ(count("select count(*) from tb202301_clsy"), 0);
     EXPECT_EQ(count("select count(*) from tb202301_pdsy where f_jzbz=1 and f_jzfa=1"), 4);
-    EXPECT_EQ(RunStockTakeAdjustment(request(asOpeningStock)).status, TAdjustResult::NothingToPost);
-    EXPECT_EQ(RunStockTakeAdjustment(request(asProfitLossBills)).status, TAdjustResult::NothingToPost);
+    EXPECT_EQ(RunStockTakeAdjustment(MainConnection(), request(asOpeningStock)).status, TAdjustResult::NothingToPost);
+    EXPECT_EQ(RunStockTakeAdjustment(MainConnection(), request(asProfitLossBills)).status, TAdjustResult::NothingToPost);
     EXPECT_EQ(pair("tb202301_clyhj", "f_qcsl"), 1.0);
     EXPECT_EQ(count("select count(*) from tb202301_pdsy where f_jzbz=1 and f_jzfa=1"), 4) << "a re-check keeps them posted";
 }
@@ -337,14 +337,14 @@ TEST_P(AdjustTest, RepostingKeepsTheDifferencesPostedToTheOpening)
         poster.Flush();
         tx.commit();
     }
-    ASSERT_EQ(RunStockTakeAdjustment(request(asOpeningStock)).status, TAdjustResult::Done);
+    ASSERT_EQ(RunStockTakeAdjustment(MainConnection(), request(asOpeningStock)).status, TAdjustResult::Done);
     // Rows of the bill scheme in another store room stay out of the opening.
     main().run(
         "insert into tb202301_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje,f_zmdj) values('20230120','02','A','002','',4,8,2)");
-    ASSERT_EQ(RunStockTakeAdjustment({asProfitLossBills, 20, "20230120", "02", ""}).status, TAdjustResult::Done);
+    ASSERT_EQ(RunStockTakeAdjustment(MainConnection(), {asProfitLossBills, 20, "20230120", "02", ""}).status, TAdjustResult::Done);
     EXPECT_EQ(pair("tb202301_clyhj", "f_qcsl"), 2.0) << "5 of opening stock, three losses of 1";
     const auto adjusted = totals("202301");
-    ASSERT_TRUE(RebuildPeriodTotals("202301", rkAll).ok());
+    ASSERT_TRUE(RebuildPeriodTotals(MainConnection(), "202301", rkAll).ok());
     expectNear(adjusted, totals("202301"), "re-posting the period of the count");
 
     // In the next period the difference is part of the previous closing, and a transfer of
@@ -352,9 +352,9 @@ TEST_P(AdjustTest, RepostingKeepsTheDifferencesPostedToTheOpening)
     openSecondPeriod();
     main().run(
         "insert into tb202302_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje,f_zmdj) values('20230220','01','P09','001','',2,3,1.5)");
-    ASSERT_EQ(RunStockTakeAdjustment({asOpeningStock, 20, "20230220", "01", ""}).status, TAdjustResult::Done);
+    ASSERT_EQ(RunStockTakeAdjustment(MainConnection(), {asOpeningStock, 20, "20230220", "01", ""}).status, TAdjustResult::Done);
     const auto second = totals("202302");
-    ASSERT_TRUE(RebuildPeriodTotals("202302", rkAll).ok());
+    ASSERT_TRUE(RebuildPeriodTotals(MainConnection(), "202302", rkAll).ok());
     expectNear(second, totals("202302"), "re-posting the next period");
     EXPECT_EQ(value("select f_qcsl from tb202302_clyhj where f_cwbm='P09'").toDouble(), -2.0);
 }
@@ -363,11 +363,11 @@ TEST_P(AdjustTest, APrefixLimitsTheRemovalOfEarlierLinesAndOneLineBillsWork)
 {
     bookRows(2, "001");
     bookRows(1, "002"); // same positions, another material
-    ASSERT_EQ(RunStockTakeAdjustment(request(asProfitLossBills, 1)).status, TAdjustResult::Done);
+    ASSERT_EQ(RunStockTakeAdjustment(MainConnection(), request(asProfitLossBills, 1)).status, TAdjustResult::Done);
     EXPECT_EQ(billSizes().size(), 3) << "N = 1: one line a bill";
     const QStringList of002 = rows("tb202301_clsy", "f_djh,f_clbm", "f_clbm='002'");
     main().run("update tb202301_pdxz set f_zmsl=3 where f_clbm='001'");
-    ASSERT_EQ(RunStockTakeAdjustment(request(asProfitLossBills, 20, "001")).status, TAdjustResult::Done);
+    ASSERT_EQ(RunStockTakeAdjustment(MainConnection(), request(asProfitLossBills, 20, "001")).status, TAdjustResult::Done);
     EXPECT_EQ(rows("tb202301_clsy", "f_djh,f_clbm", "f_clbm='002'"), of002) << "lines outside the prefix stay";
     EXPECT_EQ(value("select sum(f_sl) from tb202301_clsy where f_clbm='001' and f_scbz='0'").toDouble(), -6.0);
     EXPECT_EQ(pair("tb202301_clyhj", "f_shsl"), 7.0);
@@ -377,12 +377,12 @@ TEST_P(AdjustTest, NothingDifferingWritesNoBillYetTakesANumberAndLinesPerBillAre
 {
     main().run("insert into tb202301_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje) values('20230120','01','A','001','',0,5)");
     WriteNextBillNumber(bnProfitLoss, "00000007");
-    const TAdjustResult r = RunStockTakeAdjustment(request(asProfitLossBills));
+    const TAdjustResult r = RunStockTakeAdjustment(MainConnection(), request(asProfitLossBills));
     EXPECT_EQ(r.status, TAdjustResult::Done);
     EXPECT_EQ(r.postedRows, 0);
     EXPECT_EQ(count("select count(*) from tb202301_clsy"), 0);
     EXPECT_EQ(ReadNextBillNumber(bnProfitLoss), "00000008") << "the counter moves on by one";
-    EXPECT_EQ(RunStockTakeAdjustment({asProfitLossBills, 20, "20230120", "02", ""}).status, TAdjustResult::NothingToPost);
+    EXPECT_EQ(RunStockTakeAdjustment(MainConnection(), {asProfitLossBills, 20, "20230120", "02", ""}).status, TAdjustResult::NothingToPost);
     int n = 0;
     EXPECT_EQ(CheckLinesPerBillText("", &n), "请输入单据行数");
     EXPECT_EQ(CheckLinesPerBillText("2x", &n), "请在单据行数项输入整数");
@@ -394,7 +394,7 @@ TEST_P(AdjustTest, NothingDifferingWritesNoBillYetTakesANumberAndLinesPerBillAre
 TEST_P(AdjustTest, AFailedAdjustmentChangesNothingAndSaysSo)
 {
     bookRows(3);
-    ASSERT_EQ(RunStockTakeAdjustment(request(asProfitLossBills)).status, TAdjustResult::Done);
+    ASSERT_EQ(RunStockTakeAdjustment(MainConnection(), request(asProfitLossBills)).status, TAdjustResult::Done);
     main().run("update tb202301_pdxz set f_zmsl=2");
     const auto before = totals("202301");
     const QStringList lines = rows("tb202301_clsy", "*"), diffs = rows("tb202301_pdsy", "*");
@@ -402,7 +402,7 @@ TEST_P(AdjustTest, AFailedAdjustmentChangesNothingAndSaysSo)
     int n = 1;
     for (;; ++n) {
         FailingStep fail(n);
-        const TAdjustResult r = RunStockTakeAdjustment(request(asProfitLossBills));
+        const TAdjustResult r = RunStockTakeAdjustment(MainConnection(), request(asProfitLossBills));
         if (r.status == TAdjustResult::Done)
             break;
         EXPECT_EQ(r.status, TAdjustResult::Failed);

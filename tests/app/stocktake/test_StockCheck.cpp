@@ -32,20 +32,20 @@ protected:
         *in1.Add() = inLine("R1", "20230105", "0101", "", "002", "P1", 8, 40);
         *in1.Add() = inLine("R1", "20230105", "1012", "", "003", "", 3, 33);
         *in1.Add() = inLine("R1", "20230105", "02", "B", "004", "", 7, 14);
-        ASSERT_TRUE(SaveInStoreBill(in1, false, {}, false).ok());
+        ASSERT_TRUE(SaveInStoreBill(MainConnection(), in1, false, {}, false).ok());
         *in2.Add() = inLine("R2", "20230110", "01", "A", "001", "P1", 4, 44);
-        ASSERT_TRUE(SaveInStoreBill(in2, false, {}, false).ok());
+        ASSERT_TRUE(SaveInStoreBill(MainConnection(), in2, false, {}, false).ok());
         ToutStoreRecords out;
         *out.Add() = outLine("C1", "20230108", "01", "A", "001", "P1", 3, 30);
         *out.Add() = outLine("C1", "20230108", "02", "B", "004", "", 5, 20); // costs more than it came in for: a negative amount
-        ASSERT_TRUE(SaveOutStoreBill(out, {}).ok());
+        ASSERT_TRUE(SaveOutStoreBill(MainConnection(), out, {}).ok());
         TsyStoreRecords pl;
         *pl.Add() = plLine("S1", "20230107", "01", "A", "001", "P2", -1, -12);
         *pl.Add() = plLine("S1", "20230107", "0101", "", "002", "P1", 2, 10);
-        ASSERT_TRUE(SaveProfitLossBill(pl, {}).ok());
+        ASSERT_TRUE(SaveProfitLossBill(MainConnection(), pl, {}).ok());
         TmoveStoreRecords mv;
         *mv.Add() = moveLine("Y1", "20230109", "01", "A", "0101", "", "001", "P1", 2, 20);
-        ASSERT_TRUE(SaveMoveBill(mv, {}).ok());
+        ASSERT_TRUE(SaveMoveBill(MainConnection(), mv, {}).ok());
         main().run("update tb202301_clda set f_zhjj=3.5 where f_clbm='004'");
     }
 
@@ -121,13 +121,13 @@ TEST_P(SnapshotTest, BookFiguresAreTheRecountUpToTheDateWithAndWithoutBatches)
     for (bool batch : {false, true}) {
         g_bBatch = batch;
         for (const char *date : {"20230105", "20230108", "20230131"}) {
-            ASSERT_TRUE(TakeBookSnapshot(request(date)).ok());
+            ASSERT_TRUE(TakeBookSnapshot(MainConnection(), request(date)).ok());
             expectSnapshotIsRecount(date, batch, all);
         }
         main().run("delete from tb202301_pdxz");
     }
     g_bBatch = false;
-    ASSERT_TRUE(TakeBookSnapshot(request("20230108")).ok());
+    ASSERT_TRUE(TakeBookSnapshot(MainConnection(), request("20230108")).ok());
     EXPECT_EQ(text("select f_zmdj from tb202301_pdxz where f_clbm='004'"), "3.5")
         << "without batches a negative average gives way to the last purchase price";
 }
@@ -160,9 +160,9 @@ TEST_P(SnapshotFilters, FiltersAsPrefixListAndRangeReplaceOnlyTheirRows)
     const SnapshotFilter &c = mvtest::currentRow(kSnapshotFilters);
     postBills();
     g_bBatch = c.batch;
-    ASSERT_TRUE(TakeBookSnapshot(request("20230131")).ok());
+    ASSERT_TRUE(TakeBookSnapshot(MainConnection(), request("20230131")).ok());
     main().run("update tb202301_pdxz set f_czy='OLD'");
-    ASSERT_TRUE(TakeBookSnapshot(request("20230131", c.stores, c.materials)).ok());
+    ASSERT_TRUE(TakeBookSnapshot(MainConnection(), request("20230131", c.stores, c.materials)).ok());
     const QStringList fresh = rows("tb202301_pdxz", "distinct f_ckbm", "f_czy='ADMIN'");
     EXPECT_EQ(fresh, c.replaced);
     EXPECT_EQ(count("select count(*) from tb202301_pdxz"), int(recount("20230131", c.batch).size()))
@@ -172,20 +172,20 @@ TEST_P(SnapshotFilters, FiltersAsPrefixListAndRangeReplaceOnlyTheirRows)
 TEST_P(SnapshotTest, AFailedInsertKeepsTheOldRows)
 {
     postBills();
-    ASSERT_TRUE(TakeBookSnapshot(request("20230131")).ok());
+    ASSERT_TRUE(TakeBookSnapshot(MainConnection(), request("20230131")).ok());
     const QStringList before = rows("tb202301_pdxz", "*");
     {
         FailingStep fail(2);
-        const TServiceResult r = TakeBookSnapshot(request("20230131", "01"));
+        const TServiceResult r = TakeBookSnapshot(MainConnection(), request("20230131", "01"));
         EXPECT_EQ(r.message, "数据插入异常!");
     }
     EXPECT_EQ(rows("tb202301_pdxz", "*"), before);
     {
         FailingStep fail(1);
-        EXPECT_EQ(TakeBookSnapshot(request("20230131")).message, "数据删除异常!");
+        EXPECT_EQ(TakeBookSnapshot(MainConnection(), request("20230131")).message, "数据删除异常!");
     }
     EXPECT_EQ(rows("tb202301_pdxz", "*"), before);
-    EXPECT_FALSE(TakeBookSnapshot(request("20221231")).ok()) << "no period holds the date";
+    EXPECT_FALSE(TakeBookSnapshot(MainConnection(), request("20221231")).ok()) << "no period holds the date";
 }
 
 TEST_P(SnapshotTest, CountDatesRunFromThePeriodStartToToday)
@@ -233,7 +233,7 @@ TEST_P(CheckTest, DifferencesFollowTheCaseTable)
     book("A", "002", "", 5, 30);
     book("B", "004", "", 2, 8);
     book("A", "001", "", 1, 1.5);
-    ASSERT_TRUE(RebuildDifferences(true, "20230110", "", "01").ok());
+    ASSERT_TRUE(RebuildDifferences(MainConnection(), true, "20230110", "", "01").ok());
     EXPECT_EQ(differences(),
               (QStringList{"01|A|001||1.0000|1.5000|4.0000|8.0000|2.0000|0|0", "01|A|002||5.0000|30.0000|4.0000|22.0000|7.0000|0|0",
                            "01|B|004||2.0000|8.0000|0.0000|0.0000|4.0000|0|0"}));
@@ -244,11 +244,11 @@ TEST_P(CheckTest, BatchesFoldWithoutBatchAccountingAndStayApartWithIt)
     count("00000001", 1, "A", "001", "P2", 2, 3);
     count("00000001", 2, "A", "001", "P1", 5, 4);
     book("A", "001", "P1", 6, 24);
-    ASSERT_TRUE(RebuildDifferences(true, "20230110", "", "01").ok());
+    ASSERT_TRUE(RebuildDifferences(MainConnection(), true, "20230110", "", "01").ok());
     EXPECT_EQ(differences(), QStringList{"01|A|001|P2|6.0000|24.0000|7.0000|26.0000|3.0000|0|0"})
         << "one row with the batch and price of the first count line";
     g_bBatch = true;
-    ASSERT_TRUE(RebuildDifferences(true, "20230110", "", "01").ok());
+    ASSERT_TRUE(RebuildDifferences(MainConnection(), true, "20230110", "", "01").ok());
     EXPECT_EQ(differences(),
               (QStringList{"01|A|001|P1|6.0000|24.0000|5.0000|20.0000|4.0000|0|0", "01|A|001|P2|0.0000|0.0000|2.0000|6.0000|3.0000|0|0"}));
 }
@@ -258,11 +258,11 @@ TEST_P(CheckTest, ARecheckKeepsPostedFlagsAndAPrefixLimitsTheRebuild)
     count("00000001", 1, "A", "001", "", 2, 3);
     count("00000001", 2, "A", "002", "", 1, 1);
     book("A", "001", "", 1, 3);
-    ASSERT_TRUE(RebuildDifferences(true, "20230110", "", "01").ok());
+    ASSERT_TRUE(RebuildDifferences(MainConnection(), true, "20230110", "", "01").ok());
     main().run("update tb202301_pdsy set f_jzbz=1,f_jzfa=1 where f_clbm='001'");
     count("00000002", 1, "A", "001", "", 1, 3);
     count("00000002", 2, "A", "002", "", 1, 1);
-    ASSERT_TRUE(RebuildDifferences(false, "20230110", "001", "01").ok());
+    ASSERT_TRUE(RebuildDifferences(MainConnection(), false, "20230110", "001", "01").ok());
     EXPECT_EQ(differences(),
               (QStringList{"01|A|001||1.0000|3.0000|3.0000|9.0000|3.0000|1|1", "01|A|002||0.0000|0.0000|1.0000|1.0000|1.0000|0|0"}))
         << "the posted row stays posted with its scheme; 002 lies outside the prefix and is untouched";
@@ -272,7 +272,7 @@ TEST_P(CheckTest, AFailureAtAnyStatementLeavesTheRowsAsTheyWere)
 {
     count("00000001", 1, "A", "001", "", 2, 3);
     book("A", "002", "", 1, 3);
-    ASSERT_TRUE(RebuildDifferences(true, "20230110", "", "01").ok());
+    ASSERT_TRUE(RebuildDifferences(MainConnection(), true, "20230110", "", "01").ok());
     main().run("update tb202301_pdsy set f_jzbz=1");
     count("00000002", 1, "A", "002", "", 4, 3);
     const QStringList before = differences();
@@ -280,7 +280,7 @@ TEST_P(CheckTest, AFailureAtAnyStatementLeavesTheRowsAsTheyWere)
     int n = 1;
     for (;; ++n) {
         FailingStep fail(n);
-        if (RebuildDifferences(true, "20230110", "", "01").ok())
+        if (RebuildDifferences(MainConnection(), true, "20230110", "", "01").ok())
             break;
         EXPECT_EQ(differences(), before) << "failure at statement " << n;
     }

@@ -88,69 +88,78 @@ struct TWriteCase {
 const TWriteCase kWrites[] = {
     {"opening_stock_save",
      [](WriteFailures &) {
-         const TServiceResult r = SaveOpeningStock(billtest::kPeriod, QStringLiteral("9"), {WriteFailures::openingLine()}, false);
+         const TServiceResult r = SaveOpeningStock(MainConnection(), billtest::kPeriod, QStringLiteral("9"), {WriteFailures::openingLine()},
+                                                   false);
          EXPECT_EQ(r.status, TServiceResult::Failed);
          return r.message;
      }},
     {"opening_stock_change",
      [](WriteFailures &t) {
          const TOpeningLoadedBill loaded{QStringLiteral("1"), t.openingStamp};
-         const TServiceResult r = SaveOpeningStock(billtest::kPeriod, QStringLiteral("1"), {WriteFailures::openingLine()}, false, &loaded);
+         const TServiceResult r = SaveOpeningStock(MainConnection(), billtest::kPeriod, QStringLiteral("1"), {WriteFailures::openingLine()},
+                                                   false, &loaded);
          EXPECT_EQ(r.status, TServiceResult::Failed);
          return r.message;
      }},
     {"opening_stock_delete",
      [](WriteFailures &t) {
-         return DeleteOpeningBill(billtest::kPeriod, {QStringLiteral("1"), t.openingStamp}, false).message;
+         return DeleteOpeningBill(MainConnection(), billtest::kPeriod, {QStringLiteral("1"), t.openingStamp}, false).message;
      }},
     {"opening_bill_save",
      [](WriteFailures &t) {
          const TOpeningLoadedBill loaded{QStringLiteral("1"), t.billStamp};
-         const TServiceResult r = SaveOpeningBill(TOpeningBillKind::Dues, billtest::kPeriod, WriteFailures::billHead(),
+         const TServiceResult r = SaveOpeningBill(MainConnection(), TOpeningBillKind::Dues, billtest::kPeriod, WriteFailures::billHead(),
                                                   WriteFailures::billLines(), &loaded);
          EXPECT_EQ(r.status, TServiceResult::Failed);
          return r.message;
      }},
     {"opening_bill_delete",
      [](WriteFailures &t) {
-         return DeleteOpeningBill(TOpeningBillKind::Dues, billtest::kPeriod, {QStringLiteral("1"), t.billStamp}).message;
+         return DeleteOpeningBill(MainConnection(), TOpeningBillKind::Dues, billtest::kPeriod, {QStringLiteral("1"), t.billStamp}).message;
      }},
     {"count_sheet_save",
      [](WriteFailures &t) {
-         const TServiceResult r = SaveSheet(t.sheet(QStringLiteral("00000001")), {true, QStringLiteral("00000001"), t.sheetStamp}, false);
+         const TServiceResult r = SaveSheet(MainConnection(), t.sheet(QStringLiteral("00000001")),
+                                            {true, QStringLiteral("00000001"), t.sheetStamp}, false);
          EXPECT_EQ(r.status, TServiceResult::Failed);
          return r.message;
      }},
     {"count_sheet_delete",
      [](WriteFailures &t) {
-         return DeleteSheet(billtest::kPeriod, QStringLiteral("00000001"), QStringLiteral("01"), t.sheetStamp).message;
+         return DeleteSheet(MainConnection(), billtest::kPeriod, QStringLiteral("00000001"), QStringLiteral("01"), t.sheetStamp).message;
      }},
     {"book_snapshot",
      [](WriteFailures &) {
-         return TakeBookSnapshot({QStringLiteral("20230110"), QString(), QString(), QStringLiteral("ADMIN"), false}).message;
+         return TakeBookSnapshot(MainConnection(), {QStringLiteral("20230110"), QString(), QString(), QStringLiteral("ADMIN"), false})
+             .message;
      }},
     {"stock_take_check",
-     [](WriteFailures &) { return RebuildDifferences(true, QStringLiteral("20230110"), QString(), QStringLiteral("01")).message; }},
+     [](WriteFailures &) {
+         return RebuildDifferences(MainConnection(), true, QStringLiteral("20230110"), QString(), QStringLiteral("01")).message;
+     }},
     {"automatic_adjustment",
      [](WriteFailures &) {
          const TAdjustResult r = RunStockTakeAdjustment(
-             {asProfitLossBills, 20, QStringLiteral("20230110"), QStringLiteral("01"), QString()});
+             MainConnection(), {asProfitLossBills, 20, QStringLiteral("20230110"), QStringLiteral("01"), QString()});
          EXPECT_EQ(r.status, TAdjustResult::Failed);
          return r.message;
      }},
-    {"re_posting", [](WriteFailures &) { return RebuildPeriodTotals(billtest::kPeriod, rkAll).message; }},
+    {"re_posting", [](WriteFailures &) { return RebuildPeriodTotals(MainConnection(), billtest::kPeriod, rkAll).message; }},
 };
 
 TEST_P(WriteFailures, EachWriteSaysWhyAndLeavesNothingBehind)
 {
     const TWriteCase &c = mvtest::currentRow(kWrites);
     // A record of each kind to change or delete, and a difference for the adjustment.
-    ASSERT_EQ(SaveOpeningStock(billtest::kPeriod, QStringLiteral("1"), {openingLine()}, false).status, TServiceResult::Done);
-    ASSERT_EQ(SaveOpeningBill(TOpeningBillKind::Dues, billtest::kPeriod, billHead(), billLines()).status, TServiceResult::Done);
-    ASSERT_TRUE(SaveSheet(sheet(QStringLiteral("00000001")), {}, false).ok());
-    ASSERT_TRUE(TakeBookSnapshot({QStringLiteral("20230110"), QString(), QString(), QStringLiteral("ADMIN"), false}).ok());
-    openingStamp = OpeningStockStamp(billtest::kPeriod, QStringLiteral("1"));
-    billStamp = OpeningBillStamp(TOpeningBillKind::Dues, billtest::kPeriod, QStringLiteral("1"));
+    ASSERT_EQ(SaveOpeningStock(MainConnection(), billtest::kPeriod, QStringLiteral("1"), {openingLine()}, false).status,
+              TServiceResult::Done);
+    ASSERT_EQ(SaveOpeningBill(MainConnection(), TOpeningBillKind::Dues, billtest::kPeriod, billHead(), billLines()).status,
+              TServiceResult::Done);
+    ASSERT_TRUE(SaveSheet(MainConnection(), sheet(QStringLiteral("00000001")), {}, false).ok());
+    ASSERT_TRUE(
+        TakeBookSnapshot(MainConnection(), {QStringLiteral("20230110"), QString(), QString(), QStringLiteral("ADMIN"), false}).ok());
+    openingStamp = OpeningStockStamp(MainConnection(), billtest::kPeriod, QStringLiteral("1"));
+    billStamp = OpeningBillStamp(MainConnection(), TOpeningBillKind::Dues, billtest::kPeriod, QStringLiteral("1"));
     sheetStamp = mv::liveBillStamp(main(), QStringLiteral("tb202301_clpd"), QStringLiteral("00000001"));
     const QString before = everything();
 
@@ -199,7 +208,7 @@ protected:
                                  QString(), 5, 2);
         *lines.Add() = countLine(kNumber, QStringLiteral("20230110"), QStringLiteral("01"), QStringLiteral("B"), QStringLiteral("002"),
                                  QString(), 3, 4);
-        ASSERT_TRUE(SaveSheet(lines, {}, false).ok());
+        ASSERT_TRUE(SaveSheet(MainConnection(), lines, {}, false).ok());
     }
     void TearDown() override
     {
@@ -274,12 +283,12 @@ TEST_P(SheetChangedMeanwhile, TheSaveIsRefusedWritesNothingAndTheWindowKeepsItsS
         std::unique_ptr<mv::Connection> other = openSecond(QStringLiteral("other"));
         TConnectionScope scope(*other);
         if (c.deletes) {
-            ASSERT_TRUE(DeleteSheet(billtest::kPeriod, kNumber, QStringLiteral("01"), stamp()).ok());
+            ASSERT_TRUE(DeleteSheet(MainConnection(), billtest::kPeriod, kNumber, QStringLiteral("01"), stamp()).ok());
         } else {
             TInventoryRecords lines;
             *lines.Add() = countLine(kNumber, QStringLiteral("20230110"), QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("001"),
                                      QString(), 6, 2);
-            ASSERT_TRUE(SaveSheet(lines, {true, kNumber, stamp()}, false).ok());
+            ASSERT_TRUE(SaveSheet(MainConnection(), lines, {true, kNumber, stamp()}, false).ok());
         }
     }
     const QStringList other = stored();

@@ -53,9 +53,9 @@ TEST_P(StockTakeReadOnlyFolder, SaysTheFileCannotBeWrittenAndChangesNothing)
     TInStoreRecords in;
     *in.Add() = inLine("R1", "20230105", "01", "A", "001", "P1", 10, 100);
     *in.Add() = inLine("R1", "20230105", "01", "A", "002", "", 8, 40);
-    ASSERT_TRUE(SaveInStoreBill(in, false, {}, false).ok());
-    ASSERT_TRUE(SaveSheet(sheet("00000001"), {}, false).ok());
-    ASSERT_TRUE(TakeBookSnapshot(snapshot()).ok());
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
+    ASSERT_TRUE(SaveSheet(MainConnection(), sheet("00000001"), {}, false).ok());
+    ASSERT_TRUE(TakeBookSnapshot(MainConnection(), snapshot()).ok());
     const QByteArray stamp = mv::liveBillStamp(main(), QStringLiteral("tb202301_clpd"), QStringLiteral("00000001"));
     // Totals that are not the recount of the bills, so that the rebuild has rows to write.
     main().run("update tb202301_clyhj set f_rksl=f_rksl+1");
@@ -64,11 +64,11 @@ TEST_P(StockTakeReadOnlyFolder, SaysTheFileCannotBeWrittenAndChangesNothing)
     makeFolderReadOnly(main());
     TServiceResult result;
     switch (row.write) {
-    case TStockTakeWrite::SheetSave: result = SaveSheet(sheet("00000002"), {}, false); break;
-    case TStockTakeWrite::SheetDelete: result = DeleteSheet(kPeriod, "00000001", "01", stamp); break;
-    case TStockTakeWrite::Snapshot: result = TakeBookSnapshot(snapshot()); break;
-    case TStockTakeWrite::Check: result = RebuildDifferences(true, "20230110", "", "01"); break;
-    case TStockTakeWrite::TotalsRebuild: result = RebuildPeriodTotals(kPeriod, rkAll); break;
+    case TStockTakeWrite::SheetSave: result = SaveSheet(MainConnection(), sheet("00000002"), {}, false); break;
+    case TStockTakeWrite::SheetDelete: result = DeleteSheet(MainConnection(), kPeriod, "00000001", "01", stamp); break;
+    case TStockTakeWrite::Snapshot: result = TakeBookSnapshot(MainConnection(), snapshot()); break;
+    case TStockTakeWrite::Check: result = RebuildDifferences(MainConnection(), true, "20230110", "", "01"); break;
+    case TStockTakeWrite::TotalsRebuild: result = RebuildPeriodTotals(MainConnection(), kPeriod, rkAll); break;
     }
     EXPECT_EQ(result.status, TServiceResult::Failed);
     EXPECT_EQ(result.message, QStringLiteral("数据库文件不能写入，数据没有保存！"));

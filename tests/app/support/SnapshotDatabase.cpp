@@ -32,7 +32,7 @@ TSnapshotDatabase::TSnapshotDatabase(const QString &company, int clientWidth, in
     if (!ok())
         return;
     g_sDBName = QStringLiteral("QuarnCL");
-    LoadSysParams();
+    LoadSysParams(MainConnection());
     g_sCurPeriod = QStringLiteral("202301");
     g_sOperatorCode = QStringLiteral("ADMIN");
     g_sOperatorName = QStringLiteral("管理员");

@@ -21,7 +21,7 @@ int main(int argc, char **argv)
         return 1;
     mv::Connection &c = db.conn();
     SetSysParam(QStringLiteral("CLJB"), QStringLiteral("333"), c);
-    LoadSysParams();
+    LoadSysParams(MainConnection());
     const QList<QStringList> rows = {{"001", "华东钢铁集团", "1", "0"},
                                      {"001001", "上海宝山钢材经销部", "2", "1"},
                                      {"001002", "杭州\"新'星\"贸易有限公司", "2", "1"},

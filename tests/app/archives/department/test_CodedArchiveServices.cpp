@@ -97,9 +97,9 @@ TEST_P(CodedArchiveServices, PayablesThatRoundToZeroDoNotCount)
         int dept = 0;
         for (const auto &[column, amount] : c.amounts)
             payable(QStringLiteral("D%1").arg(++dept), code, column, amount);
-        EXPECT_EQ(SupplierService::HasPayables(kPeriod, code), c.business) << c.what;
-        EXPECT_EQ(SupplierService::AddChildRefusal(kPeriod, code).isEmpty(), !c.business) << c.what;
-        const TServiceResult r = SupplierService::Delete(kPeriod, code);
+        EXPECT_EQ(SupplierService::HasPayables(MainConnection(), kPeriod, code), c.business) << c.what;
+        EXPECT_EQ(SupplierService::AddChildRefusal(MainConnection(), kPeriod, code).isEmpty(), !c.business) << c.what;
+        const TServiceResult r = SupplierService::Delete(MainConnection(), kPeriod, code);
         EXPECT_EQ(r.ok(), !c.business) << c.what;
         if (c.business) {
             EXPECT_EQ(r.message, QStringLiteral("此供应商已有业务发生，不能删除供应商！"));
@@ -109,8 +109,8 @@ TEST_P(CodedArchiveServices, PayablesThatRoundToZeroDoNotCount)
     supplier(QStringLiteral("01"), QStringLiteral("总"), 1, 0);
     supplier(QStringLiteral("0101"), QStringLiteral("分"), 2, 1);
     payable(QStringLiteral("D1"), QStringLiteral("01"), QStringLiteral("f_rkje"), 5);
-    EXPECT_EQ(SupplierService::AddChildRefusal(kPeriod, QStringLiteral("01")), QString());
-    EXPECT_EQ(SupplierService::Delete(kPeriod, QStringLiteral("01")).message,
+    EXPECT_EQ(SupplierService::AddChildRefusal(MainConnection(), kPeriod, QStringLiteral("01")), QString());
+    EXPECT_EQ(SupplierService::Delete(MainConnection(), kPeriod, QStringLiteral("01")).message,
               QStringLiteral("此商品供应商存在分类供应商！\r\n此供应商无法删除！"));
 }
 
@@ -123,7 +123,7 @@ TEST_P(CodedArchiveServices, SavesKeepQuotesAndLevelsAndTheParentsLeafFlag)
     info.f_dz = QStringLiteral("路'1号");
     info.f_snw = QStringLiteral("1");
     info.f_gyslx = QStringLiteral("-1");
-    TServiceResult r = SupplierService::Save(kPeriod, info);
+    TServiceResult r = SupplierService::Save(MainConnection(), kPeriod, info);
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     EXPECT_EQ(r.saved, 1);
     EXPECT_EQ(row(QStringLiteral("tb202301_gysda"), QStringLiteral("f_gysmc||'|'||f_dz||'|'||f_jb||'/'||f_mj"), QStringLiteral("f_gysbm"),
@@ -138,7 +138,7 @@ TEST_P(CodedArchiveServices, SavesKeepQuotesAndLevelsAndTheParentsLeafFlag)
     } refused[] = {{"011", "输入的供应商编码不符合编码级别定义！"}, {"020101", "输入供应商编码的上级编码不存在！\r\n无法保存！"}};
     for (const auto &c : refused) {
         info.f_gysbm = QString::fromLatin1(c.code);
-        r = SupplierService::Save(kPeriod, info);
+        r = SupplierService::Save(MainConnection(), kPeriod, info);
         EXPECT_EQ(r.status, TServiceResult::Refused) << c.code;
         EXPECT_EQ(r.message, QString::fromUtf8(c.message));
     }
@@ -151,7 +151,7 @@ TEST_P(CodedArchiveServices, SavesKeepQuotesAndLevelsAndTheParentsLeafFlag)
     item.f_xmbm = QStringLiteral("0101");
     item.f_xmmc = QStringLiteral("一期'改");
     item.f_bz = QStringLiteral("备注,\"引号\"");
-    r = ItemCostService::Save(kPeriod, item);
+    r = ItemCostService::Save(MainConnection(), kPeriod, item);
     EXPECT_EQ(r.saved, 2);
     EXPECT_EQ(row(QStringLiteral("tb202301_xmcbda"), QStringLiteral("f_xmmc||'|'||f_bz||'|'||f_jb||'/'||f_mj"), QStringLiteral("f_xmbm"),
                   QStringLiteral("0101")),
@@ -170,16 +170,16 @@ TEST_P(CodedArchiveServices, AnItemCostOnAnyOutStoreLineOfThePeriodStays)
     // The line of a deleted bill still carries the item cost.
     main().run(QStringLiteral("insert into tb202301_clck(f_ckrq,f_bmbm,f_clbm,f_cklxbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_dj,f_xmbm,f_scbz) "
                               "values('20230105','01','M',1,'1',0,'01','',0,'0101','1')"));
-    TServiceResult r = ItemCostService::Delete(kPeriod, QStringLiteral("0101"));
+    TServiceResult r = ItemCostService::Delete(MainConnection(), kPeriod, QStringLiteral("0101"));
     EXPECT_EQ(r.message, QStringLiteral("项目成本编码：0101已经发生业务，不能删除！"));
-    EXPECT_EQ(ItemCostService::DeleteRefusal(kPeriod, QStringLiteral("01")),
+    EXPECT_EQ(ItemCostService::DeleteRefusal(MainConnection(), kPeriod, QStringLiteral("01")),
               QStringLiteral("此项目成本存在分类项目成本！\r\n此部门无法删除！"));
-    r = ItemCostService::Delete(kPeriod, QStringLiteral("0102"));
+    r = ItemCostService::Delete(MainConnection(), kPeriod, QStringLiteral("0102"));
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_xmcbda")), 2);
     // Levels and leaf flags come back from the codes.
     main().run(QStringLiteral("update tb202301_xmcbda set f_jb=9,f_mj=9"));
-    ASSERT_TRUE(ItemCostService::RebuildLevels(kPeriod));
+    ASSERT_TRUE(ItemCostService::RebuildLevels(MainConnection(), kPeriod));
     EXPECT_EQ(row(QStringLiteral("tb202301_xmcbda"), QStringLiteral("f_jb||'/'||f_mj"), QStringLiteral("f_xmbm"), QStringLiteral("01")),
               QStringLiteral("1/0"));
     EXPECT_EQ(row(QStringLiteral("tb202301_xmcbda"), QStringLiteral("f_jb||'/'||f_mj"), QStringLiteral("f_xmbm"), QStringLiteral("0101")),
@@ -194,7 +194,7 @@ TEST_P(CodedArchiveServices, ThePrintJoinsItsListsAndLeavesNoWorkTable)
     auto printed = [&](const QString &operatorCode, const QString &branch, QString *reason) {
         QStringList rows;
         const bool ok = SupplierService::PrintBranch(
-            kPeriod, operatorCode, branch,
+            MainConnection(), kPeriod, operatorCode, branch,
             [&](TDataSet &q) {
                 EXPECT_EQ(workTables(), 2);
                 for (q.first(); !q.eof(); q.next())
@@ -239,7 +239,7 @@ TEST_P(CodedArchiveServices, SupplierImportChecksAllThenWritesInOneTransaction)
     for (int i = 0; i < 25; ++i)
         bad << sheetRow(QStringLiteral("1%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("甲"));
     archivetest::writeWorkbook(file, bad);
-    TArchiveImportResult r = ImportArchiveFile(file, spec, imSkip);
+    TArchiveImportResult r = ImportArchiveFile(MainConnection(), file, spec, imSkip);
     ASSERT_EQ(r.status, TArchiveImportResult::Problems);
     QStringList lines = r.message.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     EXPECT_EQ(lines.size(), 23);
@@ -247,7 +247,7 @@ TEST_P(CodedArchiveServices, SupplierImportChecksAllThenWritesInOneTransaction)
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral("第2行供应商编码:100不符合编码级别定义")));
     // A level that is no whole number is a problem of its row, not a failed statement.
     archivetest::writeWorkbook(file, {titles, sheetRow(QStringLiteral("01"), QStringLiteral("甲"), QStringLiteral("一"))});
-    r = ImportArchiveFile(file, spec, imSkip);
+    r = ImportArchiveFile(MainConnection(), file, spec, imSkip);
     ASSERT_EQ(r.status, TArchiveImportResult::Problems);
     EXPECT_TRUE(r.message.contains(QStringLiteral("第2行级别“一”不是数字")));
 
@@ -255,12 +255,12 @@ TEST_P(CodedArchiveServices, SupplierImportChecksAllThenWritesInOneTransaction)
     supplier(QStringLiteral("01"), QStringLiteral("旧"), 1, 1);
     archivetest::writeWorkbook(
         file, {titles, sheetRow(QStringLiteral("01"), QStringLiteral("新'一")), sheetRow(QStringLiteral("0101"), QStringLiteral("子"), 2)});
-    r = ImportArchiveFile(file, spec, imSkip);
+    r = ImportArchiveFile(MainConnection(), file, spec, imSkip);
     EXPECT_EQ(r.status, TArchiveImportResult::Done);
     EXPECT_EQ(r.skipped, 1);
     EXPECT_EQ(row(QStringLiteral("tb202301_gysda"), QStringLiteral("f_gysmc"), QStringLiteral("f_gysbm"), QStringLiteral("01")),
               QStringLiteral("旧"));
-    r = ImportArchiveFile(file, spec, imCover);
+    r = ImportArchiveFile(MainConnection(), file, spec, imCover);
     EXPECT_EQ(r.replaced, 2);
     EXPECT_EQ(row(QStringLiteral("tb202301_gysda"), QStringLiteral("f_gysmc"), QStringLiteral("f_gysbm"), QStringLiteral("01")),
               QStringLiteral("新'一"));
@@ -271,7 +271,7 @@ TEST_P(CodedArchiveServices, SupplierImportChecksAllThenWritesInOneTransaction)
     archivetest::writeWorkbook(file, {titles, sheetRow(QStringLiteral("01"), QStringLiteral("再新")),
                                       sheetRow(QStringLiteral("02"), QStringLiteral("乙")),
                                       sheetRow(QStringLiteral("03"), QStringLiteral("丙"))});
-    r = ImportArchiveFile(file, spec, imCover);
+    r = ImportArchiveFile(MainConnection(), file, spec, imCover);
     ASSERT_EQ(r.status, TArchiveImportResult::Failed);
     EXPECT_EQ(r.badRow, 4);
     EXPECT_TRUE(r.message.startsWith(QStringLiteral("导入Excel第4行时出错"))) << r.message.toStdString();
@@ -284,23 +284,24 @@ TEST_P(CodedArchiveServices, KitsAreWrittenAllOrNothing)
 {
     addMaterial(QStringLiteral("01"), QStringLiteral("螺丝"), 1, 1);
     addMaterial(QStringLiteral("02"), QStringLiteral("螺母"), 1, 1);
-    ASSERT_TRUE(KitService::Create(kPeriod, QStringLiteral("1"), QStringLiteral("五金'套")).ok());
-    EXPECT_EQ(KitService::Create(kPeriod, QStringLiteral("1"), QStringLiteral("x")).message, QStringLiteral("套件编码1已存在，请检查！"));
-    EXPECT_EQ(KitService::Create(kPeriod, QStringLiteral("12a"), QStringLiteral("x")).status, TServiceResult::Refused);
-    ASSERT_TRUE(KitService::Rename(kPeriod, QStringLiteral("1"), QStringLiteral("五金\"套\"")).ok());
-    EXPECT_EQ(KitService::Kits(kPeriod).value(0).name, QStringLiteral("五金\"套\""));
+    ASSERT_TRUE(KitService::Create(MainConnection(), kPeriod, QStringLiteral("1"), QStringLiteral("五金'套")).ok());
+    EXPECT_EQ(KitService::Create(MainConnection(), kPeriod, QStringLiteral("1"), QStringLiteral("x")).message,
+              QStringLiteral("套件编码1已存在，请检查！"));
+    EXPECT_EQ(KitService::Create(MainConnection(), kPeriod, QStringLiteral("12a"), QStringLiteral("x")).status, TServiceResult::Refused);
+    ASSERT_TRUE(KitService::Rename(MainConnection(), kPeriod, QStringLiteral("1"), QStringLiteral("五金\"套\"")).ok());
+    EXPECT_EQ(KitService::Kits(MainConnection(), kPeriod).value(0).name, QStringLiteral("五金\"套\""));
 
     // Empty codes are no duplicates; a line without a quantity is left out.
     const QList<TKitLine> lines{{QStringLiteral("01"), {}, QStringLiteral("2")},
                                 {{}, {}, {}},
                                 {{}, {}, QStringLiteral("3")},
                                 {QStringLiteral("02"), {}, QString()}};
-    EXPECT_EQ(KitService::DuplicateCode(lines), QString());
-    ASSERT_TRUE(KitService::SaveContent(kPeriod, QStringLiteral("1"), lines).ok());
-    const QList<TKitLine> stored = KitService::Content(kPeriod, QStringLiteral("1"));
+    EXPECT_EQ(KitService::DuplicateCode(MainConnection(), lines), QString());
+    ASSERT_TRUE(KitService::SaveContent(MainConnection(), kPeriod, QStringLiteral("1"), lines).ok());
+    const QList<TKitLine> stored = KitService::Content(MainConnection(), kPeriod, QStringLiteral("1"));
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].name, QStringLiteral("螺丝"));
-    EXPECT_EQ(KitService::SaveContent(kPeriod, QStringLiteral("1"),
+    EXPECT_EQ(KitService::SaveContent(MainConnection(), kPeriod, QStringLiteral("1"),
                                       {{QStringLiteral("01"), {}, QStringLiteral("1")}, {QStringLiteral("01"), {}, QStringLiteral("2")}})
                   .message,
               QStringLiteral("存在重复的商品编码01，请检查！"));
@@ -310,12 +311,12 @@ TEST_P(CodedArchiveServices, KitsAreWrittenAllOrNothing)
 
     // A failure halfway keeps everything: the content's table is gone, so the kit stays too.
     main().run(QStringLiteral("drop table tb202301_TCnr"));
-    TServiceResult r = KitService::Delete(kPeriod, QStringLiteral("1"));
+    TServiceResult r = KitService::Delete(MainConnection(), kPeriod, QStringLiteral("1"));
     EXPECT_EQ(r.status, TServiceResult::Failed);
     // The driver's words about the missing table go to the log, not to the user.
     EXPECT_EQ(r.message, QStringLiteral("删除套件时出错，套件没有删除：数据库执行出错（详细原因已记入日志）！"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_TCda")), 1);
-    EXPECT_EQ(KitService::SaveContent(kPeriod, QStringLiteral("1"), lines).status, TServiceResult::Failed);
+    EXPECT_EQ(KitService::SaveContent(MainConnection(), kPeriod, QStringLiteral("1"), lines).status, TServiceResult::Failed);
 }
 
 MORVANE_DB_SUITE(CodedArchiveServices);
@@ -339,7 +340,7 @@ TEST_P(ArchiveImportFailures, SaysWhyAndImportsNothing)
     if (kind() == mv::DbKind::Jet)
         main().run(QStringLiteral("vacuum"));
     makeFailure(main(), r);
-    const TArchiveImportResult result = ImportArchiveFile(file, SupplierService::ImportSpec(kPeriod, {2, 4, 6}), imCover);
+    const TArchiveImportResult result = ImportArchiveFile(MainConnection(), file, SupplierService::ImportSpec(kPeriod, {2, 4, 6}), imCover);
     EXPECT_EQ(result.status, TArchiveImportResult::Failed);
     // A unit of work that lost its connection says that nothing was saved.
     const QString words = r.failure == mv::DbFailure::ConnectionLost ? LostConnectionNotSavedMessage() : mv::failureMessage(r.failure);
@@ -364,14 +365,15 @@ const mvtest::TFailureRow kKitFileFailures[] = {{"read_only", mv::DbFailure::Rea
 TEST_P(KitWriteFailures, SayWhatWasNotDoneAndWhy)
 {
     const mvtest::TFailureRow &r = failureRow();
-    ASSERT_TRUE(KitService::Create(kPeriod, QStringLiteral("1"), QStringLiteral("五金")).ok());
+    ASSERT_TRUE(KitService::Create(MainConnection(), kPeriod, QStringLiteral("1"), QStringLiteral("五金")).ok());
     makeFailure(main(), r);
     const QString why = mv::failureMessage(r.failure);
-    EXPECT_EQ(KitService::Create(kPeriod, QStringLiteral("2"), QStringLiteral("x")).message,
+    EXPECT_EQ(KitService::Create(MainConnection(), kPeriod, QStringLiteral("2"), QStringLiteral("x")).message,
               QStringLiteral("保存套件时出错，套件没有保存：") + why);
-    EXPECT_EQ(KitService::Rename(kPeriod, QStringLiteral("1"), QStringLiteral("y")).message,
+    EXPECT_EQ(KitService::Rename(MainConnection(), kPeriod, QStringLiteral("1"), QStringLiteral("y")).message,
               QStringLiteral("修改套件名称时出错，名称没有改变：") + why);
-    EXPECT_EQ(KitService::Delete(kPeriod, QStringLiteral("1")).message, QStringLiteral("删除套件时出错，套件没有删除：") + why);
+    EXPECT_EQ(KitService::Delete(MainConnection(), kPeriod, QStringLiteral("1")).message,
+              QStringLiteral("删除套件时出错，套件没有删除：") + why);
     undoFailure(main());
     std::unique_ptr<mv::Connection> other;
     if (kind() != mv::DbKind::Jet)
@@ -406,15 +408,16 @@ TEST_P(ArchiveWriteFailures, SayWhyInTheWordsOfTheFailure)
             *number = QStringLiteral("0");
         return m;
     };
-    ASSERT_TRUE(MaterialService::Save(kPeriod, material(QStringLiteral("01"), QStringLiteral("钢材")), {}).ok());
+    ASSERT_TRUE(MaterialService::Save(MainConnection(), kPeriod, material(QStringLiteral("01"), QStringLiteral("钢材")), {}).ok());
     {
         TStoreRoom store(&CreatePOSDM()->POSelect, kPeriod);
         store.f_ckbm = QStringLiteral("01");
         store.f_ckmc = QStringLiteral("一号库");
         ASSERT_EQ(store.SaveRecord(), 1);
     }
-    ASSERT_TRUE(
-        DepartmentBankService::SaveAccounts(kPeriod, QStringLiteral("01"), {{QStringLiteral("工行"), QStringLiteral("9"), {}, {}}}).ok());
+    ASSERT_TRUE(DepartmentBankService::SaveAccounts(MainConnection(), kPeriod, QStringLiteral("01"),
+                                                    {{QStringLiteral("工行"), QStringLiteral("9"), {}, {}}})
+                    .ok());
     auto state = [this] {
         QStringList all;
         for (const char *table : {"tb202301_gysda", "tb202301_clda", "tb202301_ckda", "tb202301_bmyhda"})
@@ -433,14 +436,16 @@ TEST_P(ArchiveWriteFailures, SayWhyInTheWordsOfTheFailure)
     supplierInfo.f_gysmc = QStringLiteral("分");
     supplierInfo.f_snw = QStringLiteral("0");
     supplierInfo.f_gyslx = QStringLiteral("0");
-    EXPECT_EQ(SupplierService::Save(kPeriod, supplierInfo).message, why);
-    EXPECT_EQ(SupplierService::Delete(kPeriod, QStringLiteral("01")).message, why);
-    EXPECT_EQ(MaterialService::Save(kPeriod, material(QStringLiteral("02"), QStringLiteral("木材")), {}).message, why);
-    EXPECT_EQ(MaterialService::Delete(kPeriod, QStringLiteral("01")).message, why);
-    EXPECT_EQ(StoreRoomService::Delete(kPeriod, QStringLiteral("01")).message, why);
-    EXPECT_EQ(DepartmentBankService::DeleteAccount(kPeriod, QStringLiteral("01"), QStringLiteral("工行"), QStringLiteral("9")).message,
-              why);
-    EXPECT_EQ(OperatorAdmin::SaveRights(QStringLiteral("ADMIN"), {QStringLiteral("数据备份")}).message, why);
+    EXPECT_EQ(SupplierService::Save(MainConnection(), kPeriod, supplierInfo).message, why);
+    EXPECT_EQ(SupplierService::Delete(MainConnection(), kPeriod, QStringLiteral("01")).message, why);
+    EXPECT_EQ(MaterialService::Save(MainConnection(), kPeriod, material(QStringLiteral("02"), QStringLiteral("木材")), {}).message, why);
+    EXPECT_EQ(MaterialService::Delete(MainConnection(), kPeriod, QStringLiteral("01")).message, why);
+    EXPECT_EQ(StoreRoomService::Delete(MainConnection(), kPeriod, QStringLiteral("01")).message, why);
+    EXPECT_EQ(
+        DepartmentBankService::DeleteAccount(MainConnection(), kPeriod, QStringLiteral("01"), QStringLiteral("工行"), QStringLiteral("9"))
+            .message,
+        why);
+    EXPECT_EQ(OperatorAdmin::SaveRights(MainConnection(), QStringLiteral("ADMIN"), {QStringLiteral("数据备份")}).message, why);
     undoFailure(main());
     EXPECT_EQ(state(), before);
 }
@@ -462,18 +467,18 @@ TEST_P(MaterialSaveRules, TheBusinessCheckRunsInsideTheSave)
     m.f_clmc = QStringLiteral("钢材");
     for (QString *number : {&m.f_clsl, &m.f_dwbl2, &m.f_dwbl3, &m.f_zhjj, &m.f_jhcb, &m.f_zgkc, &m.f_zdkc, &m.f_cllb, &m.f_bzq})
         *number = QStringLiteral("0");
-    ASSERT_TRUE(MaterialService::Save(kPeriod, m, {}).ok());
+    ASSERT_TRUE(MaterialService::Save(MainConnection(), kPeriod, m, {}).ok());
     // The parent has stock movements: a code under it is refused.
     main().run(QStringLiteral("insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm,f_rksl,f_rkje) values('01','','01',1,10)"));
     m.f_clbm = QStringLiteral("0101");
     m.f_clmc = QStringLiteral("圆钢");
-    EXPECT_EQ(MaterialService::Save(kPeriod, m, {}).message, QStringLiteral("此材料已有业务发生，不能增加次级材料！"));
+    EXPECT_EQ(MaterialService::Save(MainConnection(), kPeriod, m, {}).message, QStringLiteral("此材料已有业务发生，不能增加次级材料！"));
 
     std::unique_ptr<mv::Connection> other = openSecond(QStringLiteral("holder"));
     mv::Transaction held(*other);
     other->run(QStringLiteral("update tb202301_clda set f_clmc=f_clmc"));
     main().setWriteWait(std::chrono::milliseconds(100));
-    const TServiceResult r = MaterialService::Save(kPeriod, m, {});
+    const TServiceResult r = MaterialService::Save(MainConnection(), kPeriod, m, {});
     EXPECT_EQ(r.status, TServiceResult::Failed);
     EXPECT_EQ(r.message, mv::failureMessage(mv::DbFailure::Busy)) << r.message.toStdString();
 }

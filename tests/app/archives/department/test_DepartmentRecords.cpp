@@ -190,14 +190,14 @@ TEST_P(TreeRecords, DepartmentServiceDecidesByQueriesAndWritesTheParentFlagWithT
             QStringLiteral("create function refuse_update() returns trigger language plpgsql as 'begin raise exception ''refused''; end'"));
         main().run(QStringLiteral("create trigger refuse before update on tb202301_bmda for each row execute function refuse_update()"));
     }
-    TServiceResult r = DepartmentService::Save(kPeriod, {QStringLiteral("0101"), QStringLiteral("子"), QString()});
+    TServiceResult r = DepartmentService::Save(MainConnection(), kPeriod, {QStringLiteral("0101"), QStringLiteral("子"), QString()});
     EXPECT_EQ(r.status, TServiceResult::Failed);
     EXPECT_EQ(r.message, QStringLiteral("保存部门信息的过程中，出现异常错误。"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_bmda")), 1);
     EXPECT_FALSE(main().inTransaction());
     main().run(QStringLiteral("drop trigger refuse") + (kind() == mv::DbKind::Jet ? QString() : QStringLiteral(" on tb202301_bmda")));
 
-    r = DepartmentService::Save(kPeriod, {QStringLiteral("0101"), QStringLiteral("子"), QString()});
+    r = DepartmentService::Save(MainConnection(), kPeriod, {QStringLiteral("0101"), QStringLiteral("子"), QString()});
     EXPECT_EQ(r.saved, 1);
     EXPECT_EQ(text(flagOf01), QStringLiteral("0"));
     const struct {
@@ -205,17 +205,18 @@ TEST_P(TreeRecords, DepartmentServiceDecidesByQueriesAndWritesTheParentFlagWithT
         const char *refusal;
     } refused[] = {{"030101", "输入部门编码的上级编码不存在！\r\n无法保存！"}, {"0", "输入的部门编码不符合编码级别定义！"}};
     for (const auto &c : refused) {
-        r = DepartmentService::Save(kPeriod, {QString::fromLatin1(c.code), QStringLiteral("新"), QString()});
+        r = DepartmentService::Save(MainConnection(), kPeriod, {QString::fromLatin1(c.code), QStringLiteral("新"), QString()});
         EXPECT_EQ(r.status, TServiceResult::Refused) << c.code;
         EXPECT_EQ(r.message, QString::fromUtf8(c.refusal)) << c.code;
     }
 
-    EXPECT_EQ(DepartmentService::DeleteRefusal(kPeriod, QStringLiteral("01")), QStringLiteral("此部门存在分类部门！\r\n此部门无法删除！"));
-    EXPECT_EQ(DepartmentService::Delete(kPeriod, QStringLiteral("01")).status, TServiceResult::Refused);
-    EXPECT_TRUE(DepartmentService::Delete(kPeriod, QStringLiteral("0101")).ok());
+    EXPECT_EQ(DepartmentService::DeleteRefusal(MainConnection(), kPeriod, QStringLiteral("01")),
+              QStringLiteral("此部门存在分类部门！\r\n此部门无法删除！"));
+    EXPECT_EQ(DepartmentService::Delete(MainConnection(), kPeriod, QStringLiteral("01")).status, TServiceResult::Refused);
+    EXPECT_TRUE(DepartmentService::Delete(MainConnection(), kPeriod, QStringLiteral("0101")).ok());
     // Its last child gone, the parent is a leaf again.
     EXPECT_EQ(text(flagOf01), QStringLiteral("1"));
-    EXPECT_TRUE(DepartmentService::DeleteRefusal(kPeriod, QStringLiteral("01")).isEmpty());
+    EXPECT_TRUE(DepartmentService::DeleteRefusal(MainConnection(), kPeriod, QStringLiteral("01")).isEmpty());
 }
 
 TEST_P(TreeRecords, BankAccountsAreWrittenBackAsOneListAndRemovedOneByOne)
@@ -224,18 +225,20 @@ TEST_P(TreeRecords, BankAccountsAreWrittenBackAsOneListAndRemovedOneByOne)
     const QList<TBankAccount> typed = {{QStringLiteral("工行"), QStringLiteral("9"), QStringLiteral("1"), QStringLiteral("北京")},
                                        {QStringLiteral("农行"), QString(), QString(), QString()}, // no account: not stored
                                        {QStringLiteral("工行"), QStringLiteral("1"), QString(), QString()}};
-    ASSERT_TRUE(SaveAccounts(kPeriod, QStringLiteral("01"), typed).ok());
-    ASSERT_TRUE(SaveAccounts(kPeriod, QStringLiteral("02"), {{QStringLiteral("建行"), QStringLiteral("5"), QString(), QString()}}).ok());
-    QList<TBankAccount> stored = Accounts(kPeriod, QStringLiteral("01"));
+    ASSERT_TRUE(SaveAccounts(MainConnection(), kPeriod, QStringLiteral("01"), typed).ok());
+    ASSERT_TRUE(
+        SaveAccounts(MainConnection(), kPeriod, QStringLiteral("02"), {{QStringLiteral("建行"), QStringLiteral("5"), QString(), QString()}})
+            .ok());
+    QList<TBankAccount> stored = Accounts(MainConnection(), kPeriod, QStringLiteral("01"));
     ASSERT_EQ(stored.size(), 2);
     EXPECT_EQ(stored[0].account, QStringLiteral("1"));
     EXPECT_EQ(stored[1].address, QStringLiteral("北京"));
     // The same bank and number twice is a duplicate; the entry itself is not.
     EXPECT_TRUE(IsDuplicate(stored, 1, QStringLiteral("工行"), QStringLiteral("1")));
     EXPECT_FALSE(IsDuplicate(stored, 0, QStringLiteral("工行"), QStringLiteral("1")));
-    ASSERT_TRUE(DeleteAccount(kPeriod, QStringLiteral("01"), QStringLiteral("工行"), QStringLiteral("9")).ok());
-    EXPECT_EQ(Accounts(kPeriod, QStringLiteral("01")).size(), 1);
-    EXPECT_EQ(Accounts(kPeriod, QStringLiteral("02")).size(), 1);
+    ASSERT_TRUE(DeleteAccount(MainConnection(), kPeriod, QStringLiteral("01"), QStringLiteral("工行"), QStringLiteral("9")).ok());
+    EXPECT_EQ(Accounts(MainConnection(), kPeriod, QStringLiteral("01")).size(), 1);
+    EXPECT_EQ(Accounts(MainConnection(), kPeriod, QStringLiteral("02")).size(), 1);
 }
 
 MORVANE_DB_SUITE(TreeRecords);

@@ -35,8 +35,8 @@ int main(int argc, char **argv)
     g_sCompanyName = QStringLiteral("测试单位");
     g_sStartDate = QStringLiteral("20230101");
     CreateDatabaseObjects(DM->g_conn);
-    SetSysParam(QStringLiteral("PCHS"), batch ? QStringLiteral("1") : QStringLiteral("0"));
-    LoadSysParams();
+    SetSysParam(QStringLiteral("PCHS"), batch ? QStringLiteral("1") : QStringLiteral("0"), MainConnection());
+    LoadSysParams(MainConnection());
     g_sCurPeriod = QStringLiteral("202301");
     g_bUsePosition = batch;
     g_sOperatorCode = QStringLiteral("ADMIN");

@@ -19,8 +19,8 @@ protected:
                          const char *loaded = nullptr)
     {
         const QString from = QString::fromLatin1(loaded ? loaded : "");
-        const TOpeningLoadedBill bill{from, OpeningBillStamp(kind, kPeriod, from)};
-        return SaveOpeningBill(kind, kPeriod, h, lines, loaded ? &bill : nullptr);
+        const TOpeningLoadedBill bill{from, OpeningBillStamp(MainConnection(), kind, kPeriod, from)};
+        return SaveOpeningBill(MainConnection(), kind, kPeriod, h, lines, loaded ? &bill : nullptr);
     }
     TServiceResult::Status save(TOpeningBillKind kind, const TOpeningBillHead &h, const QList<TOpeningBillLine> &lines,
                                 const char *loaded = nullptr)
@@ -36,7 +36,7 @@ protected:
     // Deletes the bill as it is stored now.
     static TServiceResult remove(TOpeningBillKind kind, const QString &number)
     {
-        return DeleteOpeningBill(kind, kPeriod, {number, OpeningBillStamp(kind, kPeriod, number)});
+        return DeleteOpeningBill(MainConnection(), kind, kPeriod, {number, OpeningBillStamp(MainConnection(), kind, kPeriod, number)});
     }
 };
 
@@ -92,13 +92,13 @@ TEST_P(OpeningBalanceBills, PayablesAndListsAreTheirBaselinePlusTheLiveLinesAfte
          [&] { ASSERT_TRUE(remove(K::Valuation, QStringLiteral("1")).ok()); }},
         {"payables and in transit deleted",
          [&] {
-             calledUp = OpeningBillStamp(K::Dues, kPeriod, QStringLiteral("00000001"));
+             calledUp = OpeningBillStamp(MainConnection(), K::Dues, kPeriod, QStringLiteral("00000001"));
              ASSERT_TRUE(remove(K::Dues, QStringLiteral("00000001")).ok());
              ASSERT_TRUE(remove(K::InTransit, QStringLiteral("1")).ok());
          }},
         {"a bill deleted a second time (another desktop was first) is refused and takes nothing back",
          [&] {
-             const TServiceResult r = DeleteOpeningBill(K::Dues, kPeriod, {QStringLiteral("00000001"), calledUp});
+             const TServiceResult r = DeleteOpeningBill(MainConnection(), K::Dues, kPeriod, {QStringLiteral("00000001"), calledUp});
              ASSERT_EQ(r.status, TServiceResult::Refused);
              EXPECT_EQ(r.message, QStringLiteral("单据已被其他用户删除或修改，请重新调出单据！"));
          }},
@@ -134,7 +134,7 @@ TEST_P(OpeningBalanceByKind, ACalledUpBillSavedUnchangedChangesNothing)
     ASSERT_EQ(save(K::Valuation, head("7"), {goods(1, "2001", "002", "9", "1.53"), goods(2, "2002", "003", "1", "0.17")}),
               TServiceResult::Done);
     const QString before = snapshot();
-    const QList<TOpeningBillRow> rows = LoadOpeningBill(kind, kPeriod, QStringLiteral("7"));
+    const QList<TOpeningBillRow> rows = LoadOpeningBill(MainConnection(), kind, kPeriod, QStringLiteral("7"));
     ASSERT_FALSE(rows.isEmpty());
     QList<TOpeningBillLine> lines;
     for (const TOpeningBillRow &r : rows)
@@ -147,7 +147,7 @@ TEST_P(OpeningBalanceByKind, ACalledUpBillSavedUnchangedChangesNothing)
 TEST_P(OpeningBalanceBills, ListRowsAreAddedToOrStartedWithABlankBeforeTheRemark)
 {
     addOtherWriters();
-    ASSERT_EQ(SaveOpeningBill(TOpeningBillKind::InTransit, kPeriod, head("1", "001"),
+    ASSERT_EQ(SaveOpeningBill(MainConnection(), TOpeningBillKind::InTransit, kPeriod, head("1", "001"),
                               {goods(1, "1001", "002", "100", "17", "补"), goods(2, "1009", "003", "5", "0.85", "新's")})
                   .status,
               TServiceResult::Done);
@@ -159,7 +159,8 @@ TEST_P(OpeningBalanceBills, ListRowsAreAddedToOrStartedWithABlankBeforeTheRemark
     // The lines carry the grid's row numbers and the maker.
     EXPECT_EQ(text(QStringLiteral("select f_zdrbm||f_dnxh from tb202301_ztclcsh where f_jhfph='1009'")), QStringLiteral("ADMIN2"));
     // A missing payables row is made with the amount and zeros.
-    ASSERT_EQ(SaveOpeningBill(TOpeningBillKind::Dues, kPeriod, head("1", "002"), {dues(1, "003", "-50")}).status, TServiceResult::Done);
+    ASSERT_EQ(SaveOpeningBill(MainConnection(), TOpeningBillKind::Dues, kPeriod, head("1", "002"), {dues(1, "003", "-50")}).status,
+              TServiceResult::Done);
     EXPECT_EQ(text(QStringLiteral("select f_qcswje||'|'||f_qcjsje||'|'||f_rkje||'|'||f_fkje||'|'||f_jhfpje from tb202301_yfyhj "
                                   "where f_bmbm='002' and f_gysbm='003'"))
                   .replace(QStringLiteral(".0"), QString()),
@@ -185,16 +186,18 @@ TEST_P(OpeningBalanceBills, TheProposedNumberGoesOnPastNinetyNine)
     const QString table = QStringLiteral("tb202301_zgclcsh");
     const QString value = OpeningBillNumberValue(TOpeningBillKind::Valuation);
     // The first use creates the value and asks.
-    EXPECT_EQ(ProposeOpeningNumber(value, table, kind()), QString());
-    EXPECT_EQ(ProposeOpeningNumber(value, table, kind()), QString());
+    EXPECT_EQ(ProposeOpeningNumber(MainConnection(), value, table, kind()), QString());
+    EXPECT_EQ(ProposeOpeningNumber(MainConnection(), value, table, kind()), QString());
     for (const char *n : {"98", "99", "100", "9"})
-        ASSERT_EQ(
-            SaveOpeningBill(TOpeningBillKind::Valuation, kPeriod, head(QString::fromLatin1(n)), {goods(1, n, "001", "1", "0")}).status,
-            TServiceResult::Done);
-    EXPECT_EQ(HighestOpeningNumberOf(table), QStringLiteral("100"));
+        ASSERT_EQ(SaveOpeningBill(MainConnection(), TOpeningBillKind::Valuation, kPeriod, head(QString::fromLatin1(n)),
+                                  {goods(1, n, "001", "1", "0")})
+                      .status,
+                  TServiceResult::Done);
+    EXPECT_EQ(HighestOpeningNumberOf(MainConnection(), table), QStringLiteral("100"));
     StoreOpeningNumber(value, QStringLiteral("00000041"));
     // The file database counts the table, the server database this desktop's value.
-    EXPECT_EQ(ProposeOpeningNumber(value, table, kind()), kind() == mv::DbKind::Jet ? QStringLiteral("101") : QStringLiteral("00000042"));
+    EXPECT_EQ(ProposeOpeningNumber(MainConnection(), value, table, kind()),
+              kind() == mv::DbKind::Jet ? QStringLiteral("101") : QStringLiteral("00000042"));
     mv::Registry reg;
     ASSERT_TRUE(reg.openKey(QStringLiteral("BILLNUM"), false));
     EXPECT_EQ(reg.readString(QStringLiteral("VALUATIONGOODSINIT")), QStringLiteral("00000041"));

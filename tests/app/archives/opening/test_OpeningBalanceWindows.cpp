@@ -165,7 +165,8 @@ TEST_P(OpeningBalanceWindows, APayablesBillIsEnteredByKeyboardFromTheMenu)
     EXPECT_EQ(f->edtDjh->text(), QStringLiteral("002"));
     EXPECT_FALSE(f->HasLines());
     EXPECT_TRUE(f->edtBmmc->text().isEmpty());
-    EXPECT_EQ(ProposeOpeningNumber(QStringLiteral("DUESINIT"), QStringLiteral("tb202301_yfzkcsh"), kind()), QStringLiteral("002"));
+    EXPECT_EQ(ProposeOpeningNumber(MainConnection(), QStringLiteral("DUESINIT"), QStringLiteral("tb202301_yfzkcsh"), kind()),
+              QStringLiteral("002"));
 
     // A new bill under a used number is refused.
     f->edtDjh->setText(QStringLiteral("001"));
@@ -214,9 +215,11 @@ TEST_P(OpeningBalanceWindows, AFailedSaveKeepsTheCalledUpBillSoItIsNeverCountedT
 {
     addOtherWriters();
     takeBaseline();
-    ASSERT_EQ(SaveOpeningBill(TOpeningBillKind::Dues, kPeriod, head("1"), {dues(1, "001", "100"), dues(2, "002", "40")}).status,
+    ASSERT_EQ(
+        SaveOpeningBill(MainConnection(), TOpeningBillKind::Dues, kPeriod, head("1"), {dues(1, "001", "100"), dues(2, "002", "40")}).status,
+        TServiceResult::Done);
+    ASSERT_EQ(SaveOpeningBill(MainConnection(), TOpeningBillKind::Dues, kPeriod, head("2"), {dues(1, "003", "9")}).status,
               TServiceResult::Done);
-    ASSERT_EQ(SaveOpeningBill(TOpeningBillKind::Dues, kPeriod, head("2"), {dues(1, "003", "9")}).status, TServiceResult::Done);
     TfrmDuesInit *f = open(frmDuesInit);
     // A number without rows leaves the window as it was.
     EXPECT_EQ(callUp(f, QStringLiteral("77")), QStringList{QStringLiteral("没有单据号77的明细数据，请检查")});
@@ -275,7 +278,8 @@ TEST_P(OpeningBillOtherDesktop, TheWindowsChangeIsRefusedWritesNothingAndKeepsTh
     using K = TOpeningBillKind;
     addOtherWriters();
     takeBaseline();
-    ASSERT_EQ(SaveOpeningBill(K::Dues, kPeriod, head("1"), {dues(1, "001", "100"), dues(2, "002", "40")}).status, TServiceResult::Done);
+    ASSERT_EQ(SaveOpeningBill(MainConnection(), K::Dues, kPeriod, head("1"), {dues(1, "001", "100"), dues(2, "002", "40")}).status,
+              TServiceResult::Done);
     TfrmDuesInit *f = open(frmDuesInit);
     EXPECT_TRUE(callUp(f, QStringLiteral("1")).isEmpty());
     ASSERT_TRUE(f->Editing);
@@ -284,11 +288,12 @@ TEST_P(OpeningBillOtherDesktop, TheWindowsChangeIsRefusedWritesNothingAndKeepsTh
     {
         std::unique_ptr<mv::Connection> other = openSecond(QStringLiteral("other"));
         TConnectionScope scope(*other);
-        const TOpeningLoadedBill stored{QStringLiteral("1"), OpeningBillStamp(K::Dues, kPeriod, QStringLiteral("1"))};
+        const TOpeningLoadedBill stored{QStringLiteral("1"), OpeningBillStamp(MainConnection(), K::Dues, kPeriod, QStringLiteral("1"))};
         if (c.otherDeletes)
-            ASSERT_TRUE(DeleteOpeningBill(K::Dues, kPeriod, stored).ok());
+            ASSERT_TRUE(DeleteOpeningBill(MainConnection(), K::Dues, kPeriod, stored).ok());
         else
-            ASSERT_EQ(SaveOpeningBill(K::Dues, kPeriod, head("1"), {dues(1, "003", "9")}, &stored).status, TServiceResult::Done);
+            ASSERT_EQ(SaveOpeningBill(MainConnection(), K::Dues, kPeriod, head("1"), {dues(1, "003", "9")}, &stored).status,
+                      TServiceResult::Done);
     }
     const QString before = snapshot();
     {

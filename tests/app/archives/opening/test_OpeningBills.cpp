@@ -28,17 +28,17 @@ protected:
     QList<TOpeningStockLine> lines(std::initializer_list<TOpeningStockLine> l) { return QList<TOpeningStockLine>(l); }
     TServiceResult::Status save(const QString &bill, const QList<TOpeningStockLine> &l, bool batch)
     {
-        return SaveOpeningStock(kPeriod, bill, l, batch).status;
+        return SaveOpeningStock(MainConnection(), kPeriod, bill, l, batch).status;
     }
     TServiceResult::Status change(const QString &from, const QString &to, const QList<TOpeningStockLine> &l, bool batch)
     {
-        const TOpeningLoadedBill loaded{from, OpeningStockStamp(kPeriod, from)};
-        return SaveOpeningStock(kPeriod, to, l, batch, &loaded).status;
+        const TOpeningLoadedBill loaded{from, OpeningStockStamp(MainConnection(), kPeriod, from)};
+        return SaveOpeningStock(MainConnection(), kPeriod, to, l, batch, &loaded).status;
     }
     // Deletes the bill as it is stored now.
     static TServiceResult remove(const QString &bill, bool batch)
     {
-        return DeleteOpeningBill(kPeriod, {bill, OpeningStockStamp(kPeriod, bill)}, batch);
+        return DeleteOpeningBill(MainConnection(), kPeriod, {bill, OpeningStockStamp(MainConnection(), kPeriod, bill)}, batch);
     }
     QList<QVariant> sheetRow(const QString &bill, int line, const QString &store, const QString &position, const QString &material,
                              const QString &batch, double quantity, double amount)
@@ -68,7 +68,7 @@ protected:
             sheet.append(r);
         const QString file = path(QStringLiteral("opening.xlsx"));
         archivetest::writeWorkbook(file, sheet);
-        const TOpeningImportResult result = ImportOpeningStockFile(file, kPeriod, batch, mode);
+        const TOpeningImportResult result = ImportOpeningStockFile(MainConnection(), file, kPeriod, batch, mode);
         ASSERT_EQ(result.status, TOpeningImportResult::Done) << result.message.toStdString();
     }
 };
@@ -256,14 +256,14 @@ TEST_P(OpeningBills, ASaveAndAChangePostTheFiguresOfLineByLine)
         ASSERT_EQ(save(QStringLiteral("1"), firstLines, true), TServiceResult::Done);
         apply(firstLines, 1);
         expectFigures("saved");
-        const TOpeningLoadedBill loaded{QStringLiteral("1"), OpeningStockStamp(kPeriod, QStringLiteral("1"))};
+        const TOpeningLoadedBill loaded{QStringLiteral("1"), OpeningStockStamp(MainConnection(), kPeriod, QStringLiteral("1"))};
         ASSERT_EQ(change(QStringLiteral("1"), QStringLiteral("1"), secondLines, true), TServiceResult::Done);
         apply(firstLines, -1);
         apply(secondLines, 1);
         expectFigures("changed");
 
         // Called up before that change: refused, whatever was gathered meanwhile is dropped.
-        const TServiceResult stale = SaveOpeningStock(kPeriod, QStringLiteral("1"), firstLines, true, &loaded);
+        const TServiceResult stale = SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("1"), firstLines, true, &loaded);
         EXPECT_EQ(stale.status, TServiceResult::Refused);
         EXPECT_EQ(stale.message, StaleRecordMessage());
         expectFigures("after the stale change");
@@ -369,13 +369,13 @@ TEST_P(OpeningBills, ABillOfRowsWrittenElsewhereIsChangedAndDeletedWhole)
             QStringLiteral("insert into tb202301_clkccsh(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm,f_jldw,f_pc,f_sl,f_bzsl,f_dj,f_je,"
                            "f_rkrq,f_scrq,f_bzq,f_zdrbm,f_scbz) values")
             + c.rows.join(QLatin1Char(',')));
-        const QByteArray stamp = OpeningStockStamp(kPeriod, QStringLiteral("B7"));
+        const QByteArray stamp = OpeningStockStamp(MainConnection(), kPeriod, QStringLiteral("B7"));
         ASSERT_FALSE(stamp.isEmpty());
         EXPECT_EQ(TStoredBill(main(), QStringLiteral("tb202301_clkccsh"), QStringLiteral("B7"), true).stamp(), stamp);
         TServiceResult r;
         if (c.change) {
             const TOpeningLoadedBill loaded{QStringLiteral("B7"), stamp};
-            r = SaveOpeningStock(kPeriod, QStringLiteral("B7"),
+            r = SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("B7"),
                                  {line("0001", "", "001001", "", c.firstQuantity, 5 * c.firstQuantity), line("0001", "", "002", "", 1, 3)},
                                  false, &loaded);
         } else {
@@ -398,8 +398,8 @@ TEST_P(OpeningBills, ARefusedOrFailedChangeKeepsTheOldBillAndItsTotals)
     EXPECT_EQ(change(QStringLiteral("A"), QStringLiteral("B"), {line("0001", "", "001001", "", 9, 90)}, false), TServiceResult::Refused);
     TOpeningStockLine bad = line("0001", "", "001001", "", 9, 90);
     bad.shelfLife = QStringLiteral("1.5");
-    const TOpeningLoadedBill old{QStringLiteral("A"), OpeningStockStamp(kPeriod, QStringLiteral("A"))};
-    const TServiceResult failed = SaveOpeningStock(kPeriod, QStringLiteral("A"), {bad}, false, &old);
+    const TOpeningLoadedBill old{QStringLiteral("A"), OpeningStockStamp(MainConnection(), kPeriod, QStringLiteral("A"))};
+    const TServiceResult failed = SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("A"), {bad}, false, &old);
     EXPECT_EQ(failed.status, TServiceResult::Failed);
     EXPECT_EQ(failed.message, QStringLiteral("数据写库错误"));
     EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), QStringLiteral("2/20"));
@@ -426,7 +426,8 @@ TEST_P(OpeningBills, ASaveEndedByADeadlockRunsAgain)
             conn.run(QStringLiteral("update tb202301_clyhj set f_qcsl=f_qcsl where f_ckbm='0001' and f_clbm='001001'"));
         },
         [&](mv::Connection &conn) { conn.query(QStringLiteral("select pg_advisory_xact_lock(?)"), {billLock}); });
-    const TServiceResult result = SaveOpeningStock(kPeriod, QStringLiteral("2"), {line("0001", "", "001001", "", 2, 20)}, false);
+    const TServiceResult result = SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("2"), {line("0001", "", "001001", "", 2, 20)},
+                                                   false);
     const QString otherError = other.finish();
     main().run(QStringLiteral("reset deadlock_timeout"));
     EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
@@ -438,38 +439,38 @@ TEST_P(OpeningBills, ASaveEndedByADeadlockRunsAgain)
 TEST_P(OpeningBills, BillNumbersFollowTheRegistryAndTheTable)
 {
     // First use on a desktop: the value is created empty and the user types a number.
-    EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, kind()), QString());
+    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, kind()), QString());
     {
         mv::Registry reg;
         ASSERT_TRUE(reg.openKey(QStringLiteral("BILLNUM"), false));
         EXPECT_TRUE(reg.valueExists(QStringLiteral("STOCKGOODSINIT")));
         EXPECT_EQ(reg.readString(QStringLiteral("STOCKGOODSINIT")), QString());
     }
-    EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, kind()), QString());
+    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, kind()), QString());
 
     ASSERT_EQ(save(QStringLiteral("00000099"), {line("0001", "", "001001", "", 1, 1)}, false), TServiceResult::Done);
     StoreLastOpeningBillNumber(QStringLiteral("00000099"));
-    EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, kind()), QStringLiteral("00000100"));
+    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, kind()), QStringLiteral("00000100"));
 
     // A bill saved on another desktop: the file database sees it in the table, the server
     // database goes by this desktop's own counter.
     ASSERT_EQ(save(QStringLiteral("00000120"), {line("0001", "", "002", "", 1, 1)}, false), TServiceResult::Done);
-    EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, mv::DbKind::Jet), QStringLiteral("00000121"));
-    EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, mv::DbKind::SqlServer), QStringLiteral("00000100"));
-    EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, kind()),
+    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, mv::DbKind::Jet), QStringLiteral("00000121"));
+    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, mv::DbKind::SqlServer), QStringLiteral("00000100"));
+    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, kind()),
               kind() == mv::DbKind::Jet ? QStringLiteral("00000121") : QStringLiteral("00000100"));
 
     // "99" is followed by "100", and "100" is the highest number after it is saved.
     clearOpening();
     ASSERT_EQ(save(QStringLiteral("99"), {line("0001", "", "001001", "", 1, 1)}, false), TServiceResult::Done);
-    EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, mv::DbKind::Jet), QStringLiteral("100"));
+    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, mv::DbKind::Jet), QStringLiteral("100"));
     ASSERT_EQ(save(QStringLiteral("100"), {line("0001", "", "002", "", 1, 1)}, false), TServiceResult::Done);
-    EXPECT_EQ(HighestOpeningBillNumber(kPeriod), QStringLiteral("100"));
-    EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, mv::DbKind::Jet), QStringLiteral("101"));
+    EXPECT_EQ(HighestOpeningBillNumber(MainConnection(), kPeriod), QStringLiteral("100"));
+    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, mv::DbKind::Jet), QStringLiteral("101"));
 
     // Once the value is emptied again, the user is asked whatever the table holds.
     StoreLastOpeningBillNumber(QString());
-    EXPECT_EQ(ProposeOpeningBillNumber(kPeriod, mv::DbKind::Jet), QString());
+    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, mv::DbKind::Jet), QString());
 }
 
 // The highest number of the table, the longest counting as the highest, whatever order the
@@ -495,7 +496,7 @@ TEST_P(OpeningBills, TheHighestNumberIsTheLongestThenTheGreatest)
                 main().run(QStringLiteral("insert into tb202301_clkccsh(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm) "
                                           "values(?,?,'20230105','0001','','001001')"),
                            {QString::fromLatin1(n), line});
-        EXPECT_EQ(HighestOpeningBillNumber(kPeriod), QString::fromLatin1(c.highest));
+        EXPECT_EQ(HighestOpeningBillNumber(MainConnection(), kPeriod), QString::fromLatin1(c.highest));
     }
 }
 
@@ -548,7 +549,7 @@ TEST_P(OpeningBills, ANumberFindsTheRowsOfEverySpellingOfIt)
     // A new bill under another spelling of a stored number is refused, and a called-up bill's
     // stamp covers every spelling of its number.
     EXPECT_EQ(save(QStringLiteral("Ab1 "), {line("0001", "", "001001", "", 1, 1)}, false), TServiceResult::Refused);
-    EXPECT_EQ(OpeningStockStamp(kPeriod, QStringLiteral("AB1")),
+    EXPECT_EQ(OpeningStockStamp(MainConnection(), kPeriod, QStringLiteral("AB1")),
               mv::rowsStamp(main(), QStringLiteral("select * from tb202301_clkccsh where f_djh in ('ab1','AB1 ','aB1')")));
 }
 

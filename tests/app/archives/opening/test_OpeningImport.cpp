@@ -32,7 +32,7 @@ protected:
     {
         const QString file = path(QStringLiteral("opening.xlsx"));
         archivetest::writeWorkbook(file, rows);
-        return ImportOpeningStockFile(file, kPeriod, batch, mode);
+        return ImportOpeningStockFile(MainConnection(), file, kPeriod, batch, mode);
     }
 };
 
@@ -92,7 +92,7 @@ TEST_P(OpeningImport, SkipAndCoverBothEndAsAfterTheFirstImport)
         EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("002")), after);
         expectTotalsMatchLines(false, mode == imSkip ? QStringLiteral("skip") : QStringLiteral("cover"));
     }
-    EXPECT_EQ(HighestOpeningBillNumber(kPeriod), QStringLiteral("6"));
+    EXPECT_EQ(HighestOpeningBillNumber(MainConnection(), kPeriod), QStringLiteral("6"));
 }
 
 TEST_P(OpeningImport, EveryColumnComesFromTheSheetAndBatchTotalsTakeTheOpeningDate)
@@ -140,11 +140,14 @@ TEST_P(OpeningImport, ARowMarkedDeletedIsStoredButNotPosted)
         EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), QStringLiteral("7/70"));
         expectTotalsMatchLines(batch, mode + QStringLiteral("cover"));
         // The window changes the bill (its lines all live) and deletes it.
-        const TOpeningLoadedBill loaded{QStringLiteral("5"), OpeningStockStamp(kPeriod, QStringLiteral("5"))};
-        ASSERT_TRUE(SaveOpeningStock(kPeriod, QStringLiteral("5"), {line("0001", "", "001001", "", 1, 10)}, batch, &loaded).ok());
+        const TOpeningLoadedBill loaded{QStringLiteral("5"), OpeningStockStamp(MainConnection(), kPeriod, QStringLiteral("5"))};
+        ASSERT_TRUE(
+            SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("5"), {line("0001", "", "001001", "", 1, 10)}, batch, &loaded).ok());
         expectTotalsMatchLines(batch, mode + QStringLiteral("change"));
         ASSERT_EQ(run({titles(), marked(2, 3, 30, "1")}, imSkip, batch).status, TOpeningImportResult::Done);
-        ASSERT_TRUE(DeleteOpeningBill(kPeriod, {QStringLiteral("5"), OpeningStockStamp(kPeriod, QStringLiteral("5"))}, batch).ok());
+        ASSERT_TRUE(DeleteOpeningBill(MainConnection(), kPeriod,
+                                      {QStringLiteral("5"), OpeningStockStamp(MainConnection(), kPeriod, QStringLiteral("5"))}, batch)
+                        .ok());
         EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), QStringLiteral("0/0"));
         expectTotalsMatchLines(batch, mode + QStringLiteral("delete"));
     }
@@ -181,7 +184,7 @@ TEST_P(OpeningImportFailures, AnswerWithAFailureAndImportNothing)
     archivetest::writeWorkbook(file, {titles(), row("1", 1, "0001", "002", 1, 1), row("1", 2, "0001", "001001", 2, 2)});
     makeFailure(main(), r.failure);
     TOpeningImportResult result;
-    EXPECT_NO_THROW(result = ImportOpeningStockFile(file, kPeriod, false, imSkip));
+    EXPECT_NO_THROW(result = ImportOpeningStockFile(MainConnection(), file, kPeriod, false, imSkip));
     EXPECT_EQ(result.status, TOpeningImportResult::Failed);
     EXPECT_TRUE(result.message.contains(mv::failureMessage(r.failure))) << result.message.toStdString();
     EXPECT_TRUE(result.message.endsWith(QStringLiteral("导入已取消，没有导入任何数据！"))) << result.message.toStdString();

@@ -56,7 +56,7 @@ protected:
     // none can be proposed (first use; the file database with no opening bill yet).
     Form *open(const QString &number = QString())
     {
-        const bool asks = ProposeOpeningBillNumber(kPeriod, kind()).isEmpty();
+        const bool asks = ProposeOpeningBillNumber(MainConnection(), kPeriod, kind()).isEmpty();
         {
             mvtest::DialogScript script;
             if (asks)
@@ -518,7 +518,8 @@ TEST_P(OpeningWindow, AFailedSaveSaysSoAndKeepsTheEntry)
 TEST_P(OpeningWindow, AFailedSaveOfACalledUpBillIsSavedAgainOnceMended)
 {
     setBatchMode(true);
-    ASSERT_EQ(SaveOpeningStock(kPeriod, QStringLiteral("1"), {line("0001", "", "001001", "P1", 2, 20)}, true).status, TServiceResult::Done);
+    ASSERT_EQ(SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("1"), {line("0001", "", "001001", "P1", 2, 20)}, true).status,
+              TServiceResult::Done);
     Form *f = open(QStringLiteral("2"));
     {
         mvtest::DialogScript script;
@@ -581,10 +582,10 @@ class OpeningStockOtherDesktop : public OpeningWindow {};
 TEST_P(OpeningStockOtherDesktop, TheWindowsChangeIsRefusedWritesNothingAndKeepsTheBill)
 {
     const archivetest::OtherDesktopCase &c = mvtest::currentRow(archivetest::kOtherDesktopCases);
-    ASSERT_EQ(
-        SaveOpeningStock(kPeriod, QStringLiteral("1"), {line("0001", "", "001001", "", 2, 20), line("0001", "", "002", "", 3, 3)}, false)
-            .status,
-        TServiceResult::Done);
+    ASSERT_EQ(SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("1"),
+                               {line("0001", "", "001001", "", 2, 20), line("0001", "", "002", "", 3, 3)}, false)
+                  .status,
+              TServiceResult::Done);
     lastNumber(QStringLiteral("1"));
     Form *f = open();
     {
@@ -601,12 +602,14 @@ TEST_P(OpeningStockOtherDesktop, TheWindowsChangeIsRefusedWritesNothingAndKeepsT
     {
         std::unique_ptr<mv::Connection> other = openSecond(QStringLiteral("other"));
         TConnectionScope scope(*other);
-        const TOpeningLoadedBill stored{QStringLiteral("1"), OpeningStockStamp(kPeriod, QStringLiteral("1"))};
+        const TOpeningLoadedBill stored{QStringLiteral("1"), OpeningStockStamp(MainConnection(), kPeriod, QStringLiteral("1"))};
         if (c.otherDeletes)
-            ASSERT_TRUE(DeleteOpeningBill(kPeriod, stored, false).ok());
+            ASSERT_TRUE(DeleteOpeningBill(MainConnection(), kPeriod, stored, false).ok());
         else
-            ASSERT_EQ(SaveOpeningStock(kPeriod, QStringLiteral("1"), {line("0001", "", "001001", "", 5, 50)}, false, &stored).status,
-                      TServiceResult::Done);
+            ASSERT_EQ(
+                SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("1"), {line("0001", "", "001001", "", 5, 50)}, false, &stored)
+                    .status,
+                TServiceResult::Done);
     }
     const QString lines = text(QStringLiteral("select count(*) || ':' || coalesce(sum(f_sl),0) from tb202301_clkccsh"));
     const QString material = pair(QStringLiteral("0001"), QString(), QStringLiteral("001001"));
@@ -880,7 +883,7 @@ TEST_P(OpeningWindow, TheLookupModeButtonCyclesAndIsRemembered)
 TEST_P(OpeningWindow, TheOpenerChecksTheRightOpensOnceAndLogs)
 {
     RegisterArchiveWindows();
-    const bool asks = ProposeOpeningBillNumber(kPeriod, kind()).isEmpty();
+    const bool asks = ProposeOpeningBillNumber(MainConnection(), kPeriod, kind()).isEmpty();
     mvtest::DialogScript script;
     if (asks)
         script.answer(mv::IDOK);

@@ -40,7 +40,7 @@ protected:
     QStringList codesWhere(const QString &list)
     {
         QVariantList values;
-        const QString condition = BuildCodeCondition(list, QStringLiteral("a"), QStringLiteral("f_clbm"), values);
+        const QString condition = BuildCodeCondition(list, QStringLiteral("a"), QStringLiteral("f_clbm"), values, kind());
         return codesWhere(condition, values);
     }
 };
@@ -84,14 +84,15 @@ TEST_P(SearchPublic, CodeConditionsOfTheExamplesSelectTheRightRows)
     addMaterial(QStringLiteral("006"), QStringLiteral("六"), 1, 1);
     addMaterial(QStringLiteral("0_7"), QStringLiteral("带下划线"), 1, 1);
     QVariantList values;
-    const QString condition = BuildCodeCondition(QStringLiteral("01,003|005"), QStringLiteral("a"), QStringLiteral("f_clbm"), values);
+    const QString condition = BuildCodeCondition(QStringLiteral("01,003|005"), QStringLiteral("a"), QStringLiteral("f_clbm"), values,
+                                                 kind());
     const QString head = kind() == mv::DbKind::Jet ? QStringLiteral("substr(a.f_clbm,1,3)") : QStringLiteral("left(a.f_clbm,3)");
     EXPECT_EQ(condition, QStringLiteral(" and ( a.f_clbm like ? or (") + head + QStringLiteral(" between ? and ?))"));
     EXPECT_EQ(values, (QVariantList{QStringLiteral("01%"), QStringLiteral("003"), QStringLiteral("005")}));
     values.clear();
-    EXPECT_EQ(BuildCodeCondition(QString(), QStringLiteral("a"), QStringLiteral("f_clbm"), values), QStringLiteral(" and ( )"));
+    EXPECT_EQ(BuildCodeCondition(QString(), QStringLiteral("a"), QStringLiteral("f_clbm"), values, kind()), QStringLiteral(" and ( )"));
     EXPECT_TRUE(values.isEmpty());
-    EXPECT_EQ(BuildCodeConditionNoAlias(QStringLiteral("001|002,006"), QStringLiteral("f_clbm"), values),
+    EXPECT_EQ(BuildCodeConditionNoAlias(QStringLiteral("001|002,006"), QStringLiteral("f_clbm"), values, kind()),
               (kind() == mv::DbKind::Jet ? QStringLiteral(" and ( (substr(f_clbm,1,3) between ? and ?) or (f_clbm like ?))")
                                          : QStringLiteral(" and ( (left(f_clbm,3) between ? and ?) or (f_clbm like ?))")));
     EXPECT_EQ(values, (QVariantList{QStringLiteral("001"), QStringLiteral("002"), QStringLiteral("006%")}));
@@ -138,8 +139,8 @@ TEST_P(SearchPublic, CaptionsLeavesAndTypes)
     EXPECT_EQ(GetOutTypeCode(QStringLiteral("A")), -1);
 
     g_sOperatorCode = QStringLiteral("007");
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^temp007\\d{14}$")).match(MakeTempTableName()).hasMatch());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2}$")).match(GetTodayText()).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^temp007\\d{14}$")).match(MakeTempTableName(MainConnection())).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2}$")).match(GetTodayText(MainConnection())).hasMatch());
 }
 
 MORVANE_DB_SUITE(SearchPublic);

@@ -79,7 +79,7 @@ void WindowDbTest::newDatabase()
 {
     createNewDatabase(QStringLiteral("202301"));
     UpgradeSchema(main());
-    LoadSysParams();
+    LoadSysParams(MainConnection());
 }
 
 void WindowDbTest::addOperator(const QString &code, const QString &name, const QString &password)
@@ -97,7 +97,7 @@ void WindowDbTest::fakeOpener(const QString &name)
     RegisterWindowOpener(name, [this, name](const QString &code) {
         calls.append({name, code});
         if (CheckRight(code))
-            LogFunctionEnter(code);
+            LogFunctionEnter(MainConnection(), code);
     });
 }
 

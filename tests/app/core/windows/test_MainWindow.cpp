@@ -666,7 +666,7 @@ TEST_P(FileStartTest, NewerDataEndsTheStartBeforeTheLogin)
         answerStartPeriod(script, 2023, 1, QStringLiteral("星河公司"));
         cancelLogin(script);
         mainWindow->FormActivate();
-        SetSysParam(QStringLiteral("SJKBBH"), QStringLiteral("8.2.0"));
+        SetSysParam(QStringLiteral("SJKBBH"), QStringLiteral("8.2.0"), MainConnection());
         destroyProgramWindows();
         DM->g_conn.close();
     }

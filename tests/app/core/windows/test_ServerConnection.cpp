@@ -139,7 +139,7 @@ TEST_P(ServerStart, ANewDatabaseIsMadeOnlyFromTheStartPeriodTheUserConfirmed)
         return mv::DialogReply{mv::IDOK, {}};
     });
 
-    ASSERT_TRUE(OpenSqlServerDatabase(ShowUserMessage));
+    ASSERT_TRUE(OpenSqlServerDatabase(MainConnection(), ShowUserMessage));
     EXPECT_FALSE(existedBeforeConfirming) << "made from a period the user never saw";
     EXPECT_TRUE(stayedOpen);
     EXPECT_TRUE(periodShown);
@@ -147,7 +147,7 @@ TEST_P(ServerStart, ANewDatabaseIsMadeOnlyFromTheStartPeriodTheUserConfirmed)
     EXPECT_TRUE(confirmText.contains(QStringLiteral("请确认启用期"))) << confirmText.toStdString();
     EXPECT_TRUE(databaseExists());
     EXPECT_EQ(text(QStringLiteral("select f_jzq from tbxtjzq")), QStringLiteral("202512"));
-    EXPECT_EQ(GetSysParam(QStringLiteral("DWMC")), QStringLiteral("星河公司"));
+    EXPECT_EQ(GetSysParam(QStringLiteral("DWMC"), MainConnection()), QStringLiteral("星河公司"));
     EXPECT_EQ(g_sCurPeriod, QStringLiteral("202512"));
     EXPECT_TRUE(programEnds.isEmpty());
     // The server keeps the database: no folder for one is made in the working folder.
@@ -213,7 +213,7 @@ TEST_P(ServerStartFailures, EachFailureIsSaidInChineseAndTheDialogStaysForAnothe
         if (d->isVisible())
             pressOk(d);
     });
-    ASSERT_TRUE(OpenSqlServerDatabase(ShowUserMessage));
+    ASSERT_TRUE(OpenSqlServerDatabase(MainConnection(), ShowUserMessage));
     EXPECT_EQ(openAfterTry, QList<bool>(tries, true));
     // The boxes over the dialog: the reason of each failed try, and once the start period's
     // question.
@@ -249,7 +249,7 @@ TEST_P(ServerStart, OnlyCancelEndsTheProgram)
         }
         QTest::keyClick(d->edtDBServer, Qt::Key_Escape);
     });
-    EXPECT_FALSE(OpenSqlServerDatabase(ShowUserMessage));
+    EXPECT_FALSE(OpenSqlServerDatabase(MainConnection(), ShowUserMessage));
     EXPECT_EQ(failed, 4);
     EXPECT_EQ(programEnds, QList<bool>{false});
     EXPECT_FALSE(script.texts().contains(QStringLiteral("您提供的数据服务器连接信息错误，程序被终止！")));
