@@ -158,29 +158,29 @@ double GetUnitCostAsOfDate(mv::Connection &conn, bool withBatch, const QString &
                                 keyValues({storeCode, materialCode}));
     const OnHand in = sums(conn,
                            QStringLiteral("select sum(f_bzsl),sum(f_je) from ") + table("_clrk") + QStringLiteral(" where ")
-                               + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and f_scbz='" MV_ROW_LIVE "' and ") + material + batchTerm
-                               + dateTerm("f_rkrq", "<=") + notBill,
+                               + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and f_scbz='" MV_ROW_LIVE "' and ") + material
+                               + batchTerm + dateTerm("f_rkrq", "<=") + notBill,
                            keyValues({storeCode, materialCode}) + QVariantList{date, billNumber});
     const OnHand out = sums(conn,
                             QStringLiteral("select sum(f_bzsl),sum(f_cb) from ") + table("_clck") + QStringLiteral(" where ")
-                                + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and f_scbz='" MV_ROW_LIVE "' and ") + material + batchTerm
-                                + dateTerm("f_ckrq", "<") + (withBatch ? notBill : QString()),
+                                + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and f_scbz='" MV_ROW_LIVE "' and ") + material
+                                + batchTerm + dateTerm("f_ckrq", "<") + (withBatch ? notBill : QString()),
                             keyValues({storeCode, materialCode}) + QVariantList{date}
                                 + (withBatch ? QVariantList{billNumber} : QVariantList{}));
     const OnHand profitLoss = sums(conn,
                                    QStringLiteral("select sum(f_bzsl),sum(f_je) from ") + table("_clsy") + QStringLiteral(" where ")
-                                       + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and f_scbz='" MV_ROW_LIVE "' and ") + material
-                                       + batchTerm + dateTerm("f_syrq", "<"),
+                                       + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and f_scbz='" MV_ROW_LIVE "' and ")
+                                       + material + batchTerm + dateTerm("f_syrq", "<"),
                                    keyValues({storeCode, materialCode}) + QVariantList{date});
     const OnHand movedIn = sums(conn,
                                 QStringLiteral("select sum(f_bzsl),sum(f_je) from ") + table("_clyk") + QStringLiteral(" where ")
-                                    + mv::textEquals(QStringLiteral("f_yrck")) + QStringLiteral(" and f_scbz='" MV_ROW_LIVE "' and ") + material
-                                    + batchTerm + dateTerm("f_ykrq", "<"),
+                                    + mv::textEquals(QStringLiteral("f_yrck")) + QStringLiteral(" and f_scbz='" MV_ROW_LIVE "' and ")
+                                    + material + batchTerm + dateTerm("f_ykrq", "<"),
                                 keyValues({storeCode, materialCode}) + QVariantList{date});
     const OnHand movedOut = sums(conn,
                                  QStringLiteral("select sum(f_bzsl),sum(f_je) from ") + table("_clyk") + QStringLiteral(" where ")
-                                     + mv::textEquals(QStringLiteral("f_ycck")) + QStringLiteral(" and f_scbz='" MV_ROW_LIVE "' and ") + material
-                                     + batchTerm + dateTerm("f_ykrq", "<"),
+                                     + mv::textEquals(QStringLiteral("f_ycck")) + QStringLiteral(" and f_scbz='" MV_ROW_LIVE "' and ")
+                                     + material + batchTerm + dateTerm("f_ykrq", "<"),
                                  keyValues({storeCode, materialCode}) + QVariantList{date});
     const double quantity = opening.quantity + in.quantity - out.quantity + profitLoss.quantity + movedIn.quantity - movedOut.quantity;
     const double amount = opening.amount + in.amount - out.amount + profitLoss.amount + movedIn.amount - movedOut.amount;

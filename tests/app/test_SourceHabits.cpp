@@ -317,6 +317,8 @@ TEST(SourceHabits, CommentsAreBlankedAndLiteralsKept)
     EXPECT_TRUE(blanked.contains(QStringLiteral("R\"s(// 739)s\""))) << blanked.toStdString();
     EXPECT_EQ(blanked.count(QLatin1Char('\n')), 2);
     EXPECT_TRUE(blanked.endsWith(QStringLiteral("f = \"\\\"//\";"))) << blanked.toStdString();
+}
+
 // Whether the file belongs to a service library: the nearest folder above it with a
 // CMakeLists.txt declares the library with mv_add_service_library. The windows folders, the
 // controls and the program's main block are libraries of their own without it.

@@ -78,7 +78,8 @@ TEST_P(LoginService, PresetOperatorsFirstLoginEndsTheFirstRun)
     EXPECT_EQ(LoginOperatorCodes(MainConnection()), (QStringList{QStringLiteral(MV_PRESET_OPERATOR), QStringLiteral("A01")}));
     EXPECT_EQ(CheckOperatorLogin(QStringLiteral("A01"), QStringLiteral("Pw 1"), MainConnection()).outcome, LoginResult::Accepted);
     EXPECT_TRUE(ReadFirstRun(MainConnection())); // anyone else leaves it
-    EXPECT_EQ(CheckOperatorLogin(QStringLiteral(MV_PRESET_OPERATOR), QStringLiteral(MV_PRESET_PASSWORD), MainConnection()).outcome, LoginResult::Accepted);
+    EXPECT_EQ(CheckOperatorLogin(QStringLiteral(MV_PRESET_OPERATOR), QStringLiteral(MV_PRESET_PASSWORD), MainConnection()).outcome,
+              LoginResult::Accepted);
     EXPECT_FALSE(ReadFirstRun(MainConnection()));
     EXPECT_FALSE(g_bFirstRun);
 }
