@@ -1387,21 +1387,27 @@ ChangeTimes runChange(const Target &target, const ChangeWork &work, ChangeWay wa
         for (const KeyedRows &k : *step)
             if (!db.loadTypes(k.table))
                 return times;
-    // The rows read whose figures stay, each table both by their keys and as the whole scope
-    // their keys' first column names, timed apart: slower receives the slower ways' seconds.
+    // A totals table's rows read both by their keys and as the whole scope their keys' first
+    // column names, with their places when given, timed apart (seconds: by key, by scope).
+    const auto readBothWays = [&](const KeyedRows &k, const Rows &scope, Places *places, double *seconds) {
+        for (int order = 0; order < 2; ++order) {
+            const bool byScope = (order == 0) == scopeFirst;
+            const auto start = Clock::now();
+            if (!(byScope ? readScope(db, k, scope, places) : runKeyed(db, k, KeyedStep::Read, places)))
+                return false;
+            seconds[byScope ? 1 : 0] = secondsSince(start);
+        }
+        return true;
+    };
+    // The rows read whose figures stay, both ways: slower receives the slower ways' seconds.
     std::vector<Rows> examinedScopes;
     for (const KeyedRows &k : work.totalsExamined)
         examinedScopes.push_back(scopeOf(k));
     const auto readExamined = [&](double *slower) {
         for (std::size_t t = 0; t < work.totalsExamined.size(); ++t) {
             double seconds[2];
-            for (int scope = 0; scope < 2; ++scope) {
-                const auto start = Clock::now();
-                if (!(scope ? readScope(db, work.totalsExamined[t], examinedScopes[t], nullptr)
-                            : runKeyed(db, work.totalsExamined[t], KeyedStep::Read)))
-                    return false;
-                seconds[scope] = secondsSince(start);
-            }
+            if (!readBothWays(work.totalsExamined[t], examinedScopes[t], nullptr, seconds))
+                return false;
             if (slower)
                 *slower += std::max(seconds[0], seconds[1]);
         }
@@ -1418,14 +1424,11 @@ ChangeTimes runChange(const Target &target, const ChangeWork &work, ChangeWay wa
     // Each totals table read with its places both ways, timed apart: by its keys, and every
     // row of the scope its keys' first column names.
     const auto readTotals = [&](std::size_t t, double *byKey, double *byScope) {
-        for (int order = 0; order < 2; ++order) {
-            const bool scope = (order == 0) == scopeFirst;
-            const auto start = Clock::now();
-            if (!(scope ? readScope(db, work.totalsRead[t], scopes[t], &totalsPlaces[t])
-                        : runKeyed(db, work.totalsRead[t], KeyedStep::Read, &totalsPlaces[t])))
-                return false;
-            (scope ? byScope : byKey)[0] = secondsSince(start);
-        }
+        double seconds[2];
+        if (!readBothWays(work.totalsRead[t], scopes[t], &totalsPlaces[t], seconds))
+            return false;
+        *byKey = seconds[0];
+        *byScope = seconds[1];
         return true;
     };
     // The reads once before the clock: a fresh connection's first look at the tables is not

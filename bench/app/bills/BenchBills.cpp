@@ -42,7 +42,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <set>
 #include <map>
 #include <vector>
 
@@ -380,8 +379,9 @@ bool billChange(benchfloor::ChangeWork &work, const TInStoreRecords &stored, con
     const Totals reached = lineByLine(lineByLine({}, nullptr, stored), nullptr, lines);
     for (const TotalsTable &t : totalsTables()) {
         const QString prefix = QString::fromLatin1(t.suffix) + QLatin1Char('|');
-        // The rows that change and the columns in which any of them does.
-        std::vector<const Totals::value_type *> changed;
+        // The rows that change and the columns in which any of them does; the rows the lines
+        // reach whose figures stay.
+        std::vector<const Totals::value_type *> changed, stay;
         QStringList columns;
         for (const auto &entry : after) {
             if (!entry.first.startsWith(prefix))
@@ -396,30 +396,27 @@ bool billChange(benchfloor::ChangeWork &work, const TInStoreRecords &stored, con
             }
             if (differs)
                 changed.push_back(&entry);
+            else if (reached.count(entry.first))
+                stay.push_back(&entry);
         }
-        benchfloor::Rows rows;
-        for (const Totals::value_type *entry : changed) {
-            QVariantList row;
+        const auto keyOf = [&prefix](const Totals::value_type *entry) {
+            QVariantList key;
             for (const QString &k : entry->first.mid(prefix.size()).split(QLatin1Char('|')))
-                row.append(k);
+                key.append(k);
+            return key;
+        };
+        benchfloor::Rows rows, examined;
+        for (const Totals::value_type *entry : changed) {
+            QVariantList row = keyOf(entry);
             for (const QString &column : columns)
                 row.append(entry->second.count(column) ? entry->second.at(column) : 0.0);
             rows.add(row);
         }
+        for (const Totals::value_type *entry : stay)
+            examined.add(keyOf(entry));
         const QString table = mv::periodTable(kPeriod, QString::fromLatin1(t.suffix));
         if (!benchfloor::addTotalsChange(work, target, table, t.keys, columns, rows, error))
             return false;
-        std::set<QString> changedKeys;
-        for (const Totals::value_type *entry : changed)
-            changedKeys.insert(entry->first);
-        benchfloor::Rows examined;
-        for (const auto &entry : reached)
-            if (entry.first.startsWith(prefix) && !changedKeys.count(entry.first)) {
-                QVariantList key;
-                for (const QString &k : entry.first.mid(prefix.size()).split(QLatin1Char('|')))
-                    key.append(k);
-                examined.add(key);
-            }
         benchfloor::addTotalsExamined(work, table, t.keys, examined);
     }
     return true;

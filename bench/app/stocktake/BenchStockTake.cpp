@@ -169,11 +169,12 @@ const struct {
                {"_clyhj", "f_ckbm,f_cwbm,f_clbm"},
                {"_clypc", "f_ckbm,f_cwbm,f_clbm,f_pc"}};
 
-QString sumsOf(const QString &prefix = QString())
+// The sums of every pair, as prefix and the pair's name, of the columns named source and it.
+QString sumsOf(const QString &prefix = QString(), const QString &source = QString())
 {
     QStringList sums;
     for (const char *p : kPairs)
-        sums << QStringLiteral("sum(%1) as %2%1").arg(QLatin1String(p), prefix);
+        sums << QStringLiteral("sum(%3%1) as %2%1").arg(QLatin1String(p), prefix, source);
     return sums.join(QLatin1Char(','));
 }
 
@@ -223,12 +224,9 @@ double aggregateCorrect(mv::Connection &c, bool once)
         const QString table = t(target.suffix);
         const QStringList keys = QString::fromLatin1(target.keys).split(QLatin1Char(','));
         const QString sums = QStringLiteral("mv_floor_sums%1").arg(++n);
-        QStringList finestSums;
-        for (const char *p : kPairs)
-            finestSums << QStringLiteral("sum(s_%1) as s_%1").arg(QLatin1String(p));
         statements.append(QStringLiteral("create temp table ") + sums + QStringLiteral(" as select ") + keys.join(QLatin1Char(','))
                           + QLatin1Char(',')
-                          + (once ? finestSums.join(QLatin1Char(',')) + QStringLiteral(" from ") + finest
+                          + (once ? sumsOf(QStringLiteral("s_"), QStringLiteral("s_")) + QStringLiteral(" from ") + finest
                                   : sumsOf(QStringLiteral("s_")) + QStringLiteral(" from (") + movements() + QStringLiteral(") m"))
                           + QStringLiteral(" group by ") + keys.join(QLatin1Char(',')));
         QStringList set, differs, match;
