@@ -184,7 +184,7 @@ void writeRows(TSaveRun &run)
     InsertBillRows(run.conn, run.table, run.parts.columns, run.rows);
     if (run.parts.count > 0)
         run.stamping = stampSavedRows(savedRows(run.conn, run.table, run.parts.number, run.parts.columns,
-                                                run.stored ? &*run.stored : nullptr, run.kept, run.updated + run.rows));
+                                                run.stored ? &*run.stored : nullptr, run.kept, run.updated, run.rows));
     if (run.parts.afterRows)
         run.parts.afterRows(run.conn);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "fun_BillSave.h"
+#include "WrittenRows.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -54,21 +55,24 @@ struct TStoredWork {
 TStoredWork queueTakeBack(const TBillSaveParts &parts, TStockPoster &poster, const TStoredBill &stored, const QByteArray &windowStamp);
 
 // The rows of a saved bill its stamp (mv::liveBillStamp) is made of: the stored rows that
-// stayed (their parts as the stored bill's stamp has them) and rows read back straight from
-// the database library: kept in rows, or (every live row of the bill) still in the read.
+// stayed (their parts as the stored bill's stamp has them) and the rows just written, as the
+// values bound give them (written) or read back straight from the database library: kept in
+// rows, or (every live row of the bill) still in the read.
 struct TSavedRows {
     const TStoredBill *stored = nullptr;
     QList<qsizetype> kept;
+    std::shared_ptr<const mv::WrittenRows> written;
     std::shared_ptr<TNativeRows> rows;
     std::shared_ptr<TNativeRead> read;
     int width = 0;       // the read's columns
     qsizetype count = 0; // the rows read, or about as many
 };
 // The rows of the bill as saved: the rows that stayed give their parts as read before, and
-// only the rows just written (inserted, or updated in place) are read back. Where no row
-// stayed, the whole bill is read.
+// only the rows just written are read back, unless the values inserted give them as a read
+// would (mv::WrittenRows). Where no row stayed, the whole bill is read.
 TSavedRows savedRows(mv::Connection &conn, const QString &table, const QString &number, const QStringList &columns,
-                     const TStoredBill *stored, const QList<qsizetype> &kept, const QList<QVariantList> &inserted);
+                     const TStoredBill *stored, const QList<qsizetype> &kept, const QList<QVariantList> &updated,
+                     const QList<QVariantList> &inserted);
 // The stamp of the saved rows, worked out on a thread of its own for a long bill while the
 // save posts.
 std::future<QByteArray> stampSavedRows(TSavedRows saved);

@@ -68,6 +68,7 @@ TSavedRows readLiveRows(mv::Connection &conn, const QString &table, const QStrin
     if (saved.read->rowsInHand())
         return saved;
     saved.rows = std::make_shared<TNativeRows>(int(columns.size()));
+    saved.rows->reserve(count);
     while (saved.read->next())
         saved.rows->append(*saved.read);
     saved.read.reset();
@@ -75,15 +76,9 @@ TSavedRows readLiveRows(mv::Connection &conn, const QString &table, const QStrin
     return saved;
 }
 
-} // namespace
-
-namespace billsave {
-
-// The rows of the bill as saved: the rows that stayed give their parts as read before, and
-// only the rows just written (inserted, or updated in place) are read back. Where no row
-// stayed, the whole bill is read.
-TSavedRows savedRows(mv::Connection &conn, const QString &table, const QString &number, const QStringList &columns,
-                     const TStoredBill *stored, const QList<qsizetype> &kept, const QList<QVariantList> &inserted)
+// The rows just written (inserted, or updated in place) read back beside those that stayed.
+TSavedRows readSavedRows(mv::Connection &conn, const QString &table, const QString &number, const QStringList &columns,
+                         const TStoredBill *stored, const QList<qsizetype> &kept, const QList<QVariantList> &inserted)
 {
     const qsizetype lineColumn = columns.indexOf(QStringLiteral("f_dnxh"));
     // The table's columns as the stored bill was read with them, in this transaction.
@@ -96,6 +91,7 @@ TSavedRows savedRows(mv::Connection &conn, const QString &table, const QString &
     saved.stored = stored;
     saved.kept = kept;
     saved.rows = std::make_shared<TNativeRows>(int(stored->columns.size()));
+    saved.rows->reserve(inserted.size());
     const QString head = QStringLiteral("select ") + stored->columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table
                          + QStringLiteral(" where ") + mv::liveBillRows() + QStringLiteral(" and f_dnxh in (");
     for (qsizetype from = 0; from < inserted.size(); from += kRowsPerStatement) {
@@ -115,6 +111,33 @@ TSavedRows savedRows(mv::Connection &conn, const QString &table, const QString &
     return saved;
 }
 
+} // namespace
+
+namespace billsave {
+
+// The rows of the bill as saved: the rows that stayed give their parts as read before, and
+// only the rows just written (inserted, or updated in place) are read back. Where no row
+// stayed, the whole bill is read.
+TSavedRows savedRows(mv::Connection &conn, const QString &table, const QString &number, const QStringList &columns,
+                     const TStoredBill *stored, const QList<qsizetype> &kept, const QList<QVariantList> &updated,
+                     const QList<QVariantList> &inserted)
+{
+    // Every row written was inserted: the bill is the rows that stayed and those. A row
+    // updated in place keeps what the update leaves, and is read back.
+    if (updated.isEmpty()) {
+        if (std::optional<mv::WrittenRows> written = mv::WrittenRows::plan(conn, table, columns, inserted)) {
+            TSavedRows saved;
+            saved.stored = stored;
+            if (stored)
+                saved.kept = kept;
+            saved.written = std::make_shared<const mv::WrittenRows>(std::move(*written));
+            saved.count = saved.kept.size() + saved.written->size();
+            return saved;
+        }
+    }
+    return readSavedRows(conn, table, number, columns, stored, kept, updated + inserted);
+}
+
 // The stamp of the saved rows. Hashing every value of a long bill takes about as long as
 // reading it, so it is worked out on a thread of its own while the save posts.
 std::future<QByteArray> stampSavedRows(TSavedRows saved)
@@ -127,13 +150,14 @@ std::future<QByteArray> stampSavedRows(TSavedRows saved)
                 stamp.addPart(saved.read->stampPart(saved.width));
             return stamp.result();
         }
+        const qsizetype written = saved.written ? saved.written->size() : saved.rows->size();
         // Every stored row stayed and none was written: the bill's stamp is the stored one.
-        if (saved.stored && saved.rows->isEmpty() && saved.kept.size() == saved.stored->rows.size())
+        if (saved.stored && written == 0 && saved.kept.size() == saved.stored->rows.size())
             return saved.stored->stamp();
         for (qsizetype i : saved.kept)
             stamp.addPart(saved.stored->rowPart(i));
-        for (qsizetype r = 0; r < saved.rows->size(); ++r)
-            stamp.addPart(saved.rows->stampPart(r));
+        for (qsizetype r = 0; r < written; ++r)
+            stamp.addPart(saved.written ? saved.written->rowPart(r) : saved.rows->stampPart(r));
         return stamp.result();
     };
     return std::async(policy, std::move(stamp));

@@ -7,6 +7,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -224,11 +225,8 @@ void TBulkStatement::failNative()
     sqlite3 *db = m_stmt ? sqlite3_db_handle(m_stmt) : sqliteHandle(m_conn);
     const int code = db ? sqlite3_extended_errcode(db) : SQLITE_ERROR;
     const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("数据库未连接");
-    if (m_stmt) {
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
-        m_next = 0;
-    }
+    if (m_stmt)
+        releaseBindings();
     // Classified as the connection classifies the driver's errors (busy, disk full, a key).
     const QSqlError error(QString(), text, QSqlError::StatementError, QString::number(code));
     throw mv::DbError(text + QStringLiteral(" [") + m_sql + QLatin1Char(']'), mv::classifyError(error, m_conn.kind()));
@@ -256,6 +254,27 @@ void TBulkStatement::addServer(const QByteArray &value, bool null, int format)
 
 void TBulkStatement::add(const QString &value)
 {
+    const qsizetype n = value.size();
+    const char16_t *from = reinterpret_cast<const char16_t *>(value.constData());
+    if (m_stmt) {
+        // The file holds UTF-8: a text given as UTF-16 is converted by SQLite a character at a
+        // time, so the common texts go in as UTF-8 already. Plain ASCII without a NUL is stored
+        // as it stands, and goes without a further look.
+        qsizetype ascii = 0;
+        while (ascii < n && char16_t(from[ascii] - 1) < 0x7f)
+            ++ascii;
+        if (ascii == n) {
+            if (n == 0) {
+                checkBind(sqlite3_bind_text(m_stmt, ++m_next, "", 0, SQLITE_STATIC));
+                return;
+            }
+            char *to = textRoom(std::size_t(n));
+            for (qsizetype i = 0; i < n; ++i)
+                to[i] = char(from[i]);
+            checkBind(sqlite3_bind_text(m_stmt, ++m_next, to, int(n), SQLITE_STATIC));
+            return;
+        }
+    }
     // The text the connection's own statements store of it.
     if (!mv::isStoredForm(value)) {
         add(mv::storedText(value));
@@ -269,33 +288,50 @@ void TBulkStatement::add(const QString &value)
         m_values.append(value.isNull() ? QString(QLatin1String("")) : value);
         return;
     }
-    // The file holds UTF-8: a text given as UTF-16 is converted by SQLite a character at a
-    // time, so the common texts go in as UTF-8 already. A text with a character beyond the
-    // first plane goes as UTF-16 for SQLite to convert as it always has.
-    const qsizetype n = value.size();
-    const char16_t *from = reinterpret_cast<const char16_t *>(value.constData());
-    bool ascii = true;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (from[i] >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii) {
-        m_text.resize(n);
-        for (qsizetype i = 0; i < n; ++i)
-            m_text[i] = char(from[i]);
-        checkBind(sqlite3_bind_text(m_stmt, ++m_next, n ? m_text.constData() : "", int(n), SQLITE_TRANSIENT));
-        return;
-    }
+    // A text with a character beyond the first plane goes as UTF-16 for SQLite to convert as
+    // it always has.
     for (qsizetype i = 0; i < n; ++i) {
         if (QChar::isSurrogate(from[i])) {
             checkBind(sqlite3_bind_text16(m_stmt, ++m_next, from, int(n * sizeof(QChar)), SQLITE_TRANSIENT));
             return;
         }
     }
-    const QByteArray utf8 = value.toUtf8();
-    checkBind(sqlite3_bind_text(m_stmt, ++m_next, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+    m_boundTexts.push_back(value.toUtf8());
+    const QByteArray &utf8 = m_boundTexts.back();
+    checkBind(sqlite3_bind_text(m_stmt, ++m_next, utf8.constData(), int(utf8.size()), SQLITE_STATIC));
+}
+
+char *TBulkStatement::textRoom(std::size_t size)
+{
+    constexpr std::size_t kChunk = 64 * 1024;
+    if (m_chunk < m_chunks.size() && m_chunkUsed + size > m_chunkSizes[m_chunk]) {
+        ++m_chunk;
+        m_chunkUsed = 0;
+    }
+    if (m_chunk == m_chunks.size() || m_chunkSizes[m_chunk] < size) {
+        const std::size_t chunk = std::max(kChunk, size);
+        // A chunk too small for a long text is replaced; the texts in it are of an earlier run.
+        if (m_chunk == m_chunks.size()) {
+            m_chunks.push_back(std::make_unique<char[]>(chunk));
+            m_chunkSizes.push_back(chunk);
+        } else {
+            m_chunks[m_chunk] = std::make_unique<char[]>(chunk);
+            m_chunkSizes[m_chunk] = chunk;
+        }
+    }
+    char *room = m_chunks[m_chunk].get() + m_chunkUsed;
+    m_chunkUsed += size;
+    return room;
+}
+
+void TBulkStatement::releaseBindings()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    m_next = 0;
+    m_chunk = 0;
+    m_chunkUsed = 0;
+    m_boundTexts.clear();
 }
 
 void TBulkStatement::add(double value)
@@ -697,8 +733,7 @@ void TBulkStatement::exec()
     const int result = sqlite3_step(m_stmt);
     if (result != SQLITE_DONE && result != SQLITE_ROW)
         failNative();
-    sqlite3_reset(m_stmt);
-    m_next = 0;
+    releaseBindings();
 }
 
 void TBulkStatement::exec(const QVariantList &values)
@@ -740,7 +775,6 @@ QList<QStringList> TBulkStatement::execRows(const QVariantList &values)
     }
     if (result != SQLITE_DONE)
         failNative();
-    sqlite3_reset(m_stmt);
-    m_next = 0;
+    releaseBindings();
     return rows;
 }

@@ -101,7 +101,17 @@ private:
     quint64 m_generation = 0; // the cache's generation the statement belongs to
     sqlite3_stmt *m_stmt = nullptr;
     int m_next = 0;
-    QByteArray m_text;
+    // The texts bound since the statement last ran, kept until it has, so that SQLite reads
+    // them where they stand: a copy of its own costs an allocation a value and its release,
+    // more than the rest of the statement's work on a row. Ascii texts are written into
+    // chunks kept for the next run; others stay in the bytes their conversion made.
+    char *textRoom(std::size_t size);
+    std::vector<std::unique_ptr<char[]>> m_chunks;
+    std::vector<std::size_t> m_chunkSizes;
+    std::size_t m_chunk = 0, m_chunkUsed = 0;
+    std::vector<QByteArray> m_boundTexts;
+    // After a run or a failure: the bindings let go before the texts they point at.
+    void releaseBindings();
     void addText(const QByteArray &value);
     void execServer(QList<QStringList> *rows = nullptr);
     // The server's way: the client library's connection inside a transaction, else the

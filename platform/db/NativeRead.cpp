@@ -424,8 +424,9 @@ long long TNativeRead::place(int column) const
     return static_cast<long long>(page << 16 | (line & 0xffff));
 }
 
-void TNativeRows::keep(Cell &cell, const mv::NativeValue &v)
+TNativeRows::Cell TNativeRows::keep(const mv::NativeValue &v)
 {
+    Cell cell{};
     cell.type = v.type;
     if (v.type == QMetaType::QString || v.type == QMetaType::QByteArray) {
         cell.offset = qsizetype(m_texts.size());
@@ -436,22 +437,23 @@ void TNativeRows::keep(Cell &cell, const mv::NativeValue &v)
     } else {
         cell.integer = v.integer;
     }
+    return cell;
+}
+
+void TNativeRows::reserve(qsizetype rows)
+{
+    m_expected = std::max<qsizetype>(rows, 0);
+    m_cells.reserve(std::size_t(m_expected) * std::size_t(m_width));
 }
 
 void TNativeRows::append(const TNativeRead &read)
 {
-    // The row's cells made at once and filled in place.
-    const std::size_t at = m_cells.size();
-    m_cells.resize(at + std::size_t(m_width));
-    Cell *cells = m_cells.data() + at;
     TNativeRead::Source &s = *read.m_source;
-    if (s.stmt) {
-        for (int c = 0; c < m_width; ++c)
-            keep(cells[c], sqliteNative(s, c));
-        return;
-    }
     for (int c = 0; c < m_width; ++c)
-        keep(cells[c], read.native(c));
+        m_cells.push_back(keep(s.stmt ? sqliteNative(s, c) : read.native(c)));
+    // The texts' room from the first row's, for the rows the caller expects.
+    if (m_expected > 1 && m_cells.size() == std::size_t(m_width))
+        m_texts.reserve(m_texts.size() * std::size_t(m_expected) * 5 / 4);
 }
 
 mv::NativeValue TNativeRows::at(qsizetype row, int column) const

@@ -74,6 +74,10 @@ private:
 class TNativeRows {
 public:
     explicit TNativeRows(int width = 0) : m_width(width) {}
+    // Room for about rows rows, where the caller knows how many are coming: a read of
+    // thousands otherwise moves what it has kept to more room, fresh memory each time, as
+    // it goes.
+    void reserve(qsizetype rows);
     // Keeps the row the read stands on (its first width columns).
     void append(const TNativeRead &read);
     qsizetype size() const { return m_width ? qsizetype(m_cells.size()) / m_width : 0; }
@@ -103,8 +107,9 @@ private:
     };
     const Cell &cell(qsizetype row, int column) const { return m_cells[std::size_t(row * m_width + column)]; }
     // Keeps a value: a text's or bytes' bytes copied after the others.
-    void keep(Cell &cell, const mv::NativeValue &v);
+    Cell keep(const mv::NativeValue &v);
     int m_width = 0;
+    qsizetype m_expected = 0; // the rows reserve() was told of
     std::vector<Cell> m_cells;
     std::vector<char> m_texts;
 };

@@ -9,11 +9,14 @@
 #include "BulkStatement.h"
 #include "DesktopSupport.h"
 #include "NativeHandles.h"
+#include "NativeRead.h"
+#include "WrittenRows.h"
 #include "ServiceHarness.h"
 #include "fun_BillSave.h"
 #include "fun_InStore.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cstring>
@@ -155,6 +158,83 @@ TEST_P(BulkStatement, BillRowsStoreWhatTheStatementsStore)
         EXPECT_EQ(stored[2][1].toString(), rows[2][0].toString());
         EXPECT_EQ(stored[10][1].toString(), rows[10][0].toString());
         EXPECT_EQ(stored[11][1].toString(), QStringLiteral("beforeafter"));
+    }
+}
+
+// The stamp parts of rows inserted as a bill's rows are, worked out from the values bound,
+// are those of the rows as read, to the bit: texts of every kind but those beyond the first
+// plane, doubles at their edges (a negative zero, not a number), whole numbers in a floating
+// column, empty and null texts, a column left out. On the server there is no such plan.
+TEST_P(BulkStatement, WrittenRowsGiveTheStampOfTheirRead)
+{
+    main().run(QStringLiteral("create table mv_written (k int primary key, t varchar(400), d float, i int, b bigint, n varchar(8) null)"));
+    const QStringList columns = {QStringLiteral("k"), QStringLiteral("t"), QStringLiteral("d"), QStringLiteral("i"), QStringLiteral("b")};
+    QList<QVariantList> rows;
+    for (const QVariantList &row : hostileRows()) {
+        const QString text = row[0].toString();
+        if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); }))
+            rows.append(row);
+    }
+    rows.append({QString(), std::numeric_limits<double>::quiet_NaN(), 1, qint64(1)});
+    rows.append({QString::fromUtf8("控制\x01\x1f\x7f 字"), 1.0, 1, qint64(1)});
+    rows.append({QStringLiteral("whole number in a floating column"), 5, 1, qint64(1)});
+    rows.append({QStringLiteral("大数"), qint64(1) << 60, 1, qint64(1)});
+    QList<QVariantList> numbered;
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        numbered.append(QVariantList{int(r)} + rows[r]);
+    mv::Transaction tx(main());
+    InsertBillRows(main(), QStringLiteral("mv_written"), columns, numbered);
+    const std::optional<mv::WrittenRows> plan = mv::WrittenRows::plan(main(), QStringLiteral("mv_written"), columns, numbered);
+    if (kind() != mv::DbKind::Jet) {
+        EXPECT_FALSE(plan);
+        return;
+    }
+    ASSERT_TRUE(plan);
+    QList<QByteArray> read, written;
+    TNativeRead q(main(), QStringLiteral("select k, t, d, i, b, n from mv_written"));
+    while (q.next())
+        read.append(q.stampPart(6));
+    for (qsizetype r = 0; r < plan->size(); ++r)
+        written.append(plan->rowPart(r));
+    std::sort(read.begin(), read.end());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written.size(), numbered.size());
+    EXPECT_EQ(written, read);
+}
+
+// Where the file database may store a value otherwise than bound, or fill a column itself, the
+// rows are read back.
+TEST_P(BulkStatement, NoWrittenRowsWhereTheFileDatabaseMayStoreAValueOtherwise)
+{
+    if (kind() != mv::DbKind::Jet)
+        GTEST_SKIP() << "column affinities and triggers: the file database (the server has no plan at all)";
+    struct Case {
+        const char *what;
+        const char *columns; // the table's
+        QVariantList row;    // of its first two columns, k and the other
+        const char *after = nullptr;
+    };
+    const QList<Case> cases = {
+        {"a text in a whole-number column", "k int, i int", {1, QStringLiteral("12")}},
+        {"a double in a whole-number column", "k int, i int", {1, 2.0}},
+        {"a number in a text column", "k int, t varchar(8)", {1, 5}},
+        {"a double in a numeric column", "k int, m numeric(12,2)", {1, 1.5}},
+        {"bytes", "k int, t blob", {1, QByteArray("x")}},
+        {"a character beyond the first plane", "k int, t varchar(8)", {1, QString::fromUtf8("😀")}},
+        {"a column left to its default", "k int, t varchar(8), d float default 0", {1, QStringLiteral("x")}},
+        {"a trigger",
+         "k int, t varchar(8)",
+         {1, QStringLiteral("x")},
+         "create trigger mv_case_after after insert on mv_case begin update mv_case set t = 'y'; end"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        main().run(QStringLiteral("drop table if exists mv_case"));
+        main().run(QStringLiteral("create table mv_case (") + QString::fromLatin1(c.columns) + QLatin1Char(')'));
+        if (c.after)
+            main().run(QString::fromLatin1(c.after));
+        const QString other = QString::fromLatin1(c.columns).section(QLatin1Char(' '), 2, 2);
+        EXPECT_FALSE(mv::WrittenRows::plan(main(), QStringLiteral("mv_case"), {QStringLiteral("k"), other}, {c.row}));
     }
 }
 

@@ -21,7 +21,8 @@ const char *kPrologue = R"SH(set -u
 ip link set lo up
 declare -A NS
 mkns() {
-  unshare -n sleep 120 & NS[$1]=$!
+  # Held until the script ends (cleanup), however long a loaded machine makes the sides take.
+  unshare -n sleep 3600 & NS[$1]=$!
   # The veth end may only go over once the new namespace exists; on a busy machine that takes
   # longer than any fixed pause.
   local i; for i in $(seq 200); do
@@ -32,14 +33,18 @@ mkns() {
   nsenter -t ${NS[$1]} -n --preserve-credentials sh -c "ip addr add 10.77.$1.2/24 dev w$1; ip link set w$1 up; ip link set lo up"
 }
 inns() { local n=$1; shift; nsenter -t ${NS[$n]} -n --preserve-credentials "$@"; }
-# Waits (60 s at most) until something listens on the port in namespace N (0: the test's own),
-# so a side that connects next never races a side still starting on a busy machine (a side
-# that makes its database first can take over 10 s while the whole suite runs beside it).
+# Waits until something listens on the port in namespace N (0: the test's own), so a side
+# that connects next never races a side still starting on a busy machine: a side that makes
+# its database on the server first took over a minute on two cores with the whole suite
+# beside it. Ends the script where the side (process P, when given) has ended without
+# listening, or after 400 s.
 waitport() {
-  local i; for i in $(seq 1200); do
+  local i; for i in $(seq 8000); do
     if [ "$1" = 0 ]; then ss -ltnH "sport = :$2" | grep -q . && return; else inns $1 ss -ltnH "sport = :$2" | grep -q . && return; fi
+    if [ -n "${3:-}" ] && ! kill -0 "$3" 2>/dev/null; then echo "nothing listens on port $2 in namespace $1: its side has ended"; exit 1; fi
     sleep 0.05
   done
+  echo "nothing listens on port $2 in namespace $1 after 400 s"; exit 1
 }
 cleanup() { for p in "${NS[@]}"; do kill $p 2>/dev/null; done; }
 trap cleanup EXIT
@@ -50,7 +55,7 @@ trap cleanup EXIT
 // "ERROR@" with "ERROR@".
 const char *kFakeBranch = R"(import socket, sys
 s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-s.bind(('0.0.0.0', 6311)); s.listen(1); s.settimeout(20)
+s.bind(('0.0.0.0', 6311)); s.listen(1); s.settimeout(300)
 c, _ = s.accept()
 c.settimeout(20)
 def rec():
@@ -164,7 +169,8 @@ protected:
     }
     static QString serverDsn() { return qEnvironmentVariable("MORVANE_PG_DSN"); }
 
-    // Runs the body in a user and network namespace of its own; false when it did not end.
+    // Runs the body in a user and network namespace of its own; false when it did not end, or
+    // a side it waited for never listened.
     bool run(const QString &body)
     {
         QFile script(path(QStringLiteral("run.sh")));
@@ -177,9 +183,9 @@ protected:
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QStringLiteral("unshare"), {QStringLiteral("-rn"), QStringLiteral("bash"), script.fileName()});
-        const bool ended = p.waitForFinished(180000);
+        const bool ended = p.waitForFinished(400000);
         m_scriptOutput = QString::fromUtf8(p.readAll());
-        return ended;
+        return ended && !m_scriptOutput.contains(QStringLiteral("nothing listens"));
     }
     QString output(const QString &name)
     {
@@ -204,7 +210,7 @@ TEST_F(TcpExchangeTest, HeadOfficeSendsToEveryStoreOneNotAnswering)
 mkns 1; mkns 2
 inns 1 $PEER branch $W/b2 $W/b2.db 02 answer 1 > $W/b2.out 2>&1 & J1=$!
 inns 2 $PEER branch $W/b4 $W/b4.db 04 answer 1 > $W/b4.out 2>&1 & J2=$!
-sleep 1; waitport 1 6311; waitport 2 6311
+sleep 1; waitport 1 6311 $J1; waitport 2 6311 $J2
 $PEER office $W/o '%1' 01 send 2 "" "02=10.77.1.2,03=127.0.0.1,04=10.77.2.2" all > $W/o.out 2>&1
 wait $J1 $J2
 )")
@@ -232,7 +238,7 @@ TEST_F(TcpExchangeTest, BranchStartsAndBothLoad)
     ASSERT_TRUE(run(QStringLiteral(R"(
 mkns 1
 $PEER office $W/o '%1' 01 answer 1 "" "02=10.77.1.2" > $W/o.out 2>&1 & J1=$!
-sleep 1; waitport 0 6311
+sleep 1; waitport 0 6311 $J1
 inns 1 $PEER branch $W/b $W/b.db 02 send 1 10.77.1.1 > $W/b.out 2>&1
 wait $J1
 )")
@@ -264,7 +270,7 @@ TEST_F(TcpExchangeTest, ACutOrSilentPeerEndsTheConversationAndLoadsNothing)
         ASSERT_TRUE(run(QStringLiteral(R"(
 mkns 1
 inns 1 python3 $W/fake.py %2 > $W/fake.out 2>&1 & J1=$!
-sleep 0.5; waitport 1 6311
+sleep 0.5; waitport 1 6311 $J1
 MORVANE_EXCHANGE_SILENCE_MS=1500 $PEER office $W/o '%1' 01 send 1 "" "02=10.77.1.2" > $W/o.out 2>&1
 echo "rc=$?" >> $W/o.out
 wait $J1
@@ -285,7 +291,7 @@ wait $J1
     ASSERT_TRUE(run(QStringLiteral(R"(
 mkns 1
 inns 1 $PEER branch $W/b $W/b.db 02 answer 1 > $W/b.out 2>&1 & J1=$!
-sleep 1; waitport 1 6311
+sleep 1; waitport 1 6311 $J1
 $PEER office $W/o '%1' 01 send 1 "" "02=10.77.1.2" > $W/o.out 2>&1
 wait $J1
 )")
