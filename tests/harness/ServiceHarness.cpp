@@ -169,7 +169,10 @@ void DatabaseTest::SetUp()
         GTEST_SKIP() << "MORVANE_PG_DSN is not set: no PostgreSQL server for this run";
     }
     m_dbName = uniqueName("mvtest").toLower();
-    ASSERT_TRUE(serverAdminExec(QStringLiteral("create database ") + m_dbName, &error)) << error.toStdString();
+    // Copied file by file: the server's default way writes every page of the template to its
+    // log as well, which costs it nearly twice as much, and every test makes a database.
+    ASSERT_TRUE(serverAdminExec(QStringLiteral("create database ") + m_dbName + QStringLiteral(" strategy file_copy"), &error))
+        << error.toStdString();
     mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
     p.database = m_dbName;
     ASSERT_TRUE(m_conn->openServer(p, &error)) << error.toStdString();
