@@ -473,6 +473,8 @@ protected:
     void SetUp() override
     {
         BulkStatement::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         main().run(QStringLiteral("create table mv_kept (k int primary key, t varchar(20))"));
     }
     QStringList keys()
