@@ -25,6 +25,11 @@ class Connection;
 
 namespace lantra {
 
+// The words a table's last row on a page and its first row on the next carry when it runs on
+// over the page break.
+inline const QString kCarryToNext = QStringLiteral("转_下_页");
+inline const QString kCarryFromPrevious = QStringLiteral("承_上_页");
+
 class DrawTarget;
 struct TableContext;
 

@@ -18,9 +18,6 @@ namespace lantra {
 
 namespace {
 
-const QString kCarryToNext = QStringLiteral("转_下_页");
-const QString kCarryFromPrevious = QStringLiteral("承_上_页");
-
 void checkCount(qsizetype n)
 {
     if (n > std::numeric_limits<qint16>::max())

@@ -6,9 +6,6 @@ namespace lantra {
 
 namespace {
 
-const QString kCarryToNext = QStringLiteral("转_下_页");
-const QString kCarryFromPrevious = QStringLiteral("承_上_页");
-
 bool isCarry(const QString &s)
 {
     return s == kCarryToNext || s == kCarryFromPrevious;

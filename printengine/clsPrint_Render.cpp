@@ -10,8 +10,6 @@ namespace lantra {
 
 namespace {
 
-const QString kCarryToNext = QStringLiteral("转_下_页");
-const QString kCarryFromPrevious = QStringLiteral("承_上_页");
 const QString kMarkCurrent = QStringLiteral("<当前页号>");
 const QString kMarkTotal = QStringLiteral("<总页号>");
 const QColor kMergeFill(255, 255, 254);
