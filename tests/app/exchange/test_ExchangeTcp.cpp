@@ -151,8 +151,12 @@ protected:
             m_relay.start(QStringLiteral("python3"),
                           {relay.fileName(), path(QStringLiteral("pg/.s.PGSQL.")) + port.captured(1), port.captured(1)});
             m_relay.waitForStarted();
-            for (int i = 0; i < 100 && !QFileInfo::exists(path(QStringLiteral("pg/.s.PGSQL.")) + port.captured(1)); ++i)
+            // Python starting on a loaded machine can take seconds; a side that tried the socket
+            // before it is there could not reach its database and ended.
+            const QString socket = path(QStringLiteral("pg/.s.PGSQL.")) + port.captured(1);
+            for (int i = 0; i < 3000 && !QFileInfo::exists(socket) && m_relay.state() == QProcess::Running; ++i)
                 QThread::msleep(20);
+            EXPECT_TRUE(QFileInfo::exists(socket)) << "the relay to the server never listened";
         }
         return QStringLiteral("host=%1 port=%2 user=postgres dbname=%3").arg(path(QStringLiteral("pg")), port.captured(1), name);
     }
@@ -187,6 +191,14 @@ protected:
         m_scriptOutput = QString::fromUtf8(p.readAll());
         return ended && !m_scriptOutput.contains(QStringLiteral("nothing listens"));
     }
+    // The script's own words and what every side printed: a failure's message.
+    std::string sides()
+    {
+        std::string all = m_scriptOutput.toStdString();
+        for (const QString &name : QDir(workDir()).entryList({QStringLiteral("*.out")}, QDir::Files, QDir::Name))
+            all += "\n-- " + name.toStdString() + "\n" + output(name).toStdString();
+        return all;
+    }
     QString output(const QString &name)
     {
         QFile f(path(name));
@@ -215,7 +227,7 @@ $PEER office $W/o '%1' 01 send 2 "" "02=10.77.1.2,03=127.0.0.1,04=10.77.2.2" all
 wait $J1 $J2
 )")
                         .arg(office)))
-        << m_scriptOutput.toStdString();
+        << sides();
     const QString o = output(QStringLiteral("o.out"));
     SCOPED_TRACE(o.toStdString() + m_scriptOutput.toStdString());
     EXPECT_TRUE(o.contains(QStringLiteral("DONE 02 1")));
@@ -243,7 +255,7 @@ inns 1 $PEER branch $W/b $W/b.db 02 send 1 10.77.1.1 > $W/b.out 2>&1
 wait $J1
 )")
                         .arg(office)))
-        << m_scriptOutput.toStdString();
+        << sides();
     const QString o = output(QStringLiteral("o.out"));
     const QString b = output(QStringLiteral("b.out"));
     SCOPED_TRACE(o.toStdString() + "\n--\n" + b.toStdString());
@@ -276,7 +288,7 @@ echo "rc=$?" >> $W/o.out
 wait $J1
 )")
                             .arg(office, QString::fromLatin1(mode))))
-            << m_scriptOutput.toStdString();
+            << sides();
         const QString o = output(QStringLiteral("o.out"));
         SCOPED_TRACE(std::string(mode) + "\n" + o.toStdString() + output(QStringLiteral("fake.out")).toStdString());
         EXPECT_TRUE(o.contains(QStringLiteral("rc=0")));
@@ -296,7 +308,7 @@ $PEER office $W/o '%1' 01 send 1 "" "02=10.77.1.2" > $W/o.out 2>&1
 wait $J1
 )")
                         .arg(office)))
-        << m_scriptOutput.toStdString();
+        << sides();
     const QString o = output(QStringLiteral("o.out"));
     EXPECT_TRUE(hasLine(o, "文件加载完毕")) << o.toStdString();
     EXPECT_TRUE(o.contains(QStringLiteral("f_djh=T:R02|"))) << o.toStdString();
