@@ -207,8 +207,7 @@ TBulkStatement::~TBulkStatement()
             sqlite3_finalize(m_stmt);
             return;
         }
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
+        releaseBindings();
         cache->keep({m_sql, m_stmt});
         return;
     }
