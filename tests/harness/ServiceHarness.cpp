@@ -3,14 +3,29 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <QUuid>
 #include <atomic>
 #include <cctype>
 
 namespace mvtest {
+
+namespace {
+
+// The session on the server's maintenance database that the main thread's tests make and drop
+// their databases through, kept for the whole program: a new session costs the server tens of
+// milliseconds, and every server test makes and drops a database. A session the server ended
+// is opened again by the connection itself before its next statement.
+std::unique_ptr<mv::Connection> g_admin;
+
+// The template databases made by serverTemplate(), by their key.
+QHash<QString, QString> g_templates;
+
+} // namespace
 
 // ctest's SKIP_RETURN_CODE for the test executables (tests/CMakeLists.txt).
 constexpr int kAllSkipped = 77;
@@ -26,6 +41,10 @@ void prepareTestEnvironment()
 int runAllTests()
 {
     const int rc = RUN_ALL_TESTS();
+    for (const QString &name : std::as_const(g_templates))
+        serverAdminExec(QStringLiteral("drop database if exists ") + name, nullptr);
+    g_templates.clear();
+    g_admin.reset(); // before the application object, which its driver needs
     const ::testing::UnitTest &unit = *::testing::UnitTest::GetInstance();
     if (rc == 0 && unit.test_to_run_count() > 0 && unit.skipped_test_count() == unit.test_to_run_count())
         return kAllSkipped;
@@ -118,13 +137,21 @@ QStringList billRowsImage(mv::Connection &conn, const QString &table, const QStr
 // Creating and dropping test databases goes through the server's maintenance database.
 bool serverAdminExec(const QString &sql, QString *error)
 {
-    mv::Connection admin(uniqueName("mvadmin"));
-    mv::ServerParams p = mv::ServerParams::fromDsn(DatabaseTest::serverDsn());
-    p.database = QStringLiteral("postgres");
-    if (!admin.openServer(p, error))
-        return false;
+    const QCoreApplication *app = QCoreApplication::instance();
+    const bool kept = app && QThread::currentThread() == app->thread();
+    std::unique_ptr<mv::Connection> own;
+    mv::Connection *admin = kept ? g_admin.get() : nullptr;
+    if (!admin) {
+        auto opened = std::make_unique<mv::Connection>(uniqueName("mvadmin"));
+        mv::ServerParams p = mv::ServerParams::fromDsn(DatabaseTest::serverDsn());
+        p.database = QStringLiteral("postgres");
+        if (!opened->openServer(p, error))
+            return false;
+        admin = opened.get();
+        (kept ? g_admin : own) = std::move(opened);
+    }
     try {
-        admin.run(sql);
+        admin->run(sql);
     } catch (const mv::DbError &e) {
         if (error)
             *error = e.logText();
@@ -173,9 +200,21 @@ void DatabaseTest::SetUp()
     // log as well, which costs it nearly twice as much, and every test makes a database.
     ASSERT_TRUE(serverAdminExec(QStringLiteral("create database ") + m_dbName + QStringLiteral(" strategy file_copy"), &error))
         << error.toStdString();
-    mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
-    p.database = m_dbName;
-    ASSERT_TRUE(m_conn->openServer(p, &error)) << error.toStdString();
+    // The session is opened when the test first asks for it: the program's suites work
+    // through the data module's own, and a session costs the server tens of milliseconds.
+}
+
+mv::Connection &DatabaseTest::conn()
+{
+    if (kind() == mv::DbKind::SqlServer && !m_conn->isOpen() && !m_serverOpened) {
+        m_serverOpened = true;
+        mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
+        p.database = m_dbName;
+        QString error;
+        if (!m_conn->openServer(p, &error))
+            ADD_FAILURE() << "the test's connection did not open: " << error.toStdString();
+    }
+    return *m_conn;
 }
 
 void DatabaseTest::TearDown()
@@ -192,6 +231,49 @@ void DatabaseTest::TearDown()
             ADD_FAILURE() << "could not drop " << m_dbName.toStdString() << ": " << error.toStdString();
     }
     WorkspaceTest::TearDown();
+}
+
+bool DatabaseTest::copyServerTemplate(const QString &templateName, QString *error)
+{
+    if (kind() != mv::DbKind::SqlServer || m_serverOpened)
+        return false;
+    // Dropped with whatever session is still on it: the caller closed its own.
+    return serverAdminExec(QStringLiteral("drop database if exists ") + m_dbName + QStringLiteral(" with (force)"), error)
+           && serverAdminExec(QStringLiteral("create database ") + m_dbName + QStringLiteral(" template ") + templateName
+                                  + QStringLiteral(" strategy file_copy"),
+                              error);
+}
+
+QString serverTemplate(const QString &key, const std::function<void(mv::Connection &)> &make, QString *error)
+{
+    if (const auto found = g_templates.constFind(key); found != g_templates.cend())
+        return *found;
+    const QString name = uniqueName("mvtpl").toLower();
+    if (!serverAdminExec(QStringLiteral("create database ") + name + QStringLiteral(" strategy file_copy"), error))
+        return QString();
+    bool made = false;
+    {
+        mv::Connection c(uniqueName("mvtplmake"));
+        mv::ServerParams p = mv::ServerParams::fromDsn(DatabaseTest::serverDsn());
+        p.database = name;
+        if (c.openServer(p, error)) {
+            try {
+                make(c);
+                made = true;
+            } catch (const mv::DbError &e) {
+                if (error)
+                    *error = e.logText();
+            }
+            // No session may be on a database the server copies.
+            c.close();
+        }
+    }
+    if (!made) {
+        serverAdminExec(QStringLiteral("drop database if exists ") + name + QStringLiteral(" with (force)"), nullptr);
+        return QString();
+    }
+    g_templates.insert(key, name);
+    return name;
 }
 
 std::unique_ptr<mv::Connection> DatabaseTest::openSecond(const QString &name)

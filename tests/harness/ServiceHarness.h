@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -59,7 +60,8 @@ class DatabaseTest : public WorkspaceTest, public ::testing::WithParamInterface<
 protected:
     void SetUp() override;
     void TearDown() override;
-    mv::Connection &conn() { return *m_conn; }
+    // The test's own connection to its fresh database.
+    mv::Connection &conn();
     mv::DbKind kind() const { return GetParam(); }
     // Opens another connection to the same fresh database (a second desktop).
     std::unique_ptr<mv::Connection> openSecond(const QString &name);
@@ -81,11 +83,17 @@ protected:
     // The row of a MORVANE_DB_ROWS_BY_KIND(Suite, mvtest::kFileFailureRows,
     // mvtest::kServerFailureRows) suite the running test was made for.
     const TFailureRow &failureRow() const;
+    // The test's fresh server database replaced by a copy of a template database
+    // (serverTemplate()), where the test's own connection was never opened: false, and nothing
+    // done, otherwise or on the file database; false with *error when the server refused.
+    // Every other session on the test's database must be closed first and opened again after.
+    bool copyServerTemplate(const QString &templateName, QString *error);
 
 public:
     static QString serverDsn(); // MORVANE_PG_DSN, empty when unset
 private:
     std::unique_ptr<mv::Connection> m_conn;
+    bool m_serverOpened = false;
     QString m_dbName;
     std::unique_ptr<class ServerGone> m_gone;
     std::unique_ptr<ReadOnlyFolder> m_folder;
@@ -104,6 +112,12 @@ QString valueImage(const QVariant &value);
 // text of every column but the number: each value to the last bit, with the kind it is
 // stored as (valueImage()), so that two bills saved two ways can be compared row for row.
 QStringList billRowsImage(mv::Connection &conn, const QString &table, const QString &number);
+
+// A server database made by `make` once a program for the key, kept until the program's tests
+// end as a template that copyServerTemplate() copies: its name, or empty with *error when it
+// could not be made (nothing then kept). The server copies a database far faster than it makes
+// one table by table.
+QString serverTemplate(const QString &key, const std::function<void(mv::Connection &)> &make, QString *error);
 
 // Runs one statement on the test server's maintenance database (creating and dropping
 // databases); false with the message when it fails.

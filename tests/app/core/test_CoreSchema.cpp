@@ -21,6 +21,9 @@ namespace {
 
 class NewDatabase : public CoreDbTest {
 protected:
+    // Every step of making the database runs in each test.
+    bool copiesProgramDatabase() const override { return false; }
+
     // Nullable columns of a table, lower-cased.
     QStringList nullableColumns(const QString &table)
     {
@@ -282,6 +285,62 @@ TEST_P(NewDatabase, CreatingTablesThatExistRaisesAtOnce)
     EXPECT_TRUE(CreatePdsyTable(QStringLiteral("tmp"), main()));
     EXPECT_TRUE(main().tableExists(QStringLiteral("tbtmp_pdsy")));
     EXPECT_TRUE(indexExists(QStringLiteral("ix_tbtmp_pdsy1")));
+}
+
+// The server suites take the program's database as a copy of one made once for the program
+// (createProgramDatabase): the copy holds, column by column, index by index and row by row,
+// what making it on the test's own database holds, and the start date made beside it.
+class CopiedDatabase : public CoreDbTest {
+protected:
+    static QStringList image(mv::Connection &c)
+    {
+        QStringList out;
+        const auto add = [&](const QString &sql) {
+            QSqlQuery q = c.query(sql);
+            while (q.next())
+                out << q.value(0).toString();
+        };
+        add(QStringLiteral("select concat_ws('|', table_name, column_name, data_type, character_maximum_length, is_nullable, "
+                           "column_default) from information_schema.columns where table_schema = 'public' "
+                           "order by table_name, ordinal_position"));
+        add(QStringLiteral("select indexdef from pg_indexes where schemaname = 'public' order by indexname"));
+        add(QStringLiteral("select concat_ws('|', sequencename, last_value) from pg_sequences where schemaname = 'public' order by 1"));
+        add(QStringLiteral("select extname from pg_extension order by 1"));
+        for (const QString &table : c.tableNames())
+            add(QStringLiteral("select '") + table + QStringLiteral(": ' || r::text from ") + table + QStringLiteral(" r order by 1"));
+        return out;
+    }
+};
+
+TEST_P(CopiedDatabase, HoldsWhatMakingTheDatabaseHolds)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "the file database is made in every test";
+    // The database to copy made first, as an earlier test of the program would have: its
+    // making wrote the start date beside it, which the copy must write again.
+    g_sCurPeriod = QStringLiteral("202301");
+    g_sCompanyName = QStringLiteral("测试单位");
+    g_sStartDate = QStringLiteral("20230105");
+    QString error;
+    ASSERT_FALSE(programDatabaseTemplate(&error).isEmpty()) << error.toStdString();
+    WriteDBConfigValue(QStringLiteral("XTQYRQ"), QString());
+    createNewDatabase();
+    const QStringList copied = image(main());
+    EXPECT_EQ(ReadDBConfigValue(QStringLiteral("XTQYRQ")), QStringLiteral("20230105"));
+    EXPECT_GT(copied.size(), 1000);
+
+    const QString made = databaseName() + QStringLiteral("_made");
+    ASSERT_TRUE(mvtest::serverAdminExec(QStringLiteral("create database ") + made, &error)) << error.toStdString();
+    {
+        mv::Connection c(QStringLiteral("made_here"));
+        mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
+        p.database = made;
+        ASSERT_TRUE(c.openServer(p, &error)) << error.toStdString();
+        CreateDatabaseObjects(c);
+        EXPECT_EQ(copied, image(c));
+        c.close();
+    }
+    mvtest::serverAdminExec(QStringLiteral("drop database ") + made + QStringLiteral(" with (force)"), nullptr);
 }
 
 class SchemaUpgrade : public CoreDbTest {
@@ -874,6 +933,7 @@ TEST_P(DataModule, ScratchDataSetHoldsItsRowsAndTheTableListHasOurs)
 
 MORVANE_DB_SUITE(DataModule);
 MORVANE_DB_SUITE(NewDatabase);
+MORVANE_DB_SUITE(CopiedDatabase);
 MORVANE_DB_SUITE(SchemaUpgrade);
 
 } // namespace

@@ -18,6 +18,9 @@ namespace {
 
 class PrintSeed : public CoreDbTest {
 protected:
+    // Every step of making the database runs in each test.
+    bool copiesProgramDatabase() const override { return false; }
+
     // An archive "<name>.QRC" in the working folder holding the five layout tables, with
     // the given rows for those named.
     QString makeArchive(const QString &name, const QMap<QString, QList<QVariantList>> &rows)

@@ -1,9 +1,12 @@
 #include "AppTestSupport.h"
 
+#include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace apptest {
 
@@ -30,6 +33,9 @@ void ProgramDbTest::SetUp()
 
 void ProgramDbTest::TearDown()
 {
+    // Windows a test closed are gone before the next test looks for its own among the
+    // top-level windows.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_dm.reset();
     ResetGlobalSettings();
     mvtest::DatabaseTest::TearDown();
@@ -55,7 +61,64 @@ void ProgramDbTest::createProgramDatabase(const QString &period, const QString &
     g_sCurPeriod = period;
     g_sCompanyName = QStringLiteral("测试单位");
     g_sStartDate = startDate;
-    CreateDatabaseObjects(main());
+    if (!copyProgramDatabase())
+        CreateDatabaseObjects(main());
+}
+
+QString ProgramDbTest::programDatabaseTemplate(QString *error)
+{
+    // Everything the making reads: the settings, the server's day and the seed archive it
+    // takes the print layouts from.
+    const QFileInfo seed(PrintSeedArchive() + QStringLiteral(".QRC"));
+    const QString key = QStringList{g_sCurPeriod,
+                                    g_sStartDate,
+                                    g_sCompanyName,
+                                    g_sProgramVersion,
+                                    text(QStringLiteral("select to_char(localtimestamp, 'YYYYMMDD')")),
+                                    seed.exists() ? seed.absoluteFilePath() : QString(),
+                                    seed.exists() ? QString::number(seed.size()) : QString(),
+                                    seed.exists() ? seed.lastModified().toString(Qt::ISODateWithMs) : QString()}
+                            .join(QLatin1Char('\n'));
+    return mvtest::serverTemplate(
+        key, [](mv::Connection &c) { CreateDatabaseObjects(c); }, error);
+}
+
+bool ProgramDbTest::copyProgramDatabase()
+{
+    if (kind() != mv::DbKind::SqlServer || !copiesProgramDatabase() || main().inTransaction())
+        return false;
+    // Only a database nothing was put into yet is replaced; the server's date is part of what
+    // a new database holds (its first period starts on it).
+    const auto pristine = [this] {
+        return count(QStringLiteral("select count(*) from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                                    "where n.nspname !~ '^pg_' and n.nspname <> 'information_schema'"))
+               == 0;
+    };
+    if (!pristine())
+        return false;
+    QString error;
+    const QString made = programDatabaseTemplate(&error);
+    if (made.isEmpty()) {
+        ADD_FAILURE() << "the program's database was not made: " << error.toStdString();
+        return false;
+    }
+    // Made on its own connection: nothing of it may have reached the test's database.
+    EXPECT_TRUE(pristine()) << "making the program's database wrote through the main connection";
+    main().close();
+    const bool copied = copyServerTemplate(made, &error);
+    mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
+    p.database = databaseName();
+    QString openError;
+    if (!main().openServer(p, &openError))
+        ADD_FAILURE() << "the main connection did not open again: " << openError.toStdString();
+    if (!copied) {
+        if (!error.isEmpty())
+            ADD_FAILURE() << "the program's database was not copied: " << error.toStdString();
+        return false;
+    }
+    // What making a database writes beside it.
+    WriteDBConfigValue(QStringLiteral("XTQYRQ"), g_sStartDate);
+    return true;
 }
 
 void ProgramDbTest::logInAdministrator()

@@ -34,11 +34,20 @@ protected:
 
     // Parameters, rights and the first period of a new database, made on the main
     // connection for the period (the company "测试单位", starting on the date).
+    // On the server the database is a copy of one made the same way for an earlier test of the
+    // program, where nothing was put into the test's database yet (see copyProgramDatabase).
     void createProgramDatabase(const QString &period, const QString &startDate);
+    // False in the suites of the making itself, which must see every step of it run.
+    virtual bool copiesProgramDatabase() const { return true; }
+    // The server database kept for the program that createProgramDatabase() copies for the
+    // settings of now (g_sCurPeriod, g_sStartDate, g_sCompanyName), made when there is none
+    // yet; empty with *error when it could not be made.
+    QString programDatabaseTemplate(QString *error);
     // The preset administrator as the operator of the session.
     static void logInAdministrator();
 
 private:
+    bool copyProgramDatabase();
     std::unique_ptr<TDM> m_dm;
 };
 
