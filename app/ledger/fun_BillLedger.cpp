@@ -92,14 +92,21 @@ QStringList LockOperators(mv::Connection &conn, const QString &period, const QSt
     if (wanted.isEmpty())
         return {};
     // The file database's transaction holds the write lock: the row is only looked for there.
-    const QString lock = conn.transactionsWriteAlone() ? QString() : QStringLiteral(" for key share");
-    QSqlQuery q = conn.query(QStringLiteral("select f_czybm from ") + mv::periodTable(period, QStringLiteral("_czyda"))
-                                 + QStringLiteral(" where ") + mv::textKey(QStringLiteral("f_czybm")) + QStringLiteral(" in (")
-                                 + marks.join(QLatin1Char(',')) + QLatin1Char(')') + lock,
-                             values);
+    const bool server = !conn.transactionsWriteAlone();
+    const QString sql = QStringLiteral("select f_czybm from ") + mv::periodTable(period, QStringLiteral("_czyda"))
+                        + QStringLiteral(" where ") + mv::textKey(QStringLiteral("f_czybm")) + QStringLiteral(" in (")
+                        + marks.join(QLatin1Char(',')) + QLatin1Char(')') + (server ? QStringLiteral(" for key share") : QString());
     QSet<QString> found;
-    while (q.next())
-        found.insert(mv::compareKey(q.value(0).toString(), conn.kind()));
+    if (server) {
+        // In one round trip: every save asks.
+        TNativeRead q(conn, sql, values);
+        while (q.next())
+            found.insert(mv::compareKey(q.text(0), conn.kind()));
+    } else {
+        QSqlQuery q = conn.query(sql, values);
+        while (q.next())
+            found.insert(mv::compareKey(q.value(0).toString(), conn.kind()));
+    }
     QStringList missing;
     for (const QString &code : wanted)
         if (!found.contains(mv::compareKey(code, conn.kind())))

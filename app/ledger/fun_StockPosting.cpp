@@ -8,6 +8,7 @@
 #include "Database.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <vector>
 
@@ -313,12 +314,30 @@ void TStockPoster::Flush()
         throw mv::DbError(QStringLiteral("totals written outside a transaction"));
     const QList<TTotalsTable> order = m_order;
     m_order.clear();
+    std::vector<Table *> now;
+    QSet<QString> names;
     for (TTotalsTable t : order) {
         Table &tab = *m_tables[t];
         if (m_deferTakeBacks && !tab.anyCreate) {
             m_order.append(t);
             continue;
         }
-        flushTable(tab);
+        if (tab.pending.empty())
+            continue;
+        // Every table's stored rows are read before the first is written, where no two are
+        // one table in the database (a write would change what the other read).
+        if (names.contains(tab.name.toLower())) {
+            for (Table *read : now) {
+                loadStoredRows({read});
+                flushLoaded(*read);
+            }
+            now.clear();
+            names.clear();
+        }
+        names.insert(tab.name.toLower());
+        now.push_back(&tab);
     }
+    loadStoredRows(now);
+    for (Table *tab : now)
+        flushLoaded(*tab);
 }

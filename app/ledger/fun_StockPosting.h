@@ -132,9 +132,11 @@ private:
                    const TBatchDates *dates);
     int columnId(const QString &name);
     std::pair<int, int> pairIds(const QString &pair);
-    void flushTable(Table &t);
-    // The stored keys of every scope value (store room, supplier) the waiting keys touch.
-    void loadStoredRows(Table &t);
+    // The flush of a table whose stored rows are read (loadStoredRows).
+    void flushLoaded(Table &t);
+    // The stored keys of every scope value (store room, supplier) the waiting keys of each
+    // table touch, every table's read before any is written.
+    void loadStoredRows(const std::vector<Table *> &tables);
     // Inserts (or adds to) the rows of keys that have none, many keys a statement.
     QSet<size_t> writeRound(Table &t, const std::vector<Creation> &round);
     // Updates adding runs of postings to stored rows, many rows a statement.

@@ -14,11 +14,8 @@
 #include <list>
 #include <vector>
 
-void TStockPoster::flushTable(Table &t)
+void TStockPoster::flushLoaded(Table &t)
 {
-    if (t.pending.empty())
-        return;
-    loadStoredRows(t);
     TTableFlush flush(*this, t);
     flush.createMissingRows();
     flush.settleStoredRows();

@@ -195,26 +195,43 @@ void TTableFlush::readStoredRow(TStockPoster::Names &names, TStockPoster::Table 
 
 // The figures the postings add to, read afresh at every flush with the keys: a row they would
 // leave as it is need not be written at all, and a row they change is written once with its
-// figures as they end (see TTableFlush::settleStoredRows).
-void TStockPoster::loadStoredRows(Table &t)
+// figures as they end (see TTableFlush::settleStoredRows). The tables' reads go as one series:
+// the server runs each while the rows of the one before are taken in.
+void TStockPoster::loadStoredRows(const std::vector<Table *> &tables)
 {
-    t.figures.clear();
-    t.plain.clear();
-    t.storedDates.clear();
-    for (Table::Stored &s : t.stored)
-        s.slot = -1;
-    t.figureColumns = int(t.columns.size());
-    const QStringList columns = TTableFlush::storedColumns(t, m_conn.kind());
+    struct Load {
+        Table *t;
+        int width;
+        TStoredRowReader reader;
+    };
+    std::vector<Load> loads;
+    loads.reserve(tables.size());
+    QList<TNativeRead::Statement> statements;
+    std::vector<size_t> loadOf; // by statement
     const bool server = m_conn.kind() != mv::DbKind::Jet;
-    TStoredRowReader reader;
-    for (const ScopeRead &scope : t.scopeReads(*m_names, m_conn)) {
-        // Straight from the database library, each value as the library holds it; nothing
-        // else runs on the connection until its rows are read.
-        TNativeRead q(m_conn,
-                      QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + t.name
-                          + QStringLiteral(" where ") + scope.where,
-                      scope.values);
-        while (q.next())
-            TTableFlush::readStoredRow(*m_names, t, q, int(columns.size()), server, reader);
+    for (Table *t : tables) {
+        t->figures.clear();
+        t->plain.clear();
+        t->storedDates.clear();
+        for (Table::Stored &s : t->stored)
+            s.slot = -1;
+        t->figureColumns = int(t->columns.size());
+        const QStringList columns = TTableFlush::storedColumns(*t, m_conn.kind());
+        loads.push_back({t, int(columns.size()), {}});
+        const QString select = QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + t->name
+                               + QStringLiteral(" where ");
+        for (const ScopeRead &scope : t->scopeReads(*m_names, m_conn)) {
+            statements.append({select + scope.where, scope.values});
+            loadOf.push_back(loads.size() - 1);
+        }
+    }
+    if (statements.isEmpty())
+        return;
+    // Straight from the database library, each value as the library holds it; nothing else
+    // runs on the connection until every row is read.
+    TNativeRead q(m_conn, statements);
+    while (q.next()) {
+        Load &l = loads[loadOf[size_t(q.statement())]];
+        TTableFlush::readStoredRow(*m_names, *l.t, q, l.width, server, l.reader);
     }
 }

@@ -534,7 +534,7 @@ struct TStockPoster::Settled {
     }
 };
 
-// The flush of one table (flushTable): the waiting postings by key, then what becomes of each
+// The flush of one table (flushLoaded): the waiting postings by key, then what becomes of each
 // key's row, step by step; and the steps of the read and the writes it makes, each short. A
 // friend of the poster.
 struct TTableFlush {

@@ -674,9 +674,21 @@ QStringList Connection::columnNames(const QString &table)
         // The catalogue itself: the information schema's view of it took milliseconds a
         // question in a database of many periods, and saves ask for a bill table's columns.
         // The same relations as that view lists: tables, views, foreign and partitioned tables.
-        q.prepare(QStringLiteral("select a.attname from pg_attribute a join pg_class c on c.oid = a.attrelid "
-                                 "where c.relnamespace = to_regnamespace(current_schema()) and c.relname = lower(?) "
-                                 "and c.relkind in ('r','v','f','p') and a.attnum > 0 and not a.attisdropped order by a.attnum"));
+        const QString sql = QStringLiteral("select a.attname from pg_attribute a join pg_class c on c.oid = a.attrelid "
+                                           "where c.relnamespace = to_regnamespace(current_schema()) and c.relname = lower(?) "
+                                           "and c.relkind in ('r','v','f','p') and a.attnum > 0 and not a.attisdropped order by a.attnum");
+        if (inTransaction()) {
+            // In one round trip, as textColumnWidths().
+            try {
+                TNativeRead n(*this, sql, {table});
+                while (n.next())
+                    names.append(n.text(0));
+            } catch (const DbError &) {
+                names.clear();
+            }
+            return names;
+        }
+        q.prepare(sql);
         q.addBindValue(table);
         if (q.exec())
             while (q.next())
@@ -693,18 +705,29 @@ QList<int> Connection::textColumnWidths(const QString &table, const QStringList 
     QStringList lower;
     for (const QString &c : columns)
         lower << c.toLower();
-    QSqlQuery q = query(QStringLiteral("select a.attname, a.atttypmod - 4 from pg_attribute a where a.attrelid = to_regclass(?)"
+    const QString sql = QStringLiteral("select a.attname, a.atttypmod - 4 from pg_attribute a where a.attrelid = to_regclass(?)"
                                        " and a.attname in (")
-                            + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))
-                            + QStringLiteral(") and a.atttypmod > 4"
-                                             " and a.atttypid in (cast('varchar' as regtype), cast('bpchar' as regtype))"),
-                        QVariantList{table} + QVariantList(lower.cbegin(), lower.cend()));
-    while (q.next()) {
-        const QString name = q.value(0).toString();
+                        + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))
+                        + QStringLiteral(") and a.atttypmod > 4"
+                                         " and a.atttypid in (cast('varchar' as regtype), cast('bpchar' as regtype))");
+    const QVariantList values = QVariantList{table} + QVariantList(lower.cbegin(), lower.cend());
+    const auto width = [&](const QString &name, int value) {
         for (qsizetype i = 0; i < lower.size(); ++i)
             if (lower[i] == name)
-                widths[i] = q.value(1).toInt();
+                widths[i] = value;
+    };
+    if (inTransaction()) {
+        // One round trip, where the driver's prepared statement takes three (prepare, execute,
+        // let go): every save asks. Outside a transaction the driver's own read opens a lost
+        // session again first.
+        TNativeRead q(*this, sql, values);
+        while (q.next())
+            width(q.text(0), int(q.integer(1)));
+        return widths;
     }
+    QSqlQuery q = query(sql, values);
+    while (q.next())
+        width(q.value(0).toString(), q.value(1).toInt());
     return widths;
 }
 
@@ -814,8 +837,17 @@ void Connection::lockKeys(QList<qint64> keys)
     QStringList list;
     for (qint64 key : keys)
         list << QString::number(key);
-    query(QStringLiteral("select count(pg_advisory_xact_lock(k)) from (select unnest(cast(? as bigint[])) as k order by 1) s"),
-          {QLatin1Char('{') + list.join(QLatin1Char(',')) + QLatin1Char('}')});
+    const QString sql = QStringLiteral(
+        "select count(pg_advisory_xact_lock(k)) from (select unnest(cast(? as bigint[])) as k order by 1) s");
+    const QVariantList values{QLatin1Char('{') + list.join(QLatin1Char(',')) + QLatin1Char('}')};
+    // Locks held to the transaction's end: inside one (as always), in one round trip.
+    if (inTransaction()) {
+        TNativeRead q(*this, sql, values);
+        while (q.next()) {
+        }
+        return;
+    }
+    query(sql, values);
 }
 
 void Connection::updateStatistics(const QString &table)

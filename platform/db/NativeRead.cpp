@@ -250,6 +250,11 @@ bool TNativeRead::next()
     return false;
 }
 
+int TNativeRead::statement() const
+{
+    return m_source->taken - 1;
+}
+
 bool TNativeRead::rowsInHand() const
 {
     const Source &s = *m_source;

@@ -54,6 +54,8 @@ public:
     mv::NativeValue native(int column) const;
     // The number of columns of the statement's rows (of the statement being read).
     int columns() const;
+    // The statement whose row the read stands on, by its place in the series (0 for the first).
+    int statement() const;
     // The current row's part of a stamp (mv::RowsStamp::rowPart) over its first width columns.
     QByteArray stampPart(int width) const;
     // The row's place in its table as mv::rowPlace reads it, as a number that orders the
