@@ -41,6 +41,11 @@ function(mv_pch_carrier key headers links out)
     set_target_properties(${name} PROPERTIES AUTOMOC OFF)
     target_link_libraries(${name} PRIVATE ${links})
     target_precompile_headers(${name} PRIVATE ${headers})
+    # The test programs build without optimisation (tests/CMakeLists.txt), and a header made
+    # with it fits only code made without it.
+    if(key MATCHES "_test$")
+      target_compile_options(${name} PRIVATE -O0)
+    endif()
   endif()
   set(${out} ${name} PARENT_SCOPE)
 endfunction()
@@ -71,10 +76,11 @@ function(mv_apply_precompiled_headers)
     # with fewer sources than that gains nothing. A shared one costs nothing more.
     get_target_property(own_options ${t} COMPILE_OPTIONS)
     if(own_options)
-      # An optimisation level of its own (the test programs' -O1) changes the code made, not
-      # the headers parsed, and a batch's one warning less (cmake/MorvaneUnity.cmake) neither:
-      # the shared header still fits.
-      list(REMOVE_ITEM own_options ${base_options} -O1 -Wno-subobject-linkage)
+      # An optimisation level of its own (the test programs' -O0 and the -O1 of what else the
+      # tests folder builds) changes the code made, not the headers parsed, and a batch's one
+      # warning less (cmake/MorvaneUnity.cmake) neither: the shared header still fits, the
+      # test programs' own being made without optimisation too (mv_pch_carrier).
+      list(REMOVE_ITEM own_options ${base_options} -O0 -O1 -Wno-subobject-linkage)
     else()
       set(own_options "")
     endif()

@@ -6,7 +6,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh" || exit 1
 # Every C++ file in the one layout .clang-format describes (scripts/format.sh rewrites them).
 bash "$root/scripts/format.sh" --check || exit 1
-bash "$root/scripts/build.sh" -DMORVANE_WERROR=ON || exit 1
+# Everything but the benchmarks, which no test runs (scripts/build.sh alone builds them too).
+bash "$root/scripts/build.sh" -DMORVANE_WERROR=ON -- mv_tested || exit 1
 
 # The server edition as `run.sh --server` builds it (the database layer again, built for the
 # server), then started on a server that refuses: it must go for that server, where the file
