@@ -314,8 +314,18 @@ void TStockPoster::Flush()
         throw mv::DbError(QStringLiteral("totals written outside a transaction"));
     const QList<TTotalsTable> order = m_order;
     m_order.clear();
+    // Every table's stored rows are read before the first is written, where no two are one
+    // table in the database (a write would change what the other read): a table met again
+    // starts the next such run.
     std::vector<Table *> now;
     QSet<QString> names;
+    const auto flushRun = [&] {
+        loadStoredRows(now);
+        for (Table *tab : now)
+            flushLoaded(*tab);
+        now.clear();
+        names.clear();
+    };
     for (TTotalsTable t : order) {
         Table &tab = *m_tables[t];
         if (m_deferTakeBacks && !tab.anyCreate) {
@@ -324,20 +334,10 @@ void TStockPoster::Flush()
         }
         if (tab.pending.empty())
             continue;
-        // Every table's stored rows are read before the first is written, where no two are
-        // one table in the database (a write would change what the other read).
-        if (names.contains(tab.name.toLower())) {
-            for (Table *read : now) {
-                loadStoredRows({read});
-                flushLoaded(*read);
-            }
-            now.clear();
-            names.clear();
-        }
+        if (names.contains(tab.name.toLower()))
+            flushRun();
         names.insert(tab.name.toLower());
         now.push_back(&tab);
     }
-    loadStoredRows(now);
-    for (Table *tab : now)
-        flushLoaded(*tab);
+    flushRun();
 }

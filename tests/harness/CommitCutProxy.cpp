@@ -215,8 +215,7 @@ namespace {
 
 mv::ServerParams testServer(const QString &database)
 {
-    mv::ServerParams server = mv::ServerParams::fromDsn(DatabaseTest::serverDsn());
-    server.database = database;
+    const mv::ServerParams server = DatabaseTest::serverParams(database);
     return server;
 }
 

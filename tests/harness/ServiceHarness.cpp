@@ -104,6 +104,13 @@ QString DatabaseTest::serverDsn()
     return QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN"));
 }
 
+mv::ServerParams DatabaseTest::serverParams(const QString &database)
+{
+    mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
+    p.database = database;
+    return p;
+}
+
 namespace {
 
 std::atomic<int> g_counter{0};
@@ -143,9 +150,7 @@ bool serverAdminExec(const QString &sql, QString *error)
     mv::Connection *admin = kept ? g_admin.get() : nullptr;
     if (!admin) {
         auto opened = std::make_unique<mv::Connection>(uniqueName("mvadmin"));
-        mv::ServerParams p = mv::ServerParams::fromDsn(DatabaseTest::serverDsn());
-        p.database = QStringLiteral("postgres");
-        if (!opened->openServer(p, error))
+        if (!opened->openServer(DatabaseTest::serverParams(QStringLiteral("postgres")), error))
             return false;
         admin = opened.get();
         (kept ? g_admin : own) = std::move(opened);
@@ -208,10 +213,8 @@ mv::Connection &DatabaseTest::conn()
 {
     if (kind() == mv::DbKind::SqlServer && !m_conn->isOpen() && !m_serverOpened) {
         m_serverOpened = true;
-        mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
-        p.database = m_dbName;
         QString error;
-        if (!m_conn->openServer(p, &error))
+        if (!m_conn->openServer(serverParams(m_dbName), &error))
             ADD_FAILURE() << "the test's connection did not open: " << error.toStdString();
     }
     return *m_conn;
@@ -235,13 +238,20 @@ void DatabaseTest::TearDown()
 
 bool DatabaseTest::copyServerTemplate(const QString &templateName, QString *error)
 {
-    if (kind() != mv::DbKind::SqlServer || m_serverOpened)
+    if (kind() != mv::DbKind::SqlServer)
         return false;
+    const bool ownOpen = m_conn->isOpen();
+    if (ownOpen)
+        m_conn->close();
     // Dropped with whatever session is still on it: the caller closed its own.
-    return serverAdminExec(QStringLiteral("drop database if exists ") + m_dbName + QStringLiteral(" with (force)"), error)
-           && serverAdminExec(QStringLiteral("create database ") + m_dbName + QStringLiteral(" template ") + templateName
-                                  + QStringLiteral(" strategy file_copy"),
-                              error);
+    const bool copied = serverAdminExec(QStringLiteral("drop database if exists ") + m_dbName + QStringLiteral(" with (force)"), error)
+                        && serverAdminExec(QStringLiteral("create database ") + m_dbName + QStringLiteral(" template ") + templateName
+                                               + QStringLiteral(" strategy file_copy"),
+                                           error);
+    QString openError;
+    if (ownOpen && !m_conn->openServer(serverParams(m_dbName), &openError))
+        ADD_FAILURE() << "the test's connection did not open again: " << openError.toStdString();
+    return copied;
 }
 
 QString serverTemplate(const QString &key, const std::function<void(mv::Connection &)> &make, QString *error)
@@ -254,9 +264,7 @@ QString serverTemplate(const QString &key, const std::function<void(mv::Connecti
     bool made = false;
     {
         mv::Connection c(uniqueName("mvtplmake"));
-        mv::ServerParams p = mv::ServerParams::fromDsn(DatabaseTest::serverDsn());
-        p.database = name;
-        if (c.openServer(p, error)) {
+        if (c.openServer(DatabaseTest::serverParams(name), error)) {
             try {
                 make(c);
                 made = true;
@@ -284,9 +292,7 @@ std::unique_ptr<mv::Connection> DatabaseTest::openSecond(const QString &name)
     if (kind() == mv::DbKind::Jet) {
         ok = c->openFile(m_dbName, &error);
     } else {
-        mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
-        p.database = m_dbName;
-        ok = c->openServer(p, &error);
+        ok = c->openServer(serverParams(m_dbName), &error);
     }
     if (!ok)
         ADD_FAILURE() << "second connection: " << error.toStdString();

@@ -84,13 +84,16 @@ protected:
     // mvtest::kServerFailureRows) suite the running test was made for.
     const TFailureRow &failureRow() const;
     // The test's fresh server database replaced by a copy of a template database
-    // (serverTemplate()), where the test's own connection was never opened: false, and nothing
-    // done, otherwise or on the file database; false with *error when the server refused.
-    // Every other session on the test's database must be closed first and opened again after.
+    // (serverTemplate()); the test's own connection, where open, is opened again on the copy.
+    // False on the file database, and with *error when the server refused. Every other session
+    // on the test's database must be closed first and opened again after.
     bool copyServerTemplate(const QString &templateName, QString *error);
 
 public:
     static QString serverDsn(); // MORVANE_PG_DSN, empty when unset
+    // The test server's settings (serverDsn()) for one of its databases.
+    static mv::ServerParams serverParams(const QString &database);
+
 private:
     std::unique_ptr<mv::Connection> m_conn;
     bool m_serverOpened = false;

@@ -38,8 +38,7 @@ protected:
         if (kind() == mv::DbKind::Jet) {
             ASSERT_TRUE(DM->g_conn.openFile(databaseName(), &error)) << error.toStdString();
         } else {
-            mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
-            p.database = databaseName();
+            const mv::ServerParams p = serverParams(databaseName());
             ASSERT_TRUE(DM->g_conn.openServer(p, &error)) << error.toStdString();
         }
         ASSERT_TRUE(CreatePrintTables(DM->g_conn));

@@ -38,8 +38,7 @@ TEST_P(BillConcurrency, TwoDesktopsSavingAtOnceLoseNothingAndNeverShareANumber)
     std::atomic<int> ready{0};
     auto desktop = [&](int id, Outcome &out) {
         mv::Connection conn(QStringLiteral("desktop%1").arg(id));
-        mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
-        p.database = databaseName();
+        const mv::ServerParams p = serverParams(databaseName());
         if (!conn.openServer(p, &out.error))
             return;
         TConnectionScope scope(conn);
@@ -128,8 +127,7 @@ TEST_P(BillConcurrency, TwoDesktopsOnOneStoredBillPostEachAmountOnce)
             QString errors[2];
             auto desktop = [&](int id, Action action) {
                 mv::Connection conn(QStringLiteral("desktop%1").arg(id));
-                mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
-                p.database = databaseName();
+                const mv::ServerParams p = serverParams(databaseName());
                 if (!conn.openServer(p, &errors[id]))
                     return;
                 TConnectionScope scope(conn);
@@ -181,8 +179,7 @@ TEST_P(BillConcurrency, ARowAnotherDesktopWritesMeanwhileTakesThePostingsOnWhatI
         }
         // The other desktop posts to the row and keeps its transaction open.
         mv::Connection other(QStringLiteral("other%1").arg(int(existing)));
-        mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
-        p.database = databaseName();
+        const mv::ServerParams p = serverParams(databaseName());
         QString error;
         ASSERT_TRUE(other.openServer(p, &error)) << error.toStdString();
         std::optional<mv::Transaction> open(std::in_place, other);

@@ -21,8 +21,7 @@ QString CoreDbTest::newServerDatabase()
 bool CoreDbTest::serverDatabaseExists(const QString &name)
 {
     mv::Connection admin(QStringLiteral("probe"));
-    mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
-    p.database = QStringLiteral("postgres");
+    const mv::ServerParams p = serverParams(QStringLiteral("postgres"));
     EXPECT_TRUE(admin.openServer(p));
     return admin.scalar(QStringLiteral("select count(*) from pg_database where datname = ?"), {name.toLower()}).toInt() == 1;
 }

@@ -333,9 +333,7 @@ TEST_P(CopiedDatabase, HoldsWhatMakingTheDatabaseHolds)
     ASSERT_TRUE(mvtest::serverAdminExec(QStringLiteral("create database ") + made, &error)) << error.toStdString();
     {
         mv::Connection c(QStringLiteral("made_here"));
-        mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
-        p.database = made;
-        ASSERT_TRUE(c.openServer(p, &error)) << error.toStdString();
+        ASSERT_TRUE(c.openServer(serverParams(made), &error)) << error.toStdString();
         CreateDatabaseObjects(c);
         EXPECT_EQ(copied, image(c));
         c.close();

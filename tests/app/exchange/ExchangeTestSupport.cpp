@@ -55,8 +55,7 @@ SideDatabase::SideDatabase(mv::DbKind kind, const QString &folder, const QString
     m_dbName = QStringLiteral("mvex_%1_%2_%3").arg(name).arg(QCoreApplication::applicationPid()).arg(++g_counter).toLower();
     if (!mvtest::serverAdminExec(QStringLiteral("create database ") + m_dbName, &m_error))
         return;
-    mv::ServerParams p = mv::ServerParams::fromDsn(mvtest::DatabaseTest::serverDsn());
-    p.database = m_dbName;
+    const mv::ServerParams p = mvtest::DatabaseTest::serverParams(m_dbName);
     m_ok = m_conn->openServer(p, &m_error);
 }
 

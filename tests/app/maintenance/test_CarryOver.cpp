@@ -425,8 +425,7 @@ TEST_P(CarryOverTest, OtherDesktopsAreTheServersConnectionsToThisDatabase)
     auto blank = openSecond("blank");
     blank->run("set application_name = ''");
     // A connection to another database of the same server does not count.
-    mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
-    p.database = QStringLiteral("postgres");
+    const mv::ServerParams p = serverParams(QStringLiteral("postgres"));
     mv::Connection elsewhere(QStringLiteral("elsewhere_conn"));
     ASSERT_TRUE(elsewhere.openServer(p));
     elsewhere.run("set application_name = 'elsewhere'");

@@ -25,9 +25,7 @@ void ProgramDbTest::SetUp()
     if (kind() == mv::DbKind::Jet) {
         ASSERT_TRUE(DM->g_conn.openFile(databaseName(), &error)) << error.toStdString();
     } else {
-        mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
-        p.database = databaseName();
-        ASSERT_TRUE(DM->g_conn.openServer(p, &error)) << error.toStdString();
+        ASSERT_TRUE(DM->g_conn.openServer(serverParams(databaseName()), &error)) << error.toStdString();
     }
 }
 
@@ -106,10 +104,8 @@ bool ProgramDbTest::copyProgramDatabase()
     EXPECT_TRUE(pristine()) << "making the program's database wrote through the main connection";
     main().close();
     const bool copied = copyServerTemplate(made, &error);
-    mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
-    p.database = databaseName();
     QString openError;
-    if (!main().openServer(p, &openError))
+    if (!main().openServer(serverParams(databaseName()), &openError))
         ADD_FAILURE() << "the main connection did not open again: " << openError.toStdString();
     if (!copied) {
         if (!error.isEmpty())

@@ -11,9 +11,7 @@ namespace apptest {
 
 DesktopConnection::DesktopConnection(const QString &name, const QString &database, QString *error) : conn(name)
 {
-    mv::ServerParams p = mv::ServerParams::fromDsn(mvtest::DatabaseTest::serverDsn());
-    p.database = database;
-    if (conn.openServer(p, error))
+    if (conn.openServer(mvtest::DatabaseTest::serverParams(database), error))
         pid = conn.scalar(QStringLiteral("select pg_backend_pid()")).toInt();
 }
 

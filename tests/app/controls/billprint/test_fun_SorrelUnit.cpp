@@ -83,8 +83,7 @@ protected:
         if (kind() == mv::DbKind::Jet) {
             ok = m_dm->g_conn.openFile(databaseName(), &error);
         } else {
-            mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
-            p.database = databaseName();
+            const mv::ServerParams p = serverParams(databaseName());
             ok = m_dm->g_conn.openServer(p, &error);
         }
         ASSERT_TRUE(ok) << error.toStdString();

@@ -53,8 +53,7 @@ protected:
             }
             ASSERT_TRUE(acc.openFile(path(QStringLiteral("zw/QR001.mdb")), &error)) << error.toStdString();
         } else {
-            mv::ServerParams p = mv::ServerParams::fromDsn(serverDsn());
-            p.database = databaseName();
+            const mv::ServerParams p = serverParams(databaseName());
             reg.writeString(QStringLiteral("ServerName"),
                             p.host + QLatin1Char(':') + QString::number(p.port) + QLatin1Char('/') + p.database);
             reg.writeString(QStringLiteral("UserName"), p.user);
