@@ -216,6 +216,18 @@ void TStockPoster::loadStoredRows(const std::vector<Table *> &tables)
         for (Table::Stored &s : t->stored)
             s.slot = -1;
         t->figureColumns = int(t->columns.size());
+        // Mostly a stored row for each key the postings touch: room for them at once, not
+        // grown (and copied into fresh memory) as they come. What a poster keeps from one
+        // flush to the next grows by at least half again, so many small flushes stay linear.
+        const size_t expected = t->keys.size();
+        t->figures.reserve(expected * size_t(t->figureColumns));
+        t->plain.reserve(expected * size_t(t->figureColumns));
+        if (info(t->id).dates)
+            t->storedDates.reserve(expected);
+        posting::reserveMore(t->stored, expected);
+        posting::reserveMore(t->rowsOf, expected);
+        t->storedBySpelling.reserve(size_t(t->storedBySpelling.size()) + expected);
+        t->comparedRows.reserve(size_t(t->comparedRows.size()) + expected);
         const QStringList columns = TTableFlush::storedColumns(*t, m_conn.kind());
         loads.push_back({t, int(columns.size()), {}});
         const QString select = QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + t->name

@@ -114,7 +114,20 @@ inline const KeyIds &stored(const KeyIds &k)
     return k;
 }
 
-// Values (texts, keys) by number in the order added, found by their hash.
+// Room in v for more values than it holds: at least half again what it has room for, so that
+// room asked for again and again, a little more each time, is still made in few steps.
+template <typename Vector>
+void reserveMore(Vector &v, size_t more)
+{
+    const size_t needed = v.size() + more;
+    if (needed > v.capacity())
+        v.reserve(std::max(needed, v.capacity() + v.capacity() / 2));
+}
+
+// Values (texts, keys) by number in the order added, found by their hash. A slot holds the
+// number with its hash: a stored row's parts are looked up among thousands of keys in no
+// order the table's memory follows, and each look into another array costs a read from
+// memory; only a slot whose hash matches has its value compared.
 template <typename Value, typename View>
 class Numbered {
 public:
@@ -130,60 +143,65 @@ public:
         if ((m_values.size() + 1) * 2 > m_slots.size())
             grow(m_values.size() + 1);
         m_values.push_back(stored(v));
-        m_hashes.push_back(h);
-        place(int(m_values.size() - 1));
+        place({quint32(h), int(m_values.size() - 1)});
         return int(m_values.size() - 1);
     }
     const Value &value(int id) const { return m_values[size_t(id)]; }
     int size() const { return int(m_values.size()); }
+    // Room for n values in all.
     void reserve(size_t n)
     {
-        m_values.reserve(n);
-        m_hashes.reserve(n);
+        reserveMore(m_values, n > m_values.size() ? n - m_values.size() : 0);
         if (n * 2 > m_slots.size())
             grow(n);
     }
     void clear()
     {
         m_values.clear();
-        m_hashes.clear();
-        std::fill(m_slots.begin(), m_slots.end(), -1);
+        std::fill(m_slots.begin(), m_slots.end(), Slot{});
     }
 
 private:
+    struct Slot {
+        quint32 hash = 0; // the value's hash, its low bits
+        int id = -1;      // -1 for a free slot
+    };
     int at(View v, size_t h) const
     {
         if (m_slots.empty())
             return -1;
         const size_t mask = m_slots.size() - 1;
         for (size_t i = h & mask;; i = (i + 1) & mask) {
-            const int id = m_slots[i];
-            if (id < 0)
+            const Slot &slot = m_slots[i];
+            if (slot.id < 0)
                 return -1;
-            if (m_hashes[size_t(id)] == h && same(m_values[size_t(id)], v))
-                return id;
+            if (slot.hash == quint32(h) && same(m_values[size_t(slot.id)], v))
+                return slot.id;
         }
     }
-    void place(int id)
+    // The slot's place: where its hash falls, or the first free one after it. Only the low
+    // bits of a hash pick the place, and the slots never outnumber 2^32.
+    void place(Slot slot)
     {
         const size_t mask = m_slots.size() - 1;
-        size_t i = m_hashes[size_t(id)] & mask;
-        while (m_slots[i] >= 0)
+        size_t i = slot.hash & mask;
+        while (m_slots[i].id >= 0)
             i = (i + 1) & mask;
-        m_slots[i] = id;
+        m_slots[i] = slot;
     }
     void grow(size_t n)
     {
         size_t size = std::max<size_t>(64, m_slots.size());
         while (size < n * 2)
             size *= 2;
-        m_slots.assign(size, -1);
-        for (int id = 0; id < int(m_values.size()); ++id)
-            place(id);
+        std::vector<Slot> old(size);
+        old.swap(m_slots);
+        for (const Slot &slot : old)
+            if (slot.id >= 0)
+                place(slot);
     }
     std::vector<Value> m_values;
-    std::vector<size_t> m_hashes;
-    std::vector<int> m_slots; // a power of two, -1 for a free one
+    std::vector<Slot> m_slots; // a power of two
 };
 
 using TextIds = Numbered<QString, QStringView>;

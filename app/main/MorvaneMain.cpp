@@ -106,6 +106,7 @@ bool InstallQtTranslations()
 
 int RunMorvane(int argc, char **argv)
 {
+    mv::keepFreedMemory();
     // An error no handler caught ends the user's action, never the program with every
     // window's unsaved work.
     mv::GuardedApplication app(argc, argv);

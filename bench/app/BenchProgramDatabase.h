@@ -121,6 +121,8 @@ template <class App = QCoreApplication>
 int RunProgramBenchmarks(int argc, char **argv, const std::function<void()> &setup = {},
                          const std::function<void(const BenchSeconds &)> &report = {})
 {
+    // As the program's own main block does.
+    mv::keepFreedMemory();
     App app(argc, argv);
     QTemporaryDir work;
     QDir::setCurrent(work.path());

@@ -24,6 +24,9 @@
 #include <chrono>
 #include <cstdio>
 #include <libpq-fe.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <poll.h>
 #include <thread>
 
@@ -364,6 +367,15 @@ void Connection::close()
 bool Connection::isOpen() const
 {
     return m_lost || (QSqlDatabase::contains(m_name) && db().isOpen());
+}
+
+void keepFreedMemory()
+{
+#if defined(__GLIBC__)
+    constexpr int kKept = 32 * 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kKept);
+    mallopt(M_TRIM_THRESHOLD, kKept);
+#endif
 }
 
 QVariant bindable(const QVariant &value)

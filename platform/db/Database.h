@@ -376,6 +376,14 @@ private:
 // The stamp of a bill's live rows in a table of bill rows (liveBillRows()).
 QByteArray liveBillStamp(Connection &conn, const QString &table, const QString &number);
 
+// Keeps the memory a save frees for the next save, rather than handing it back to the system
+// at once: a save of a long bill builds megabytes of rows and keys, and memory the system
+// hands out afresh costs a fault on every page first written, on a virtual machine about as
+// much as the work done in it. The C library returns a freed block of 128 KB or more at once
+// and trims the free top of its heap past 128 KB; from here on both wait until 32 MB. Called
+// first thing by a program's main block.
+void keepFreedMemory();
+
 // Bound values: a null QString binds as an empty text, as the program has no null texts;
 // bind QVariant() for SQL NULL.
 QVariant bindable(const QVariant &value);

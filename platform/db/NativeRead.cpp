@@ -454,6 +454,9 @@ void TNativeRows::reserve(qsizetype rows)
 void TNativeRows::append(const TNativeRead &read)
 {
     TNativeRead::Source &s = *read.m_source;
+    // Rows the server gave are all in hand, and known in number: room for them at once.
+    if (m_cells.empty() && m_expected == 0 && s.result)
+        reserve(s.rows - s.row);
     for (int c = 0; c < m_width; ++c)
         m_cells.push_back(keep(s.stmt ? sqliteNative(s, c) : read.native(c)));
     // The texts' room from the first row's, for the rows the caller expects.
