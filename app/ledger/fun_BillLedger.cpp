@@ -5,7 +5,6 @@
 #include "fun_StockPosting.h"
 
 #include <QSet>
-#include <QSqlQuery>
 #include <algorithm>
 
 namespace {
@@ -97,16 +96,8 @@ QStringList LockOperators(mv::Connection &conn, const QString &period, const QSt
                         + QStringLiteral(" where ") + mv::textKey(QStringLiteral("f_czybm")) + QStringLiteral(" in (")
                         + marks.join(QLatin1Char(',')) + QLatin1Char(')') + (server ? QStringLiteral(" for key share") : QString());
     QSet<QString> found;
-    if (server) {
-        // In one round trip: every save asks.
-        TNativeRead q(conn, sql, values);
-        while (q.next())
-            found.insert(mv::compareKey(q.text(0), conn.kind()));
-    } else {
-        QSqlQuery q = conn.query(sql, values);
-        while (q.next())
-            found.insert(mv::compareKey(q.value(0).toString(), conn.kind()));
-    }
+    for (const QStringList &row : conn.textRows(sql, values))
+        found.insert(mv::compareKey(row.constFirst(), conn.kind()));
     QStringList missing;
     for (const QString &code : wanted)
         if (!found.contains(mv::compareKey(code, conn.kind())))

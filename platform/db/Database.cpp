@@ -523,6 +523,27 @@ QSqlQuery Connection::query(const QString &sql, const QVariantList &values)
     return prepare(sql, values);
 }
 
+QList<QStringList> Connection::textRows(const QString &sql, const QVariantList &values)
+{
+    QList<QStringList> rows;
+    if (inTransaction()) {
+        TNativeRead q(*this, sql, values);
+        while (q.next()) {
+            QStringList &row = rows.emplace_back();
+            for (int c = 0; c < q.columns(); ++c)
+                row.append(q.text(c));
+        }
+        return rows;
+    }
+    QSqlQuery q = query(sql, values);
+    while (q.next()) {
+        QStringList &row = rows.emplace_back();
+        for (int c = 0; c < q.record().count(); ++c)
+            row.append(q.value(c).toString());
+    }
+    return rows;
+}
+
 QSqlQuery Connection::longRead(const QString &sql, const QVariantList &values)
 {
     if (m_kind != DbKind::Jet)
@@ -690,11 +711,9 @@ QStringList Connection::columnNames(const QString &table)
                                            "where c.relnamespace = to_regnamespace(current_schema()) and c.relname = lower(?) "
                                            "and c.relkind in ('r','v','f','p') and a.attnum > 0 and not a.attisdropped order by a.attnum");
         if (inTransaction()) {
-            // In one round trip, as textColumnWidths().
             try {
-                TNativeRead n(*this, sql, {table});
-                while (n.next())
-                    names.append(n.text(0));
+                for (const QStringList &row : textRows(sql, {table}))
+                    names.append(row.constFirst());
             } catch (const DbError &) {
                 names.clear();
             }
@@ -723,23 +742,10 @@ QList<int> Connection::textColumnWidths(const QString &table, const QStringList 
                         + QStringLiteral(") and a.atttypmod > 4"
                                          " and a.atttypid in (cast('varchar' as regtype), cast('bpchar' as regtype))");
     const QVariantList values = QVariantList{table} + QVariantList(lower.cbegin(), lower.cend());
-    const auto width = [&](const QString &name, int value) {
+    for (const QStringList &row : textRows(sql, values))
         for (qsizetype i = 0; i < lower.size(); ++i)
-            if (lower[i] == name)
-                widths[i] = value;
-    };
-    if (inTransaction()) {
-        // One round trip, where the driver's prepared statement takes three (prepare, execute,
-        // let go): every save asks. Outside a transaction the driver's own read opens a lost
-        // session again first.
-        TNativeRead q(*this, sql, values);
-        while (q.next())
-            width(q.text(0), int(q.integer(1)));
-        return widths;
-    }
-    QSqlQuery q = query(sql, values);
-    while (q.next())
-        width(q.value(0).toString(), q.value(1).toInt());
+            if (lower[i] == row[0])
+                widths[i] = row[1].toInt();
     return widths;
 }
 
@@ -853,13 +859,7 @@ void Connection::lockKeys(QList<qint64> keys)
         "select count(pg_advisory_xact_lock(k)) from (select unnest(cast(? as bigint[])) as k order by 1) s");
     const QVariantList values{QLatin1Char('{') + list.join(QLatin1Char(',')) + QLatin1Char('}')};
     // Locks held to the transaction's end: inside one (as always), in one round trip.
-    if (inTransaction()) {
-        TNativeRead q(*this, sql, values);
-        while (q.next()) {
-        }
-        return;
-    }
-    query(sql, values);
+    textRows(sql, values);
 }
 
 void Connection::updateStatistics(const QString &table)

@@ -151,6 +151,12 @@ public:
 
     // Prepared and executed query, positioned before the first row. Throws DbError.
     QSqlQuery query(const QString &sql, const QVariantList &values = {});
+    // The rows of a short read that every save makes (a lock, a catalogue lookup), each value
+    // as text (empty for null): inside a transaction in one round trip straight from the
+    // database library, where the driver's prepared statement takes three (prepare, execute,
+    // let go); outside one through query(), which opens a lost session again first. Throws
+    // DbError as query() does.
+    QList<QStringList> textRows(const QString &sql, const QVariantList &values = {});
     // A long read of many rows, each taken once in order: on the file database forward only
     // (no copy kept by the driver); on the server the rows come whole in the client library's
     // compact form, since its driver would fetch forward-only rows one round trip each.
