@@ -144,7 +144,8 @@ QByteArray OpeningBillStamp(mv::Connection &conn, TOpeningBillKind kind, const Q
 
 TServiceResult RunOpeningSave(mv::Connection &conn, const QString &period, const QString &suffix, const QString &billNo,
                               const TOpeningLoadedBill *loaded, const QStringList &makers, const TOpeningBegin &begin,
-                              const TOpeningTakeBack &takeBack, const TOpeningStep &write, const std::function<void()> &settle)
+                              const TOpeningTakeBack &takeBack, const TOpeningStep &write, const std::function<void()> &settle,
+                              const QList<TNativeRead::Statement> &readAfterBill)
 {
     const QString table = mv::periodTable(period, suffix);
     return RunUnitOfWork(
@@ -163,7 +164,7 @@ TServiceResult RunOpeningSave(mv::Connection &conn, const QString &period, const
             std::optional<TStoredBill> stored;
             if (loaded) {
                 const TOpeningNumberRows rows = numbers.rows(loaded->billNo);
-                stored.emplace(conn, table, rows.where, rows.values, true);
+                stored.emplace(conn, table, rows.where, rows.values, true, readAfterBill);
             }
             // Declared after the rows read, so that it runs before they go.
             const struct Settle {

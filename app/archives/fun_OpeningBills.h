@@ -22,6 +22,7 @@
 
 #include "fun_ServiceResult.h"
 #include "KeySpellings.h"
+#include "NativeRead.h"
 
 #include <QByteArray>
 #include <QList>
@@ -133,13 +134,15 @@ QByteArray OpeningBillStamp(mv::Connection &conn, TOpeningBillKind kind, const Q
 // Failed with "数据写库错误" unless the database names the reason. Only a save that is done
 // changes anything. settle, where given, ends each attempt however it ends (done, refused or
 // failed), while the rows read are still there: whatever the attempt left working on them
-// beside the connection waits there.
+// beside the connection waits there. readAfterBill: reads the server is sent on after the
+// called-up bill's rows (TStoredBill::readAhead), for begin to hand on.
 using TOpeningStep = std::function<void(mv::Connection &)>;
 using TOpeningBegin = std::function<void(mv::Connection &, const TStoredBill *)>;
 using TOpeningTakeBack = std::function<void(mv::Connection &, const TStoredBill &)>;
 TServiceResult RunOpeningSave(mv::Connection &conn, const QString &period, const QString &suffix, const QString &billNo,
                               const TOpeningLoadedBill *loaded, const QStringList &makers, const TOpeningBegin &begin,
-                              const TOpeningTakeBack &takeBack, const TOpeningStep &write, const std::function<void()> &settle = {});
+                              const TOpeningTakeBack &takeBack, const TOpeningStep &write, const std::function<void()> &settle = {},
+                              const QList<TNativeRead::Statement> &readAfterBill = {});
 // The frame of every opening delete: under the bill's lock, refused with StaleRecordMessage()
 // when the called-up bill is no longer as it was loaded, else begin then takeBack with the
 // rows read; failed with "删单出现问题！" unless the database names the reason.

@@ -132,6 +132,26 @@ void TOpeningTotals::Flush()
     m_poster->Flush();
 }
 
+QList<TNativeRead::Statement> TOpeningTotals::FirstReadsFor(mv::Connection &conn, const QString &period,
+                                                            const QList<TOpeningStockLine> &lines, bool batchMode)
+{
+    // A flush reads the rows of each store room its keys touch once, whatever the rest of the
+    // key: one line of each store room gives the same reads.
+    TOpeningTotals probe(conn, period);
+    QSet<QString> stores;
+    for (const TOpeningStockLine &line : lines)
+        if (!stores.contains(line.store)) {
+            stores.insert(line.store);
+            probe.Post(line.store, line.position, line.material, line.batch, 0, 0, line.inDate, line.productionDate, 0, batchMode);
+        }
+    return probe.m_poster->FirstReads();
+}
+
+void TOpeningTotals::ReadAhead(std::shared_ptr<TReadAhead> ahead)
+{
+    m_poster->ReadAhead(std::move(ahead));
+}
+
 // ---------------------------------------------------------------------------------------
 // Bills
 
@@ -252,12 +272,19 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
     std::optional<TOpeningTotals> totals;
     QList<QVariantList> rows; // the rows still to insert
     std::future<void> queueing;
+    // On the server a changed bill's first totals reads go with the read of its stored rows:
+    // the server reads the totals while the save compares and takes back.
+    const QList<TNativeRead::Statement> readAfterBill = loaded && conn.kind() != mv::DbKind::Jet
+                                                            ? TOpeningTotals::FirstReadsFor(conn, period, lines, batchMode)
+                                                            : QList<TNativeRead::Statement>();
     return RunOpeningSave(
         conn, period, QStringLiteral("_clkccsh"), billNo, loaded, linesMakers(lines),
         [&](mv::Connection &conn, const TStoredBill *stored) {
             totals.reset();
             totals.emplace(conn, period);
             totals->ExpectLines(int(std::max(lines.size(), stored ? stored->rows.size() : 0)));
+            if (stored && stored->readAhead)
+                totals->ReadAhead(stored->readAhead);
             rows = made.get().rows;
             // The stored lines go back out first, then the new ones in, as line by line; the
             // totals are only gathered meanwhile and written once the rows are.
@@ -283,7 +310,8 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
             // A short bill's queueing not asked for is not done at all.
             if (queueing.valid() && queueing.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
                 queueing.wait();
-        });
+        },
+        readAfterBill);
 }
 
 TServiceResult DeleteOpeningBill(mv::Connection &conn, const QString &period, const TOpeningLoadedBill &loaded, bool batchMode)

@@ -96,6 +96,13 @@ public:
     // Writes what was posted and taken back, once for a whole bill or import, with the figures
     // that writing line by line gives.
     void Flush();
+    // The reads of stored totals rows that the flush of a save of these lines makes first,
+    // worked out from the lines' store rooms before anything is posted: where the save takes
+    // back a stored bill of the same store rooms first, the same reads.
+    static QList<TNativeRead::Statement> FirstReadsFor(mv::Connection &conn, const QString &period, const QList<TOpeningStockLine> &lines,
+                                                       bool batchMode);
+    // Rows read ahead that the flush takes where its first reads are those (TStockPoster::ReadAhead).
+    void ReadAhead(std::shared_ptr<TReadAhead> ahead);
 
 private:
     TStockPoster::LineKey lineKey(const QString &store, const QString &position, const QString &material, const QString &batch,

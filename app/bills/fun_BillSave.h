@@ -105,6 +105,11 @@ struct TStoredBill {
     // one read row by row. Removing them again (DeleteStoredBillRows) goes by it as well.
     TStoredBill(mv::Connection &conn, const QString &table, const QString &where, const QVariantList &values, bool everyRow,
                 Stamping stamping = Stamping::Aside);
+    // The same, on the server with the reads readAfter sent on after the rows, the server
+    // running them while the save works with the rows (readAhead); the file database reads
+    // the rows alone.
+    TStoredBill(mv::Connection &conn, const QString &table, const QString &where, const QVariantList &values, bool everyRow,
+                const QList<TNativeRead::Statement> &readAfter);
     ~TStoredBill();
     TStoredBill(const TStoredBill &) = delete;
     TStoredBill &operator=(const TStoredBill &) = delete;
@@ -127,8 +132,13 @@ struct TStoredBill {
     // The condition the rows were read by, and its values.
     const QString where;
     const QVariantList whereValues;
+    // The reads sent on after the rows (see above), taken in hand beside the save; null where
+    // there were none.
+    std::shared_ptr<TReadAhead> readAhead;
 
 private:
+    TStoredBill(mv::Connection &conn, const QString &table, const QString &where, const QVariantList &values, bool everyRow,
+                Stamping stamping, const QList<TNativeRead::Statement> &readAfter);
     void partRows() const;
     void stampRows() const;
     void waitForStamp() const;

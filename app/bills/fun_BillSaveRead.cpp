@@ -23,6 +23,18 @@ TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QStri
 
 TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QString &where, const QVariantList &values, bool everyRow,
                          Stamping stamping)
+    : TStoredBill(conn, table, where, values, everyRow, stamping, {})
+{
+}
+
+TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QString &where, const QVariantList &values, bool everyRow,
+                         const QList<TNativeRead::Statement> &readAfter)
+    : TStoredBill(conn, table, where, values, everyRow, Stamping::Aside, readAfter)
+{
+}
+
+TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QString &where, const QVariantList &values, bool everyRow,
+                         Stamping stamping, const QList<TNativeRead::Statement> &readAfter)
     : everyRow(everyRow), where(where), whereValues(values)
 {
     // Every column of the table in its order, so that the rows read here also give the stamp.
@@ -34,17 +46,22 @@ TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QStri
     const int width = int(columns.size());
     const auto read = [&](const QString &order) {
         // Straight from the database library, each value kept as the library gave it.
-        TNativeRead q(conn,
-                      QStringLiteral("select ") + columns.join(QLatin1Char(',')) + (file ? QStringLiteral(",rowid") : QString())
-                          + QStringLiteral(" from ") + table + QStringLiteral(" where ") + where + order,
-                      values);
+        QList<TNativeRead::Statement> statements{{QStringLiteral("select ") + columns.join(QLatin1Char(','))
+                                                      + (file ? QStringLiteral(",rowid") : QString()) + QStringLiteral(" from ") + table
+                                                      + QStringLiteral(" where ") + where + order,
+                                                  values}};
+        if (!file)
+            statements += readAfter;
+        auto q = std::make_unique<TNativeRead>(conn, statements);
         rows = TNativeRows(width);
         places.clear();
-        while (q.next()) {
-            rows.append(q);
+        while (q->nextInStatement()) {
+            rows.append(*q);
             if (file)
-                places.push_back(q.integer(width));
+                places.push_back(q->integer(width));
         }
+        if (statements.size() > 1)
+            readAhead = std::make_shared<TReadAhead>(conn, std::move(q));
     };
     // In line order. Every row of a number on the file database comes in the order of the
     // table's key (number, line) as it stands, where ordering by the line alone sorts the rows

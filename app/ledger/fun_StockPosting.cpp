@@ -307,37 +307,50 @@ void TStockPoster::ExpectLines(int lines)
     }
 }
 
+std::vector<std::vector<TStockPoster::Table *>> TStockPoster::flushRuns(bool takeDeferred)
+{
+    const QList<TTotalsTable> order = m_order;
+    if (takeDeferred)
+        m_order.clear();
+    // Every table's stored rows are read before the first is written, where no two are one
+    // table in the database (a write would change what the other read): a table met again
+    // starts the next such run.
+    std::vector<std::vector<Table *>> runs(1);
+    QSet<QString> names;
+    for (TTotalsTable t : order) {
+        Table &tab = *m_tables[t];
+        if (m_deferTakeBacks && !tab.anyCreate) {
+            if (takeDeferred)
+                m_order.append(t);
+            continue;
+        }
+        if (tab.pending.empty())
+            continue;
+        if (names.contains(tab.name.toLower())) {
+            runs.emplace_back();
+            names.clear();
+        }
+        names.insert(tab.name.toLower());
+        runs.back().push_back(&tab);
+    }
+    return runs;
+}
+
+QList<TNativeRead::Statement> TStockPoster::FirstReads()
+{
+    return storedReads(flushRuns(false).front(), nullptr);
+}
+
 void TStockPoster::Flush()
 {
     // The totals change only with the bill that changes them, in one transaction.
     if (!m_order.isEmpty() && !m_conn.inTransaction())
         throw mv::DbError(QStringLiteral("totals written outside a transaction"));
-    const QList<TTotalsTable> order = m_order;
-    m_order.clear();
-    // Every table's stored rows are read before the first is written, where no two are one
-    // table in the database (a write would change what the other read): a table met again
-    // starts the next such run.
-    std::vector<Table *> now;
-    QSet<QString> names;
-    const auto flushRun = [&] {
-        loadStoredRows(now);
-        for (Table *tab : now)
+    for (const std::vector<Table *> &run : flushRuns(true)) {
+        loadStoredRows(run);
+        for (Table *tab : run)
             flushLoaded(*tab);
-        now.clear();
-        names.clear();
-    };
-    for (TTotalsTable t : order) {
-        Table &tab = *m_tables[t];
-        if (m_deferTakeBacks && !tab.anyCreate) {
-            m_order.append(t);
-            continue;
-        }
-        if (tab.pending.empty())
-            continue;
-        if (names.contains(tab.name.toLower()))
-            flushRun();
-        names.insert(tab.name.toLower());
-        now.push_back(&tab);
     }
-    flushRun();
+    // Rows read ahead serve the first reads of this flush alone.
+    m_readAhead.reset();
 }

@@ -31,9 +31,7 @@
 #include <utility>
 #include <vector>
 
-namespace mv {
-class Connection;
-}
+#include "NativeRead.h"
 
 // The totals tables and their keys (columns in this order):
 enum TTotalsTable {
@@ -111,6 +109,11 @@ public:
     // Writes what was gathered, table by table in the order they were first posted to.
     // Throws mv::DbError; the caller's transaction then takes everything back.
     void Flush();
+    // The reads of the stored rows the next Flush() makes first, as the keys stand now.
+    QList<TNativeRead::Statement> FirstReads();
+    // Rows read ahead (TReadAhead) that the next Flush() takes where its first reads are those
+    // statements, instead of reading them again; else it lets them go.
+    void ReadAhead(std::shared_ptr<TReadAhead> ahead) { m_readAhead = std::move(ahead); }
     // While on, Flush() leaves a table that has only take-backs queued for a later flush: a
     // changed bill's take-back then goes with the postings of its new lines, each totals row
     // written once. Turned off, the next Flush() writes every table.
@@ -134,6 +137,12 @@ private:
     std::pair<int, int> pairIds(const QString &pair);
     // The flush of a table whose stored rows are read (loadStoredRows).
     void flushLoaded(Table &t);
+    // The runs of tables the next flush writes, each run's stored rows read before any of them
+    // is written; with takeDeferred, the tables left for a later flush are taken out of the
+    // order meanwhile and left there again.
+    std::vector<std::vector<Table *>> flushRuns(bool takeDeferred);
+    // The reads of the stored rows of the tables (of each statement, its table's place).
+    QList<TNativeRead::Statement> storedReads(const std::vector<Table *> &tables, std::vector<size_t> *tableOf);
     // The stored keys of every scope value (store room, supplier) the waiting keys of each
     // table touch, every table's read before any is written.
     void loadStoredRows(const std::vector<Table *> &tables);
@@ -156,6 +165,7 @@ private:
     std::unique_ptr<Table> m_tables[ttTableCount];
     QList<TTotalsTable> m_order;
     bool m_deferTakeBacks = false;
+    std::shared_ptr<TReadAhead> m_readAhead;
     const void *m_keyedLines = nullptr;
     std::vector<LineKey> m_lineKeys;
 };

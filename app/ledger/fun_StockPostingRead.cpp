@@ -94,19 +94,14 @@ std::vector<ScopeRead> TStockPoster::Table::scopeReads(const Names &names, mv::C
             }
         }
         if (!scopeHeld) {
-            // On the file database most rows are spelled as the value is, and the exact
-            // comparison before the database's own spares it working that one out for them.
+            // Most rows are spelled as the value is, and the exact comparison before the
+            // database's own spares it working that one out for them.
             const QString &column = ti.keys[ti.scope];
             const QString value = names.text(scopeKind, given.first);
             if (unit != whole)
                 read.where += QStringLiteral(" and ");
-            if (conn.kind() == mv::DbKind::Jet) {
-                read.where += QLatin1Char('(') + column + QStringLiteral("=? or ") + mv::textEquals(column) + QLatin1Char(')');
-                read.values << value << value;
-            } else {
-                read.where += mv::textEquals(column);
-                read.values << value;
-            }
+            read.where += QLatin1Char('(') + column + QStringLiteral("=? or ") + mv::textEquals(column) + QLatin1Char(')');
+            read.values << value << value;
         }
         readNow.insert(unit);
         reads.push_back(std::move(read));
@@ -193,10 +188,28 @@ void TTableFlush::readStoredRow(TStockPoster::Names &names, TStockPoster::Table 
     t.appendRow(canon, row);
 }
 
+// The reads of the tables' stored rows, each scope value of a table's waiting keys read once.
+QList<TNativeRead::Statement> TStockPoster::storedReads(const std::vector<Table *> &tables, std::vector<size_t> *tableOf)
+{
+    QList<TNativeRead::Statement> statements;
+    for (size_t i = 0; i < tables.size(); ++i) {
+        Table *t = tables[i];
+        const QString select = QStringLiteral("select ") + TTableFlush::storedColumns(*t, m_conn.kind()).join(QLatin1Char(','))
+                               + QStringLiteral(" from ") + t->name + QStringLiteral(" where ");
+        for (const ScopeRead &scope : t->scopeReads(*m_names, m_conn)) {
+            statements.append({select + scope.where, scope.values});
+            if (tableOf)
+                tableOf->push_back(i);
+        }
+    }
+    return statements;
+}
+
 // The figures the postings add to, read afresh at every flush with the keys: a row they would
 // leave as it is need not be written at all, and a row they change is written once with its
 // figures as they end (see TTableFlush::settleStoredRows). The tables' reads go as one series:
-// the server runs each while the rows of the one before are taken in.
+// the server runs each while the rows of the one before are taken in; where the save sent
+// them already (ReadAhead), their rows are in hand.
 void TStockPoster::loadStoredRows(const std::vector<Table *> &tables)
 {
     struct Load {
@@ -206,8 +219,6 @@ void TStockPoster::loadStoredRows(const std::vector<Table *> &tables)
     };
     std::vector<Load> loads;
     loads.reserve(tables.size());
-    QList<TNativeRead::Statement> statements;
-    std::vector<size_t> loadOf; // by statement
     const bool server = m_conn.kind() != mv::DbKind::Jet;
     for (Table *t : tables) {
         t->figures.clear();
@@ -228,22 +239,23 @@ void TStockPoster::loadStoredRows(const std::vector<Table *> &tables)
         posting::reserveMore(t->rowsOf, expected);
         t->storedBySpelling.reserve(size_t(t->storedBySpelling.size()) + expected);
         t->comparedRows.reserve(size_t(t->comparedRows.size()) + expected);
-        const QStringList columns = TTableFlush::storedColumns(*t, m_conn.kind());
-        loads.push_back({t, int(columns.size()), {}});
-        const QString select = QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + t->name
-                               + QStringLiteral(" where ");
-        for (const ScopeRead &scope : t->scopeReads(*m_names, m_conn)) {
-            statements.append({select + scope.where, scope.values});
-            loadOf.push_back(loads.size() - 1);
-        }
+        loads.push_back({t, int(TTableFlush::storedColumns(*t, m_conn.kind()).size()), {}});
+    }
+    std::vector<size_t> loadOf; // by statement
+    const QList<TNativeRead::Statement> statements = storedReads(tables, &loadOf);
+    std::unique_ptr<TNativeRead> q;
+    if (m_readAhead) {
+        q = m_readAhead->take(statements);
+        m_readAhead.reset();
     }
     if (statements.isEmpty())
         return;
     // Straight from the database library, each value as the library holds it; nothing else
     // runs on the connection until every row is read.
-    TNativeRead q(m_conn, statements);
-    while (q.next()) {
-        Load &l = loads[loadOf[size_t(q.statement())]];
-        TTableFlush::readStoredRow(*m_names, *l.t, q, l.width, server, l.reader);
+    if (!q)
+        q = std::make_unique<TNativeRead>(m_conn, statements);
+    while (q->next()) {
+        Load &l = loads[loadOf[size_t(q->statement())]];
+        TTableFlush::readStoredRow(*m_names, *l.t, *q, l.width, server, l.reader);
     }
 }

@@ -319,6 +319,7 @@ bool Connection::reopenServer(QString *error)
 
 QSqlDatabase Connection::statementDb(bool unitStart)
 {
+    settleReadAhead();
     if (m_abandoned)
         throw DbError(QStringLiteral("the server ended the transaction"), DbFailure::Conflict);
     if (m_txDepth == 0 && m_server && (m_lost || serverSessionGone())) {
@@ -343,6 +344,7 @@ QSqlDatabase Connection::statementDb(bool unitStart)
 
 void Connection::close()
 {
+    settleReadAhead();
     // Finalized while the file is still open: the file database does not close under them.
     dropKeptStatements();
     m_server.reset();
@@ -498,8 +500,17 @@ QSqlQuery Connection::prepared(const QString &sql)
     return q;
 }
 
+void Connection::settleReadAhead() const
+{
+    if (m_readAhead.valid()) {
+        m_readAhead.wait();
+        m_readAhead = {};
+    }
+}
+
 void Connection::checkNotAbandoned() const
 {
+    settleReadAhead();
     if (m_abandoned)
         throw DbError(QStringLiteral("the server ended the transaction"), DbFailure::Conflict);
 }
@@ -614,6 +625,7 @@ void Connection::commit()
     // work begun afresh inside it): its work is gone, which must not pass for a commit.
     if (m_txDepth == 0)
         throw DbError(QStringLiteral("事务已经结束，没有提交"));
+    settleReadAhead();
     m_txDepth = 0;
     if (m_abandoned) {
         m_abandoned = false;
@@ -649,6 +661,7 @@ CommitOutcomeUnknown::~CommitOutcomeUnknown() = default;
 
 void Connection::rollback()
 {
+    settleReadAhead();
     if (m_txDepth == 0)
         return;
     m_txDepth = 0;

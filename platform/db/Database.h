@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <stdexcept>
 
@@ -148,6 +149,9 @@ public:
     // statements do (a transaction the server ended is rolled back at once).
     void checkNotAbandoned() const;
     [[noreturn]] void failStatement(const QSqlError &error, const QString &sql);
+    // While a thread takes the rows of a read series in hand (TReadAhead), the connection runs
+    // nothing else: its statements, and the end of its transaction, wait until that is done.
+    void holdForReadAhead(std::shared_future<void> taking) { m_readAhead = std::move(taking); }
 
     // Prepared and executed query, positioned before the first row. Throws DbError.
     QSqlQuery query(const QString &sql, const QVariantList &values = {});
@@ -243,6 +247,8 @@ private:
     bool m_lost = false;                                  // the server connection is gone and not yet opened again
     std::chrono::steady_clock::time_point m_reopenFailed; // the last try to open it again that failed
     bool m_abandoned = false;                             // the server ended the transaction; it is rolled back already
+    mutable std::shared_future<void> m_readAhead;         // rows a thread still takes in for a read of the connection's
+    void settleReadAhead() const;
     std::unique_ptr<WriteTurns> m_turns;
     std::chrono::milliseconds m_writeWait{30000};
     std::shared_ptr<StatementCache> m_kept;

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <initializer_list>
 #include <cstdlib>
+#include <deque>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <string>
@@ -41,8 +42,10 @@ QByteArray mvnative::numberedMarks(const QString &sql)
 struct TNativeRead::Source {
     mv::Connection &conn;
     QList<Statement> statements;
-    int taken = 0; // statements whose rows are in hand or read
-    QString sql;   // the statement whose rows are being read, for the log
+    int taken = 0;    // statements whose rows are in hand or read
+    int reading = -1; // the statement whose rows are being read
+    int base = 0;     // the statement statement() counts from
+    QString sql;      // the statement whose rows are being read, for the log
     // The file database.
     sqlite3 *db = nullptr;
     sqlite3_stmt *stmt = nullptr;
@@ -52,6 +55,12 @@ struct TNativeRead::Source {
     bool sent = false; // a statement sent whose results are not yet taken
     PGresult *result = nullptr;
     int row = -1, rows = 0;
+    // Taken ahead on a thread of their own (TReadAhead): the results of the statements after
+    // the one being read, in order; the server's words where one could not be sent; whether
+    // that thread stopped at a failure, after which nothing more is sent.
+    std::deque<PGresult *> held;
+    QString sendFailure;
+    bool stopped = false;
 
     Source(mv::Connection &c, const QList<Statement> &s) : conn(c), statements(s) {}
     ~Source()
@@ -60,6 +69,8 @@ struct TNativeRead::Source {
             sqlite3_finalize(stmt);
         if (result)
             PQclear(result);
+        for (PGresult *r : held)
+            PQclear(r);
         // A statement still running on the server is waited for, so that the connection is
         // free again for the next; cancelling it would spoil an open transaction.
         if (sent)
@@ -109,6 +120,7 @@ struct TNativeRead::Source {
             sqlite3_finalize(stmt);
             stmt = nullptr;
         }
+        reading = taken;
         const Statement &s = statements[taken++];
         sql = s.sql;
         done = false;
@@ -119,8 +131,10 @@ struct TNativeRead::Source {
         return true;
     }
 
-    // The statement after the last taken, sent to the server without waiting for it.
-    void sendServer()
+    // The statement after the last taken, sent to the server without waiting for it: false,
+    // with the server's words in sendFailure, where it could not be. The database library's
+    // calls alone, so that a thread taking rows ahead may send it.
+    bool sendStatement()
     {
         const Statement &s = statements[taken];
         std::vector<QByteArray> texts;
@@ -136,7 +150,6 @@ struct TNativeRead::Source {
                                                                    : mv::storedText(v.toString()).toUtf8());
             params.push_back(texts.back().constData());
         }
-        conn.checkNotAbandoned();
         // A read of the connection's own left unfinished (a forward-only query of Qt's driver
         // takes its rows one at a time) still holds the connection: its rest is let go, as
         // libpq's own synchronous calls do before they send.
@@ -144,23 +157,29 @@ struct TNativeRead::Source {
             PQclear(left);
         const QByteArray text = mvnative::numberedMarks(s.sql);
         if (!PQsendQueryParams(pg, text.constData(), int(params.size()), nullptr, params.data(), nullptr, nullptr, 0)) {
-            sql = s.sql;
-            conn.failStatement(QSqlError(QString(), QString::fromUtf8(PQerrorMessage(pg)).trimmed(), QSqlError::StatementError, QString()),
-                               sql);
+            sendFailure = QString::fromUtf8(PQerrorMessage(pg)).trimmed();
+            return false;
         }
         sent = true;
+        return true;
     }
 
-    // The rows of the statement sent, in hand; the one after it sent on. False when none is left.
-    bool takeServer()
+    [[noreturn]] void failSend()
     {
-        if (result) {
-            PQclear(result);
-            result = nullptr;
-        }
-        if (!sent)
-            return false;
-        sql = statements[taken++].sql;
+        sql = statements[taken].sql;
+        conn.failStatement(QSqlError(QString(), sendFailure, QSqlError::StatementError, QString()), sql);
+    }
+
+    void sendServer()
+    {
+        conn.checkNotAbandoned();
+        if (!sendStatement())
+            failSend();
+    }
+
+    // The results of the statement sent, the first kept.
+    PGresult *collect()
+    {
         PGresult *first = nullptr;
         while (PGresult *r = PQgetResult(pg)) {
             if (first)
@@ -169,6 +188,44 @@ struct TNativeRead::Source {
                 first = r;
         }
         sent = false;
+        ++taken;
+        return first;
+    }
+
+    // On the thread taking rows ahead: every statement's results in hand, each sent as the
+    // one before is in, until one fails.
+    void takeAhead()
+    {
+        while (sent) {
+            PGresult *r = collect();
+            held.push_back(r);
+            if (PQresultStatus(r) != PGRES_TUPLES_OK || (taken < statements.size() && !sendStatement())) {
+                stopped = true;
+                return;
+            }
+        }
+    }
+
+    // The rows of the next statement in hand (taken ahead, or of the statement sent); the one
+    // after it sent on. False when none is left.
+    bool takeServer()
+    {
+        if (result) {
+            PQclear(result);
+            result = nullptr;
+        }
+        PGresult *first = nullptr;
+        if (!held.empty()) {
+            first = held.front();
+            held.pop_front();
+        } else if (sent) {
+            first = collect();
+        } else {
+            if (!sendFailure.isEmpty())
+                failSend();
+            return false;
+        }
+        sql = statements[++reading].sql;
         result = first;
         if (PQresultStatus(result) != PGRES_TUPLES_OK) {
             // The server's words alone: its full message quotes the statement's line after them.
@@ -184,7 +241,7 @@ struct TNativeRead::Source {
         }
         rows = PQntuples(result);
         row = -1;
-        if (taken < statements.size())
+        if (!sent && !stopped && taken < statements.size())
             sendServer();
         return true;
     }
@@ -223,36 +280,40 @@ TNativeRead::~TNativeRead() = default;
 bool TNativeRead::next()
 {
     Source &s = *m_source;
-    if (s.db) {
-        while (s.stmt) {
-            // A statement stepped past its end would start again.
-            if (!s.done) {
-                const int rc = sqlite3_step(s.stmt);
-                if (rc == SQLITE_ROW)
-                    return true;
-                s.done = true;
-                if (rc != SQLITE_DONE)
-                    s.failSqlite();
-            }
-            if (!s.prepareSqlite())
-                return false;
-        }
-        return false;
-    }
-    while (s.result) {
-        if (s.row < s.rows)
-            ++s.row;
-        if (s.row < s.rows)
+    for (;;) {
+        if (nextInStatement())
             return true;
-        if (!s.takeServer())
+        // The next statement's rows, where there is one.
+        if (s.db ? !s.stmt || !s.prepareSqlite() : !s.result || !s.takeServer())
             return false;
     }
-    return false;
+}
+
+bool TNativeRead::nextInStatement()
+{
+    Source &s = *m_source;
+    if (s.db) {
+        // A statement stepped past its end would start again.
+        if (!s.stmt || s.done)
+            return false;
+        const int rc = sqlite3_step(s.stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        s.done = true;
+        if (rc != SQLITE_DONE)
+            s.failSqlite();
+        return false;
+    }
+    if (!s.result)
+        return false;
+    if (s.row < s.rows)
+        ++s.row;
+    return s.row < s.rows;
 }
 
 int TNativeRead::statement() const
 {
-    return m_source->taken - 1;
+    return m_source->reading - m_source->base;
 }
 
 bool TNativeRead::rowsInHand() const
@@ -427,6 +488,49 @@ long long TNativeRead::place(int column) const
         ++v;
     std::from_chars(v, end, line);
     return static_cast<long long>(page << 16 | (line & 0xffff));
+}
+
+TReadAhead::TReadAhead(mv::Connection &conn, std::unique_ptr<TNativeRead> read) : m_conn(conn), m_read(std::move(read))
+{
+    TNativeRead::Source &s = *m_read->m_source;
+    // The file database runs a statement only as its rows are read: nothing to take ahead.
+    if (!s.pg || !s.sent)
+        return;
+    m_taking = std::async(std::launch::async, [&s] { s.takeAhead(); }).share();
+    m_conn.holdForReadAhead(m_taking);
+}
+
+TReadAhead::~TReadAhead()
+{
+    if (m_taking.valid())
+        m_taking.wait();
+}
+
+QList<TNativeRead::Statement> TReadAhead::statements() const
+{
+    if (!m_read)
+        return {};
+    const TNativeRead::Source &s = *m_read->m_source;
+    return s.statements.mid(s.reading + 1);
+}
+
+std::unique_ptr<TNativeRead> TReadAhead::take(const QList<TNativeRead::Statement> &statements)
+{
+    if (m_taking.valid())
+        m_taking.wait();
+    const QList<TNativeRead::Statement> ahead = this->statements();
+    bool same = !ahead.isEmpty() && ahead.size() == statements.size();
+    for (qsizetype i = 0; same && i < ahead.size(); ++i)
+        same = ahead[i].sql == statements[i].sql && ahead[i].values == statements[i].values;
+    if (!same) {
+        m_read.reset();
+        return nullptr;
+    }
+    TNativeRead::Source &s = *m_read->m_source;
+    // Past the rows of the statement it stood at the end of.
+    s.row = s.rows;
+    s.base = s.reading + 1;
+    return std::move(m_read);
 }
 
 TNativeRows::Cell TNativeRows::keep(const mv::NativeValue &v)

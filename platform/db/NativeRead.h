@@ -15,6 +15,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,9 @@ public:
 
     // The next row; false after the last. Throws mv::DbError.
     bool next();
+    // The next row of the statement being read; false after its last, without taking the rows
+    // of the statement after it (next() goes on to those).
+    bool nextInStatement();
     // Whether every row is in hand (the server's, of the last statement): the connection is
     // free for other statements from here on, and the rows may be read on another thread.
     bool rowsInHand() const;
@@ -67,7 +71,37 @@ public:
 
 private:
     friend class TNativeRows;
+    friend class TReadAhead;
     std::unique_ptr<Source> m_source;
+};
+
+// The statements of a series after the one its read stands at the end of, taken in hand on a
+// thread of their own while the caller goes on with what it read: the server runs each while
+// the caller works, instead of after it. That thread touches the database library alone;
+// until it has every statement's rows, the connection's own statements (and its transaction's
+// end) wait for it. The rows are read later by the caller where the reads it would make are
+// those very statements, else let go.
+class TReadAhead {
+public:
+    // read: a series of the server's standing after the last row of a statement
+    // (nextInStatement() false). A read with nothing after it is kept as it is.
+    TReadAhead(mv::Connection &conn, std::unique_ptr<TNativeRead> read);
+    ~TReadAhead();
+    TReadAhead(const TReadAhead &) = delete;
+    TReadAhead &operator=(const TReadAhead &) = delete;
+
+    // The statements taken ahead, in order.
+    QList<TNativeRead::Statement> statements() const;
+    // Where statements are those taken ahead, text and values alike: the read, standing before
+    // the first row of the first of them, its statement() counted from it; else nothing, and
+    // the rows are let go. Once only. A failure of the server's in them is thrown by the
+    // read's next(), as a read's own.
+    std::unique_ptr<TNativeRead> take(const QList<TNativeRead::Statement> &statements);
+
+private:
+    mv::Connection &m_conn;
+    std::unique_ptr<TNativeRead> m_read;
+    std::shared_future<void> m_taking;
 };
 
 // Rows read whole and kept as the database library gave them: each value's type with its

@@ -2,6 +2,7 @@
 // and nulls, with the same bound values, and its failures as the layer's errors. A series of
 // statements reads as their rows one after the other, fails at the statement that fails and,
 // left half read, leaves the connection (and its transaction) free for the next statement;
+// read ahead on a thread, gives its rows to the read of those statements alone;
 // row places order as the database orders its rows.
 #include "Database.h"
 #include "NativeRead.h"
@@ -10,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -205,6 +207,81 @@ TEST_P(NativeRead, ASeriesLeftHalfReadLeavesTheConnectionFree)
     }
     EXPECT_EQ(firstColumn(conn(), QStringLiteral("select f_djh from tbRead where f_rq = '20240301' order by f_djh")),
               (QStringList{QStringLiteral("0"), QStringLiteral("1")}));
+}
+
+// A series whose statements after the first are taken in hand on a thread beside the caller:
+// the connection's own statements wait for them (on the server, where the thread takes them),
+// the rows come whole and in order to the reader that asks for those very statements, a
+// reader asking for others gets nothing and the rows are let go, and a statement that fails
+// fails the reader's next() as a read's own.
+TEST_P(NativeRead, ASeriesReadAheadGivesItsRowsToTheReadOfThoseStatements)
+{
+    conn().run(QStringLiteral("create table tbBeside (f_n integer)"));
+    const QString byFlag = QStringLiteral("select f_djh from tbRead where f_flag = ? order by f_djh");
+    // On the server one statement takes a while, so that the statements made meanwhile wait.
+    const QString slow = kind() == mv::DbKind::Jet
+                             ? byFlag
+                             : QStringLiteral(
+                                 "select f_djh from tbRead where f_flag = ? and (select pg_sleep(0.2)) is not null order by f_djh");
+    const QList<TNativeRead::Statement> ahead = {{slow, {6}}, {byFlag, {2}}};
+    const auto seriesAfter = [&](const QList<TNativeRead::Statement> &after) {
+        auto r = std::make_unique<TNativeRead>(conn(), QList<TNativeRead::Statement>{{byFlag, {1}}} + after);
+        QStringList first;
+        while (r->nextInStatement())
+            first.append(r->text(0));
+        EXPECT_EQ(first, (QStringList{QStringLiteral("R001"), QStringLiteral("R004")}));
+        EXPECT_FALSE(r->nextInStatement()) << "stays at the end of its statement";
+        return r;
+    };
+    const auto rowsOf = [](TNativeRead &r) {
+        QStringList rows;
+        while (r.next())
+            rows.append(QString::number(r.statement()) + QLatin1Char(':') + r.text(0));
+        return rows;
+    };
+    for (bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "alone");
+        std::optional<mv::Transaction> tx;
+        if (inTransaction)
+            tx.emplace(conn());
+        TReadAhead read(conn(), seriesAfter(ahead));
+        EXPECT_EQ(read.statements().size(), 2);
+        conn().run(QStringLiteral("insert into tbBeside values (1)"));
+        EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from tbBeside")).toInt(), inTransaction ? 3 : 1);
+        std::unique_ptr<TNativeRead> rows = read.take(ahead);
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(rowsOf(*rows), (QStringList{QStringLiteral("0:R003"), QStringLiteral("1:R002")}));
+        EXPECT_FALSE(read.take(ahead)) << "once only";
+
+        TReadAhead other(conn(), seriesAfter(ahead));
+        EXPECT_FALSE(other.take({{slow, {6}}, {byFlag, {1}}})) << "another statement's values";
+        EXPECT_FALSE(TReadAhead(conn(), seriesAfter(ahead)).take({ahead.first()})) << "fewer statements";
+        conn().run(QStringLiteral("insert into tbBeside values (1)"));
+        if (tx)
+            tx->commit();
+    }
+    EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from tbBeside")).toInt(), 4) << "both transactions committed";
+
+    // Dropped unread, and failing.
+    {
+        TReadAhead dropped(conn(), seriesAfter(ahead));
+    }
+    const QList<TNativeRead::Statement> failing = {{byFlag, {6}}, {QStringLiteral("select f_rq from tbNowhere"), {}}, {byFlag, {2}}};
+    {
+        mv::Transaction tx(conn());
+        TReadAhead read(conn(), seriesAfter(failing));
+        std::unique_ptr<TNativeRead> rows = read.take(failing);
+        ASSERT_TRUE(rows);
+        ASSERT_TRUE(rows->next());
+        EXPECT_EQ(rows->text(0), QStringLiteral("R003"));
+        try {
+            rows->next();
+            ADD_FAILURE() << "the failed statement went through";
+        } catch (const mv::DbError &e) {
+            EXPECT_EQ(e.sql(), failing[1].sql);
+        }
+    }
+    EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from tbBeside")).toInt(), 4) << "the connection goes on";
 }
 
 // Rows over several pages of the server's table, one changed after the others (which the

@@ -272,6 +272,14 @@ TEST_P(OpeningBills, ASaveAndAChangePostTheFiguresOfLineByLine)
         EXPECT_EQ(change(QStringLiteral("1"), QStringLiteral("1"), bad, true), TServiceResult::Failed);
         expectFigures("after the failed change");
         EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh where f_djh='1'")), secondLines.size());
+
+        // Changed to lines of another store room alone: the stored lines' store rooms are
+        // read and taken back all the same.
+        const QList<TOpeningStockLine> third = times({line("0003", "", "001001", "P1", 0.4, 0.9)}, repeat);
+        ASSERT_EQ(change(QStringLiteral("1"), QStringLiteral("1"), third, true), TServiceResult::Done);
+        apply(secondLines, -1);
+        apply(third, 1);
+        expectFigures("changed to another store room");
     }
 }
 
