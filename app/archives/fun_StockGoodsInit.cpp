@@ -152,6 +152,11 @@ void TOpeningTotals::ReadAhead(std::shared_ptr<TReadAhead> ahead)
     m_poster->ReadAhead(std::move(ahead));
 }
 
+void TOpeningTotals::ReadStoredRows()
+{
+    m_poster->ReadFirstRows();
+}
+
 // ---------------------------------------------------------------------------------------
 // Bills
 
@@ -295,15 +300,22 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
             // long bill rewrites that row alone, on the file database in place. The totals
             // still take every old line back and every new line in, so they come out as line
             // by line.
+            // The totals read ahead are taken in first, each table's as it comes, once the
+            // take-back and the postings are queued: the bill's statements would wait for them.
+            // The totals are the save's again from there on; what failed in the queueing fails
+            // the save there.
+            if (stored.readAhead) {
+                queueing.get();
+                totals->ReadStoredRows();
+            }
             QList<QVariantList> inPlace;
             rows = KeepUnchangedBillRows(conn, table, lineColumns(), rows, loaded->billNo, stored, nullptr, &inPlace);
         },
         [&](mv::Connection &conn) {
             // Many lines a statement.
             InsertBillRows(conn, table, lineColumns(), rows);
-            // The totals are the save's again from here on; what failed in the queueing fails
-            // the save here.
-            queueing.get();
+            if (queueing.valid())
+                queueing.get();
             totals->Flush();
         },
         [&] {

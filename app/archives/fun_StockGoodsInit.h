@@ -103,6 +103,8 @@ public:
                                                        bool batchMode);
     // Rows read ahead that the flush takes where its first reads are those (TStockPoster::ReadAhead).
     void ReadAhead(std::shared_ptr<TReadAhead> ahead);
+    // The stored rows the flush reads, read now (TStockPoster::ReadFirstRows).
+    void ReadStoredRows();
 
 private:
     TStockPoster::LineKey lineKey(const QString &store, const QString &position, const QString &material, const QString &batch,

@@ -341,16 +341,33 @@ QList<TNativeRead::Statement> TStockPoster::FirstReads()
     return storedReads(flushRuns(false).front(), nullptr);
 }
 
+void TStockPoster::ReadFirstRows()
+{
+    m_readFirst.clear();
+    const std::vector<Table *> run = flushRuns(false).front();
+    loadStoredRows(run);
+    for (Table *t : run)
+        m_readFirst.emplace_back(t, t->pending.size());
+}
+
 void TStockPoster::Flush()
 {
     // The totals change only with the bill that changes them, in one transaction.
     if (!m_order.isEmpty() && !m_conn.inTransaction())
         throw mv::DbError(QStringLiteral("totals written outside a transaction"));
+    bool first = true;
     for (const std::vector<Table *> &run : flushRuns(true)) {
-        loadStoredRows(run);
+        // The first run's rows read already (ReadFirstRows), where nothing was queued since.
+        bool readAlready = first && m_readFirst.size() == run.size();
+        for (size_t i = 0; readAlready && i < run.size(); ++i)
+            readAlready = m_readFirst[i].first == run[i] && m_readFirst[i].second == run[i]->pending.size();
+        if (!readAlready)
+            loadStoredRows(run);
+        first = false;
         for (Table *tab : run)
             flushLoaded(*tab);
     }
+    m_readFirst.clear();
     // Rows read ahead serve the first reads of this flush alone.
     m_readAhead.reset();
 }

@@ -109,6 +109,10 @@ public:
     // Writes what was gathered, table by table in the order they were first posted to.
     // Throws mv::DbError; the caller's transaction then takes everything back.
     void Flush();
+    // Reads now the stored rows the next Flush() reads first, the keys all queued: a caller
+    // whose own statements would wait for rows read ahead takes them meanwhile, each table's
+    // as it comes. That Flush() writes them without reading again, unless more was queued since.
+    void ReadFirstRows();
     // The reads of the stored rows the next Flush() makes first, as the keys stand now.
     QList<TNativeRead::Statement> FirstReads();
     // Rows read ahead (TReadAhead) that the next Flush() takes where its first reads are those
@@ -166,6 +170,8 @@ private:
     QList<TTotalsTable> m_order;
     bool m_deferTakeBacks = false;
     std::shared_ptr<TReadAhead> m_readAhead;
+    // The tables ReadFirstRows() read the stored rows of, with the postings each had then.
+    std::vector<std::pair<Table *, size_t>> m_readFirst;
     const void *m_keyedLines = nullptr;
     std::vector<LineKey> m_lineKeys;
 };

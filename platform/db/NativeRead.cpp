@@ -11,7 +11,9 @@
 #include <charconv>
 #include <initializer_list>
 #include <cstdlib>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <string>
@@ -55,16 +57,22 @@ struct TNativeRead::Source {
     bool sent = false; // a statement sent whose results are not yet taken
     PGresult *result = nullptr;
     int row = -1, rows = 0;
-    // Taken ahead on a thread of their own (TReadAhead): the results of the statements after
-    // the one being read, in order; the server's words where one could not be sent; whether
-    // that thread stopped at a failure, after which nothing more is sent.
+    // Taken ahead on a thread of their own (TReadAhead), which stops at the first failure: the
+    // results of the statements after the one being read, in order, each handed over as it
+    // comes (under the lock, while that thread runs); the server's words where one could not be
+    // sent. What else that thread changes (sent, taken) is the reader's again once it has ended.
     std::deque<PGresult *> held;
     QString sendFailure;
-    bool stopped = false;
+    std::mutex handing;
+    std::condition_variable handed;
+    bool aheadRunning = false;
+    std::shared_future<void> ahead;
 
     Source(mv::Connection &c, const QList<Statement> &s) : conn(c), statements(s) {}
     ~Source()
     {
+        if (ahead.valid())
+            ahead.wait();
         if (stmt)
             sqlite3_finalize(stmt);
         if (result)
@@ -198,12 +206,33 @@ struct TNativeRead::Source {
     {
         while (sent) {
             PGresult *r = collect();
-            held.push_back(r);
-            if (PQresultStatus(r) != PGRES_TUPLES_OK || (taken < statements.size() && !sendStatement())) {
-                stopped = true;
-                return;
+            const bool failed = PQresultStatus(r) != PGRES_TUPLES_OK;
+            {
+                const std::lock_guard<std::mutex> lock(handing);
+                held.push_back(r);
             }
+            handed.notify_one();
+            if (failed || (taken < statements.size() && !sendStatement()))
+                break;
         }
+        {
+            const std::lock_guard<std::mutex> lock(handing);
+            aheadRunning = false;
+        }
+        handed.notify_one();
+    }
+
+    // The next result taken ahead, waiting for it while the thread taking them runs; null when
+    // none is left of them.
+    PGresult *nextHeld()
+    {
+        std::unique_lock<std::mutex> lock(handing);
+        handed.wait(lock, [this] { return !held.empty() || !aheadRunning; });
+        if (held.empty())
+            return nullptr;
+        PGresult *r = held.front();
+        held.pop_front();
+        return r;
     }
 
     // The rows of the next statement in hand (taken ahead, or of the statement sent); the one
@@ -214,16 +243,14 @@ struct TNativeRead::Source {
             PQclear(result);
             result = nullptr;
         }
-        PGresult *first = nullptr;
-        if (!held.empty()) {
-            first = held.front();
-            held.pop_front();
-        } else if (sent) {
+        PGresult *first = nextHeld();
+        if (!first) {
+            if (!sent) {
+                if (!sendFailure.isEmpty())
+                    failSend();
+                return false;
+            }
             first = collect();
-        } else {
-            if (!sendFailure.isEmpty())
-                failSend();
-            return false;
         }
         sql = statements[++reading].sql;
         result = first;
@@ -241,7 +268,8 @@ struct TNativeRead::Source {
         }
         rows = PQntuples(result);
         row = -1;
-        if (!sent && !stopped && taken < statements.size())
+        // Where rows are taken ahead, that thread has sent every statement it could.
+        if (!ahead.valid() && !sent && taken < statements.size())
             sendServer();
         return true;
     }
@@ -490,21 +518,18 @@ long long TNativeRead::place(int column) const
     return static_cast<long long>(page << 16 | (line & 0xffff));
 }
 
-TReadAhead::TReadAhead(mv::Connection &conn, std::unique_ptr<TNativeRead> read) : m_conn(conn), m_read(std::move(read))
+TReadAhead::TReadAhead(mv::Connection &conn, std::unique_ptr<TNativeRead> read) : m_read(std::move(read))
 {
     TNativeRead::Source &s = *m_read->m_source;
     // The file database runs a statement only as its rows are read: nothing to take ahead.
     if (!s.pg || !s.sent)
         return;
-    m_taking = std::async(std::launch::async, [&s] { s.takeAhead(); }).share();
-    m_conn.holdForReadAhead(m_taking);
+    s.aheadRunning = true;
+    s.ahead = std::async(std::launch::async, [&s] { s.takeAhead(); }).share();
+    conn.holdForReadAhead(s.ahead);
 }
 
-TReadAhead::~TReadAhead()
-{
-    if (m_taking.valid())
-        m_taking.wait();
-}
+TReadAhead::~TReadAhead() = default;
 
 QList<TNativeRead::Statement> TReadAhead::statements() const
 {
@@ -516,8 +541,6 @@ QList<TNativeRead::Statement> TReadAhead::statements() const
 
 std::unique_ptr<TNativeRead> TReadAhead::take(const QList<TNativeRead::Statement> &statements)
 {
-    if (m_taking.valid())
-        m_taking.wait();
     const QList<TNativeRead::Statement> ahead = this->statements();
     bool same = !ahead.isEmpty() && ahead.size() == statements.size();
     for (qsizetype i = 0; same && i < ahead.size(); ++i)

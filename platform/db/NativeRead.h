@@ -79,12 +79,13 @@ private:
 // thread of their own while the caller goes on with what it read: the server runs each while
 // the caller works, instead of after it. That thread touches the database library alone;
 // until it has every statement's rows, the connection's own statements (and its transaction's
-// end) wait for it. The rows are read later by the caller where the reads it would make are
-// those very statements, else let go.
+// end) wait for it. The caller reads the rows where the reads it would make are those very
+// statements, each statement's as soon as they are in hand; else they are let go.
 class TReadAhead {
 public:
-    // read: a series of the server's standing after the last row of a statement
-    // (nextInStatement() false). A read with nothing after it is kept as it is.
+    // read: a series standing after the last row of a statement (nextInStatement() false).
+    // Nothing is taken ahead where nothing follows, nor on the file database, whose statements
+    // run as their rows are read.
     TReadAhead(mv::Connection &conn, std::unique_ptr<TNativeRead> read);
     ~TReadAhead();
     TReadAhead(const TReadAhead &) = delete;
@@ -93,15 +94,14 @@ public:
     // The statements taken ahead, in order.
     QList<TNativeRead::Statement> statements() const;
     // Where statements are those taken ahead, text and values alike: the read, standing before
-    // the first row of the first of them, its statement() counted from it; else nothing, and
-    // the rows are let go. Once only. A failure of the server's in them is thrown by the
-    // read's next(), as a read's own.
+    // the first row of the first of them, its statement() counted from it, its next() waiting
+    // for a statement's rows where they are not yet in hand; else nothing, and the rows are
+    // let go. Once only. A failure of the server's in them is thrown by the read's next(), as
+    // a read's own.
     std::unique_ptr<TNativeRead> take(const QList<TNativeRead::Statement> &statements);
 
 private:
-    mv::Connection &m_conn;
     std::unique_ptr<TNativeRead> m_read;
-    std::shared_future<void> m_taking;
 };
 
 // Rows read whole and kept as the database library gave them: each value's type with its

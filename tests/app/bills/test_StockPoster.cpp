@@ -34,14 +34,19 @@ protected:
                        + QStringLiteral("(f_ckbm,f_cwbm,f_clbm,f_rksl,f_rkje) values(?,?,?,?,?)"),
                    {store, position, material, quantity, amount});
     }
+    // Posts quantity and 0.5 in store room 01, position A, to the material.
+    static void postTo(TStockPoster &poster, const char *material, double quantity)
+    {
+        poster.Post(ttPeriod, StockKey(ttPeriod, {}, QStringLiteral("01"), QStringLiteral("A"), QString::fromLatin1(material), {}),
+                    QStringLiteral("rk"), quantity, 0.5);
+    }
     // Posts 2 and 0.5 in store room 01, position A, to each material in turn, in one flush.
     void postToMaterials(std::initializer_list<const char *> materials)
     {
         mv::Transaction tx(main());
         TStockPoster poster(main(), kPeriod);
         for (const char *material : materials)
-            poster.Post(ttPeriod, StockKey(ttPeriod, {}, QStringLiteral("01"), QStringLiteral("A"), QString::fromLatin1(material), {}),
-                        QStringLiteral("rk"), 2.0, 0.5);
+            postTo(poster, material, 2.0);
         poster.Flush();
         tx.commit();
     }
@@ -142,10 +147,7 @@ TEST_P(StockPoster, ALaterFlushFindsTheRowsOfAStoreRoomReadBefore)
     {
         mv::Transaction tx(main());
         TStockPoster poster(main(), kPeriod);
-        auto post = [&](const char *material, double quantity) {
-            poster.Post(ttPeriod, StockKey(ttPeriod, {}, QStringLiteral("01"), QStringLiteral("A"), QString::fromLatin1(material), {}),
-                        QStringLiteral("rk"), quantity, 0.5);
-        };
+        auto post = [&](const char *material, double quantity) { postTo(poster, material, quantity); };
         post("M1", 2.0);
         poster.Flush();
         // The store room's rows were read for M1; M2's row is found all the same.
@@ -156,6 +158,32 @@ TEST_P(StockPoster, ALaterFlushFindsTheRowsOfAStoreRoomReadBefore)
     }
     const QMap<QString, QString> expected{{QStringLiteral("01|A|M1"), QStringLiteral("11/11")},
                                           {QStringLiteral("01|A|m2 "), QStringLiteral("5/10.5")}};
+    EXPECT_EQ(rows(), expected);
+}
+
+// Rows read before the flush (ReadFirstRows) are written by it as read; where more was queued
+// since, the flush reads them again, so a key queued after the read still finds its row.
+TEST_P(StockPoster, RowsReadBeforeTheFlushAreReadAgainWhereMoreWasQueuedSince)
+{
+    storeRow(QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("M1"), 1.0, 10.0);
+    storeRow(QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("M2"), 1.0, 10.0);
+    for (bool moreQueued : {false, true}) {
+        SCOPED_TRACE(moreQueued ? "more queued after the read" : "nothing queued after the read");
+        mv::Transaction tx(main());
+        TStockPoster poster(main(), kPeriod);
+        auto post = [&](const char *material, double quantity) { postTo(poster, material, quantity); };
+        post("M1", 2.0);
+        poster.ReadFirstRows();
+        if (moreQueued) {
+            post("M2", 4.0);
+            post("M3", 8.0);
+        }
+        poster.Flush();
+        tx.commit();
+    }
+    const QMap<QString, QString> expected{{QStringLiteral("01|A|M1"), QStringLiteral("5/11")},
+                                          {QStringLiteral("01|A|M2"), QStringLiteral("5/10.5")},
+                                          {QStringLiteral("01|A|M3"), QStringLiteral("8/0.5")}};
     EXPECT_EQ(rows(), expected);
 }
 
