@@ -296,10 +296,6 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
             queueing = queueOpeningTotals(*totals, stored, lines, made.get().figures, batchMode);
         },
         [&](mv::Connection &conn, const TStoredBill &stored) {
-            // A stored row the new line writes again stays as it is; one line changed in a
-            // long bill rewrites that row alone, on the file database in place. The totals
-            // still take every old line back and every new line in, so they come out as line
-            // by line.
             // The totals read ahead are taken in first, each table's as it comes, once the
             // take-back and the postings are queued: the bill's statements would wait for them.
             // The totals are the save's again from there on; what failed in the queueing fails
@@ -308,12 +304,17 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
                 queueing.get();
                 totals->ReadStoredRows();
             }
+            // A stored row the new line writes again stays as it is; one line changed in a
+            // long bill rewrites that row alone, on the file database in place. The totals
+            // still take every old line back and every new line in, so they come out as line
+            // by line.
             QList<QVariantList> inPlace;
             rows = KeepUnchangedBillRows(conn, table, lineColumns(), rows, loaded->billNo, stored, nullptr, &inPlace);
         },
         [&](mv::Connection &conn) {
             // Many lines a statement.
             InsertBillRows(conn, table, lineColumns(), rows);
+            // Where the totals were not read ahead, they are the save's again from here on.
             if (queueing.valid())
                 queueing.get();
             totals->Flush();
