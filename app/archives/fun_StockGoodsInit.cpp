@@ -90,8 +90,8 @@ TOpeningTotals::TOpeningTotals(mv::Connection &conn, const QString &period)
 
 TOpeningTotals::~TOpeningTotals() = default;
 
-void TOpeningTotals::Post(const QString &store, const QString &position, const QString &material, const QString &batch, double quantity,
-                          double amount, const QString &inDate, const QString &productionDate, int shelfLife, bool batchMode)
+void TOpeningTotals::Post(QStringView store, QStringView position, QStringView material, QStringView batch, double quantity, double amount,
+                          const QString &inDate, const QString &productionDate, int shelfLife, bool batchMode)
 {
     // One key for both tables: the batch key holds every part of the material's.
     const TStockPoster::LineKey key = lineKey(store, position, material, batch, batchMode);
@@ -102,7 +102,7 @@ void TOpeningTotals::Post(const QString &store, const QString &position, const Q
     m_poster->Post(ttPeriod, key, m_pair, quantity, amount);
 }
 
-void TOpeningTotals::Reverse(const QString &store, const QString &position, const QString &material, const QString &batch, double quantity,
+void TOpeningTotals::Reverse(QStringView store, QStringView position, QStringView material, QStringView batch, double quantity,
                              double amount, bool batchMode)
 {
     const TStockPoster::LineKey key = lineKey(store, position, material, batch, batchMode);
@@ -111,7 +111,7 @@ void TOpeningTotals::Reverse(const QString &store, const QString &position, cons
     m_poster->Reverse(ttPeriod, key, m_pair, quantity, amount);
 }
 
-TStockPoster::LineKey TOpeningTotals::lineKey(const QString &store, const QString &position, const QString &material, const QString &batch,
+TStockPoster::LineKey TOpeningTotals::lineKey(QStringView store, QStringView position, QStringView material, QStringView batch,
                                               bool batchMode)
 {
     TTotalsLine line;
@@ -190,10 +190,25 @@ void reverseStored(TOpeningTotals &totals, const TStoredBill &stored, bool batch
             return mark.bytes[0] == MV_ROW_LIVE[0];
         return IsLiveOpeningRow(rows.text(r, int(deleted)));
     };
-    for (qsizetype r = 0; r < rows.size(); ++r)
-        if (live(r))
-            totals.Reverse(rows.text(r, int(store)), rows.text(r, int(position)), rows.text(r, int(material)), rows.text(r, int(batch)),
-                           rows.real(r, int(quantity)), rows.real(r, int(amount)), batchMode);
+    // A code is mostly plain ASCII: taken as a view of its bytes widened, without a QString
+    // made; anything else is read as a text.
+    struct Part {
+        qsizetype column;
+        char16_t buffer[64];
+        QString other;
+        QStringView view;
+    } parts[] = {{store, {}, {}, {}}, {position, {}, {}, {}}, {material, {}, {}, {}}, {batch, {}, {}, {}}};
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (!live(r))
+            continue;
+        for (Part &p : parts)
+            if (!mv::asciiView(rows.at(r, int(p.column)), p.buffer, qsizetype(std::size(p.buffer)), p.view)) {
+                p.other = rows.text(r, int(p.column));
+                p.view = p.other;
+            }
+        totals.Reverse(parts[0].view, parts[1].view, parts[2].view, parts[3].view, rows.real(r, int(quantity)), rows.real(r, int(amount)),
+                       batchMode);
+    }
 }
 
 // A new line's figures as the save read them from its texts.

@@ -86,11 +86,11 @@ public:
     // Adds the pair to the batch totals (batch mode only, where the row also takes the
     // dates and shelf life) and to the totals by material; a missing total row is created
     // with 0 in every other pair.
-    void Post(const QString &store, const QString &position, const QString &material, const QString &batch, double quantity, double amount,
+    void Post(QStringView store, QStringView position, QStringView material, QStringView batch, double quantity, double amount,
               const QString &inDate, const QString &productionDate, int shelfLife, bool batchMode);
     // Takes the pair back out of the same rows; a total row that is not there stays so.
-    void Reverse(const QString &store, const QString &position, const QString &material, const QString &batch, double quantity,
-                 double amount, bool batchMode);
+    void Reverse(QStringView store, QStringView position, QStringView material, QStringView batch, double quantity, double amount,
+                 bool batchMode);
     // Room for the postings and take-backs of that many lines, made at once.
     void ExpectLines(int lines);
     // Writes what was posted and taken back, once for a whole bill or import, with the figures
@@ -107,8 +107,7 @@ public:
     void ReadStoredRows();
 
 private:
-    TStockPoster::LineKey lineKey(const QString &store, const QString &position, const QString &material, const QString &batch,
-                                  bool batchMode);
+    TStockPoster::LineKey lineKey(QStringView store, QStringView position, QStringView material, QStringView batch, bool batchMode);
     std::unique_ptr<TStockPoster> m_poster;
     const QString m_pair;
 };

@@ -22,17 +22,8 @@ bool storedPart(const TNativeRead &q, int column, char16_t (&buffer)[64], QStrin
     const mv::NativeValue v = q.native(column);
     if (v.type == QMetaType::UnknownType)
         return false;
-    if (v.type == QMetaType::QString && v.bytes.size() <= qsizetype(std::size(buffer))) {
-        const char *bytes = v.bytes.data();
-        const qsizetype n = v.bytes.size();
-        qsizetype i = 0;
-        for (; i < n && uchar(bytes[i]) < 0x80; ++i)
-            buffer[i] = char16_t(bytes[i]);
-        if (i == n) {
-            text = QStringView(buffer, n);
-            return true;
-        }
-    }
+    if (mv::asciiView(v, buffer, qsizetype(std::size(buffer)), text))
+        return true;
     other = v.type == QMetaType::QString ? QString::fromUtf8(v.bytes) : q.text(column);
     text = other;
     return true;

@@ -1254,6 +1254,21 @@ QByteArray stampRowHash(const StampRow &row)
 
 } // namespace
 
+bool asciiView(const NativeValue &value, char16_t *buffer, qsizetype size, QStringView &view)
+{
+    if (value.type != QMetaType::QString || value.bytes.size() > size)
+        return false;
+    const char *bytes = value.bytes.data();
+    const qsizetype n = value.bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (uchar(bytes[i]) >= 0x80)
+            return false;
+        buffer[i] = char16_t(bytes[i]);
+    }
+    view = QStringView(buffer, n);
+    return true;
+}
+
 QVariant variantOf(const NativeValue &value)
 {
     switch (value.type) {

@@ -367,6 +367,9 @@ struct NativeValue {
 };
 // The variant of a native value, as QSqlQuery::value gives it.
 QVariant variantOf(const NativeValue &value);
+// A text value of plain ASCII, at most size characters, widened into buffer as a view without
+// a QString made; false for any other value (the caller spells it as it reads texts).
+bool asciiView(const NativeValue &value, char16_t *buffer, qsizetype size, QStringView &view);
 
 class RowsStamp {
 public:
