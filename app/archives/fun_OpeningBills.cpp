@@ -164,7 +164,7 @@ TServiceResult RunOpeningSave(mv::Connection &conn, const QString &period, const
             std::optional<TStoredBill> stored;
             if (loaded) {
                 const TOpeningNumberRows rows = numbers.rows(loaded->billNo);
-                stored.emplace(conn, table, rows.where, rows.values, true, readAfterBill);
+                stored.emplace(conn, table, rows.where, rows.values, true, TStoredBill::Stamping::Aside, readAfterBill);
             }
             // Declared after the rows read, so that it runs before they go.
             const struct Settle {

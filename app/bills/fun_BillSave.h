@@ -103,13 +103,10 @@ struct TStoredBill {
     // The same rows found by a condition of the caller's (where, binding values) that finds
     // exactly those the number's comparison finds, in a form the table's key serves rather than
     // one read row by row. Removing them again (DeleteStoredBillRows) goes by it as well.
+    // On the server the reads readAfter are sent on after the rows, the server running them
+    // while the save works with the rows (readAhead); the file database reads the rows alone.
     TStoredBill(mv::Connection &conn, const QString &table, const QString &where, const QVariantList &values, bool everyRow,
-                Stamping stamping = Stamping::Aside);
-    // The same, on the server with the reads readAfter sent on after the rows, the server
-    // running them while the save works with the rows (readAhead); the file database reads
-    // the rows alone.
-    TStoredBill(mv::Connection &conn, const QString &table, const QString &where, const QVariantList &values, bool everyRow,
-                const QList<TNativeRead::Statement> &readAfter);
+                Stamping stamping = Stamping::Aside, const QList<TNativeRead::Statement> &readAfter = {});
     ~TStoredBill();
     TStoredBill(const TStoredBill &) = delete;
     TStoredBill &operator=(const TStoredBill &) = delete;
@@ -137,8 +134,6 @@ struct TStoredBill {
     std::shared_ptr<TReadAhead> readAhead;
 
 private:
-    TStoredBill(mv::Connection &conn, const QString &table, const QString &where, const QVariantList &values, bool everyRow,
-                Stamping stamping, const QList<TNativeRead::Statement> &readAfter);
     void partRows() const;
     void stampRows() const;
     void waitForStamp() const;

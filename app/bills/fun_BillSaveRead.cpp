@@ -22,18 +22,6 @@ TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QStri
 }
 
 TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QString &where, const QVariantList &values, bool everyRow,
-                         Stamping stamping)
-    : TStoredBill(conn, table, where, values, everyRow, stamping, {})
-{
-}
-
-TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QString &where, const QVariantList &values, bool everyRow,
-                         const QList<TNativeRead::Statement> &readAfter)
-    : TStoredBill(conn, table, where, values, everyRow, Stamping::Aside, readAfter)
-{
-}
-
-TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QString &where, const QVariantList &values, bool everyRow,
                          Stamping stamping, const QList<TNativeRead::Statement> &readAfter)
     : everyRow(everyRow), where(where), whereValues(values)
 {
