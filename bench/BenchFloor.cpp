@@ -57,6 +57,10 @@ SqlitePtr openSqlite(const Target &target, QString *error)
         return {};
     }
     sqlite3_busy_timeout(db, 10000);
+    // The program's connection keeps up to 4,096 dirty pages for the commit (it sets the same
+    // when it opens); a floor spilling pages to the file mid-transaction is slower than it need
+    // be.
+    sqlite3_exec(db, "pragma cache_spill=4096", nullptr, nullptr, nullptr);
     return SqlitePtr(db);
 }
 
@@ -631,7 +635,7 @@ double readRows(const Target &target, const QString &sql, Rows &rows, QStringLis
     return secondsSince(start);
 }
 
-double runStatements(const Target &target, const QStringList &statements, QString *error)
+double runStatements(const Target &target, const QStringList &statements, QString *error, const QStringList &afterWarm)
 {
     // Warm: the statements run once and rolled back before the timed run, on the same
     // connection.
@@ -649,6 +653,9 @@ double runStatements(const Target &target, const QStringList &statements, QStrin
         };
         if (!run("rollback"))
             return -1;
+        for (const QString &s : afterWarm)
+            if (!pgExec(c.get(), s.toStdString(), error))
+                return -1;
         const auto start = Clock::now();
         if (!run("commit"))
             return -1;
@@ -656,6 +663,11 @@ double runStatements(const Target &target, const QStringList &statements, QStrin
     }
     SqlitePtr db = openSqlite(target, error);
     if (!db)
+        return -1;
+    // Statements over many rows: with the page cache the program takes for its own rebuilds
+    // (256 MB), the fastest plain way; with the default 2 MB, a move of a quarter of a million
+    // lines reads the same index pages again and again, no faster than the program's own.
+    if (!sqliteExec(db.get(), "pragma cache_size=-262144", error))
         return -1;
     auto run = [&](const char *end) {
         if (!sqliteExec(db.get(), "begin", error))
@@ -667,6 +679,9 @@ double runStatements(const Target &target, const QStringList &statements, QStrin
     };
     if (!run("rollback"))
         return -1;
+    for (const QString &s : afterWarm)
+        if (!sqliteExec(db.get(), s.toStdString(), error))
+            return -1;
     const auto start = Clock::now();
     if (!run("commit"))
         return -1;

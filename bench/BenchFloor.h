@@ -201,7 +201,9 @@ ReadResult selectTables(const Target &target, const QStringList &sqls, QString *
 double readRows(const Target &target, const QString &sql, Rows &rows, QStringList &columns, QString *error = nullptr);
 
 // Runs the statements in order in one transaction; returns the seconds, -1 on failure.
-double runStatements(const Target &target, const QStringList &statements, QString *error = nullptr);
+// afterWarm run untimed between the warm run and the timed one, outside the transaction (on
+// the server, a VACUUM of what the rolled-back warm run left dead).
+double runStatements(const Target &target, const QStringList &statements, QString *error = nullptr, const QStringList &afterWarm = {});
 
 // Opens the database and runs one statement, reading its rows: what any program's start has
 // to do at least. Seconds including the opening, -1 on failure.

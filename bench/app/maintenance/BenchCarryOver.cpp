@@ -85,32 +85,46 @@ void carry(benchmark::State &state, mv::DbKind kind)
     if (!db.ok())
         return;
     mv::Connection &c = DM->g_conn;
+    const bool jet = kind == mv::DbKind::Jet;
     seed(c);
     CreatePeriodTables(kNext, c);
     for (auto _ : state) {
         // The floor: the same rows moved by hand, there and back, each way in one
         // transaction through the SQLite C API or libpq (the carry date is the benchmark's
         // own constant, written into the statements).
-        QStringList overSql, backSql;
+        QStringList overSql, backSql, vacuum;
         for (const auto &m : kMovedTables) {
             const QString after = QStringLiteral(" where ") + QString::fromLatin1(m[1]) + QStringLiteral(">'") + kCarryDate
                                   + QLatin1Char('\'');
             overSql.append(QStringLiteral("insert into ") + t(kNext, m[0]) + QStringLiteral(" select * from ") + t(kOld, m[0]) + after);
             overSql.append(QStringLiteral("delete from ") + t(kOld, m[0]) + after);
             backSql.append(QStringLiteral("insert into ") + t(kOld, m[0]) + QStringLiteral(" select * from ") + t(kNext, m[0]));
+            if (!jet)
+                vacuum << QStringLiteral("vacuum ") + t(kOld, m[0]) << QStringLiteral("vacuum ") + t(kNext, m[0]);
         }
+        // Both sides run on tables in the same state: the next period's emptied, the space
+        // of the moved rows already in the file (the program finds it so after the floor; a
+        // first move into a file that must grow takes the file system's time, twice that of
+        // the statements) and, on the server, nothing dead left behind.
+        const auto clearNext = [&] {
+            for (const auto &m : kMovedTables)
+                c.run(QStringLiteral("delete from ") + t(kNext, m[0]));
+            for (const QString &v : vacuum)
+                c.run(v);
+        };
         const benchfloor::Target target = benchfloor::targetOf(c);
         QString error;
-        const double plainOver = benchfloor::runStatements(target, overSql, &error);
-        const double plainBack = plainOver < 0 ? -1 : benchfloor::runStatements(target, backSql, &error);
+        bool ok = benchfloor::runStatements(target, overSql, &error) >= 0 && benchfloor::runStatements(target, backSql, &error) >= 0;
+        if (ok)
+            clearNext();
+        const double plainOver = ok ? benchfloor::runStatements(target, overSql, &error, vacuum) : -1;
+        const double plainBack = plainOver < 0 ? -1 : benchfloor::runStatements(target, backSql, &error, vacuum);
         if (plainOver < 0 || plainBack < 0) {
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
+        clearNext();
         QElapsedTimer timer;
-        for (const auto &m : kMovedTables)
-            c.run(QStringLiteral("delete from ") + t(kNext, m[0]));
-
         timer.start();
         const TCarryResult over = CarryOverPeriod(MainConnection(), kOld, kNext, kCarryDate);
         const double carryOver = seconds(timer);

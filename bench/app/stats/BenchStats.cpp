@@ -76,6 +76,11 @@ void BM_InOutStockYear(benchmark::State &state, mv::DbKind kind)
     if (!db.ok())
         return;
     fillYear(DM->g_conn, rows);
+    // The server's statistics of the new rows, as a database in use has them: without them
+    // the plain grouped sum was planned as a sort of every row and came out slower than the
+    // program (2.5 s against 2.1 s at 2,000,000 rows; 1.0 s with them).
+    if (kind == mv::DbKind::SqlServer)
+        DM->g_conn.run(QStringLiteral("analyze"));
     stats::TStockRangeConditions c;
     c.beginDate = QStringLiteral("20250101");
     c.endDate = QStringLiteral("20251231");
