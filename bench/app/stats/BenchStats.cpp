@@ -48,9 +48,9 @@ void fillYear(mv::Connection &conn, long rows)
     t.commit();
 }
 
-// The floor's two plain ways to the same sums: every daily row of the year grouped at once,
-// or each period's rows grouped first and those sums grouped again (as the statistics do);
-// the faster counts.
+// The floor's two plain statements for the same sums: every daily row of the year grouped at
+// once, or each period's rows grouped first and those sums grouped again (as the statistics
+// do).
 QString plainSum(bool perPeriod)
 {
     QStringList sums, inner;
@@ -92,16 +92,25 @@ void BM_InOutStockYear(benchmark::State &state, mv::DbKind kind)
                                                            stats::NewWorkBase(DM->g_conn));
         const auto t1 = std::chrono::steady_clock::now();
         // The floor: the grouped sum through the SQLite C API or libpq, warm, every value
-        // fetched, the faster of its two ways.
+        // fetched, the fastest of its ways. On the server each way also runs without parallel
+        // workers: on the two cores the server has here, workers sorting their shares of the
+        // rows took three times as long as one process hashing them all.
         QString error;
         const benchfloor::Target target = benchfloor::targetOf(DM->g_conn);
-        const benchfloor::ReadResult whole = benchfloor::selectAll(target, plainSum(false), nullptr, &error);
-        const benchfloor::ReadResult staged = benchfloor::selectAll(target, plainSum(true), nullptr, &error);
-        if (whole.seconds < 0 || staged.seconds < 0) {
-            state.SkipWithError(error.toStdString().c_str());
-            return;
+        QStringList ways = {plainSum(false), plainSum(true)};
+        if (kind == mv::DbKind::SqlServer)
+            for (const QString &way : QStringList(ways))
+                ways.append(QStringLiteral("set max_parallel_workers_per_gather = 0; ") + way);
+        benchfloor::ReadResult p;
+        for (const QString &way : ways) {
+            const benchfloor::ReadResult r = benchfloor::selectAll(target, way, nullptr, &error);
+            if (r.seconds < 0) {
+                state.SkipWithError(error.toStdString().c_str());
+                return;
+            }
+            if (p.seconds < 0 || r.seconds < p.seconds)
+                p = r;
         }
-        const benchfloor::ReadResult &p = whole.seconds <= staged.seconds ? whole : staged;
         search += std::chrono::duration<double, std::milli>(t1 - t0).count();
         plain += p.seconds * 1000;
         keys = long(r.rows.size());
