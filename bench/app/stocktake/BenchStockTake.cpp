@@ -181,7 +181,13 @@ QString sumsOf(const QString &prefix = QString(), const QString &source = QStrin
 double runFloor(mv::Connection &c, const QStringList &statements)
 {
     QString error;
-    const double s = benchfloor::runStatements(benchfloor::targetOf(c), statements, &error);
+    // On the server with the working memory re-posting takes for its transaction: with the
+    // default 4 MB the floor's sums of 200,000 lines left memory for a sort on disk and took
+    // longer than re-posting itself.
+    QStringList run = statements;
+    if (c.kind() == mv::DbKind::SqlServer)
+        run.prepend(QStringLiteral("set local work_mem = '64MB'"));
+    const double s = benchfloor::runStatements(benchfloor::targetOf(c), run, &error);
     if (s < 0)
         std::fprintf(stderr, "the floor failed: %s\n", qPrintable(error));
     return s;
