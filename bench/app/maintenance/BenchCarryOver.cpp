@@ -104,8 +104,8 @@ void carry(benchmark::State &state, mv::DbKind kind)
         }
         // Both sides run on tables in the same state: the next period's emptied, the space
         // of the moved rows already in the file (the program finds it so after the floor; a
-        // first move into a file that must grow takes the file system's time, twice that of
-        // the statements) and, on the server, nothing dead left behind.
+        // first move into a file that must grow takes the file system's time, more than
+        // twice that of the statements) and, on the server, nothing dead left behind.
         const auto clearNext = [&] {
             for (const auto &m : kMovedTables)
                 c.run(QStringLiteral("delete from ") + t(kNext, m[0]));
