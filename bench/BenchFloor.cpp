@@ -665,8 +665,8 @@ double runStatements(const Target &target, const QStringList &statements, QStrin
     if (!db)
         return -1;
     // Statements over many rows: with the page cache the program takes for its own rebuilds
-    // (256 MB), the fastest plain way; with the default 2 MB, a move of 225,000
-    // lines reads the same index pages again and again, no faster than the program's own.
+    // (256 MB), the fastest plain way; with the default 2 MB, a move of 225,000 lines reads
+    // the same index pages again and again, no faster than the program's own.
     if (!sqliteExec(db.get(), "pragma cache_size=-262144", error))
         return -1;
     auto run = [&](const char *end) {

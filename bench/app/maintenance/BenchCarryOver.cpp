@@ -114,7 +114,7 @@ void carry(benchmark::State &state, mv::DbKind kind)
         };
         const benchfloor::Target target = benchfloor::targetOf(c);
         QString error;
-        bool ok = benchfloor::runStatements(target, overSql, &error) >= 0 && benchfloor::runStatements(target, backSql, &error) >= 0;
+        const bool ok = benchfloor::runStatements(target, overSql, &error) >= 0 && benchfloor::runStatements(target, backSql, &error) >= 0;
         if (ok)
             clearNext();
         const double plainOver = ok ? benchfloor::runStatements(target, overSql, &error, vacuum) : -1;
