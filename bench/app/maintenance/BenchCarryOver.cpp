@@ -112,12 +112,17 @@ void carry(benchmark::State &state, mv::DbKind kind)
             for (const QString &v : vacuum)
                 c.run(v);
         };
+        {
+            // Untimed, once: the lines moved there and back.
+            mv::Transaction tx(c);
+            for (const QString &s : overSql + backSql)
+                c.run(s);
+            tx.commit();
+        }
+        clearNext();
         const benchfloor::Target target = benchfloor::targetOf(c);
         QString error;
-        const bool ok = benchfloor::runStatements(target, overSql, &error) >= 0 && benchfloor::runStatements(target, backSql, &error) >= 0;
-        if (ok)
-            clearNext();
-        const double plainOver = ok ? benchfloor::runStatements(target, overSql, &error, vacuum) : -1;
+        const double plainOver = benchfloor::runStatements(target, overSql, &error, vacuum);
         const double plainBack = plainOver < 0 ? -1 : benchfloor::runStatements(target, backSql, &error, vacuum);
         if (plainOver < 0 || plainBack < 0) {
             state.SkipWithError(error.toStdString().c_str());
