@@ -1104,6 +1104,8 @@ const StockTypingRow kStockTypingRows[] = {
     // amount shows keeps the price.
     {"typed_amount_gives_the_price", false, false, "0002\n002\n3\n2.675>9\n", "002|3|3|9||0"},
     {"typed_amount_as_shown_keeps_the_price", true, false, "0002\n002\n3\n2.675>8.03\n", "002|3|2.675|8.03||0"},
+    // A price that widens its column as it is typed: the editor keeps the keys typed after.
+    {"widening_price_with_waits", false, false, "0002\n002\n1\n4115226300412.75\n", "002|1|4115226300412.75|4115226300412.75||0"},
     // A price typed before the quantity stays a price.
     {"price_before_quantity", false, false, "0002\n002\n\n25\n4\n", "002|4|25|100||0"},
 };
@@ -1178,7 +1180,10 @@ TEST_P(OpeningStockTyping, WhatIsTypedIsStored)
     // The totals of the store room carry each line as stored.
     for (const QString &line : QString::fromUtf8(row.lines).split(QLatin1Char(';'))) {
         const QStringList p = line.split(QLatin1Char('|'));
-        EXPECT_EQ(pair(QStringLiteral("0002"), QString(), p[0]), p[1] + "/" + p[3]) << p[0].toStdString();
+        const QString total = QStringLiteral(" from tb202301_clyhj where f_ckbm='0002' and f_cwbm='' and f_clbm='") + p[0] + "'";
+        EXPECT_EQ(figure(value(QStringLiteral("select f_qcsl") + total)) + "/" + figure(value(QStringLiteral("select f_qcje") + total)),
+                  p[1] + "/" + p[3])
+            << p[0].toStdString();
     }
 }
 
