@@ -204,11 +204,11 @@ bool TfrmStockGoodsInit::CommitCell(int column)
             SetCell(colQuantity, row, m_laidFigures.value(0));
             SetCell(colPrice, row, m_laidFigures.value(1));
             SetCell(colAmount, row, m_laidFigures.value(2));
+            RefreshTotals();
         }
         // A figure left as it stood changes nothing: an amount the user typed is not
         // recomputed by passing its price, nor a typed price by passing its amount.
         if (!CellTyped()) {
-            RefreshTotals();
             if (column == colQuantity || Cell(column, row).isEmpty() || !Cell(colQuantity, row).isEmpty())
                 return true;
             CurCol = colQuantity;

@@ -1240,6 +1240,9 @@ TEST_P(OpeningStockNoFigure, ATextThatIsNoFigureIsRefusedAndKeepsTheCell)
         mvtest::TypeKeyByKey(QStringLiteral("0002\n002\n1.2.3\n"));
         EXPECT_EQ(script.texts(), QStringList{QStringLiteral("“1.2.3”不是数字，请检查！")});
         EXPECT_EQ(f->CurCol, int(Form::colQuantity));
+        // Nothing of it counts: neither the cell nor the total keeps the "1.2" typed on the way.
+        EXPECT_EQ(f->Cell(Form::colQuantity, 1), QString());
+        EXPECT_EQ(f->labslsum->text(), QStringLiteral("0.00"));
         EXPECT_EQ(archivetest::pressCtrl(QApplication::focusWidget(), Qt::Key_S, mv::IDOK),
                   QStringList{QStringLiteral("“1.2.3”不是数字，请检查！")});
     }
