@@ -12,6 +12,9 @@ namespace mvtest {
 // Queues the keys of text ('\n' is Enter, any other character the key that types it) and
 // runs the event loop until each was handled and nothing queued is left.
 void TypeBurst(const QString &text);
+// The keys of text one at a time, as at an ordinary pace: after each key the event loop runs
+// until whatever it queued is handled.
+void TypeKeyByKey(const QString &text);
 
 } // namespace mvtest
 #endif

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QFrame;
@@ -152,6 +153,19 @@ private:
     void SetLookupMode(quint8 mode);
     // A date the editor holds (the other columns are taken as they are typed or picked).
     bool CommitTypedCell() override;
+    // True (its message shown, the cursor kept in the cell) when the editor holds a
+    // quantity, price or amount that is no figure.
+    bool FigureRefused(int column);
+
+    // Whether the editor holds something else than its cell gave it when it was laid there:
+    // only a figure typed changes the figures beside it.
+    bool CellTyped() const;
+
+    // The cell the editor was last laid over, and the text it took from it.
+    int m_editorCol = -1;
+    int m_editorRow = -1;
+    QString m_laidText;
+    QStringList m_laidFigures; // the quantity, price and amount of its row then
 };
 
 // The window while it is open.

@@ -24,7 +24,16 @@
 
 bool TfrmStockGoodsInit::ProposeBillNumber()
 {
-    return ShowProposedNumber(ProposeOpeningBillNumber(MainConnection(), g_sCurPeriod, MainConnection().kind(), edtDjh->text()));
+    const QString number = ProposeOpeningBillNumber(MainConnection(), g_sCurPeriod, MainConnection().kind(), edtDjh->text());
+    if (!number.isEmpty())
+        return ShowProposedNumber(number);
+    // No number to propose: the number field asks for one in place and has the focus. A
+    // message box here would take the keys the user types as the window opens (the number
+    // and its Enter), and the rest would land in the wrong fields.
+    edtDjh->setPlaceholderText(QStringLiteral("请输入单据号！"));
+    edtDjh->setToolTip(QStringLiteral("请输入单据号！"));
+    edtDjh->setFocus();
+    return false;
 }
 
 void TfrmStockGoodsInit::StoreLastBillNumber()
@@ -230,6 +239,7 @@ void TfrmStockGoodsInit::ShowOpeningBill()
     RefreshTotals();
     CurCol = 0;
     CurRow = 1;
+    m_editorCol = -1;
     PlaceCellEditor();
 }
 

@@ -43,8 +43,34 @@ void TfrmStockGoodsInit::PlaceCellEditor()
 {
     if (CurRow < 1 || CurRow >= sgdinput->RowCount())
         return;
+    // Laid again over the cell being typed in (a column widened for a figure, the window
+    // resized, a commit that keeps the cell): the editor follows the cell and keeps the
+    // user's text, caret and selection, so the next key lands where the last one did.
+    const bool sameCell = edtCELLS->isVisible() && m_editorCol == CurCol && m_editorRow == CurRow;
+    if (sameCell && CellTyped()) {
+        const QString typed = edtCELLS->text();
+        const int caret = edtCELLS->cursorPosition();
+        const int selStart = edtCELLS->selectionStart();
+        const int selLength = int(edtCELLS->selectedText().size());
+        LayOpeningEditor(sgdinput, edtCELLS, pnlInStoreInput, CurCol, CurRow);
+        edtCELLS->setText(typed);
+        if (selStart >= 0 && selLength > 0)
+            edtCELLS->setSelection(selStart, selLength);
+        else
+            edtCELLS->setCursorPosition(caret);
+        SetCellEditRules();
+        return;
+    }
     LayOpeningEditor(sgdinput, edtCELLS, pnlInStoreInput, CurCol, CurRow);
+    m_editorCol = CurCol;
+    m_editorRow = CurRow;
+    m_laidText = edtCELLS->text();
+    m_laidFigures = {Cell(colQuantity, CurRow), Cell(colPrice, CurRow), Cell(colAmount, CurRow)};
     SetCellEditRules();
+    // What the cell holds (a proposed shelf life, a computed amount, a loaded line) is
+    // selected, so typing replaces it as in a spreadsheet; arrows and Home keep it.
+    if (!edtCELLS->isReadOnly() && !edtCELLS->text().isEmpty())
+        edtCELLS->selectAll();
 }
 
 void TfrmStockGoodsInit::SetCellEditRules()
@@ -88,15 +114,24 @@ bool TfrmStockGoodsInit::edtCELLSKeyPress(QChar key)
 
 void TfrmStockGoodsInit::edtCELLSChange()
 {
-    if (CurCol == colBatch || CurCol == colShelfLife || CurCol == colQuantity || CurCol == colPrice || CurCol == colAmount)
-        CommitCell(CurCol);
+    if (CurCol == colBatch || CurCol == colShelfLife || CurCol == colQuantity || CurCol == colPrice || CurCol == colAmount) {
+        // Taken in as it is typed; the cursor stays in the cell being typed in (a price or
+        // an amount without a quantity goes on to the quantity only by a key that moves).
+        const int column = CurCol;
+        CommitCell(column);
+        CurCol = column;
+    }
 }
 
 void TfrmStockGoodsInit::sgdinputMouseDown(int col, int row, Qt::MouseButton)
 {
-    // An editor the press took the focus from has already given its cell what it held.
-    if (edtCELLS->isVisible() && CurCol >= colBatch && CurCol <= colAmount)
+    // An editor the press took the focus from has already given its cell what it held; a
+    // figure that is none keeps the cursor in its cell.
+    if (edtCELLS->isVisible() && CurCol >= colBatch && CurCol <= colAmount) {
+        if (FigureRefused(CurCol))
+            return;
         CommitCell(CurCol);
+    }
     if (col < 0 || row < 1)
         return;
     CurCol = col;
@@ -110,7 +145,12 @@ bool TfrmStockGoodsInit::CommitTypedCell()
     // printed, and stays in its cell when the editor is left (the figures are taken as they
     // are typed); a badly formed one stops a save or a print after its message rather than
     // let the old date go out.
-    if (!edtCELLS->isVisible() || (CurCol != colInDate && CurCol != colProductionDate))
+    if (!edtCELLS->isVisible())
+        return true;
+    // A quantity, price or amount that is no figure is not saved as what its cell last took.
+    if (FigureRefused(CurCol))
+        return false;
+    if (CurCol != colInDate && CurCol != colProductionDate)
         return true;
     CommitCell(CurCol);
     const QString typed = edtCELLS->text().trimmed();
@@ -119,6 +159,25 @@ bool TfrmStockGoodsInit::CommitTypedCell()
 
 // ---------------------------------------------------------------------------------------
 // Committing a cell
+
+bool TfrmStockGoodsInit::CellTyped() const
+{
+    return edtCELLS->isVisible() && m_editorCol == CurCol && m_editorRow == CurRow && edtCELLS->text() != m_laidText;
+}
+
+bool TfrmStockGoodsInit::FigureRefused(int column)
+{
+    if (column != colQuantity && column != colPrice && column != colAmount)
+        return false;
+    const QString typed = edtCELLS->text().trimmed();
+    if (typed.isEmpty() || CellNumber(typed))
+        return false;
+    // Never taken as 0 nor as what the cell took while it was typed: the cell says so and
+    // keeps the cursor until it holds a figure.
+    CurCol = column;
+    info(QStringLiteral("“%1”不是数字，请检查！").arg(typed));
+    return true;
+}
 
 bool TfrmStockGoodsInit::CommitCell(int column)
 {
@@ -135,9 +194,31 @@ bool TfrmStockGoodsInit::CommitCell(int column)
     case colShelfLife: SetCell(column, row, text); return true;
     case colInDate:
     case colProductionDate: CommitDate(column, row, typed); return true;
-    case colQuantity: CommitQuantity(row, typed); return true;
-    case colPrice: return CommitPrice(row, typed);
-    case colAmount: return CommitAmount(row, typed);
+    case colQuantity:
+    case colPrice:
+    case colAmount:
+        // The figures are taken as they are typed: each text is applied to the line as it
+        // stood when the editor came to the cell, so what a partly typed figure gave (a
+        // price from the "8" of "8.03") does not stay behind.
+        if (m_editorCol == column && m_editorRow == row) {
+            SetCell(colQuantity, row, m_laidFigures.value(0));
+            SetCell(colPrice, row, m_laidFigures.value(1));
+            SetCell(colAmount, row, m_laidFigures.value(2));
+            RefreshTotals();
+        }
+        // A figure left as it stood changes nothing: an amount the user typed is not
+        // recomputed by passing its price, nor a typed price by passing its amount.
+        if (!CellTyped()) {
+            if (column == colQuantity || Cell(column, row).isEmpty() || !Cell(colQuantity, row).isEmpty())
+                return true;
+            CurCol = colQuantity;
+            return false;
+        }
+        if (column == colQuantity) {
+            CommitQuantity(row, typed);
+            return true;
+        }
+        return column == colPrice ? CommitPrice(row, typed) : CommitAmount(row, typed);
     default: return true;
     }
 }
@@ -246,7 +327,8 @@ bool TfrmStockGoodsInit::CommitAmount(int row, const QString &typed)
         return true;
     const double price = CellNumber(Cell(colPrice, row)).value_or(0);
     const double amount = RoundTo(*typedAmount, DecimalKind::Amount);
-    if (*q * price != amount && *q != 0) {
+    // Compared as shown: 3 at 2.675 is 8.03, and a typed 8.03 keeps the price.
+    if (RoundTo(*q * price, DecimalKind::Amount) != amount && *q != 0) {
         // The price follows the amount; the quantity takes the amount's sign.
         const double p2 = RoundTo(amount / *q, DecimalKind::Price);
         SetCell(colAmount, row, QString::number(amount, 'g', 15));
@@ -286,8 +368,15 @@ bool TfrmStockGoodsInit::MovedBy(const std::function<void()> &move)
 void TfrmStockGoodsInit::EnterKey()
 {
     const int from = CurCol;
+    if (FigureRefused(from))
+        return;
     switch (from) {
     case colName:
+        // A line's material left as it stood is not looked up again: Enter goes on.
+        if (!CellTyped() && !Cell(colCode, CurRow).isEmpty()) {
+            CurCol = NextInputColumn(colName);
+            break;
+        }
         if (CommitCell(from))
             CurCol = NextInputColumn(colName);
         break;
@@ -301,12 +390,23 @@ void TfrmStockGoodsInit::EnterKey()
         if (CommitCell(from))
             CurCol = colProductionDate;
         break;
+    case colPrice:
+        // After the price the line is done, as in the other entry windows: Enter starts the
+        // next line, the amount following the price. A line without a price goes on to its
+        // amount, which gives the price.
+        if (CommitCell(from)) {
+            if (Cell(colPrice, CurRow).isEmpty())
+                CurCol = colAmount;
+            else
+                MoveToNextRow();
+        }
+        break;
     case colAmount:
         if (CommitCell(from))
             MoveToNextRow();
         break;
     default:
-        if (from >= colInDate && from <= colPrice && CommitCell(from))
+        if (from >= colInDate && from <= colQuantity && CommitCell(from))
             CurCol = from + 1;
         break;
     }
@@ -315,6 +415,8 @@ void TfrmStockGoodsInit::EnterKey()
 void TfrmStockGoodsInit::LeftKey()
 {
     const int from = CurCol;
+    if (FigureRefused(from))
+        return;
     switch (from) {
     case colSpec:
     case colUnit:
@@ -338,6 +440,8 @@ void TfrmStockGoodsInit::LeftKey()
 void TfrmStockGoodsInit::RightKey()
 {
     const int from = CurCol;
+    if (FigureRefused(from))
+        return;
     switch (from) {
     case colName:
     case colSpec: CurCol = from + 1; break;
@@ -364,6 +468,8 @@ void TfrmStockGoodsInit::RowKey(int step)
         return;
     // The row changes, the column stays, whatever the commit did with it.
     const int from = CurCol;
+    if (FigureRefused(from))
+        return;
     if (from >= colBatch && from <= colAmount)
         CommitCell(from);
     CurCol = from;
@@ -408,6 +514,7 @@ void TfrmStockGoodsInit::btninsertClick()
         sgdinput->RemoveRow(last);
     LayoutPanel();
     CurCol = colName;
+    m_editorCol = -1;
     PlaceCellEditor();
 }
 
@@ -423,6 +530,7 @@ void TfrmStockGoodsInit::btndeleteClick()
         --CurRow;
     if (CurRow >= sgdinput->RowCount())
         CurRow = sgdinput->RowCount() - 1;
+    m_editorCol = -1;
     PlaceCellEditor();
 }
 
@@ -434,6 +542,7 @@ void TfrmStockGoodsInit::ClearEntry()
     edtCkmc->setText(BoundStoreName.isEmpty() ? QString() : BoundStoreName);
     CurCol = colName;
     CurRow = 1;
+    m_editorCol = -1;
     edtCkmc->setFocus();
 }
 

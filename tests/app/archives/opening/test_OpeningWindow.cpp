@@ -13,6 +13,7 @@
 #include "dmd_DataModule.h"
 #include "frm_ImportCondition.h"
 #include "frm_InputCalendar.h"
+#include "frm_MDIMain.h"
 #include "frm_SelectIndent.h"
 #include "frm_StockGoodsInit.h"
 #include "fun_SQLPublic.h"
@@ -59,12 +60,12 @@ protected:
         const bool asks = ProposeOpeningBillNumber(MainConnection(), kPeriod, kind()).isEmpty();
         {
             mvtest::DialogScript script;
-            if (asks)
-                script.answer(mv::IDOK);
             frmStockGoodsInit = new Form(nullptr);
             frmStockGoodsInit->show();
+            // Asked in the number field, which has the focus; no box takes the keys typed.
+            EXPECT_TRUE(script.empty()) << script.texts().join(QLatin1Char('|')).toStdString();
             if (asks) {
-                EXPECT_EQ(script.texts(), QStringList{QStringLiteral("请输入单据号！")});
+                EXPECT_EQ(frmStockGoodsInit->edtDjh->placeholderText(), QStringLiteral("请输入单据号！"));
             }
         }
         if (!number.isEmpty())
@@ -291,11 +292,11 @@ TEST_P(OpeningWindow, EnterWalksTheColumnsOfTheMode)
         bool batch;
         bool positions;
         QList<int> walk;
-    } cases[] = {{false, false, {Form::colQuantity, Form::colPrice, Form::colAmount, Form::colName}},
+    } cases[] = {{false, false, {Form::colQuantity, Form::colPrice, Form::colName}},
                  {true,
                   true,
                   {Form::colPosition, Form::colBatch, Form::colProductionDate, Form::colShelfLife, Form::colQuantity, Form::colPrice,
-                   Form::colAmount, Form::colName}}};
+                   Form::colName}}};
     for (const auto &c : cases) {
         setBatchMode(c.batch);
         g_bUsePosition = c.positions;
@@ -883,10 +884,6 @@ TEST_P(OpeningWindow, TheLookupModeButtonCyclesAndIsRemembered)
 TEST_P(OpeningWindow, TheOpenerChecksTheRightOpensOnceAndLogs)
 {
     RegisterArchiveWindows();
-    const bool asks = ProposeOpeningBillNumber(MainConnection(), kPeriod, kind()).isEmpty();
-    mvtest::DialogScript script;
-    if (asks)
-        script.answer(mv::IDOK);
     const QString log = QStringLiteral("select count(*) from tb202301_czrz where f_qxbm='0609'");
     FindWindowOpener(QStringLiteral("OpenStockGoodsInitForm"))(QStringLiteral("0609"));
     ASSERT_TRUE(frmStockGoodsInit);
@@ -930,8 +927,8 @@ struct OpeningBurstRow {
     const char *keys; // "\n" is Enter
 };
 const OpeningBurstRow kOpeningBurstRows[] = {
-    {"plain", false, "0002\n001001\n2\n5\n\n001002\n1\n3\n\n"},
-    {"batches", true, "0002\n001001\nP1\n2022.12.01\n30\n2\n5\n\n001002\nP2\n2022.12.02\n30\n1\n3\n\n"},
+    {"plain", false, "0002\n001001\n2\n5\n001002\n1\n3\n"},
+    {"batches", true, "0002\n001001\nP1\n2022.12.01\n30\n2\n5\n001002\nP2\n2022.12.02\n30\n1\n3\n"},
 };
 
 class OpeningStockBurst : public OpeningWindow {};
@@ -1079,5 +1076,185 @@ TEST_P(OpeningStockLeft, ADateLeftByAClickIsKept)
 }
 
 MORVANE_DB_ROWS(OpeningStockLeft, kLeaveByClick);
+
+} // namespace
+
+namespace {
+
+// Lines typed into the window opened from its menu command, by keys alone, all at once or
+// key by key, then saved with Ctrl+S: the stored lines and totals are what was typed, rounded
+// as configured. '>' in the keys is the right arrow, which reaches the amount.
+struct StockTypingRow {
+    const char *name;
+    bool atOnce;
+    bool batch;
+    const char *keys;  // "\n" is Enter, ">" the right arrow
+    const char *lines; // "code|quantity|price|amount|batch|shelf life" per line, ";" between
+};
+const StockTypingRow kStockTypingRows[] = {
+    // Enter after the price starts the next line, as in the other entry windows.
+    {"two_lines_at_once", true, false, "0002\n001001\n3\n2.675\n001002\n1\n3\n", "001001|3|2.675|8.03||30;001002|1|3|3||0"},
+    {"two_lines_with_waits", false, false, "0002\n001001\n3\n2.675\n001002\n1\n3\n", "001001|3|2.675|8.03||30;001002|1|3|3||0"},
+    {"two_batch_lines_at_once", true, true, "0002\n001001\nP1\n2022.12.01\n45\n3\n2.675\n001002\nP2\n2022.12.02\n\n1\n3\n",
+     "001001|3|2.675|8.03|P1|45;001002|1|3|3|P2|0"},
+    // Enter on the amount left as computed keeps the typed price.
+    {"untouched_amount_at_once", true, false, "0002\n002\n3\n2.675>\n", "002|3|2.675|8.03||0"},
+    {"untouched_amount_with_waits", false, false, "0002\n002\n3\n2.675>\n", "002|3|2.675|8.03||0"},
+    // A typed amount replaces the computed one and gives the price; one typed as the computed
+    // amount shows keeps the price.
+    {"typed_amount_gives_the_price", false, false, "0002\n002\n3\n2.675>9\n", "002|3|3|9||0"},
+    {"typed_amount_as_shown_keeps_the_price", true, false, "0002\n002\n3\n2.675>8.03\n", "002|3|2.675|8.03||0"},
+    // A price that widens its column as it is typed: the editor keeps the keys typed after.
+    {"widening_price_with_waits", false, false, "0002\n002\n1\n4115226300412.75\n", "002|1|4115226300412.75|4115226300412.75||0"},
+    // A price typed before the quantity stays a price.
+    {"price_before_quantity", false, false, "0002\n002\n\n25\n4\n", "002|4|25|100||0"},
+};
+
+class OpeningStockTyping : public OpeningWindow {
+protected:
+    // Opens the window as its menu command does; its first activation settles the number.
+    Form *openByMenu()
+    {
+        RegisterArchiveWindows();
+        FindWindowOpener(QStringLiteral("OpenStockGoodsInitForm"))(QStringLiteral("0609"));
+        return frmStockGoodsInit;
+    }
+    // Types the keys at once or key by key; '>' is the right arrow on the focused control.
+    static void typeKeys(const QString &keys, bool atOnce)
+    {
+        const QStringList parts = keys.split(QLatin1Char('>'));
+        for (int i = 0; i < parts.size(); ++i) {
+            if (i > 0 && QApplication::focusWidget())
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+            if (atOnce)
+                mvtest::TypeBurst(parts[i]);
+            else
+                mvtest::TypeKeyByKey(parts[i]);
+        }
+    }
+    // Opens it where the number 00000007 is proposed (after a bill 00000006, which the file
+    // database finds in its table and the server in the desktop's registry) and waits until
+    // it is active, so the store room field has the focus.
+    Form *openProposingSeven()
+    {
+        lastNumber(QStringLiteral("00000006"));
+        if (kind() == mv::DbKind::Jet)
+            main().run(QStringLiteral("insert into tb202301_clkccsh(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm,f_jldw,f_pc,f_bzsl,f_sl,"
+                                      "f_dj,f_je,f_rkrq,f_scrq,f_bzq,f_zdrbm,f_scbz) "
+                                      "values('00000006',1,'20230101','0001','','001002','吨','',0,0,0,0,'','',0,'','0')"));
+        Form *f = openByMenu();
+        if (!f || !QTest::qWaitForWindowActive(f))
+            return nullptr;
+        // Only the new bill is looked at afterwards.
+        if (kind() == mv::DbKind::Jet)
+            main().run(QStringLiteral("delete from tb202301_clkccsh where f_djh='00000006'"));
+        return f;
+    }
+    static QString figure(const QVariant &v) { return QString::number(v.toDouble(), 'g', 15); }
+    // The stored lines in line order, as the rows give them.
+    QString storedLines()
+    {
+        QStringList lines;
+        const int n = count(QStringLiteral("select count(*) from tb202301_clkccsh"));
+        for (int i = 1; i <= n; ++i) {
+            const QString where = QStringLiteral(" from tb202301_clkccsh where f_dnxh=") + QString::number(i);
+            lines << text(QStringLiteral("select f_clbm") + where) + "|" + figure(value(QStringLiteral("select f_sl") + where)) + "|"
+                         + figure(value(QStringLiteral("select f_dj") + where)) + "|" + figure(value(QStringLiteral("select f_je") + where))
+                         + "|" + text(QStringLiteral("select f_pc") + where) + "|" + figure(value(QStringLiteral("select f_bzq") + where));
+        }
+        return lines.join(QLatin1Char(';'));
+    }
+};
+
+TEST_P(OpeningStockTyping, WhatIsTypedIsStored)
+{
+    const StockTypingRow &row = mvtest::currentRow(kStockTypingRows);
+    setBatchMode(row.batch);
+    Form *f = openProposingSeven();
+    ASSERT_TRUE(f);
+    ASSERT_EQ(f->edtDjh->text(), QStringLiteral("00000007"));
+    typeKeys(QString::fromUtf8(row.keys), row.atOnce);
+    EXPECT_EQ(archivetest::pressCtrl(QApplication::focusWidget(), Qt::Key_S, mv::IDOK), QStringList());
+    EXPECT_EQ(storedLines(), QString::fromUtf8(row.lines));
+    EXPECT_EQ(text(QStringLiteral("select max(f_djh) from tb202301_clkccsh")), QStringLiteral("00000007"));
+    // The totals of the store room carry each line as stored.
+    for (const QString &line : QString::fromUtf8(row.lines).split(QLatin1Char(';'))) {
+        const QStringList p = line.split(QLatin1Char('|'));
+        const QString total = QStringLiteral(" from tb202301_clyhj where f_ckbm='0002' and f_cwbm='' and f_clbm='") + p[0] + "'";
+        EXPECT_EQ(figure(value(QStringLiteral("select f_qcsl") + total)) + "/" + figure(value(QStringLiteral("select f_qcje") + total)),
+                  p[1] + "/" + p[3])
+            << p[0].toStdString();
+    }
+}
+
+MORVANE_DB_ROWS(OpeningStockTyping, kStockTypingRows);
+
+// The number, the store room and a line typed as the window opens, before it has taken any
+// key: nothing typed is dropped or lands in another field.
+struct OpeningAheadRow {
+    const char *name;
+    bool atOnce;
+};
+const OpeningAheadRow kOpeningAheadRows[] = {{"at_once", true}, {"with_waits", false}};
+
+class OpeningStockTypedAsItOpens : public OpeningStockTyping {};
+
+TEST_P(OpeningStockTypedAsItOpens, TheNumberAndTheLineAreKept)
+{
+    const OpeningAheadRow &row = mvtest::currentRow(kOpeningAheadRows);
+    // The menu's main window has the keyboard when its command opens the window.
+    std::unique_ptr<TFrmQuarnTovka> mainWindow(new TFrmQuarnTovka(nullptr));
+    mainWindow->RemoveActivationHandler();
+    mainWindow->resize(1100, 700);
+    mainWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow.get()));
+    lastNumber(QString());
+    // First use: the window asks for the number in its number field; a box would take the
+    // keys typed meanwhile (the number and its Enter) and the rest would land elsewhere.
+    mvtest::DialogScript script;
+    Form *f = openByMenu();
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(script.empty()) << script.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f->edtDjh->placeholderText(), QStringLiteral("请输入单据号！"));
+    typeKeys(QStringLiteral("00000042\n0002\n002\n3\n2.675\n"), row.atOnce);
+    EXPECT_EQ(f->edtDjh->text(), QStringLiteral("00000042"));
+    EXPECT_EQ(archivetest::pressCtrl(QApplication::focusWidget(), Qt::Key_S, mv::IDOK), QStringList());
+    EXPECT_EQ(storedLines(), QStringLiteral("002|3|2.675|8.03||0"));
+    EXPECT_EQ(text(QStringLiteral("select f_djh from tb202301_clkccsh")), QStringLiteral("00000042"));
+    EXPECT_EQ(text(QStringLiteral("select f_ckbm from tb202301_clkccsh")), QStringLiteral("0002"));
+}
+
+MORVANE_DB_ROWS(OpeningStockTypedAsItOpens, kOpeningAheadRows);
+
+// A quantity, price or amount that is no figure is said so and keeps the cursor in its cell;
+// the figure typed over it then is the one stored.
+class OpeningStockNoFigure : public OpeningStockTyping {};
+
+TEST_P(OpeningStockNoFigure, ATextThatIsNoFigureIsRefusedAndKeepsTheCell)
+{
+    Form *f = openProposingSeven();
+    ASSERT_TRUE(f);
+    {
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        mvtest::TypeKeyByKey(QStringLiteral("0002\n002\n1.2.3\n"));
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("“1.2.3”不是数字，请检查！")});
+        EXPECT_EQ(f->CurCol, int(Form::colQuantity));
+        // Nothing of it counts: neither the cell nor the total keeps the "1.2" typed on the way.
+        EXPECT_EQ(f->Cell(Form::colQuantity, 1), QString());
+        EXPECT_EQ(f->labslsum->text(), QStringLiteral("0.00"));
+        EXPECT_EQ(archivetest::pressCtrl(QApplication::focusWidget(), Qt::Key_S, mv::IDOK),
+                  QStringList{QStringLiteral("“1.2.3”不是数字，请检查！")});
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh")), 0);
+    // Backspace over it, then the figure.
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    mvtest::TypeKeyByKey(QStringLiteral("4\n2.5\n"));
+    EXPECT_EQ(archivetest::pressCtrl(QApplication::focusWidget(), Qt::Key_S, mv::IDOK), QStringList());
+    EXPECT_EQ(storedLines(), QStringLiteral("002|4|2.5|10||0"));
+}
+
+MORVANE_DB_SUITE(OpeningStockNoFigure);
 
 } // namespace
