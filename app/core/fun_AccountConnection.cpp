@@ -2,6 +2,7 @@
 
 #include "Registry.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -30,6 +31,18 @@ bool openFileNoCase(mv::Connection &conn, const QString &folder, const QString &
         return false;
     }
     return conn.openFile(file, error);
+}
+
+// The accounting server: the server's words go to the log, the user reads what to check.
+bool openAccountServer(mv::Connection &conn, const AccountSettings &s, QString *error)
+{
+    QString words;
+    if (conn.openServer(AccountServerParams(s), &words))
+        return true;
+    qWarning().noquote() << "accounting server not connected:" << words;
+    if (error)
+        *error = QStringLiteral("连接不上会计软件数据库,请检查设置是否正确!");
+    return false;
 }
 
 } // namespace
@@ -120,7 +133,7 @@ bool ConnectAccountSystem(mv::Connection &conn, const AccountSettings &s, QStrin
 {
     conn.close();
     if (s.dbType == 1)
-        return conn.openServer(AccountServerParams(s), error);
+        return openAccountServer(conn, s, error);
     return openFileNoCase(conn, s.path, QStringLiteral("QuarnWIN.MDB"), error);
 }
 
@@ -188,7 +201,7 @@ void CreateAccountingDatabase(const AccountSettings &s, const QString &setName, 
     mv::Connection c(QStringLiteral("links_seed"));
     QString error;
     if (s.dbType == 1) {
-        if (!c.openServer(AccountServerParams(s), &error))
+        if (!openAccountServer(c, s, &error))
             throw mv::DbError(error);
         c.execIgnoringErrors(QStringLiteral("create table ZTXX (ZTID varchar(10), ZTMC varchar(60))"));
         c.run(QStringLiteral("insert into ZTXX (ZTID, ZTMC) values (?, ?)"), {QStringLiteral("ID") + set, setName});

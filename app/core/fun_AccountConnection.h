@@ -41,7 +41,8 @@ QString AccountTable(const QString &set, const QString &suffix);
 QString FindFileNoCase(const QString &folder, const QString &wanted);
 
 // Opens conn on the accounting product's list of sets: the system file (files) or the server
-// database. The folder is the product's folder + "/DataBase/" as saved in "Path".
+// database. The folder is the product's folder + "/DataBase/" as saved in "Path". A failure
+// is told in *error in the user's words; the driver's go to the log.
 bool ConnectAccountSystem(mv::Connection &conn, const AccountSettings &s, QString *error = nullptr);
 // Whether the accounting product's list of sets can be opened with these settings: a
 // connection of its own is opened and closed again.

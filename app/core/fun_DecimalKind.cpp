@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <limits>
+#include <system_error>
 
 namespace {
 
@@ -55,7 +57,9 @@ double scaled(std::uint64_t whole, int power)
     *end++ = 'e';
     end = std::to_chars(end, digits + sizeof digits, power).ptr;
     double result = 0;
-    std::from_chars(digits, end, result, std::chars_format::scientific);
+    // Past the largest double the decimal reads as infinity, as its text does.
+    if (std::from_chars(digits, end, result, std::chars_format::scientific).ec == std::errc::result_out_of_range && power > 0)
+        return std::numeric_limits<double>::infinity();
     return result;
 }
 
@@ -195,6 +199,14 @@ Rounded roundDecimal(double value, int decimals)
     return {value < 0 && kept != 0, kept, decimals};
 }
 
+// Whether the rounded decimal lies beyond the largest double: the four largest doubles of
+// each sign read so at fifteen digits (1.79769313486232e308). Like infinity they are no figure.
+bool beyondDoubles(const Rounded &r)
+{
+    constexpr int kDigitsOfLargest = 294; // 10^294 x the fifteen digits reach 10^308
+    return r.scale <= -kDigitsOfLargest && std::isinf(scaled(r.magnitude, -r.scale));
+}
+
 double numberOf(const Rounded &r)
 {
     if (r.magnitude == 0)
@@ -259,7 +271,8 @@ double RoundToPlaces(double value, int decimals)
 {
     if (!std::isfinite(value))
         return 0; // its text is empty, and an empty text reads as 0
-    return numberOf(roundDecimal(value, decimals < 0 ? 0 : decimals));
+    const Rounded r = roundDecimal(value, decimals < 0 ? 0 : decimals);
+    return beyondDoubles(r) ? 0 : numberOf(r);
 }
 
 QString FormatWithDecimals(double value, int decimals)
@@ -268,7 +281,8 @@ QString FormatWithDecimals(double value, int decimals)
         return QString(QLatin1String(""));
     if (decimals < 0)
         decimals = 0;
-    return textOf(roundDecimal(value, decimals), decimals);
+    const Rounded r = roundDecimal(value, decimals);
+    return beyondDoubles(r) ? QString(QLatin1String("")) : textOf(r, decimals);
 }
 
 bool RoundToUnits(double value, int decimals, long long *units)

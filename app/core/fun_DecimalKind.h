@@ -24,7 +24,8 @@ QString DecimalMask(DecimalKind kind);
 // The value with the kind's decimals (FormatWithDecimals).
 QString FormatDecimal(DecimalKind kind, double value);
 // The value rounded to the kind's decimals: the number the kind's text reads as. 0 for what
-// is no number at all.
+// is no number at all, and for the few doubles whose fifteen digits read beyond the largest
+// double (their text is empty, as infinity's).
 double RoundTo(double value, DecimalKind kind);
 // The same at a number of decimals that belongs to no kind (0 or fewer: a whole number).
 double RoundToPlaces(double value, int decimals);

@@ -155,7 +155,10 @@ QString ErrorText(const std::exception &error)
         return DatabaseFailureReason(*db);
     if (const auto *conv = dynamic_cast<const EConvertError *>(&error))
         return conv->message();
-    return QString::fromLocal8Bit(error.what());
+    // Any other error speaks a library's English (a range check, memory): the user reads that
+    // the action did not complete, the log has its words.
+    qWarning().noquote() << "action failed:" << QString::fromLocal8Bit(error.what());
+    return QStringLiteral("操作没有完成，详细原因已记入日志。");
 }
 
 QString UpperCaseAscii(const QString &text)

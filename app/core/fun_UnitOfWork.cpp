@@ -2,6 +2,7 @@
 
 #include "CommitOutcome.h"
 #include "Database.h"
+#include "fun_PublicUnit.h"
 #include "fun_UnitOutcome.h"
 
 #include <QDebug>
@@ -106,10 +107,9 @@ TServiceResult RunUnitOfWork(mv::Connection &conn, const std::function<TServiceR
         return TServiceResult::failed(unitFailureMessage(e, failureMessage(e)));
     } catch (const std::exception &e) {
         // A value the statements could not take (a text that is no number): the body's
-        // transaction is rolled back all the same.
-        const mv::DbError error(QString::fromLocal8Bit(e.what()));
-        qWarning().noquote() << "unit of work failed:" << error.message();
-        return TServiceResult::failed(failureMessage(error));
+        // transaction is rolled back all the same. Said as the general error display says it:
+        // a library's English goes to the log only.
+        return TServiceResult::failed(failureMessage(mv::DbError(ErrorText(e))));
     }
     return result;
 }

@@ -144,8 +144,7 @@ bool WriteListFile(const QString &path, const QStringList &lines, QString *error
         if (fault == mv::FileFault::None)
             fault = mv::FileFault::Other;
         if (error)
-            *error = QStringLiteral("无法写入文件“%1”：").arg(QDir::toNativeSeparators(path))
-                     + FolderFaultText(QFileInfo(path).absolutePath(), fault);
+            *error = QStringLiteral("无法写入文件“%1”：").arg(QDir::toNativeSeparators(path)) + TemporaryFolderFaultText(fault);
         return false;
     }
     return true;
@@ -153,32 +152,15 @@ bool WriteListFile(const QString &path, const QStringList &lines, QString *error
 
 namespace {
 
-// The temporary folder, as a path that compares with others.
-QString temporaryFolder()
-{
-    const QString temp = QDir(QDir::tempPath()).canonicalPath();
-    return temp.isEmpty() ? QDir::cleanPath(QDir::tempPath()) : temp;
-}
-
-// Whether the path lies in the temporary folder (or is it).
-bool inTemporaryFolder(const QString &path)
-{
-    const QString temp = temporaryFolder();
-    QFileInfo info(path);
-    // A folder not made yet is placed by its parent.
-    while (!info.exists() && info.absolutePath() != info.absoluteFilePath())
-        info.setFile(info.absolutePath());
-    const QString canonical = info.canonicalFilePath();
-    return !canonical.isEmpty() && (canonical == temp || canonical.startsWith(temp + QLatin1Char('/')));
-}
-
-// The reason of a failed pack or unpack, in the user's words.
+// The reason of a failed pack or unpack, in the user's words. targetFolder: the folder the
+// archive goes to, the user's; empty where it is a folder of the program's own in the
+// temporary folder.
 QString archiveFailureText(const quarnpub::ArchiveFailure &f, const QString &targetFolder)
 {
     using Place = quarnpub::ArchiveFailure::Place;
     switch (f.place) {
-    case Place::Temporary: return FolderFaultText(QDir::tempPath(), f.fault);
-    case Place::Target: return FolderFaultText(targetFolder, f.fault);
+    case Place::Temporary: return TemporaryFolderFaultText(f.fault);
+    case Place::Target: return targetFolder.isEmpty() ? TemporaryFolderFaultText(f.fault) : FolderFaultText(targetFolder, f.fault);
     case Place::Source:
         return f.fault == mv::FileFault::Missing ? QStringLiteral("文件“%1”不存在").arg(QDir::toNativeSeparators(f.path))
                                                  : QStringLiteral("文件“%1”不能读取").arg(QDir::toNativeSeparators(f.path));
@@ -191,17 +173,35 @@ QString archiveFailureText(const quarnpub::ArchiveFailure &f, const QString &tar
 
 } // namespace
 
+namespace {
+
+QString faultWords(mv::FileFault fault)
+{
+    return mv::fileFaultWords(fault == mv::FileFault::None ? mv::FileFault::Other : fault);
+}
+
+} // namespace
+
 QString FolderFaultText(const QString &folder, mv::FileFault fault)
 {
-    const QString where = inTemporaryFolder(folder) ? QStringLiteral("临时文件夹“%1”").arg(QDir::toNativeSeparators(QDir::tempPath()))
-                                                    : QStringLiteral("文件夹“%1”").arg(QDir::toNativeSeparators(folder));
-    return where + mv::fileFaultWords(fault == mv::FileFault::None ? mv::FileFault::Other : fault);
+    return QStringLiteral("文件夹“%1”").arg(QDir::toNativeSeparators(folder)) + faultWords(fault);
 }
 
 QString FolderFaultText(const QString &folder, const QString &systemText)
 {
     qWarning().noquote() << "folder" << folder << "failed:" << systemText;
     return FolderFaultText(folder, mv::fileFaultOfText(systemText));
+}
+
+QString TemporaryFolderFaultText(mv::FileFault fault)
+{
+    return QStringLiteral("临时文件夹“%1”").arg(QDir::toNativeSeparators(QDir::tempPath())) + faultWords(fault);
+}
+
+QString TemporaryFolderFaultText(const QString &systemText)
+{
+    qWarning().noquote() << "temporary folder" << QDir::tempPath() << "failed:" << systemText;
+    return TemporaryFolderFaultText(mv::fileFaultOfText(systemText));
 }
 
 bool ReadListFile(const QString &path, QStringList &lines)
@@ -267,7 +267,7 @@ bool UnpackArchiveInto(const QString &archiveBase, const QString &target, QStrin
     if (code != 0) {
         if (error)
             *error = QStringLiteral("无法解开备份文件“%1.QRC”：").arg(QDir::toNativeSeparators(archiveBase))
-                     + archiveFailureText(why, target);
+                     + archiveFailureText(why, QString());
         return false;
     }
     return true;

@@ -13,17 +13,23 @@
 // The file of that name in the folder, found without regard to case; empty when none.
 QString FindFileNoCase(const QString &folder, const QString &name);
 
-// A list file: GBK, every line ended by CR LF. False with a message on failure, which says
-// why in the user's words (FolderFaultText of the file's folder).
+// A list file: GBK, every line ended by CR LF, written where an archive is staged in the
+// temporary folder. False with a message on failure, which says why in the user's words
+// (TemporaryFolderFaultText).
 bool WriteListFile(const QString &path, const QStringList &lines, QString *error);
 
 // Why a file could not be made or written in the folder, as the user reads it: the folder
-// (the temporary folder when it lies there) and the fault's words, such as
-// "临时文件夹“/tmp”磁盘空间不足". The system's own words go to the log, never here.
+// that failed and the fault's words, such as "文件夹“/home/backup”磁盘空间不足", also for a
+// folder the user chose under the temporary folder's path. The system's own words go to the
+// log, never here.
 QString FolderFaultText(const QString &folder, mv::FileFault fault);
 // The same for a folder that could not be made in the parent folder, from the system's
 // words the failure left (QTemporaryDir::errorString()), which go to the log.
 QString FolderFaultText(const QString &folder, const QString &systemText);
+// The same for the program's own work in the temporary folder (an archive staged or unpacked
+// there, in a folder of its own): the temporary folder is named, "临时文件夹“/tmp”磁盘空间不足".
+QString TemporaryFolderFaultText(mv::FileFault fault);
+QString TemporaryFolderFaultText(const QString &systemText);
 // Reads a list file; lines without their CR, a last empty line dropped. False when the file
 // cannot be read.
 bool ReadListFile(const QString &path, QStringList &lines);
@@ -66,8 +72,8 @@ void RemoveStaleBackupLeftovers();
 // success, so a failed pack leaves an old archive as it was. A failure says why: the folder
 // that was full or could not be written (the target folder or the temporary folder).
 bool PackFolderReplacing(const QString &source, const QString &targetFolder, const QString &base, int volumeLimit, QString *error);
-// Unpacks archiveBase + ".QRC" into the (private, empty) target folder; a failure says why
-// as PackFolderReplacing does.
+// Unpacks archiveBase + ".QRC" into the target folder, a private, empty one in the temporary
+// folder; a failure says why as PackFolderReplacing does, naming the temporary folder.
 bool UnpackArchiveInto(const QString &archiveBase, const QString &target, QString *error);
 
 // A name that may be spliced into SQL as a table name: letters, digits and "_".

@@ -42,12 +42,13 @@ void saveOrThrow(bool ok, const QString &error)
         throw mv::DbError(error);
 }
 
-// A table file that could not be written is told by its folder and why (a full disk, ...).
-// The fault is taken by reference: it is read only after the save that sets it.
-void savedOrThrow(bool ok, const QString &error, const mv::FileFault &fault, const QString &folder)
+// A table file that could not be written in the staging folder is told by the temporary
+// folder and why (a full disk, ...). The fault is taken by reference: it is read only after
+// the save that sets it.
+void savedOrThrow(bool ok, const QString &error, const mv::FileFault &fault)
 {
     if (!ok)
-        throw mv::DbError(fault == mv::FileFault::None ? error : FolderFaultText(folder, fault));
+        throw mv::DbError(fault == mv::FileFault::None ? error : TemporaryFolderFaultText(fault));
 }
 
 } // namespace
@@ -110,12 +111,12 @@ void StageBackupPeriod(mv::Connection &conn, const QString &period, const QStrin
         const QString upper = name.toUpper();
         if (upper.contains(QLatin1String("TBXTJZQ")) && IsSharedBackupTable(upper)) {
             QSqlQuery q = conn.query(QStringLiteral("select * from ") + name + QStringLiteral(" where f_jzq <= ?"), {period});
-            savedOrThrow(mv::saveTableFile(q, dir.filePath(QStringLiteral("tbxtjzq")), &error, &fault), error, fault, folder);
+            savedOrThrow(mv::saveTableFile(q, dir.filePath(QStringLiteral("tbxtjzq")), &error, &fault), error, fault);
             manifest.append(name);
         } else if (upper.contains(QLatin1String("TBSYSMSG")) && IsSharedBackupTable(upper)) {
             mv::TableData data;
             QString tmp = dir.filePath(name);
-            savedOrThrow(mv::saveTable(conn, name, tmp, &error, &fault), error, fault, folder);
+            savedOrThrow(mv::saveTable(conn, name, tmp, &error, &fault), error, fault);
             saveOrThrow(mv::readTableFile(tmp, data, &error), error);
             // The saved copy names the backed-up period as current; rows are rebuilt since a
             // loaded table's rows are read-only.
@@ -129,11 +130,11 @@ void StageBackupPeriod(mv::Connection &conn, const QString &period, const QStrin
                 rows.append(row);
             }
             data.rows = rows;
-            savedOrThrow(mv::saveTableFile(data, tmp, &error, &fault), error, fault, folder);
+            savedOrThrow(mv::saveTableFile(data, tmp, &error, &fault), error, fault);
             manifest.append(name);
         } else if ((name.contains(period) && IsBackupPeriodTable(name, period))
                    || (upper.contains(QLatin1String("TB")) && IsSharedBackupTable(upper))) {
-            savedOrThrow(mv::saveTable(conn, name, dir.filePath(name), &error, &fault), error, fault, folder);
+            savedOrThrow(mv::saveTable(conn, name, dir.filePath(name), &error, &fault), error, fault);
             manifest.append(name);
         }
         if (step)
@@ -175,7 +176,7 @@ TBackupResult BackupPeriodData(mv::Connection &conn, const QString &folder, cons
         const QString notWritten = QStringLiteral("备份文件“%1.QRC”没有写成：").arg(period);
         QTemporaryDir staging(QDir(QDir::tempPath()).filePath(period + QStringLiteral("-XXXXXX")));
         if (!staging.isValid()) {
-            r.message = notWritten + FolderFaultText(QDir::tempPath(), staging.errorString());
+            r.message = notWritten + TemporaryFolderFaultText(staging.errorString());
             return r;
         }
         int position = 0;

@@ -30,7 +30,9 @@ QStringList BuildBackupPeriodList(const QString &start, const QString &end, QStr
 // TbXtJzq has the period.
 bool PeriodExists(const QString &period, mv::Connection &conn);
 
-// Writes the manifest and the members of one period into the folder. Throws mv::DbError.
+// Writes the manifest and the members of one period into the folder, a staging folder in the
+// temporary folder (a file not written there is told by the temporary folder). Throws
+// mv::DbError.
 void StageBackupPeriod(mv::Connection &conn, const QString &period, const QStringList &tableNames, const QString &folder,
                        const std::function<void()> &step = {});
 

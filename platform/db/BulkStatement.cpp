@@ -228,7 +228,8 @@ void TBulkStatement::failNative()
         releaseBindings();
     // Classified as the connection classifies the driver's errors (busy, disk full, a key).
     const QSqlError error(QString(), text, QSqlError::StatementError, QString::number(code));
-    throw mv::DbError(text + QStringLiteral(" [") + m_sql + QLatin1Char(']'), mv::classifyError(error, m_conn.kind()));
+    // The statement stays with the log's text, out of what the user may read.
+    throw mv::DbError(text, mv::classifyError(error, m_conn.kind()), m_sql);
 }
 
 void TBulkStatement::checkBind(int result)
@@ -768,7 +769,8 @@ QList<QStringList> TBulkStatement::execRows(const QVariantList &values)
         QStringList row;
         for (int c = 0; c < sqlite3_column_count(m_stmt); ++c) {
             const unsigned char *v = sqlite3_column_text(m_stmt, c);
-            row.append(v ? QString::fromUtf8(reinterpret_cast<const char *>(v), sqlite3_column_bytes(m_stmt, c)) : QString());
+            row.append(v ? mv::storedBytesText(QByteArrayView(reinterpret_cast<const char *>(v), sqlite3_column_bytes(m_stmt, c)))
+                         : QString());
         }
         rows.append(row);
     }

@@ -50,7 +50,8 @@ TCopyRows::TCopyRows(mv::Connection &conn, const QString &table, const QStringLi
       m_sql(QStringLiteral("copy ") + table + QLatin1Char('(') + columns.join(QLatin1Char(',')) + QStringLiteral(") from stdin"))
 {
     if (!m_pg)
-        throw mv::DbError(QStringLiteral("rows copied outside a transaction of the server [") + table + QLatin1Char(']'));
+        throw mv::DbError(QStringLiteral("rows copied outside a transaction of the server"), mv::DbFailure::Other,
+                          QStringLiteral("copy ") + table);
     m_conn.checkNotAbandoned();
     PGresult *result = PQexec(m_pg, m_sql.toUtf8().constData());
     if (PQresultStatus(result) != PGRES_COPY_IN) {

@@ -7,6 +7,7 @@
 #include "WriteTurns.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -211,8 +212,10 @@ bool Connection::openFile(const QString &path, QString *error)
     // reader during a commit, a program outside the queue).
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     if (!db.open()) {
+        // The library's words ("unable to open database file") are for the log.
+        qWarning().noquote() << "database file" << path << "not opened:" << db.lastError().text();
         if (error)
-            *error = db.lastError().text();
+            *error = QStringLiteral("无法打开数据库文件“%1”（详细原因已记入日志）").arg(QDir::toNativeSeparators(path));
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
         return false;
@@ -678,12 +681,20 @@ bool isPlainName(const QString &name)
     return re.match(name).hasMatch();
 }
 
+bool Connection::catalogueAsked() const
+{
+    // A server connection that was opened and not closed is asked even when its driver says it
+    // is not open: the session is gone, and the question fails as lost (or opens it again)
+    // instead of answering "no such table" for every table.
+    return m_server || isOpen();
+}
+
 bool Connection::tableExists(const QString &table)
 {
     // Views count as tables: the server's catalogue lists both, tableNames() lists both, and
     // whatever reads rows from a name reads them from a view just the same. One question to
     // the catalogue: the upgrade asks for hundreds of period tables in a row.
-    if (!isOpen() || !isPlainName(table))
+    if (!catalogueAsked() || !isPlainName(table))
         return false;
     QSqlQuery q(statementDb());
     const QString sql = m_kind == DbKind::Jet ? QStringLiteral("select 1 from sqlite_master where type in ('table', 'view') "
@@ -702,20 +713,18 @@ bool Connection::tableExists(const QString &table)
 QStringList Connection::columnNames(const QString &table)
 {
     QStringList names;
-    if (!isOpen() || !isPlainName(table))
+    if (!catalogueAsked() || !isPlainName(table))
         return names;
-    QSqlDatabase d;
-    try {
-        d = statementDb();
-    } catch (const DbError &) {
-        return names; // as for a catalogue that cannot be read
-    }
-    QSqlQuery q(d);
+    // A catalogue that cannot be read is a failure, as for tableExists(): no columns would
+    // say that the table is not there.
+    QSqlQuery q(statementDb());
     if (m_kind == DbKind::Jet) {
         // The name was checked above; pragma takes no bound values.
-        if (q.exec(QStringLiteral("pragma table_info(\"%1\")").arg(table)))
-            while (q.next())
-                names.append(q.value(1).toString());
+        const QString sql = QStringLiteral("pragma table_info(\"%1\")").arg(table);
+        if (!q.exec(sql))
+            fail(q.lastError(), sql);
+        while (q.next())
+            names.append(q.value(1).toString());
     } else {
         // The catalogue itself: the information schema's view of it took milliseconds a
         // question in a database of many periods, and saves ask for a bill table's columns.
@@ -724,19 +733,16 @@ QStringList Connection::columnNames(const QString &table)
                                            "where c.relnamespace = to_regnamespace(current_schema()) and c.relname = lower(?) "
                                            "and c.relkind in ('r','v','f','p') and a.attnum > 0 and not a.attisdropped order by a.attnum");
         if (inTransaction()) {
-            try {
-                for (const QStringList &row : textRows(sql, {table}))
-                    names.append(row.constFirst());
-            } catch (const DbError &) {
-                names.clear();
-            }
+            for (const QStringList &row : textRows(sql, {table}))
+                names.append(row.constFirst());
             return names;
         }
         q.prepare(sql);
         q.addBindValue(table);
-        if (q.exec())
-            while (q.next())
-                names.append(q.value(0).toString());
+        if (!q.exec())
+            fail(q.lastError(), sql);
+        while (q.next())
+            names.append(q.value(0).toString());
     }
     return names;
 }
@@ -765,7 +771,7 @@ QList<int> Connection::textColumnWidths(const QString &table, const QStringList 
 QStringList Connection::tableNames()
 {
     QStringList names;
-    if (!isOpen())
+    if (!catalogueAsked())
         return names;
     if (m_kind == DbKind::Jet) {
         // A virtual table (the full-text index of names) and the tables keeping its data are
@@ -1278,7 +1284,7 @@ QVariant variantOf(const NativeValue &value)
     case QMetaType::LongLong: return QVariant(qlonglong(value.integer));
     case QMetaType::Double: return QVariant(value.real);
     case QMetaType::QByteArray: return QVariant(value.bytes.toByteArray());
-    default: return QVariant(QString::fromUtf8(value.bytes));
+    default: return QVariant(storedBytesText(value.bytes));
     }
 }
 

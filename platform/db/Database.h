@@ -175,8 +175,11 @@ public:
 
     // True when a table or a view of that name is there, compared without regard to case;
     // false for a name that is not plain (a letter or "_", then letters, digits and "_") and
-    // while the connection is closed. Throws DbError when the catalogue cannot be read.
+    // while the connection is closed (never opened, or by close()). Throws DbError when the
+    // catalogue cannot be read, ConnectionLost for a server connection that is gone.
     bool tableExists(const QString &table);
+    // The table's columns in their order; none where tableExists() says false, and throws
+    // where it throws.
     QStringList columnNames(const QString &table);
     // The most characters each of the table's columns holds, in the order given: the declared
     // width of a character column on the server, which truncates nothing but trailing blanks to
@@ -231,6 +234,8 @@ private:
     // moments of a try that failed). Throws DbError when there is none.
     QSqlDatabase statementDb(bool unitStart = false);
     bool serverSessionGone() const;
+    // Whether the catalogue questions ask the database: not for a connection that is closed.
+    bool catalogueAsked() const;
     bool reopenServer(QString *error);
     bool openServerDatabase(QString *error);
     void endTurn();

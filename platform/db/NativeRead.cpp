@@ -356,7 +356,7 @@ QString TNativeRead::text(int column) const
     if (s.stmt) {
         // The file holds UTF-8: read as it is, without SQLite's conversion a character at a time.
         const unsigned char *v = sqlite3_column_text(s.stmt, column);
-        return v ? QString::fromUtf8(reinterpret_cast<const char *>(v), sqlite3_column_bytes(s.stmt, column)) : QString();
+        return v ? mv::storedBytesText(QByteArrayView(reinterpret_cast<const char *>(v), sqlite3_column_bytes(s.stmt, column))) : QString();
     }
     if (PQgetisnull(s.result, s.row, column))
         return QString();
@@ -611,7 +611,7 @@ QString TNativeRows::text(qsizetype row, int column) const
     if (c.type == QMetaType::UnknownType)
         return QString();
     if (c.type == QMetaType::QString)
-        return QString::fromUtf8(m_texts.data() + c.offset, c.size);
+        return mv::storedBytesText(QByteArrayView(m_texts.data() + c.offset, c.size));
     return value(row, column).toString();
 }
 

@@ -105,11 +105,11 @@ QString enteredText(QStringView text)
 
 bool isStoredForm(QStringView text)
 {
-    if (!text.isEmpty() && (text[0] == QChar(kBom) || text[0] == QChar(kReversedBom)))
+    if (!text.isEmpty() && text[0] == QChar(kBom))
         return false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t ch = text[i].unicode();
-        if (ch == 0 || (QChar::isSurrogate(ch) && loneHalf(text, i)))
+        if (ch == 0 || ch >= kReversedBom || (QChar::isSurrogate(ch) && loneHalf(text, i)))
             return false;
     }
     return true;
@@ -128,9 +128,21 @@ QString storedText(const QString &text)
         // Marks only at the start: one behind a dropped NUL would stand there next.
         if ((ch == kBom || ch == kReversedBom) && out.isEmpty())
             continue;
-        out += QChar::isSurrogate(ch) && loneHalf(text, i) ? QChar(kReplacement) : QChar(ch);
+        // The file database's library reads a stored noncharacter as U+FFFD, the server keeps
+        // it: stored as U+FFFD on both, they read the same everywhere.
+        out += ch >= kReversedBom || (QChar::isSurrogate(ch) && loneHalf(text, i)) ? QChar(kReplacement) : QChar(ch);
     }
     return out;
+}
+
+QString storedBytesText(QByteArrayView bytes)
+{
+    // UTF-8 is read as UTF-8 (what the readings make of a mark or a noncharacter in it, the
+    // stamps spell alike); bytes that are no UTF-8 as the library reads them: a stray byte
+    // 0x9F as U+009F, where a UTF-8 reading says U+FFFD.
+    if (bytes.isValidUtf8())
+        return QString::fromUtf8(bytes);
+    return sqliteReading(bytes);
 }
 
 bool plainStampText(QStringView text)

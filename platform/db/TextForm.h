@@ -35,11 +35,17 @@ QString enteredText(QStringView text);
 bool isEnteredText(QStringView text);
 
 // The text as both ways of writing store it on both kinds: NULs dropped, a half of a
-// character without its other half as U+FFFD, and byte order marks (U+FEFF, U+FFFE) at its
-// start dropped.
+// character without its other half and the noncharacters U+FFFE and U+FFFF as U+FFFD, and
+// byte order marks (U+FEFF, U+FFFE) at its start dropped.
 QString storedText(const QString &text);
 // Whether storedText() gives the text as it stands: true for every text that entered cleaned.
 bool isStoredForm(QStringView text);
+
+// The text of a stored text's bytes read straight from the database library: UTF-8 as it
+// stands, and bytes that are no UTF-8 (only the file database holds such) as the file
+// database's library reads them for Qt's driver. Every read of such bytes gives the one text,
+// so rows read one way stamp as the same rows read the other.
+QString storedBytesText(QByteArrayView bytes);
 
 // A text's spelling in a stamp, from a text read through Qt's drivers: its UTF-8 with byte
 // order marks at its start dropped and U+FFFE, U+FFFF and half of a character as U+FFFD.

@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QSaveFile>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -757,9 +758,12 @@ bool saveTableFile(QSqlQuery &query, const QString &path, QString *error, FileFa
         if (piece.size() >= kPiece && !flush())
             return failWrite(error, fault, kWriteFailed, path, f);
     }
-    // A read that stops on an error must not pass for the end of the table.
-    if (query.lastError().isValid())
-        return fail(error, query.lastError().text());
+    // A read that stops on an error must not pass for the end of the table; it is the
+    // database's failure, said as the layer says it, its words with the statement for the log.
+    if (const QSqlError read = query.lastError(); read.isValid()) {
+        const DbKind kind = query.driver() && query.driver()->dbmsType() == QSqlDriver::PostgreSQL ? DbKind::SqlServer : DbKind::Jet;
+        throw DbError(read.text(), classifyError(read, kind), query.lastQuery());
+    }
     if (!flush())
         return failWrite(error, fault, kWriteFailed, path, f);
 
@@ -789,13 +793,7 @@ bool saveTable(Connection &conn, const QString &table, const QString &path, QStr
     const QString sql = QStringLiteral("select * from ") + table;
     QSqlQuery q = conn.prepared(sql);
     conn.execPrepared(q, {});
-    if (saveTableFile(q, path, error, fault))
-        return true;
-    // A read that broke off is the database's failure, said as the layer says it.
-    const QSqlError read = q.lastError();
-    if (read.isValid())
-        throw DbError(read.text(), classifyError(read, conn.kind()), sql);
-    return false;
+    return saveTableFile(q, path, error, fault);
 }
 
 bool readTableFile(const QString &path, TableData &data, QString *error)
@@ -868,6 +866,7 @@ namespace {
 bool insertRows(Connection &conn, const QString &table, const std::function<int(const QString &)> &columnIndex,
                 const std::function<bool(QVariantList &)> &next, const std::function<QString()> &readError, QString *error)
 {
+    // A catalogue that cannot be read (a lost connection) throws; no columns means no table.
     const QStringList tableColumns = conn.columnNames(table);
     if (tableColumns.isEmpty())
         return fail(error, QStringLiteral("表“%1”不存在").arg(table));
@@ -910,7 +909,11 @@ bool insertRows(Connection &conn, const QString &table, const std::function<int(
         // conflict with another desktop, to run again.
         if (!own)
             throw;
-        return fail(error, e.message());
+        // The user reads the failure's kind where the layer knows it; the database's words
+        // go to the log.
+        qWarning().noquote() << "rows of" << table << "not inserted:" << e.logText();
+        const QString kind = failureMessage(e.failure());
+        return fail(error, kind.isEmpty() ? QStringLiteral("表“%1”的数据没有写入（详细原因已记入日志）").arg(table) : kind);
     }
     return true;
 }

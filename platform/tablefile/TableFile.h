@@ -139,7 +139,8 @@ private:
 // replacing a file of that name. Returns false with a message on failure; a half-written
 // file never replaces an old one. A file that could not be written says why in the user's
 // words (a full disk, a folder that cannot be written, ...), and *fault tells which; the
-// system's own words go to the log.
+// system's own words go to the log. A read of the query's rows that breaks off throws DbError
+// with its kind.
 bool saveTableFile(QSqlQuery &query, const QString &path, QString *error = nullptr, FileFault *fault = nullptr);
 bool saveTableFile(const TableData &data, const QString &path, QString *error = nullptr, FileFault *fault = nullptr);
 // Saves "select * from table" on the connection: false with a message when the table is

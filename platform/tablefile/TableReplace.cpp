@@ -28,8 +28,12 @@ QVariant fillForNull(QMetaType type)
 void replaceTableRows(Connection &conn, const QString &table, const TableData &data)
 {
     const QSqlRecord record = conn.db().record(table);
-    if (record.isEmpty())
+    // The driver gives no columns for a table that is not there, and as well for any table of
+    // a connection that is gone: the catalogue tells which (and throws for a lost connection).
+    if (record.isEmpty() && !conn.tableExists(table))
         throw DbError(QStringLiteral("表“%1”不存在").arg(table));
+    if (record.isEmpty())
+        throw DbError(QStringLiteral("no columns read of ") + table, DbFailure::Other, QStringLiteral("select * from ") + table);
     QStringList names;
     QStringList marks;
     QList<int> from;

@@ -1,3 +1,4 @@
+#include "BulkStatement.h"
 #include "Database.h"
 #include "ReadOnlyFolder.h"
 #include "TestHarness.h"
@@ -311,6 +312,64 @@ TEST_P(DbLayer, ErrorsKeepTheStatementForTheLogOnly)
     EXPECT_FALSE(conn().scalar(QStringLiteral("select f_Qxbm from TbQx")).isValid());
 }
 
+// The bulk statements as well: the database's words and the statement go to the log, never
+// to the user as the program's own words.
+TEST_P(DbLayer, BulkStatementErrorsKeepTheStatementForTheLogOnly)
+{
+    const QString sql = QStringLiteral("insert into TbQx (f_Qxbm, f_Qxmc) values (?, ?)");
+    mv::Transaction tx(conn());
+    TBulkStatement bulk(conn(), sql);
+    bulk.add(QStringLiteral("01"));
+    bulk.add(QVariant()); // not null
+    try {
+        bulk.exec();
+        ADD_FAILURE() << "a null went into a column that takes none";
+    } catch (const mv::DbError &e) {
+        EXPECT_EQ(e.sql(), sql);
+        EXPECT_FALSE(e.message().contains(QStringLiteral("insert into")));
+        EXPECT_TRUE(e.logText().contains(sql));
+    }
+}
+
+// The catalogue of a server connection that is gone is no empty catalogue: asking for a table,
+// its columns or the tables says the connection is lost, whether the connection has noticed
+// it yet or not.
+TEST_P(DbLayer, ACatalogueOfALostServerIsNoEmptyOne)
+{
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "a lost connection: the server database";
+    const std::function<void(mv::Connection &)> asks[] = {
+        [](mv::Connection &c) { c.tableExists(QStringLiteral("TbQx")); },
+        [](mv::Connection &c) { c.columnNames(QStringLiteral("TbQx")); },
+        [](mv::Connection &c) { c.tableNames(); },
+    };
+    for (const bool noticed : {false, true}) {
+        for (const auto &ask : asks) {
+            SCOPED_TRACE(noticed ? "the connection noticed the loss" : "the loss not yet noticed");
+            mv::Connection lost(QStringLiteral("mvlost"));
+            ASSERT_TRUE(lost.openServer(serverParams(databaseName())));
+            mvtest::ServerGone gone(databaseName(), lost.scalar(QStringLiteral("select pg_backend_pid()")).toInt());
+            if (noticed) {
+                // The client library has read the server's farewell: the driver says the
+                // connection is not open.
+                QSqlQuery(lost.db()).exec(QStringLiteral("select 1"));
+                ASSERT_FALSE(lost.db().isOpen());
+            }
+            try {
+                ask(lost);
+                ADD_FAILURE() << "the catalogue of a lost connection answered";
+            } catch (const mv::DbError &e) {
+                EXPECT_EQ(e.failure(), mv::DbFailure::ConnectionLost) << e.logText().toStdString();
+            }
+        }
+    }
+    // A connection closed on purpose has no tables, as before.
+    mv::Connection closed(QStringLiteral("mvclosed"));
+    EXPECT_FALSE(closed.tableExists(QStringLiteral("TbQx")));
+    EXPECT_TRUE(closed.columnNames(QStringLiteral("TbQx")).isEmpty());
+    EXPECT_TRUE(closed.tableNames().isEmpty());
+}
+
 MORVANE_DB_SUITE(DbLayer);
 
 TEST(DbPeriod, OnlySixDigitPeriodsMakeTableNames)
@@ -329,7 +388,8 @@ TEST(DbOpen, UnopenableDatabaseGivesAMessage)
     mv::Connection c(QStringLiteral("broken"));
     QString error;
     EXPECT_FALSE(c.openFile(QStringLiteral("/nonexistent/dir/QuarnCL.db"), &error));
-    EXPECT_FALSE(error.isEmpty());
+    // In the user's words, with the file; the library's own words go to the log.
+    EXPECT_EQ(error, QStringLiteral("无法打开数据库文件“/nonexistent/dir/QuarnCL.db”（详细原因已记入日志）"));
     EXPECT_FALSE(c.isOpen());
     EXPECT_THROW(c.run(QStringLiteral("select 1")), mv::DbError);
     EXPECT_THROW(c.query(QStringLiteral("select 1")), mv::DbError);

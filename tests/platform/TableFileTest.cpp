@@ -65,7 +65,8 @@ TEST_P(TableFileDb, FailingInsertLeavesNoRow)
     conn().run(QStringLiteral("insert into tbStrict values (2, 'x')"));
     QString error;
     EXPECT_FALSE(mv::insertTableRows(conn(), QStringLiteral("tbStrict"), data, &error));
-    EXPECT_FALSE(error.isEmpty());
+    // The database's words go to the log.
+    EXPECT_EQ(error, QStringLiteral("表“tbStrict”的数据没有写入（详细原因已记入日志）"));
     EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from tbStrict")).toInt(), 1);
     EXPECT_FALSE(mv::insertTableRows(conn(), QStringLiteral("tbMissing"), data, &error));
 }

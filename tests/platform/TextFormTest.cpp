@@ -112,6 +112,11 @@ TEST_P(TextForms, EveryWayOfWritingStoresTheSameText)
         if (id == 4 && kind() == mv::DbKind::Jet)
             continue;
         EXPECT_EQ(storedBytes(conn(), id).toHex(), expected.toHex()) << "way " << id;
+        // Read back as it was stored on both kinds: the file database's library reads no
+        // stored character as another (it reads U+FFFE and U+FFFF as U+FFFD).
+        EXPECT_EQ(conn().scalar(QStringLiteral("select f_text from tbText where f_id = ?"), {id}).toString().toUtf8().toHex(),
+                  expected.toHex())
+            << "way " << id;
     }
     // The text is found by itself as it was written.
     EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from tbText where f_text = ?"), {row.text}).toInt(),
@@ -124,31 +129,80 @@ MORVANE_DB_ROWS(TextForms, kHostileTexts);
 // Texts stored by another program, or by this one before, without the stored form: the two
 // readings of them differ (a mark at the start, noncharacters, a half of a character and, on
 // the file database, bytes that are no UTF-8 at all), their stamps may not.
-class ForeignTexts : public TextForms {};
+class ForeignTexts : public TextForms {
+protected:
+    // The hostile texts through Qt's driver without the connection's binding, and on the file
+    // database bytes as they stand, read as text.
+    void storeForeignTexts()
+    {
+        int id = 0;
+        auto raw = [&](const QString &text) {
+            QSqlQuery q(conn().db());
+            ASSERT_TRUE(q.prepare(QStringLiteral("insert into tbText values (?, ?)")));
+            q.addBindValue(++id);
+            q.addBindValue(text);
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        };
+        for (const mvtest::THostileText &row : kHostileTexts)
+            if (kind() == mv::DbKind::Jet || !row.text.contains(QChar(0)))
+                raw(row.text);
+        if (kind() == mv::DbKind::Jet) {
+            for (const QByteArray &bytes :
+                 {QByteArray("\x80"), QByteArray("a\xC3"), QByteArray("\xED\xA0\x80"), QByteArray("x\xED\xB8\x80y"),
+                  QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xE5\x85\xA5"), QByteArray("\xF8\x88\x80\x80\x80"), QByteArray("\xC0\xAF"),
+                  QByteArray("\xEF\xBF\xBE\x80"), QByteArray("\xE5\x85", 2), QByteArray("a\0\xFF", 3), QByteArray("\x9F"),
+                  QByteArray("\xE5\x85\xA5\x9F\xE5\xBA\x93")})
+                conn().run(QStringLiteral("insert into tbText values (?, cast(? as text))"), {++id, bytes});
+        }
+    }
+};
 
 TEST_P(ForeignTexts, StampsOfTextsStoredElsewhereAgree)
 {
-    // Through Qt's driver without the connection's binding.
-    int id = 0;
-    auto raw = [&](const QString &text) {
-        QSqlQuery q(conn().db());
-        ASSERT_TRUE(q.prepare(QStringLiteral("insert into tbText values (?, ?)")));
-        q.addBindValue(++id);
-        q.addBindValue(text);
-        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
-    };
-    for (const mvtest::THostileText &row : kHostileTexts)
-        if (kind() == mv::DbKind::Jet || !row.text.contains(QChar(0)))
-            raw(row.text);
-    if (kind() == mv::DbKind::Jet) {
-        // Bytes as they stand, read as text.
-        for (const QByteArray &bytes :
-             {QByteArray("\x80"), QByteArray("a\xC3"), QByteArray("\xED\xA0\x80"), QByteArray("x\xED\xB8\x80y"),
-              QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xE5\x85\xA5"), QByteArray("\xF8\x88\x80\x80\x80"), QByteArray("\xC0\xAF"),
-              QByteArray("\xEF\xBF\xBE\x80"), QByteArray("\xE5\x85", 2), QByteArray("a\0\xFF", 3)})
-            conn().run(QStringLiteral("insert into tbText values (?, cast(? as text))"), {++id, bytes});
-    }
+    storeForeignTexts();
     expectStampsAgree();
+}
+
+// Every way of reading a text gives the same text, so the stamp of rows read one way is the
+// stamp of the same rows read another: Qt's driver, the reads straight from the library (a
+// value, a text, rows kept whole) and the short reads inside a transaction and outside one.
+TEST_P(ForeignTexts, EveryReadingOfAStoredTextIsTheSame)
+{
+    storeForeignTexts();
+    const QString sql = QStringLiteral("select f_id, f_text from tbText order by f_id");
+    QList<QStringList> driver;
+    QSqlQuery q = conn().query(sql);
+    while (q.next())
+        driver.append({q.value(0).toString(), q.value(1).toString()});
+    ASSERT_FALSE(driver.isEmpty());
+    // Each reading's spelling in a stamp: a mark at the start or a noncharacter the readings
+    // give apart are spelt alike, bytes that are no UTF-8 must be read alike.
+    auto hex = [](const QString &text) { return mv::stampText(text).toHex().toStdString(); };
+
+    const QList<QStringList> outside = conn().textRows(sql);
+    ASSERT_EQ(outside.size(), driver.size());
+    for (qsizetype i = 0; i < driver.size(); ++i)
+        EXPECT_EQ(hex(outside[i][1]), hex(driver[i][1])) << "a short read outside a transaction, row " << driver[i][0].toStdString();
+    {
+        mv::Transaction tx(conn());
+        const QList<QStringList> inside = conn().textRows(sql);
+        ASSERT_EQ(inside.size(), driver.size());
+        for (qsizetype i = 0; i < driver.size(); ++i)
+            EXPECT_EQ(hex(inside[i][1]), hex(driver[i][1])) << "a short read in a transaction, row " << driver[i][0].toStdString();
+    }
+    TNativeRead native(conn(), sql);
+    TNativeRows kept(2);
+    for (const QStringList &row : driver) {
+        ASSERT_TRUE(native.next());
+        kept.append(native);
+        EXPECT_EQ(hex(native.text(1)), hex(row[1])) << "the library's text, row " << row[0].toStdString();
+        EXPECT_EQ(hex(native.value(1).toString()), hex(row[1])) << "the library's value, row " << row[0].toStdString();
+        EXPECT_EQ(mv::RowsStamp::rowPart({row[0].toInt(), native.text(1)}).toHex(),
+                  mv::RowsStamp::rowPart({row[0].toInt(), row[1]}).toHex())
+            << "stamps of the two readings, row " << row[0].toStdString();
+    }
+    for (qsizetype i = 0; i < driver.size(); ++i)
+        EXPECT_EQ(hex(kept.text(i, 1)), hex(driver[i][1])) << "rows kept whole, row " << driver[i][0].toStdString();
 }
 
 MORVANE_DB_SUITE(ForeignTexts);

@@ -2,6 +2,7 @@
 // the server database, with the dialogs answered through the seams.
 #include "CoreTestSupport.h"
 
+#include "fun_ErrorDisplay.h"
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
 #include "fun_UserMessages.h"
@@ -109,6 +110,21 @@ TEST_P(FileDatabase, AFailedCreationRollsBackAndEndsTheProgramAtOnce)
     // The file stays, and holds nothing.
     ASSERT_TRUE(QFile::exists(path(QStringLiteral("database/QuarnCL.db"))));
     EXPECT_FALSE(main().tableExists(QStringLiteral("tbzgmxmx")));
+}
+
+// A file that is there but cannot be opened (here a folder of that name): the start-up's
+// error box says so in Chinese and names the file; the library's words go to the log.
+TEST_P(FileDatabase, AFileThatCannotBeOpenedIsToldInTheUsersWords)
+{
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("database/QuarnCL.db"))));
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK);
+    // As the main window runs the start-up: what it throws is shown in its error box.
+    EXPECT_FALSE(GuardedCall([] { OpenAccessDatabase(MainConnection(), ShowUserMessage); }));
+    ASSERT_EQ(script.count(), 1);
+    EXPECT_EQ(script.texts().first(),
+              QStringLiteral("无法打开数据库文件“%1”（详细原因已记入日志）").arg(QDir::toNativeSeparators(AccessDatabasePath())));
+    EXPECT_FALSE(main().isOpen());
 }
 
 TEST_P(FileDatabase, DropDeletesTheFileOfTheWorkingFolder)

@@ -5,13 +5,16 @@
 
 #include "Database.h"
 #include "Gbk.h"
+#include "fun_AccountConnection.h"
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
 #include "fun_UnitOfWork.h"
 #include "var_GlobeUnit.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QLibrary>
 #include <dlfcn.h>
 #include <cmath>
@@ -21,6 +24,7 @@
 #include <iomanip>
 #include <limits>
 #include <random>
+#include <stdexcept>
 
 namespace {
 
@@ -558,6 +562,42 @@ TEST(PublicRoutines, ErrorTextTellsADatabaseFailureByItsKind)
             << c.name;
     }
     EXPECT_EQ(ErrorText(EConvertError(QStringLiteral("“1e”不是数字"))), QStringLiteral("“1e”不是数字"));
+    // Any other error speaks the library's English: the user reads that the action did not
+    // complete, the log has why.
+    EXPECT_EQ(ErrorText(std::out_of_range("vector::_M_range_check: __n (which is 3) >= this->size() (which is 3)")),
+              QStringLiteral("操作没有完成，详细原因已记入日志。"));
+    EXPECT_EQ(ErrorText(std::bad_alloc()), QStringLiteral("操作没有完成，详细原因已记入日志。"));
+}
+
+} // namespace
+
+namespace {
+
+// The accounting product's database that cannot be reached is told in the user's words, as
+// the subject lookup shows them; the driver's words go to the log.
+TEST(AccountConnection, AFailureIsToldInTheUsersWords)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // A file that is there but cannot be opened: a folder of that name.
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("QuarnWIN.MDB")));
+    mv::Connection conn(QStringLiteral("account_words"));
+    links::AccountSettings files;
+    files.dbType = 0;
+    files.path = folder.path();
+    QString error;
+    EXPECT_FALSE(links::ConnectAccountSystem(conn, files, &error));
+    EXPECT_EQ(
+        error,
+        QStringLiteral("无法打开数据库文件“%1”（详细原因已记入日志）").arg(QDir(folder.path()).filePath(QStringLiteral("QuarnWIN.MDB"))));
+
+    links::AccountSettings server;
+    server.dbType = 1;
+    server.server = QStringLiteral("127.0.0.1:1"); // nothing listens there
+    server.user = QStringLiteral("nobody");
+    error.clear();
+    EXPECT_FALSE(links::ConnectAccountSystem(conn, server, &error));
+    EXPECT_EQ(error, QStringLiteral("连接不上会计软件数据库,请检查设置是否正确!"));
 }
 
 } // namespace

@@ -36,6 +36,15 @@ void PrintTo(const RoundCase &c, std::ostream *os)
 }
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kLargest = std::numeric_limits<double>::max();
+
+// The double steps doubles below the value.
+double below(double value, int steps)
+{
+    for (int i = 0; i < steps; ++i)
+        value = std::nextafter(value, 0.0);
+    return value;
+}
 
 const RoundCase kRoundCases[] = {
     // 2.675 is stored as 2.67499999999999982, but reads as 2.675: a half, rounded up.
@@ -68,6 +77,16 @@ const RoundCase kRoundCases[] = {
     {"Price_Minus1e300_TooBigForTheMask", DecimalKind::Price, 1, -1e300, nullptr, "0.0", -1e300},
     {"Amount_Infinity_IsEmptyAndZero", DecimalKind::Amount, 2, kInfinity, "", "0.00", 0.0},
     {"Amount_NaN_IsEmptyAndZero", DecimalKind::Amount, 2, std::nan(""), "", "0.00", 0.0},
+    // The four largest doubles of each sign read, at fifteen digits, beyond every double: like
+    // infinity they are no figure, in the text and in the number alike. The fifth is one.
+    {"Amount_LargestDouble_IsEmptyAndZero", DecimalKind::Amount, 2, kLargest, "", "0.00", 0.0},
+    {"Amount_SecondLargestDouble_IsEmptyAndZero", DecimalKind::Amount, 2, below(kLargest, 1), "", "0.00", 0.0},
+    {"Quantity_FourthLargestDouble_IsEmptyAndZero", DecimalKind::Quantity, 0, below(kLargest, 3), "", "0.", 0.0},
+    {"Price_MinusLargestDouble_IsEmptyAndZero", DecimalKind::Price, 4, -kLargest, "", "0.0000", 0.0},
+    {"Amount_MinusFourthLargestDouble_IsEmptyAndZero", DecimalKind::Amount, 2, -below(kLargest, 3), "", "0.00", 0.0},
+    {"Amount_FifthLargestDouble_ReadsAtFifteenDigits", DecimalKind::Amount, 2, below(kLargest, 4), nullptr, "0.00", 1.79769313486231e308},
+    {"Amount_MinusFifthLargestDouble_ReadsAtFifteenDigits", DecimalKind::Amount, 2, -below(kLargest, 4), nullptr, "0.00",
+     -1.79769313486231e308},
     // A negative setting counts as none; a value of no kind has no decimals.
     {"Amount_NegativeSetting_WholeNumber", DecimalKind::Amount, -2, 7.5, "8", "0.", 8.0},
     {"None_2_5_WholeNumber", DecimalKind::None, 0, 2.5, "3", "0.", 3.0},
@@ -85,6 +104,7 @@ TEST_P(DecimalKinds, TextMaskAndRoundedNumber)
     EXPECT_EQ(DecimalMask(c.kind).toStdString(), c.mask);
     const double rounded = RoundTo(c.value, c.kind);
     EXPECT_EQ(rounded, c.rounded);
+    EXPECT_EQ(rounded, FormatDecimal(c.kind, c.value).toDouble()) << "the number is what the text reads as";
     EXPECT_FALSE(rounded == 0 && std::signbit(rounded)) << "a rounded zero has no sign";
 }
 

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <optional>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -611,12 +612,15 @@ struct DiskCase {
     bool temporary;  // the temporary folder's disk, else the backup folder's
     bool readOnly;   // read-only, else full
     const char *why; // after the folder in the message
+    // The backup folder lies under the temporary folder's path, on a disk of its own.
+    bool underTemporary = false;
 };
 
 const DiskCase kDiskCases[] = {
     {"backup_folder_full", false, false, false, "磁盘空间不足"},
     {"backup_folder_read_only", false, false, true, "不能写入（没有写入权限或磁盘只读）"},
     {"backup_temporary_folder_full", false, true, false, "磁盘空间不足"},
+    {"backup_folder_under_the_temporary_folder_full", false, false, false, "磁盘空间不足", true},
     {"restore_temporary_folder_full", true, true, false, "磁盘空间不足"},
     {"restore_temporary_folder_read_only", true, true, true, "不能写入（没有写入权限或磁盘只读）"},
 };
@@ -644,6 +648,8 @@ TEST_P(DiskCases, ABackupOrRestoreOnAFullOrReadOnlyDiskSaysWhichFolderAndWhy)
     const QByteArray oldTemp = qgetenv("TMPDIR");
     if (c.temporary)
         qputenv("TMPDIR", QFile::encodeName(smallTemp));
+    if (c.underTemporary)
+        qputenv("TMPDIR", QFile::encodeName(QFileInfo(m_folder).absolutePath()));
     const QString folderWords = c.temporary ? QStringLiteral("临时文件夹“%1”").arg(smallTemp) : QStringLiteral("文件夹“%1”").arg(m_folder);
 
     QString message;
@@ -774,3 +780,76 @@ TEST_F(PackFolders, TheStartRemovesWhatKilledBackupsAndExportsLeft)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------
+// The server lost under a backup or a restore: the user reads that the connection is gone,
+// never that a table does not exist.
+
+struct LostCase {
+    const char *name;
+    bool restore; // a restore of a good archive, else a backup
+    int at;       // the step (table written, or manifest line) after which the server goes; 0: halfway
+    // The driver has read the server's farewell (a read of its own straight through it) and
+    // says the connection is not open, before the backup or restore asks anything again.
+    bool noticed;
+};
+
+const LostCase kLostCases[] = {
+    {"backup_after_the_first_table", false, 1, false},
+    {"backup_halfway_noticed_by_the_driver", false, 0, true},
+    {"backup_after_the_first_table_noticed_by_the_driver", false, 1, true},
+    {"restore_at_the_first_table", true, 3, false},
+    {"restore_halfway_noticed_by_the_driver", true, 0, true},
+};
+
+class LostServer : public BackupRestoreTest {};
+
+TEST_P(LostServer, ABackupOrRestoreThatLosesTheServerSaysSo)
+{
+    const LostCase &c = mvtest::currentRow(kLostCases);
+    if (kind() != mv::DbKind::SqlServer)
+        GTEST_SKIP() << "a lost server: the server database";
+    // The tables a backup writes; about as many lines has the archive's manifest.
+    int tables = 0;
+    if (c.restore) {
+        ASSERT_EQ(BackupPeriodData(
+                      MainConnection(), m_folder, kOld, kOld, [](const QString &) { return true; }, [&](int, int total) { tables = total; })
+                      .code,
+                  0);
+    }
+    const int pid = MainConnection().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+    std::optional<mvtest::ServerGone> gone;
+    auto loseServer = [&] {
+        gone.emplace(databaseName(), pid);
+        if (c.noticed) {
+            QSqlQuery(MainConnection().db()).exec(QStringLiteral("select 1"));
+            EXPECT_FALSE(MainConnection().db().isOpen());
+        }
+    };
+    QString message;
+    if (c.restore) {
+        int line = 0;
+        const TRestoreResult r = RestorePeriodData(MainConnection(), m_folder, kOld, kOld, true, kOld, [&](const QString &) {
+            if (!gone && ++line == (c.at ? c.at : tables / 2))
+                loseServer();
+        });
+        EXPECT_FALSE(r.ok);
+        message = r.message;
+    } else {
+        const TBackupResult r = BackupPeriodData(
+            MainConnection(), m_folder, kOld, kOld, [](const QString &) { return true; },
+            [&](int position, int total) {
+                if (!gone && position == (c.at ? c.at : total / 2))
+                    loseServer();
+            });
+        EXPECT_NE(r.code, 0);
+        EXPECT_TRUE(r.written.isEmpty());
+        message = r.message;
+    }
+    EXPECT_TRUE(gone.has_value());
+    gone.reset();
+    EXPECT_TRUE(message.contains(QStringLiteral("连接已断开"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("不存在"))) << message.toStdString();
+}
+
+MORVANE_DB_ROWS(LostServer, kLostCases);
