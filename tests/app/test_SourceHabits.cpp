@@ -455,6 +455,30 @@ TEST(SourceHabits, FixedValuesAreWrittenOnlyWhereTheyAreNamed)
                                  << found.join(QLatin1Char('\n')).toStdString();
 }
 
+// Every benchmark's main keeps freed memory as the program's main block does
+// (mv::keepFreedMemory, directly or through RunProgramBenchmarks), or its figures measure a
+// heap the program never has.
+TEST(SourceHabits, EveryBenchmarkKeepsFreedMemoryAsTheProgramDoes)
+{
+    static const QRegularExpression main(QStringLiteral("\\bint\\s+main\\s*\\("));
+    static const QRegularExpression keeps(
+        QStringLiteral("\\bkeepFreedMemory\\s*\\(\\s*\\)|\\bRunProgramBenchmarks\\s*(?:<[^;>]*>)?\\s*\\("));
+    QStringList found;
+    int mains = 0;
+    for (const TSource &s : sourcesUnder(kSourceDir + QStringLiteral("/bench"))) {
+        const QString code = withoutComments(s.text);
+        const auto m = main.match(code);
+        if (!m.hasMatch())
+            continue;
+        ++mains;
+        if (!keeps.match(code.mid(m.capturedStart(), blockEnd(code, m.capturedEnd()) - m.capturedStart())).hasMatch())
+            found << s.path;
+    }
+    EXPECT_GT(mains, 0) << "no benchmark found under " << kSourceDir.toStdString() << "/bench";
+    EXPECT_TRUE(found.isEmpty()) << "a benchmark's main that does not call mv::keepFreedMemory():\n"
+                                 << found.join(QLatin1Char('\n')).toStdString();
+}
+
 // The comment blanking itself: a value in a comment is no use of it, one in a literal is.
 TEST(SourceHabits, CommentsAreBlankedAndLiteralsKept)
 {
