@@ -1,11 +1,16 @@
 # The layers of the program as facts of the build. Each app/<part> folder builds a library
 # of records and services without windows, and its windows apart. A library without windows
-# is declared once, with mv_add_service_library(); the declaration is what fences it: at the
-# end of the configuration every declared library is checked, and a library that reaches a
-# widget, a message box or a window library in what it links, or holds a file that includes
-# such a header, stops the configuration here, naming the library and the chain of links or
-# the file. Each one also gets a layer program that links it without widgets, so a widget
-# call that slipped past every check stops the build.
+# is declared once, with mv_add_service_library(), and every library made in a service folder
+# (or below it, or from its sources) must be; the declaration is what fences it: at the end of
+# the configuration every declared library is checked, and a library that reaches a widget, a
+# message box or a window library in what it links (by any spelling CMake is told: a target,
+# an alias, an imported file, a name, an -l item, a linker option), is linked with options that
+# let symbols stay undefined, or holds a file that includes such a header, stops the
+# configuration, naming the library and the chain of links or the file. Each one also gets a
+# layer program that links it without widgets, and what the linker made is then read
+# (MorvaneLayerCheck.sh): the libraries it loads are on an allowed list, every symbol binds,
+# and no symbol the library leaves undefined is a widget library's. So a widget call that
+# slipped past every check written stops the build.
 include_guard(GLOBAL)
 
 include(${CMAKE_CURRENT_LIST_DIR}/MorvaneClosure.cmake)
@@ -30,16 +35,58 @@ function(mv_add_service_library name type)
   endif()
   add_library(${name} ${type} ${arg_UNPARSED_ARGUMENTS})
   set_property(GLOBAL APPEND PROPERTY MV_SERVICE_LIBRARIES ${name})
+  # The checks run at the end, in the top folder, where an alias or imported library made in
+  # this folder is not seen; what such a one stands for is noted once this folder is read.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL mv_note_local_links [[${name}]])")
   if(arg_SHARED_FOLDER)
     set_property(TARGET ${name} PROPERTY MV_SHARED_FOLDER TRUE)
   endif()
 endfunction()
 
+# Notes, for the top folder's walk, what each alias and each imported library seen only in this
+# folder that <name> reaches stands for: the target an alias names; an imported library's files,
+# links and link options (see mv_walk_links).
+function(mv_note_local_links name)
+  mv_link_closure(${name} closure)
+  foreach(x IN LISTS closure)
+    if(NOT TARGET ${x})
+      continue()
+    endif()
+    set(stands "")
+    get_target_property(aliased ${x} ALIASED_TARGET)
+    get_target_property(imported ${x} IMPORTED)
+    if(aliased)
+      get_target_property(global ${x} ALIAS_GLOBAL)
+      set(stands ${aliased})
+    elseif(imported)
+      get_target_property(global ${x} IMPORTED_GLOBAL)
+      get_target_property(configs ${x} IMPORTED_CONFIGURATIONS)
+      set(props IMPORTED_LOCATION IMPORTED_IMPLIB INTERFACE_LINK_LIBRARIES INTERFACE_LINK_LIBRARIES_DIRECT INTERFACE_LINK_OPTIONS)
+      foreach(c IN LISTS configs)
+        string(TOUPPER "${c}" c)
+        list(APPEND props IMPORTED_LOCATION_${c} IMPORTED_IMPLIB_${c})
+      endforeach()
+      foreach(p IN LISTS props)
+        get_target_property(v ${x} ${p})
+        if(v)
+          list(APPEND stands ${v})
+        endif()
+      endforeach()
+    else()
+      continue()
+    endif()
+    if(NOT global)
+      string(MAKE_C_IDENTIFIER "${x}" id)
+      set_property(GLOBAL PROPERTY MV_LOCAL_LINKS_${id} "${stands}")
+    endif()
+  endforeach()
+endfunction()
+
 # The name a link item stands for when it is no target: "Qt6Widgets" of "-lQt6Widgets",
-# "/usr/lib/…/libQt6Widgets.so.6" or "libQt6Widgets.a", in lower case.
+# "-l:libQt6Widgets.so.6", "/usr/lib/…/libQt6Widgets.so.6" or "libQt6Widgets.a", in lower case.
 function(mv_link_item_base item out)
   set(base "${item}")
-  string(REGEX REPLACE "^-l" "" base "${base}")
+  string(REGEX REPLACE "^-l:?" "" base "${base}")
   string(REGEX REPLACE "^.*[/\\\\]" "" base "${base}")
   string(REGEX REPLACE "\\.(so|a|dylib)(\\.[0-9]+)*$" "" base "${base}")
   string(REGEX REPLACE "^lib" "" base "${base}")
@@ -111,36 +158,165 @@ function(mv_forbidden_bases out)
   set(${out} "${bases}" PARENT_SCOPE)
 endfunction()
 
+# The words a link item or a link option hands the linker: "-Wl,a,b", "LINKER:a,b" and
+# "-Xlinker a" give a and b, "SHELL:x y" gives the words of x and of y; anything else is one word.
+function(mv_linker_words item out)
+  set(parts "${item}")
+  if(item MATCHES "^SHELL:(.*)$")
+    separate_arguments(parts UNIX_COMMAND "${CMAKE_MATCH_1}")
+  endif()
+  set(words "")
+  foreach(p IN LISTS parts)
+    # (One test a branch: a failed MATCHES empties CMAKE_MATCH_1.)
+    if(p MATCHES "^-Wl,(.*)$")
+      string(REPLACE "," ";" p "${CMAKE_MATCH_1}")
+    elseif(p MATCHES "^LINKER:(.*)$")
+      string(REPLACE "," ";" p "${CMAKE_MATCH_1}")
+    elseif(p STREQUAL "-Xlinker")
+      continue()
+    endif()
+    list(APPEND words ${p})
+  endforeach()
+  list(FILTER words EXCLUDE REGEX "^$")
+  set(${out} "${words}" PARENT_SCOPE)
+endfunction()
+
+# Whether a link item, or a target reached, stands for something a library without windows may
+# not link: a forbidden target (through an alias too), an imported library whose file is a
+# forbidden one, or a name, -l item, file or linker word of one.
 function(mv_layer_forbidden item out)
   mv_forbidden_targets(targets)
+  mv_forbidden_bases(bases)
   set(bad FALSE)
-  if(item IN_LIST targets OR item MATCHES "^Qt[0-9]*::(Widgets|PrintSupport|Charts)$")
-    set(bad TRUE)
-  elseif(NOT TARGET ${item})
-    mv_link_item_base("${item}" base)
-    mv_forbidden_bases(bases)
-    if(base IN_LIST bases)
-      set(bad TRUE)
+  if(TARGET ${item})
+    get_target_property(aliased ${item} ALIASED_TARGET)
+    if(aliased)
+      set(item ${aliased})
     endif()
+    if(item IN_LIST targets OR item MATCHES "^Qt[0-9]*::(Widgets|PrintSupport|Charts|OpenGLWidgets)$")
+      set(bad TRUE)
+    else()
+      get_target_property(imported ${item} IMPORTED)
+      get_target_property(type ${item} TYPE)
+      if(imported AND NOT type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(configs ${item} IMPORTED_CONFIGURATIONS)
+        set(props IMPORTED_LOCATION IMPORTED_IMPLIB IMPORTED_SONAME)
+        foreach(c IN LISTS configs)
+          string(TOUPPER "${c}" c)
+          list(APPEND props IMPORTED_LOCATION_${c} IMPORTED_IMPLIB_${c} IMPORTED_SONAME_${c})
+        endforeach()
+        foreach(p IN LISTS props)
+          get_target_property(loc ${item} ${p})
+          if(loc)
+            mv_link_item_base("${loc}" base)
+            if(base IN_LIST bases)
+              set(bad TRUE)
+            endif()
+          endif()
+        endforeach()
+      endif()
+    endif()
+  else()
+    mv_linker_words("${item}" words)
+    foreach(w IN LISTS words)
+      mv_link_item_base("${w}" base)
+      if(base IN_LIST bases OR w MATCHES "^Qt[0-9]*::(Widgets|PrintSupport|Charts|OpenGLWidgets)$")
+        set(bad TRUE)
+      endif()
+    endforeach()
   endif()
   set(${out} ${bad} PARENT_SCOPE)
 endfunction()
 
-# Stops with a FATAL_ERROR at the first forbidden item that a program linking <target> would
-# load, naming the chain of links to it. Every link counts: private ones, link-only ones,
+# The first link item or option of <target> or of the targets it reaches that lets a link pass
+# with symbols nobody defines, with where it stands; empty when none does.
+function(mv_unresolved_allowed target closure out)
+  # The linker's words for it: ignoring unresolved symbols, only warning of them, keeping the
+  # output whatever failed, letting shared libraries leave symbols undefined.
+  set(loose "^--?unresolved-symbols=ignore|^--?warn-unresolved-symbols$|^--?noinhibit-exec$|^--?allow-shlib-undefined$|^(-z)?undefs$|^dynamic_lookup$")
+  set(${out} "" PARENT_SCOPE)
+  foreach(t IN ITEMS ${target} ${closure})
+    if(NOT TARGET ${t})
+      set(items "${t}")
+    else()
+      set(items "")
+      foreach(p LINK_OPTIONS INTERFACE_LINK_OPTIONS STATIC_LIBRARY_OPTIONS)
+        get_target_property(v ${t} ${p})
+        if(v)
+          list(APPEND items ${v})
+        endif()
+      endforeach()
+      get_target_property(flags ${t} LINK_FLAGS)
+      if(flags)
+        separate_arguments(flags UNIX_COMMAND "${flags}")
+        list(APPEND items ${flags})
+      endif()
+    endif()
+    foreach(i IN LISTS items)
+      mv_linker_words("${i}" words)
+      foreach(w IN LISTS words)
+        if(w MATCHES "${loose}")
+          set(${out} "${i} (of ${t})" PARENT_SCOPE)
+          return()
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endfunction()
+
+# The libraries a link option of <target> or of the targets it reaches names (-l items, files
+# and the words of -Wl, LINKER: and SHELL: options), as "option (of target)".
+function(mv_option_links target closure out)
+  set(found "")
+  foreach(t IN ITEMS ${target} ${closure})
+    if(NOT TARGET ${t})
+      continue()
+    endif()
+    foreach(p LINK_OPTIONS INTERFACE_LINK_OPTIONS)
+      get_target_property(v ${t} ${p})
+      foreach(o IN LISTS v)
+        if(o)
+          mv_layer_forbidden("${o}" bad)
+          if(bad)
+            list(APPEND found "${o} (a link option of ${t})")
+          endif()
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# Reports the first forbidden item that a program linking <target> would load, naming the
+# chain of links to it, then any link option that names one or lets symbols stay undefined.
+# Each check reports with SEND_ERROR: the configuration goes on and names every library that
+# breaks the layers, then stops before it writes the build. Every link counts: private ones, link-only ones,
 # plain names, -l items and full paths, and every target or library a generator expression
 # names, whatever its condition.
 function(mv_check_link_closure target)
   mv_link_closure(${target} closure)
   foreach(x p IN ZIP_LISTS closure closure_PATHS)
-    mv_layer_forbidden(${x} bad)
+    mv_layer_forbidden("${x}" bad)
     if(bad)
-      message(FATAL_ERROR
+      message(SEND_ERROR
         "${target} is a library without windows, but its link closure reaches ${x}:\n"
         "  ${p}\n"
         "Move what needs ${x} to the windows library, or hand the message back as a result.")
+      return()
     endif()
   endforeach()
+  mv_option_links(${target} "${closure}" options)
+  if(options)
+    list(GET options 0 first)
+    message(SEND_ERROR "${target} is a library without windows, but it is linked with ${first}.")
+    return()
+  endif()
+  mv_unresolved_allowed(${target} "${closure}" loose)
+  if(loose)
+    message(SEND_ERROR
+      "${target} is a library without windows, but it is linked with ${loose}, which lets a link pass "
+      "with symbols nobody defines, so a widget call would go unseen.")
+  endif()
 endfunction()
 
 # The class headers of Qt's widget and print modules ("qmessagebox", "qprinter.h", …), in
@@ -208,6 +384,13 @@ function(mv_service_files target out)
       if(li)
         list(APPEND incs ${li})
       endif()
+      # Sources a library hands to whatever links it are compiled into the library too.
+      get_target_property(handed ${l} INTERFACE_SOURCES)
+      foreach(f IN LISTS handed)
+        if(NOT f MATCHES "\\$<" AND EXISTS "${f}" AND f MATCHES "\\.(h|hpp|cpp|cc|cxx)$")
+          list(APPEND files ${f})
+        endif()
+      endforeach()
     endif()
   endforeach()
   set(roots "")
@@ -257,7 +440,8 @@ function(mv_check_service_includes target)
          OR lname IN_LIST widget_headers
          OR name MATCHES "^(QApplication|MsgBox\\.h|AdvGrids\\.h|DBGridEh\\.h|frm_)")
         file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
-        message(FATAL_ERROR "${rel} belongs to ${target}, a library without windows, but includes a window header: ${line}")
+        message(SEND_ERROR "${rel} belongs to ${target}, a library without windows, but includes a window header: ${line}")
+        return()
       endif()
     endforeach()
   endforeach()
@@ -268,7 +452,8 @@ endfunction()
 # must then find) linked into an empty main with Qt Core and Sql and the library's own links,
 # and nothing else. A widget or a message box called anywhere in the library has no
 # definition there, so the build stops at that program, named layer_<library>, with the
-# symbol. The programs are made, never run.
+# symbol; and where the link was told to let that pass, the check of what it made stops it.
+# The programs are made and read, never run.
 function(mv_add_layer_program t)
   set(main ${CMAKE_BINARY_DIR}/layers/LayerMain.cpp)
   if(NOT EXISTS ${main})
@@ -289,29 +474,113 @@ function(mv_add_layer_program t)
       target_link_options(${t} PRIVATE "LINKER:--no-undefined")
     endif()
   endif()
+  # Then what was built is read (MorvaneLayerCheck.sh): a failed check fails the program's
+  # build step, which runs again on the next build.
+  set(widgets "")
+  set(qt "")
+  foreach(m Widgets PrintSupport Charts OpenGLWidgets)
+    if(TARGET Qt6::${m})
+      list(APPEND widgets $<TARGET_FILE:Qt6::${m}>)
+    endif()
+  endforeach()
+  foreach(m Core Gui Sql)
+    if(TARGET Qt6::${m})
+      list(APPEND qt $<TARGET_FILE:Qt6::${m}>)
+    endif()
+  endforeach()
+  add_custom_command(TARGET layer_${t} POST_BUILD
+    COMMAND sh ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/MorvaneLayerCheck.sh ${t} ${CMAKE_BINARY_DIR}
+            ${CMAKE_BINARY_DIR}/layers/allowed-links.txt ${CMAKE_BINARY_DIR}/layers/widget-symbols.txt
+            $<TARGET_FILE:layer_${t}> $<TARGET_FILE:${t}> ${widgets} -- ${qt}
+    VERBATIM)
 endfunction()
 
-# Every library defined directly in an app/<part> folder without windows is declared.
+# Whether <path> lies in a service folder: an app/<part> folder whose own libraries have no
+# windows, or a folder below it other than its windows folder.
+function(mv_in_service_folder path out)
+  set(${out} FALSE PARENT_SCOPE)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/app ${path})
+  if(rel MATCHES "^\\.\\." OR IS_ABSOLUTE "${rel}" OR NOT rel MATCHES "^([^/]+)(/(.*))?$")
+    return()
+  endif()
+  set(part ${CMAKE_MATCH_1})
+  if(part IN_LIST MORVANE_WINDOW_PARTS OR NOT IS_DIRECTORY ${PROJECT_SOURCE_DIR}/app/${part} OR rel MATCHES "^[^/]+/windows(/|$)")
+    return()
+  endif()
+  set(${out} TRUE PARENT_SCOPE)
+endfunction()
+
+# Every library made in a service folder, or below it, or from a source that lies there, is
+# declared: wherever its add_library stands, it is made by mv_add_service_library.
 function(mv_check_undeclared_services declared)
-  file(GLOB parts LIST_DIRECTORIES true RELATIVE ${PROJECT_SOURCE_DIR}/app ${PROJECT_SOURCE_DIR}/app/*)
-  foreach(part IN LISTS parts)
-    if(part IN_LIST MORVANE_WINDOW_PARTS OR NOT IS_DIRECTORY ${PROJECT_SOURCE_DIR}/app/${part})
+  mv_collect_targets(${PROJECT_SOURCE_DIR} all)
+  foreach(t IN LISTS all)
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$" OR t IN_LIST declared)
       continue()
     endif()
-    set(dir ${PROJECT_SOURCE_DIR}/app/${part})
-    if(NOT EXISTS ${dir}/CMakeLists.txt)
-      continue()
-    endif()
-    get_property(ts DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(t IN LISTS ts)
-      get_target_property(type ${t} TYPE)
-      if(type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$" AND NOT t IN_LIST declared)
-        message(FATAL_ERROR
-          "${t} in app/${part} is a library without windows, but it was made with add_library: "
+    get_target_property(dir ${t} SOURCE_DIR)
+    get_target_property(srcs ${t} SOURCES)
+    set(places ${dir})
+    foreach(src IN LISTS srcs)
+      if(src MATCHES "\\$<")
+        string(REGEX MATCHALL "[^<>:;,$]+\\.(h|hpp|cpp|cc|cxx|c)" named "${src}")
+      else()
+        set(named "${src}")
+      endif()
+      foreach(f IN LISTS named)
+        if(NOT IS_ABSOLUTE "${f}")
+          set(f ${dir}/${f})
+        endif()
+        get_filename_component(f "${f}" ABSOLUTE)
+        list(APPEND places ${f})
+      endforeach()
+    endforeach()
+    foreach(place IN LISTS places)
+      mv_in_service_folder(${place} inside)
+      if(inside)
+        file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${place})
+        message(SEND_ERROR
+          "${t} is a library without windows (it is made from ${rel}), but it was made with add_library: "
           "declare it with mv_add_service_library() (cmake/MorvaneLayers.cmake), which fences it.")
+        break()
       endif()
     endforeach()
   endforeach()
+endfunction()
+
+# What a library without windows may load, by file name without "lib…"'s version (shell
+# patterns): the C and C++ runtimes, Qt Core, Sql and Gui (images, no windows), the database
+# clients, compression, spreadsheets, JPEG and the sanitizers' runtimes. The program's own
+# shared libraries that the declared libraries link are added at configure time.
+set(MORVANE_SERVICE_SYSTEM_LINKS libc libm libstdc++ libgcc_s libpthread libdl librt "ld-linux*" libQt6Core libQt6Sql libQt6Gui
+    libsqlite3 libpq libz libzip libxlsxwriter libjpeg libasan libubsan liblsan libtsan)
+
+# The allowed list the built check reads (see MorvaneLayerCheck.sh), written once a
+# configuration: the system's libraries above and the program's own shared libraries that the
+# declared libraries are, or link (their closures were found clean).
+function(mv_write_allowed_links declared file)
+  set(allowed ${MORVANE_SERVICE_SYSTEM_LINKS})
+  foreach(t IN LISTS declared)
+    mv_link_closure(${t} closure)
+    foreach(x IN ITEMS ${t} ${closure})
+      if(NOT TARGET ${x})
+        continue()
+      endif()
+      get_target_property(imported ${x} IMPORTED)
+      get_target_property(type ${x} TYPE)
+      if(NOT imported AND type MATCHES "^(SHARED|MODULE)_LIBRARY$")
+        get_target_property(output ${x} OUTPUT_NAME)
+        if(NOT output)
+          set(output ${x})
+        endif()
+        list(APPEND allowed lib${output})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES allowed)
+  list(JOIN allowed "\n" text)
+  file(WRITE ${file} "${text}\n")
 endfunction()
 
 function(mv_check_service_layers)
@@ -320,6 +589,11 @@ function(mv_check_service_layers)
   foreach(t IN LISTS declared)
     mv_check_link_closure(${t})
     mv_check_service_includes(${t})
+  endforeach()
+  mv_write_allowed_links("${declared}" ${CMAKE_BINARY_DIR}/layers/allowed-links.txt)
+  # The widget symbols are read again after each configuration (Qt may have changed).
+  file(REMOVE ${CMAKE_BINARY_DIR}/layers/widget-symbols.txt)
+  foreach(t IN LISTS declared)
     mv_add_layer_program(${t})
   endforeach()
 endfunction()

@@ -8,6 +8,7 @@
 #include "dmd_DataModule.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
+#include "Database.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -258,6 +259,8 @@ BENCHMARK(BM_UpgradeOlderSchema24PeriodsPostgres)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char **argv)
 {
+    // As the program's own main block does.
+    mv::keepFreedMemory();
     QCoreApplication app(argc, argv);
     // The seed archive is looked for in the working folder: work in a folder of our own
     // that holds a copy of the build's one, and unpack into it too.

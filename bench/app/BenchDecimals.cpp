@@ -6,6 +6,7 @@
 //
 //   build/bench/bench_decimals
 #include "fun_DecimalKind.h"
+#include "Database.h"
 
 #include <QString>
 #include <benchmark/benchmark.h>
@@ -64,6 +65,8 @@ void floorFigures(benchmark::State &state, Mix mix)
 
 int main(int argc, char **argv)
 {
+    // As the program's own main block does.
+    mv::keepFreedMemory();
     for (const auto &[name, mix] : {std::pair{"Typed", Typed}, std::pair{"Products", Products}, std::pair{"Cents", Cents}}) {
         benchmark::RegisterBenchmark((std::string("BM_Round") + name).c_str(), roundFigures, mix);
         benchmark::RegisterBenchmark((std::string("BM_Format") + name).c_str(), formatFigures, mix);

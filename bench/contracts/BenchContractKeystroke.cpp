@@ -8,6 +8,7 @@
 #include "ContractEditModel.h"
 #include "BenchRatio.h"
 #include "EntryArea.h"
+#include "Database.h"
 
 #include <benchmark/benchmark.h>
 
@@ -85,6 +86,8 @@ BENCHMARK(BM_PlainInsert)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
+    // As the program's own main block does.
+    mv::keepFreedMemory();
     return benchratio::RunWithRatio<QApplication>(argc, argv, "BM_AreaKeystroke", "BM_PlainInsert", [](double a, double b) {
         std::printf("A keystroke in the last area takes %.1f times a plain insert\n", a / b);
     });

@@ -5,6 +5,7 @@
 //
 //   bench_rtf                        (offscreen; --benchmark_filter=... as usual)
 #include "Rtf.h"
+#include "Database.h"
 
 #include <benchmark/benchmark.h>
 
@@ -136,6 +137,8 @@ public:
 
 int main(int argc, char **argv)
 {
+    // As the program's own main block does.
+    mv::keepFreedMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -102,6 +102,8 @@ BENCHMARK(BM_WriteRtf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
+    // As the program's own main block does.
+    mv::keepFreedMemory();
     return benchratio::RunWithRatio<QGuiApplication>(argc, argv, "BM_CheckAndSave", "BM_WriteRtf", [](double a, double b) {
         std::printf("Checking and saving takes %.2f times writing the RTF alone\n", a / b);
     });

@@ -11,6 +11,7 @@
 #include "var_GlobeUnit.h"
 #include "MsgBox.h"
 #include "../BenchSizes.h"
+#include "Database.h"
 
 #include <QApplication>
 #include <QMap>
@@ -152,6 +153,8 @@ void lookup(benchmark::State &state, mv::DbKind kind, quint8 mode, QString text,
 
 int main(int argc, char **argv)
 {
+    // As the program's own main block does.
+    mv::keepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

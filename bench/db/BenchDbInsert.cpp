@@ -113,6 +113,8 @@ void BM_InsertPostgres(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
+    // As the program's own main block does.
+    mv::keepFreedMemory();
     QCoreApplication app(argc, argv);
     const std::vector<long> sizes = benchSizes(argc, argv, {1000, 10000});
     for (auto *b : {benchmark::RegisterBenchmark("BM_InsertSqlite", BM_InsertSqlite),

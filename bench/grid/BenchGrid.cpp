@@ -5,6 +5,7 @@
 //   bench_grid [--sizes=1000,10000,100000]   (offscreen; --benchmark_filter=... as usual)
 #include "AdvGrids.h"
 #include "../BenchSizes.h"
+#include "Database.h"
 
 #include <benchmark/benchmark.h>
 
@@ -207,6 +208,8 @@ void BM_AppendRowAndFill(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
+    // As the program's own main block does.
+    mv::keepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

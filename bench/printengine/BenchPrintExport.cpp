@@ -4,6 +4,7 @@
 #include "Lantra.h"
 #include "mdlExcel.h"
 #include "mdlHtml.h"
+#include "Database.h"
 
 #include <QApplication>
 #include <QDir>
@@ -126,6 +127,8 @@ BENCHMARK(BM_HtmlExport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealT
 
 int main(int argc, char **argv)
 {
+    // As the program's own main block does.
+    mv::keepFreedMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

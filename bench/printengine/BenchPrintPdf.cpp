@@ -3,6 +3,7 @@
 // the paging core's own PDF path (layout and RenderToPdf, with a progress callback).
 #include "Lantra.h"
 #include "PdfOutput.h"
+#include "Database.h"
 
 #include <QApplication>
 #include <QDir>
@@ -133,6 +134,8 @@ BENCHMARK(BM_StartPrintToPdf)->Unit(benchmark::kMillisecond)->Iterations(3)->Use
 
 int main(int argc, char **argv)
 {
+    // As the program's own main block does.
+    mv::keepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -6,6 +6,7 @@
 #include "QuarnPub.h"
 #include "ZipCoder.h"
 #include "TableFile.h"
+#include "Database.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -281,6 +282,8 @@ bool compare(const char *label, const QByteArray &data, const QTemporaryDir &dir
 
 int main(int argc, char **argv)
 {
+    // As the program's own main block does.
+    mv::keepFreedMemory();
     QCoreApplication app(argc, argv);
     const int megabytes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 64;
     const qsizetype size = qsizetype(megabytes) * 1024 * 1024;

@@ -7,6 +7,7 @@
 #include "Tellan.h"
 #include "TellanTesting.h"
 #include "WinMsg.h"
+#include "Database.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -183,6 +184,8 @@ BENCHMARK(BM_PlainSocketCopy)->Iterations(1)->UseManualTime()->Unit(benchmark::k
 
 int main(int argc, char **argv)
 {
+    // As the program's own main block does.
+    mv::keepFreedMemory();
     QCoreApplication app(argc, argv);
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--size-mb=", 10) == 0)

@@ -167,10 +167,66 @@ qsizetype blockEnd(const QString &text, qsizetype from)
     return text.size();
 }
 
+// Skips the blanks and one balanced (...) from a position; returns the position after it, or
+// -1 when there is none.
+qsizetype afterParentheses(const QString &text, qsizetype at)
+{
+    while (at < text.size() && text[at].isSpace())
+        ++at;
+    if (at >= text.size() || text[at] != QLatin1Char('('))
+        return -1;
+    int depth = 0;
+    for (; at < text.size(); ++at) {
+        if (text[at] == QLatin1Char('('))
+            ++depth;
+        else if (text[at] == QLatin1Char(')') && --depth == 0)
+            return at + 1;
+    }
+    return -1;
+}
+
+// Whether a statement (comments blanked) does nothing but log: after any if/else that guards
+// it, it begins with a logging call, and hands nothing elsewhere on the way (no comma operator,
+// no assignment, no choice at its own level), so the text it logs goes to the log only.
 bool isLogging(const QString &statement)
 {
-    static const QRegularExpression log(QStringLiteral("\\bq(Warning|Debug|Critical|Info)\\b"));
-    return log.match(statement).hasMatch();
+    QString s = statement.trimmed();
+    static const QRegularExpression guard(QStringLiteral("^(?:else\\b\\s*|(?:if|while|for)\\s*(?=\\())"));
+    for (auto g = guard.match(s); g.hasMatch(); g = guard.match(s)) {
+        qsizetype rest = g.capturedEnd();
+        if (!g.captured().startsWith(QLatin1String("else"))) {
+            rest = afterParentheses(s, rest);
+            if (rest < 0)
+                return false;
+        }
+        s = s.mid(rest).trimmed();
+    }
+    static const QRegularExpression log(QStringLiteral("^qC?(?:Warning|Debug|Critical|Info)\\b"));
+    if (!log.match(s).hasMatch())
+        return false;
+    int depth = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('"')) { // a string literal says nothing of where the text goes
+            for (++i; i < s.size() && s[i] != QLatin1Char('"'); ++i)
+                if (s[i] == QLatin1Char('\\'))
+                    ++i;
+        } else if (c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{')) {
+            ++depth;
+        } else if (c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}')) {
+            --depth;
+        } else if (depth == 0 && (c == QLatin1Char(',') || c == QLatin1Char('?'))) {
+            return false;
+        } else if (depth == 0 && c == QLatin1Char('=')) {
+            const QChar before = i > 0 ? s[i - 1] : QChar();
+            const QChar after = i + 1 < s.size() ? s[i + 1] : QChar();
+            if (after == QLatin1Char('='))
+                ++i; // ==
+            else if (before != QLatin1Char('=') && before != QLatin1Char('!') && before != QLatin1Char('<') && before != QLatin1Char('>'))
+                return false;
+        }
+    }
+    return true;
 }
 
 // Where a caught error's own text may still be handed on, and why: a file, or a file and a
@@ -220,41 +276,135 @@ const QSet<QString> kTransactionAllowed = {
     QStringLiteral("core/fun_SQLPublic_PrintSource.cpp"),
 };
 
+// The errors the program raises with the user's own words, never with a driver's: a caught one's
+// text may be shown.
+const QSet<QString> kOwnWordsErrors = {
+    // A bill save's refusals (a number in use, a stored bill changed, the stock short).
+    QStringLiteral("TBillRefused"),
+    QStringLiteral("TStockRefused"),
+    // The exchange's settings file that cannot be read or written, named with its path.
+    QStringLiteral("ERegistryError"),
+};
+
+// The names a source gives a QSqlError it keeps: declared of that type (a variable, a copy, a
+// parameter), or with auto from a lastError() or from another such name.
+QSet<QString> keptSqlErrors(const QString &code)
+{
+    static const QRegularExpression declared(QStringLiteral("\\bQSqlError\\s*(?:const\\s*)?[&*]?\\s*(\\w+)\\s*[=({;,)]"));
+    static const QRegularExpression fromLastError(QStringLiteral("\\bauto\\s*[&*]?\\s*(\\w+)\\s*=[^;]*\\blastError\\s*\\(\\s*\\)\\s*;"));
+    QSet<QString> names;
+    for (const QRegularExpression *re : {&declared, &fromLastError})
+        for (auto m = re->globalMatch(code); m.hasNext();)
+            names.insert(m.next().captured(1));
+    for (qsizetype before = -1; before != names.size();) {
+        before = names.size();
+        for (const QString &name : QSet<QString>(names)) {
+            const QRegularExpression copy(
+                QStringLiteral("\\b(?:auto|QSqlError)\\s*[&*]?\\s*(\\w+)\\s*(?:=\\s*|\\(\\s*|\\{\\s*)%1\\s*[;)}]").arg(name));
+            for (auto m = copy.globalMatch(code); m.hasNext();)
+                names.insert(m.next().captured(1));
+        }
+    }
+    return names;
+}
+
+// The arguments of the call whose '(' (or '{') is at a position.
+QStringList callArguments(const QString &code, qsizetype open)
+{
+    QStringList args;
+    qsizetype from = open + 1;
+    int depth = 0;
+    for (qsizetype i = open; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == QLatin1Char('(') || c == QLatin1Char('{') || c == QLatin1Char('['))
+            ++depth;
+        else if (c == QLatin1Char(')') || c == QLatin1Char('}') || c == QLatin1Char(']')) {
+            if (--depth == 0) {
+                args << code.mid(from, i - from).trimmed();
+                break;
+            }
+        } else if (c == QLatin1Char(',') && depth == 1) {
+            args << code.mid(from, i - from).trimmed();
+            from = i + 1;
+        }
+    }
+    return args;
+}
+
+// Where a source shows a failure in the driver's words or in a caught error's own words
+// instead of its kind's: each as "path:line: what".
+QStringList ownWordsFindings(const TSource &s)
+{
+    // A caught error of any type, by reference or by value, or one handed to a function or a
+    // lambda (the failure words of a unit of work).
+    static const QRegularExpression caught(
+        QStringLiteral("\\bcatch\\s*\\(\\s*(?:const\\s+)?([\\w:]+)\\s*(?:const\\s*)?(?:[&*]+\\s*|\\s+)(\\w+)\\s*\\)|"
+                       "\\b((?:mv::)?(?:DbError|CommitOutcomeUnknown)|std::(?:exception|runtime_error|logic_error|invalid_"
+                       "argument|out_of_range|system_error))\\s*(?:const\\s*)?(?:&\\s*|\\s+)(\\w+)\\s*[,)]"));
+    static const QRegularExpression driverText(
+        QStringLiteral("lastError\\s*\\(\\s*\\)\\s*(?:\\.|->)\\s*text\\s*\\(\\)|\\bdatabaseText\\s*\\(\\)|\\bdriverText\\s*\\(\\)"));
+    // An error made on the spot to be told in the words of its kind: with no kind and no
+    // statement its words are the text it is made of, which must then be the program's own.
+    static const QRegularExpression wrapped(QStringLiteral(
+        "\\b(?:DatabaseFailureReason|DatabaseFailureMessage|ErrorText)\\s*\\(\\s*(?:mv::)?(?:DbError|CommitOutcomeUnknown)\\s*(?=[({])"));
+    static const QRegularExpression ownLiteral(
+        QStringLiteral("^(?:QStringLiteral\\s*\\(|QLatin1String\\s*\\(|u?\"|tr\\s*\\(|QObject::tr\\s*\\()"));
+    const QString code = withoutComments(s.text);
+    QStringList found;
+    const auto note = [&](qsizetype at, const QString &what) {
+        found << QStringLiteral("%1:%2: %3").arg(s.path).arg(lineOf(code, at)).arg(what);
+    };
+    for (auto m = driverText.globalMatch(code); m.hasNext();) {
+        const qsizetype at = m.next().capturedStart();
+        if (!isLogging(statementAt(code, at)))
+            note(at, QStringLiteral("driver's text"));
+    }
+    for (const QString &name : keptSqlErrors(code)) {
+        const QRegularExpression text(QStringLiteral("\\b%1\\s*(?:\\.|->)\\s*text\\s*\\(\\)").arg(name));
+        for (auto m = text.globalMatch(code); m.hasNext();) {
+            const qsizetype at = m.next().capturedStart();
+            if (!isLogging(statementAt(code, at)))
+                note(at, QStringLiteral("driver's text of a kept QSqlError"));
+        }
+    }
+    for (auto m = wrapped.globalMatch(code); m.hasNext();) {
+        const auto hit = m.next();
+        const QStringList args = callArguments(code, hit.capturedEnd());
+        if (args.size() == 1 && !ownLiteral.match(args.first()).hasMatch())
+            note(hit.capturedStart(), QStringLiteral("a text made into an error to be told as its own words"));
+    }
+    for (auto m = caught.globalMatch(code); m.hasNext();) {
+        const auto c = m.next();
+        // A declaration without a body has nothing to look at.
+        const qsizetype open = code.indexOf(QLatin1Char('{'), c.capturedEnd());
+        const qsizetype semicolon = code.indexOf(QLatin1Char(';'), c.capturedEnd());
+        if (open < 0 || (semicolon >= 0 && semicolon < open))
+            continue;
+        const bool inCatch = !c.captured(1).isEmpty();
+        const QString type = inCatch ? c.captured(1) : c.captured(3);
+        if (kOwnWordsErrors.contains(type.mid(type.lastIndexOf(QLatin1Char(':')) + 1)))
+            continue;
+        const qsizetype end = blockEnd(code, c.capturedEnd());
+        const QString name = inCatch ? c.captured(2) : c.captured(4);
+        const QRegularExpression own(QStringLiteral("\\b%1\\s*(?:\\.|->)\\s*(?:message|what)\\s*\\(\\)").arg(name));
+        for (auto u = own.globalMatch(code.mid(c.capturedEnd(), end - c.capturedEnd())); u.hasNext();) {
+            const qsizetype at = c.capturedEnd() + u.next().capturedStart();
+            const QString statement = statementAt(code, at);
+            if (!isLogging(statement) && !ownTextAllowed(s.path, statement))
+                note(at, QStringLiteral("a caught error's own text"));
+        }
+    }
+    found.removeDuplicates();
+    return found;
+}
+
 TEST(SourceHabits, CaughtErrorsReachTheUserInTheWordsOfTheirKind)
 {
-    // A caught error, or one handed to a function or a lambda (the failure words of a unit of
-    // work).
-    static const QRegularExpression caught(QStringLiteral("catch\\s*\\(\\s*(?:const\\s+)?(?:mv::)?(?:DbError|std::exception|std::runtime_"
-                                                          "error)\\s*&\\s*(\\w+)\\s*\\)|(?:mv::)?DbError\\s*&\\s*(\\w+)\\s*[,)]"));
-    static const QRegularExpression driverText(
-        QStringLiteral("lastError\\(\\)\\s*\\.\\s*text\\(\\)|\\bdatabaseText\\(\\)|\\bdriverText\\(\\)"));
     QStringList found;
     const QList<TSource> sources = appSources();
     ASSERT_FALSE(sources.isEmpty()) << "no sources under " << kAppDir.toStdString();
-    for (const TSource &s : sources) {
-        for (auto m = driverText.globalMatch(s.text); m.hasNext();) {
-            const auto hit = m.next();
-            if (!isLogging(statementAt(s.text, hit.capturedStart())))
-                found << QStringLiteral("%1:%2: driver's text").arg(s.path).arg(lineOf(s.text, hit.capturedStart()));
-        }
-        for (auto m = caught.globalMatch(s.text); m.hasNext();) {
-            const auto c = m.next();
-            // A declaration without a body has nothing to look at.
-            const qsizetype open = s.text.indexOf(QLatin1Char('{'), c.capturedEnd());
-            const qsizetype semicolon = s.text.indexOf(QLatin1Char(';'), c.capturedEnd());
-            if (open < 0 || (semicolon >= 0 && semicolon < open))
-                continue;
-            const qsizetype end = blockEnd(s.text, c.capturedEnd());
-            const QString name = c.captured(1).isEmpty() ? c.captured(2) : c.captured(1);
-            const QRegularExpression own(QStringLiteral("\\b%1\\s*(?:\\.|->)\\s*(?:message|what)\\s*\\(\\)").arg(name));
-            for (auto u = own.globalMatch(s.text.mid(c.capturedEnd(), end - c.capturedEnd())); u.hasNext();) {
-                const qsizetype at = c.capturedEnd() + u.next().capturedStart();
-                const QString statement = statementAt(s.text, at);
-                if (!isLogging(statement) && !ownTextAllowed(s.path, statement))
-                    found << QStringLiteral("%1:%2: a caught error's own text").arg(s.path).arg(lineOf(s.text, at));
-            }
-        }
-    }
+    for (const TSource &s : sources)
+        found << ownWordsFindings(s);
     EXPECT_TRUE(found.isEmpty()) << "a failure shown in the driver's words instead of its kind's "
                                     "(DatabaseFailureMessage, DatabaseFailureReason, ErrorText):\n"
                                  << found.join(QLatin1Char('\n')).toStdString();
@@ -305,6 +455,30 @@ TEST(SourceHabits, FixedValuesAreWrittenOnlyWhereTheyAreNamed)
                                  << found.join(QLatin1Char('\n')).toStdString();
 }
 
+// Every benchmark's main keeps freed memory as the program's main block does
+// (mv::keepFreedMemory, directly or through RunProgramBenchmarks), or its figures measure a
+// heap the program never has.
+TEST(SourceHabits, EveryBenchmarkKeepsFreedMemoryAsTheProgramDoes)
+{
+    static const QRegularExpression main(QStringLiteral("\\bint\\s+main\\s*\\("));
+    static const QRegularExpression keeps(
+        QStringLiteral("\\bkeepFreedMemory\\s*\\(\\s*\\)|\\bRunProgramBenchmarks\\s*(?:<[^;>]*>)?\\s*\\("));
+    QStringList found;
+    int mains = 0;
+    for (const TSource &s : sourcesUnder(kSourceDir + QStringLiteral("/bench"))) {
+        const QString code = withoutComments(s.text);
+        const auto m = main.match(code);
+        if (!m.hasMatch())
+            continue;
+        ++mains;
+        if (!keeps.match(code.mid(m.capturedStart(), blockEnd(code, m.capturedEnd()) - m.capturedStart())).hasMatch())
+            found << s.path;
+    }
+    EXPECT_GT(mains, 0) << "no benchmark found under " << kSourceDir.toStdString() << "/bench";
+    EXPECT_TRUE(found.isEmpty()) << "a benchmark's main that does not call mv::keepFreedMemory():\n"
+                                 << found.join(QLatin1Char('\n')).toStdString();
+}
+
 // The comment blanking itself: a value in a comment is no use of it, one in a literal is.
 TEST(SourceHabits, CommentsAreBlankedAndLiteralsKept)
 {
@@ -343,6 +517,45 @@ bool isServiceFile(const QString &path)
     return false;
 }
 
+// What a service file may not reach for: the program's connection, or the program's data
+// sets bound to it (the main data module's g_ads, the archive data module).
+enum class TReach { ProgramConnection, ProgramDataSet };
+
+struct TReachFinding {
+    TReach reach;
+    QString text; // "path:line: what"
+};
+
+// Where a service file reaches past the connection it is handed; nothing for other files.
+QList<TReachFinding> reachFindings(const TSource &s)
+{
+    static const QRegularExpression reach(
+        QStringLiteral("(?<conn>(?<default>=\\s*)?\\bMainConnection\\s*\\(\\s*\\)|\\bDM\\s*->\\s*g_conn\\b)|"
+                       "(?<sets>\\bDM\\s*->\\s*g_ads\\b|\\bCreatePOSDM\\s*\\(|\\bT?POSDM\\b|#\\s*include\\s*[\"<][^\">]*"
+                       "dmd_ArchivesDataModule\\.h)"));
+    QList<TReachFinding> found;
+    if (!isServiceFile(s.path))
+        return found;
+    const QString code = withoutComments(s.text);
+    for (auto m = reach.globalMatch(code); m.hasNext();) {
+        const auto hit = m.next();
+        const qsizetype at = hit.capturedStart();
+        const QString where = QStringLiteral("%1:%2: ").arg(s.path).arg(lineOf(code, at));
+        if (!hit.captured(QStringLiteral("sets")).isEmpty()) {
+            found.append({TReach::ProgramDataSet, where + hit.captured(QStringLiteral("sets")).simplified()});
+            continue;
+        }
+        const QString after = code.mid(hit.capturedEnd()).trimmed().left(1);
+        const bool defaulted = !hit.captured(QStringLiteral("default")).isEmpty()
+                               && (after == QLatin1String(",") || after == QLatin1String(")"));
+        const QString what = defaulted ? QStringLiteral("a parameter defaulting to the program's connection")
+                             : hit.captured(0).startsWith(QLatin1String("DM")) ? QStringLiteral("DM->g_conn")
+                                                                               : QStringLiteral("MainConnection()");
+        found.append({TReach::ProgramConnection, where + what});
+    }
+    return found;
+}
+
 // The service files that may reach for the program's connection, and why.
 const QSet<QString> kProgramConnectionAllowed = {
     // Where the program's connection is made and chosen.
@@ -353,39 +566,136 @@ const QSet<QString> kProgramConnectionAllowed = {
     QStringLiteral("archives/dmd_ArchivesDataModule.cpp"),
 };
 
+// The service files that still read or write through the program's data sets (DM->g_ads, the
+// archive data module) instead of the connection they are handed. This list is a debt, not a
+// permission: it must shrink to nothing, and a file leaves it as soon as it takes the connection
+// it is handed.
+const QSet<QString> kProgramDataSetsStillUsed = {
+    QStringLiteral("archives/Cls_MaterialArchives.cpp"),
+    QStringLiteral("archives/cls_DepartmentArchives.cpp"),
+    QStringLiteral("archives/cls_FlatDocuments.cpp"),
+    QStringLiteral("archives/cls_GoodsSupplierArchives.cpp"),
+    QStringLiteral("archives/cls_MaterialManArchives.cpp"),
+    QStringLiteral("archives/cls_StoreRoomArchives.cpp"),
+    QStringLiteral("archives/cls_StoreRoomPositionArchives.cpp"),
+    QStringLiteral("archives/cls_TreeDocuments.cpp"),
+    QStringLiteral("archives/dmd_ArchivesDataModule.cpp"),
+    QStringLiteral("archives/dmd_ArchivesDataModule.h"),
+    QStringLiteral("archives/fun_ArchivesShareFunction.cpp"),
+    QStringLiteral("archives/fun_DepartmentService.cpp"),
+    QStringLiteral("archives/fun_FlatArchiveRoutines.cpp"),
+    QStringLiteral("archives/fun_FlatArchiveService.cpp"),
+    QStringLiteral("archives/fun_ItemCostService.cpp"),
+    QStringLiteral("archives/fun_MaterialService.cpp"),
+    QStringLiteral("archives/fun_StockGoodsImport.cpp"),
+    QStringLiteral("archives/fun_SupplierService.cpp"),
+    QStringLiteral("core/fun_SearchHelpers.cpp"),
+};
+
 TEST(SourceHabits, ServicesTakeTheConnectionTheyAreHanded)
 {
-    static const QRegularExpression reach(QStringLiteral("(=\\s*)?\\bMainConnection\\s*\\(\\s*\\)|\\bDM\\s*->\\s*g_conn\\b"));
     QStringList found;
     QSet<QString> allowedAndUsed;
-    for (const TSource &s : appSources()) {
-        if (!isServiceFile(s.path))
-            continue;
-        for (auto m = reach.globalMatch(s.text); m.hasNext();) {
-            const auto hit = m.next();
-            const qsizetype at = hit.capturedStart();
-            // Comments that name it are no use of it.
-            const qsizetype lineStart = s.text.lastIndexOf(QLatin1Char('\n'), at) + 1;
-            if (s.text.mid(lineStart, at - lineStart).contains(QLatin1String("//")))
-                continue;
-            if (kProgramConnectionAllowed.contains(s.path)) {
+    QSet<QString> stillUsed;
+    for (const TSource &s : appSources())
+        for (const TReachFinding &f : reachFindings(s)) {
+            if (f.reach == TReach::ProgramConnection && kProgramConnectionAllowed.contains(s.path))
                 allowedAndUsed.insert(s.path);
-                continue;
-            }
-            const QString after = s.text.mid(hit.capturedEnd()).trimmed().left(1);
-            const bool defaulted = !hit.captured(1).isEmpty() && (after == QLatin1String(",") || after == QLatin1String(")"));
-            const QString what = defaulted ? QStringLiteral("a parameter defaulting to the program's connection")
-                                 : hit.captured(0).startsWith(QLatin1String("DM")) ? QStringLiteral("DM->g_conn")
-                                                                                   : QStringLiteral("MainConnection()");
-            found << QStringLiteral("%1:%2: %3").arg(s.path).arg(lineOf(s.text, at)).arg(what);
+            else if (f.reach == TReach::ProgramDataSet && kProgramDataSetsStillUsed.contains(s.path))
+                stillUsed.insert(s.path);
+            else
+                found << f.text;
         }
-    }
-    EXPECT_TRUE(found.isEmpty()) << "a service reaching for the program's connection instead of taking the one it is handed:\n"
+    EXPECT_TRUE(found.isEmpty()) << "a service reaching for the program's connection or its data sets instead of taking "
+                                    "the connection it is handed:\n"
                                  << found.join(QLatin1Char('\n')).toStdString();
-    // The list stays as short as the sources allow.
+    // The lists stay as short as the sources allow.
     for (const QString &path : kProgramConnectionAllowed)
         EXPECT_TRUE(allowedAndUsed.contains(path)) << path.toStdString() << " no longer reaches for the program's connection: "
                                                    << "take it off the list";
+    for (const QString &path : kProgramDataSetsStillUsed)
+        EXPECT_TRUE(stillUsed.contains(path)) << path.toStdString() << " no longer uses the program's data sets: "
+                                              << "take it off the list";
 }
+
+// Planted sources, each run through every check above: a habit broken is caught, and sound
+// code is not.
+struct TPlanted {
+    const char *name;
+    const char *path; // relative to app/: bills/ is a service library, bills/windows/ is not
+    const char *code;
+    bool caught;
+};
+
+void PrintTo(const TPlanted &p, std::ostream *os)
+{
+    *os << p.name;
+}
+
+class PlantedHabits : public ::testing::TestWithParam<TPlanted> {};
+
+TEST_P(PlantedHabits, AreCaughtOrPass)
+{
+    const TPlanted &p = GetParam();
+    const TSource s{QString::fromUtf8(p.path), QString::fromUtf8(p.code)};
+    QStringList found = ownWordsFindings(s);
+    for (const TReachFinding &f : reachFindings(s))
+        found << f.text;
+    if (p.caught)
+        EXPECT_FALSE(found.isEmpty()) << "not caught:\n" << p.code;
+    else
+        EXPECT_TRUE(found.isEmpty()) << "sound code caught:\n" << found.join(QLatin1Char('\n')).toStdString();
+}
+
+const TPlanted kPlanted[] = {
+    {"CaughtByReference", "bills/fun_Planted.cpp", "void f() { try { g(); } catch (const mv::DbError &e) { r.message = e.message(); } }",
+     true},
+    {"CaughtByValue", "bills/fun_Planted.cpp", "QString f() { try { g(); } catch (mv::DbError e) { return e.message(); } return {}; }",
+     true},
+    {"CaughtSubclass", "bills/fun_Planted.cpp",
+     "void f() { try { g(); } catch (const mv::CommitOutcomeUnknown &lost) { Show(lost.message()); } }", true},
+    {"CaughtInvalidArgument", "bills/fun_Planted.cpp",
+     "void f() { try { g(); } catch (const std::invalid_argument &bad) { Show(QString::fromUtf8(bad.what())); } }", true},
+    {"HandedToALambda", "bills/fun_Planted.cpp", "auto words = [](const mv::DbError &error) { return error.message(); };", true},
+    {"DriverText", "bills/fun_Planted.cpp", "QString f(QSqlQuery &q) { return q.lastError().text(); }", true},
+    {"DatabaseText", "bills/fun_Planted.cpp", "void f(QSqlQuery &q) { r.message = q.lastError().databaseText(); }", true},
+    {"SqlErrorKept", "bills/fun_Planted.cpp", "QString f(QSqlQuery &q) { const QSqlError failure = q.lastError(); return failure.text(); }",
+     true},
+    {"SqlErrorKeptByAuto", "bills/fun_Planted.cpp", "QString f(QSqlQuery &q) { auto failure = q.lastError(); return failure.text(); }",
+     true},
+    {"SqlErrorCopied", "bills/fun_Planted.cpp",
+     "QString f(const QSqlError &e) { QSqlError copy(e); auto again = copy; return again.text(); }", true},
+    {"DriverTextWrappedAsOwnWords", "bills/fun_Planted.cpp",
+     "QString f(mv::Connection &c) { QString error; if (!c.openFile(p, &error)) return DatabaseFailureReason(mv::DbError(error)); "
+     "return {}; }",
+     true},
+    {"StatementThatAlsoLogs", "bills/fun_Planted.cpp",
+     "void f() { try { g(); } catch (const mv::DbError &e) { qWarning() << e.message(), r.message = e.message(); } }", true},
+    {"LogNamedOnlyInAComment", "bills/fun_Planted.cpp",
+     "void f() { try { g(); } catch (const mv::DbError &e) { // qWarning\n Show(e.message()); } }", true},
+    {"MainConnection", "bills/fun_Planted.cpp", "void f() { Save(MainConnection()); }", true},
+    {"ProgramConnectionOfTheDataModule", "bills/fun_Planted.cpp", "void f() { Save(*DM->g_conn); }", true},
+    {"ParameterDefaultingToIt", "bills/fun_Planted.h", "void f(mv::Connection &conn = MainConnection());", true},
+    {"ProgramDataSet", "bills/fun_Planted.cpp", "void f() { DM->g_ads.Close(); }", true},
+    {"ArchiveDataModuleMade", "bills/fun_Planted.cpp", "void f() { CreatePOSDM()->POSUpdate->Close(); }", true},
+    {"ArchiveDataModuleIncluded", "bills/fun_Planted.cpp", "#include \"archives/dmd_ArchivesDataModule.h\"\n", true},
+    {"ArchiveDataModuleHeld", "bills/fun_Planted.cpp", "void f() { POSDM->POSelect->Close(); }", true},
+    {"KindWordsAndLog", "bills/fun_Planted.cpp",
+     "QString f() { try { g(); } catch (const mv::DbError &e) { qWarning().noquote() << \"failed, \" << e.message(); "
+     "if (e.sql().isEmpty()) qWarning() << e.what(); return DatabaseFailureMessage(e, QStringLiteral(\"保存失败\")); } return {}; }",
+     false},
+    {"RefusalInTheProgramsOwnWords", "bills/fun_Planted.cpp",
+     "TServiceResult f() { try { g(); } catch (const TBillRefused &e) { return TServiceResult::failed(e.message()); } return {}; }", false},
+    {"OwnWordsMadeIntoAnError", "bills/fun_Planted.cpp",
+     "QString f() { return DatabaseFailureReason(mv::DbError(QStringLiteral(\"没有表\"))); }", false},
+    {"DriverTextLogged", "bills/fun_Planted.cpp",
+     "void f(QSqlQuery &q) { const QSqlError e = q.lastError(); qWarning() << e.text() << q.lastError().text(); }", false},
+    {"HandedConnectionAndCommentsNamingTheOthers", "bills/fun_Planted.cpp",
+     "// not MainConnection(), nor DM->g_ads, nor CreatePOSDM()\nvoid f(mv::Connection &conn) { Save(conn); }", false},
+    {"WindowOnTheProgramConnection", "bills/windows/frm_Planted.cpp", "void f() { Save(MainConnection()); DM->g_ads.Close(); }", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(SourceHabits, PlantedHabits, ::testing::ValuesIn(kPlanted),
+                         [](const ::testing::TestParamInfo<TPlanted> &info) { return std::string(info.param.name); });
 
 } // namespace

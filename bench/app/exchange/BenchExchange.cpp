@@ -11,6 +11,7 @@
 #include "BenchFloor.h"
 #include "DataTransferUnit.h"
 #include "fun_SQLPublic.h"
+#include "Database.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -267,6 +268,8 @@ public:
 
 int main(int argc, char **argv)
 {
+    // As the program's own main block does.
+    mv::keepFreedMemory();
     QCoreApplication app(argc, argv);
     // --lines=N is ours; the rest goes to the benchmark library.
     std::vector<char *> args;

@@ -11,6 +11,7 @@
 #include "fun_SQLPublic.h"
 #include "fun_VoucherRun.h"
 #include "var_GlobeUnit.h"
+#include "Database.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -153,6 +154,8 @@ BENCHMARK(BM_VoucherRun_Sqlite)->Iterations(1)->UseManualTime()->Unit(benchmark:
 
 int main(int argc, char **argv)
 {
+    // As the program's own main block does.
+    mv::keepFreedMemory();
     QCoreApplication app(argc, argv);
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--lines=", 8) == 0) {

@@ -12,6 +12,7 @@
 #include "fun_PeriodRestore.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
+#include "Database.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -299,6 +300,8 @@ public:
 
 int main(int argc, char **argv)
 {
+    // As the program's own main block does.
+    mv::keepFreedMemory();
     QCoreApplication app(argc, argv);
     std::vector<char *> args;
     for (int i = 0; i < argc; ++i) {
