@@ -479,7 +479,10 @@ void TMoneyBillInputWindow::showBalance()
 bool TMoneyBillInputWindow::NewBill()
 {
     P.edtbmmc->setFocus();
-    P.edtdjh->setText(ReadNextBillNumber(PurchaseKindInfo(Texts.kind).counter));
+    // The number is proposed as on opening, so every proposal of a window has one width: a
+    // file-edition payment takes the highest stored number plus one, which after a save is the
+    // saved number's successor the station counter holds too.
+    P.edtdjh->setText(ProposePurchaseBillNumber(MainConnection(), Texts.kind));
     for (QLineEdit *e : {P.edtbmmc, P.edtywy, P.edtbmkhh, P.edtbmzh, P.edtgysmc, P.edtyfzkye, P.edtgyskhh, P.edtgyszh, P.edtfkje, P.edtbz})
         e->clear();
     P.cmbfkfs->setCurrentIndex(0);
