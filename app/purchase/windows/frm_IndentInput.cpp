@@ -152,8 +152,6 @@ void TfrmIndentInput::FormActivate()
     if (PurchaseNumberNeedsOwnRange(edtdjh->text())) {
         ShowStationNumberNotice();
         edtdjh->setFocus();
-        // The proposed number is selected: the number the user types replaces it.
-        edtdjh->selectAll();
         return;
     }
     edtbm->setFocus();

@@ -175,21 +175,27 @@ TEST_P(PurchaseBurst, WhatIsTypedIsWhatIsStored)
     ASSERT_NE(w, nullptr);
     activate(w);               // as the window system hands the new window the keyboard
     type(row.pace, QString()); // the opening's own queued work
-    if (notice) {
+    // An order's number is typed over the proposed one: after the notice, or by Up from the
+    // department where the window starts.
+    const bool ownNumber = notice || row.window == Order;
+    if (notice)
         ASSERT_EQ(script.texts(), QStringList{QStringLiteral("为了保证网络上各站点的单据号不重复，\r\n请各站点自己设定单据号!")});
-        type(row.pace, QStringLiteral("D00001\n")); // over the proposed number
-    }
+    else if (ownNumber)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    if (ownNumber)
+        type(row.pace, QStringLiteral("D00001\n"));
     type(row.pace, QString::fromUtf8(row.keys));
 
     script.answer(mv::IDYES);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(script.texts().mid(notice ? 1 : 0).join(QLatin1Char('/')).toStdString(), "数据是否正确，保存否?");
     EXPECT_EQ(storedRows(row.window).toStdString(), row.stored);
-    if (notice) {
+    if (ownNumber) {
         EXPECT_EQ(text(row.window == Order     ? QStringLiteral("select distinct f_djh from tb202301_cgddmx")
                        : row.window == Payment ? QStringLiteral("select f_djh from tb202301_fkmx")
-                                               : QStringLiteral("select f_djh from tb202301_skmx")),
-                  QStringLiteral("D00001"));
+                                               : QStringLiteral("select f_djh from tb202301_skmx"))
+                      .toStdString(),
+                  "D00001");
     }
 }
 
