@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <atomic>
 
 QString SupplierLevels;
@@ -86,6 +87,11 @@ public:
     void End()
     {
         m_window.clear();
+        // The keys handed on pass this filter again: they must not empty the list of those
+        // still to come (the first is often the release of the Enter that closed the list).
+        const bool wasReplaying = m_replaying;
+        m_replaying = true;
+        const auto restore = qScopeGuard([this, wasReplaying] { m_replaying = wasReplaying; });
         while (!m_window && !m_keys.isEmpty()) {
             const THeldKey k = m_keys.takeFirst();
             if (!k.receiver)
@@ -113,7 +119,8 @@ protected:
             return false;
         if (!m_window) {
             // The window went before its continuation ran: nothing is waited for.
-            m_keys.clear();
+            if (!m_replaying)
+                m_keys.clear();
             return false;
         }
         auto *widget = qobject_cast<QWidget *>(watched);
@@ -137,6 +144,7 @@ private:
     QPointer<QWidget> m_window;
     QList<THeldKey> m_keys;
     bool m_filtering = false;
+    bool m_replaying = false;
 };
 
 } // namespace

@@ -98,6 +98,17 @@ QString MoneyListText(const QStringList &list, int index)
     return index >= 0 && index < list.size() ? list[index] : QString();
 }
 
+bool ReadMoneyAmount(const QString &text, double *amount)
+{
+    bool number = false;
+    const double v = text.trimmed().toDouble(&number);
+    // A typed "1e5" or "nan" reads as a number to the library but not to a user.
+    if (!number || !std::isfinite(v) || text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        return false;
+    *amount = v;
+    return true;
+}
+
 TMoneyCheck CheckMoneyBill(mv::Connection &conn, int kind, const TMoneyBillInput &in, TMoneyBill *bill)
 {
     const TMoneyBillTexts &t = MoneyBillTexts(kind);
@@ -113,10 +124,8 @@ TMoneyCheck CheckMoneyBill(mv::Connection &conn, int kind, const TMoneyBillInput
         return refusal(t.partnerEmpty, true, mfPartner);
     if (in.amountText.trimmed().isEmpty())
         return refusal(t.amountEmpty, true, mfAmount);
-    bool number = false;
-    const double amount = in.amountText.trimmed().toDouble(&number);
-    // A typed "1e5" or "nan" reads as a number to the library but not to a user.
-    if (!number || !std::isfinite(amount) || in.amountText.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+    double amount = 0;
+    if (!ReadMoneyAmount(in.amountText, &amount))
         return refusal(t.amountNotNumber, true, mfAmount);
     if (!CheckDepartmentCodeName(conn, in.departmentCode, in.departmentName))
         return refusal(QStringLiteral("部门编码和部门名称不一致，请重新录入"), false, mfDepartment);

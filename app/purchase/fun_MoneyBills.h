@@ -75,6 +75,10 @@ struct TMoneyCheck {
     TMoneyField focus = mfNone;
 };
 
+// The amount as a user means a typed figure: false for a text that is not one ("-", "1.2.3",
+// "1e5"), which is never taken as 0.
+bool ReadMoneyAmount(const QString &text, double *amount);
+
 // The checks in the order the user meets them: date, number, department, clerk, partner and
 // amount present; the amount a number; department, clerk and partner codes matching their
 // names. On success *bill holds the bill as it is stored (trimmed number, cleaned remark).

@@ -50,6 +50,23 @@ public:
     }
 };
 
+const QEvent::Type kIdleMarker = QEvent::Type(QEvent::registerEventType());
+
+class TIdleMarker : public QObject {
+public:
+    explicit TIdleMarker(bool *seen) : m_seen(seen) {}
+    bool event(QEvent *e) override
+    {
+        if (e->type() != kIdleMarker)
+            return QObject::event(e);
+        *m_seen = true;
+        return true;
+    }
+
+private:
+    bool *m_seen;
+};
+
 } // namespace
 
 void TypeBurst(const QString &text)
@@ -65,10 +82,20 @@ void TypeBurst(const QString &text)
         QCoreApplication::processEvents();
 }
 
-void TypeKeyByKey(const QString &text)
+void TypeWithWaits(const QString &text)
 {
-    for (QChar c : text)
+    for (QChar c : text) {
         TypeBurst(QString(c));
+        // Idle: a marker posted behind everything queued so far comes back with nothing left
+        // in front of it; what its handling queued in turn is run by the next round.
+        for (int round = 0; round < 3; ++round) {
+            bool seen = false;
+            TIdleMarker marker(&seen);
+            QCoreApplication::postEvent(&marker, new QEvent(kIdleMarker), Qt::LowEventPriority);
+            for (int guard = 0; guard < 10000 && !seen; ++guard)
+                QCoreApplication::processEvents();
+        }
+    }
 }
 
 } // namespace mvtest

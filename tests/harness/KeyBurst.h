@@ -12,9 +12,9 @@ namespace mvtest {
 // Queues the keys of text ('\n' is Enter, any other character the key that types it) and
 // runs the event loop until each was handled and nothing queued is left.
 void TypeBurst(const QString &text);
-// The keys of text one at a time, as at an ordinary pace: after each key the event loop runs
-// until whatever it queued is handled.
-void TypeKeyByKey(const QString &text);
+// The same keys typed one at a time, the event loop run until it is idle after each, as a
+// user types who waits for every answer: nothing depends on how long the answers take.
+void TypeWithWaits(const QString &text);
 
 } // namespace mvtest
 #endif

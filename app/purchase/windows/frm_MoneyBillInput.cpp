@@ -130,7 +130,9 @@ void BuildMoneyBillPaper(QWidget *panel, const TMoneyBillTexts &t, bool readOnly
     caption(panel, QStringLiteral("帐    号"), right, top + 3 * row);
     p->edtgyszh = field(panel, name("edtgyszh", "edtkhzh"), right + 90, top + 3 * row, 255, readOnly, 50);
     caption(panel, t.balanceLabel, right, top + 4 * row, 90);
-    p->edtyfzkye = field(panel, name("edtyfzkye", "edtyszkye"), right + 90, top + 4 * row, 255, true, 12);
+    // No length limit on a figure the program shows: a balance of thirteen characters
+    // ("-411522630.04") would be cut to a different figure.
+    p->edtyfzkye = field(panel, name("edtyfzkye", "edtyszkye"), right + 90, top + 4 * row, 255, true);
     p->edtyfzkye->setFocusPolicy(Qt::NoFocus);
     p->edtyfzkye->setAlignment(Qt::AlignRight);
 
@@ -145,6 +147,13 @@ void BuildMoneyBillPaper(QWidget *panel, const TMoneyBillTexts &t, bool readOnly
 
     caption(panel, QStringLiteral("备    注"), left, money + row + 4);
     p->edtbz = field(panel, QStringLiteral("edtbz"), left + 90, money + row + 4, 610, readOnly, 200);
+    // A payment's own bank and account are the company's, shown and saved from the system
+    // parameters: they take no typing, look so, and Enter passes them by.
+    if (!receipt && !readOnly)
+        for (QLineEdit *e : {p->edtbmkhh, p->edtbmzh}) {
+            e->setReadOnly(true);
+            setBase(e, panel->palette().color(QPalette::Button));
+        }
     caption(panel, QStringLiteral("制单人："), 560, money + 2 * row + 8, 60);
     p->Lablister = caption(panel, QString(), 620, money + 2 * row + 8, 90);
     p->Lablister->setObjectName(QStringLiteral("Lablister"));
@@ -311,10 +320,24 @@ void TMoneyBillInputWindow::buildSteps()
         {P.edtgyskhh, {}, P.edtgyszh, P.edtgysmc},
         {P.edtgyszh, {}, P.cmbfkfs, P.edtgyskhh},
         {P.cmbfkfs, {}, P.edtfkje, P.edtgyszh},
-        {P.edtfkje, {}, P.cmbfkzl, P.cmbfkfs},
+        {P.edtfkje, [this] { amountEntered(); }, P.cmbfkzl, P.cmbfkfs},
         {P.cmbfkzl, {}, P.edtbz, P.edtfkje},
         {P.edtbz, {}, nullptr, P.cmbfkzl},
     };
+}
+
+void TMoneyBillInputWindow::amountEntered()
+{
+    // A text that is not a figure is said so at once and keeps the focus; it is never taken
+    // as 0 or carried on to the save.
+    double amount = 0;
+    if (!P.edtfkje->text().trimmed().isEmpty() && !ReadMoneyAmount(P.edtfkje->text(), &amount)) {
+        mv::showInfo(Texts.amountNotNumber, QStringLiteral("提示"), this);
+        P.edtfkje->setFocus();
+        P.edtfkje->selectAll();
+        return;
+    }
+    P.cmbfkzl->setFocus();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -393,9 +416,11 @@ void TMoneyBillInputWindow::LookupClerk()
         P.edtbmmc->setFocus();
         return;
     }
+    // A receipt's own bank and account are typed and stored: Enter visits them; a payment's
+    // are the company's and Enter passes them by.
     QLineEdit *e = P.edtywy;
     FLink->LookupMaterialMan(0, e->text().trimmed(), FLookupData.get(), P.panel, e->x(), e->y() + e->height(), e->width(), 150, FClerkInfo,
-                             e, P.edtgysmc, FDeptCode, kInfoBk);
+                             e, Texts.kind == pkGathering ? P.edtbmkhh : P.edtgysmc, FDeptCode, kInfoBk);
     afterLookup([this] { CommitLookups(); });
 }
 
@@ -454,7 +479,10 @@ void TMoneyBillInputWindow::showBalance()
 bool TMoneyBillInputWindow::NewBill()
 {
     P.edtbmmc->setFocus();
-    P.edtdjh->setText(ReadNextBillNumber(PurchaseKindInfo(Texts.kind).counter));
+    // The number is proposed as on opening, so every proposal of a window has one width: a
+    // file-edition payment takes the highest stored number plus one, which after a save is the
+    // saved number's successor the station counter holds too.
+    P.edtdjh->setText(ProposePurchaseBillNumber(MainConnection(), Texts.kind));
     for (QLineEdit *e : {P.edtbmmc, P.edtywy, P.edtbmkhh, P.edtbmzh, P.edtgysmc, P.edtyfzkye, P.edtgyskhh, P.edtgyszh, P.edtfkje, P.edtbz})
         e->clear();
     P.cmbfkfs->setCurrentIndex(0);
@@ -651,6 +679,7 @@ void TMoneyBillInputWindow::FormShow()
     if (PurchaseNumberNeedsOwnRange(P.edtdjh->text())) {
         mv::showInfo(QStringLiteral("为了保证网络上各站点的单据号不重复，\r\n请各站点自己设定单据号!"), QStringLiteral("提示"), this);
         P.edtdjh->setFocus();
+        P.edtdjh->selectAll();
     }
 }
 
@@ -732,7 +761,12 @@ bool TMoneyBillInputWindow::eventFilter(QObject *watched, QEvent *event)
             if (m_highlighted && m_highlighted != e)
                 setBase(m_highlighted, Qt::white);
             setBase(e, kInfoBk);
-            e->setCursorPosition(int(e->text().size()));
+            // A text the program put there (a proposed number, a department's bank, a pick)
+            // is selected, so typing replaces it; the user's own text gets the caret behind it.
+            if (!e->isModified() && !e->text().isEmpty())
+                e->selectAll();
+            else
+                e->setCursorPosition(int(e->text().size()));
             m_highlighted = e;
         }
         // A list drops down as the entry order reaches it; Enter picks and closes it.
@@ -752,12 +786,9 @@ bool TMoneyBillInputWindow::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusOut:
         if (auto *e = qobject_cast<QLineEdit *>(watched); e && !e->isReadOnly()) {
             setBase(e, LookupOpen() ? kInfoBk : QColor(Qt::white));
-            if (e == P.edtfkje && !e->text().trimmed().isEmpty()) {
-                bool ok = false;
-                const double amount = e->text().trimmed().toDouble(&ok);
-                if (ok)
-                    e->setText(FormatDecimal(DecimalKind::Amount, amount));
-            }
+            double amount = 0;
+            if (e == P.edtfkje && !e->text().trimmed().isEmpty() && ReadMoneyAmount(e->text(), &amount))
+                e->setText(FormatDecimal(DecimalKind::Amount, amount));
         }
         GuardedCall([this] { CommitLookups(); }, this);
         break;

@@ -134,6 +134,8 @@ private:
     bool keyPressed(QObject *watched, QKeyEvent *key);
     void afterLookup(const std::function<void()> &done);
     void showBalance();
+    // Enter in the amount: on to the kind when the text is a figure or empty.
+    void amountEntered();
     void focusField(TMoneyField field);
     void printAfterSave(bool toPrinter);
     void showDate(const QString &ymd);

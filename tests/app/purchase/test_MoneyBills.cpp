@@ -3,6 +3,7 @@
 // drives them, with the drill-down from a query row into any kind of bill.
 #include "PurchaseTestSupport.h"
 
+#include "KeyBurst.h"
 #include "MDIInput_new.h"
 #include "cls_LinkUnit.h"
 #include "frm_BillBrowse.h"
@@ -633,6 +634,52 @@ TEST_P(MoneyBills, EnterOnADroppedListPicksAndMovesOnToTheNextField)
     QTest::keyClick(p.cmbfkzl->view(), Qt::Key_Enter);
     EXPECT_EQ(p.cmbfkzl->currentText(), QStringLiteral("欠款"));
     EXPECT_EQ(w->focusWidget(), p.edtbz);
+}
+
+// A payment typed by keys alone, as the fields stand on screen: Enter passes the company's bank
+// and account, which look read-only; an amount that is no figure is said at Enter and kept
+// out; a balance of thirteen characters is shown whole; the bill numbers keep one width.
+TEST_P(MoneyBills, APaymentTypedAsItsFieldsLookIsStoredAsTyped)
+{
+    main().run(QStringLiteral(
+        "insert into tb202301_yfyhj(f_bmbm,f_gysbm,f_qcswje,f_qcjsje,f_rkje,f_jhfpje,f_fkje) values('01','S1',0,0,0,0,411522630.04)"));
+    mvtest::DialogScript script;
+    script.always(mv::IDOK);
+    OpenPaymentBillInputForm(QStringLiteral("080101"));
+    ASSERT_TRUE(frmPaymentbillinput);
+    TMoneyBillInputWindow *w = frmPaymentbillinput;
+    QApplication::setActiveWindow(w);
+    mvtest::TypeWithWaits(QString());
+    const TMoneyBillPaper &p = w->P;
+    const QString first = p.edtdjh->text();
+    EXPECT_EQ(first.size(), 12) << first.toStdString();
+    // 新单 before any save proposes the same number.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(p.edtdjh->text().toStdString(), first.toStdString());
+
+    mvtest::TypeWithWaits(QStringLiteral("01\nY1\n"));
+    EXPECT_EQ(QApplication::focusWidget(), p.edtgysmc) << "Enter after the clerk goes on to the supplier";
+    for (QLineEdit *e : {p.edtbmkhh, p.edtbmzh}) {
+        EXPECT_TRUE(e->isReadOnly()) << e->objectName().toStdString();
+        EXPECT_NE(e->palette().color(QPalette::Base), QColor(Qt::white)) << "looks read-only";
+    }
+    EXPECT_EQ(p.edtbmkhh->text(), QStringLiteral("建设银行"));
+    mvtest::TypeWithWaits(QStringLiteral("S1\nICBC\n6222\n\n"));
+    EXPECT_EQ(p.edtyfzkye->text(), QStringLiteral("-411522630.04"));
+    mvtest::TypeWithWaits(QStringLiteral("1.2.3\n"));
+    EXPECT_EQ(script.texts().last(), QStringLiteral("付款金额不是有效的数字，请重新录入"));
+    EXPECT_EQ(QApplication::focusWidget(), p.edtfkje);
+    // The refused text is selected: the figure typed next replaces it.
+    mvtest::TypeWithWaits(QStringLiteral("411522630.04\n\nR1\n"));
+    script.answer(mv::IDYES);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(
+        text(QStringLiteral("select f_djh || '|' || f_fkyh || '|' || f_fkzh || '|' || f_gysbm || '|' || f_skyh || '|' || f_skzh || '|' || "
+                            "f_bz from tb202301_fkmx where f_scbz='0'"))
+            .toStdString(),
+        (first + QStringLiteral("|建设银行|4367|S1|ICBC|6222|R1")).toStdString());
+    EXPECT_DOUBLE_EQ(sum(QStringLiteral("select f_fkje from tb202301_fkmx")), 411522630.04);
+    EXPECT_EQ(p.edtdjh->text().toStdString(), IncrementBillNumber(first).toStdString()) << "the next number keeps the width";
 }
 
 TEST_P(MoneyBills, BrowsesDeleteByTheirRulesAndKeepAFailedBillShown)

@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 using purchtest::PurchaseDbTest;
@@ -23,20 +25,50 @@ using purchtest::PurchaseDbTest;
 namespace {
 
 enum BurstWindow { Order, Invoice, Payment, Receipt };
+enum BurstPace { AtOnce, WithWaits };
 
 struct PurchaseBurstRow {
     const char *name;
     BurstWindow window;
-    const char *keys; // "\n" is Enter
+    BurstPace pace;
+    const char *keys;   // after the window opened from its menu command; "\n" is Enter
+    const char *stored; // the stored rows, one per line: "|" between columns
 };
-// Bills: material, Enter, quantity, Enter, price, Enter, twice. Money bills: department,
-// clerk (whose lookup goes on to the partner), the partner, its bank and account, the way of
-// paying, the amount.
+// Orders and invoices: the head, then material, Enter, quantity, Enter, price, Enter, twice.
+// Payments: department, clerk (whose lookup goes on to the supplier), supplier, its bank and
+// account, the way of paying (a list: Enter picks), amount, kind, remark. Receipts walk the
+// same, with the department's own bank and account, which the department proposes, between the
+// clerk and the client. Figures of nine digits widen their columns as they are typed. On the
+// server the window first shows the station-number notice and puts the number before the
+// department: the rows' keys then begin with a number of the user's own, typed over the
+// proposed one.
+#define MV_ORDER_HEAD "01\n01\n\nY1\nS1\n\n"
+#define MV_INVOICE_HEAD "FP1\n01\nY1\nS1\n"
+#define MV_PAYMENT_HEAD "01\nY1\nS1\nICBC\n6222\n\n"
+#define MV_RECEIPT_HEAD "01\nY1\nBANK\nACC\nK1\nKB\nKA\n\n"
+#define MV_PLAIN_LINES "001\n3\n2.5\n002\n4\n2\n"
+#define MV_WIDE_LINES "001\n1\n411522630.04\n002\n3\n69958847.11\n"
 const PurchaseBurstRow kPurchaseBurstRows[] = {
-    {"order", Order, "001\n3\n2.5\n002\n4\n2\n"},
-    {"invoice", Invoice, "001\n3\n2.5\n002\n4\n2\n"},
-    {"payment", Payment, "01\nY1\nS1\n\n\n\n12.5\n"},
-    {"receipt", Receipt, "01\nY1\nK1\n\n\n\n12.5\n"},
+    {"order_at_once", Order, AtOnce, MV_ORDER_HEAD MV_PLAIN_LINES, "001|3.00|2.50|7.50\n002|4.00|2.00|8.00"},
+    {"order_with_waits", Order, WithWaits, MV_ORDER_HEAD MV_PLAIN_LINES, "001|3.00|2.50|7.50\n002|4.00|2.00|8.00"},
+    {"order_wide_at_once", Order, AtOnce, MV_ORDER_HEAD MV_WIDE_LINES,
+     "001|1.00|411522630.04|411522630.04\n002|3.00|69958847.11|209876541.33"},
+    {"order_wide_with_waits", Order, WithWaits, MV_ORDER_HEAD MV_WIDE_LINES,
+     "001|1.00|411522630.04|411522630.04\n002|3.00|69958847.11|209876541.33"},
+    {"invoice_at_once", Invoice, AtOnce, MV_INVOICE_HEAD MV_PLAIN_LINES, "001|3.00|2.50|7.50\n002|4.00|2.00|8.00"},
+    {"invoice_with_waits", Invoice, WithWaits, MV_INVOICE_HEAD MV_PLAIN_LINES, "001|3.00|2.50|7.50\n002|4.00|2.00|8.00"},
+    {"invoice_wide_at_once", Invoice, AtOnce, MV_INVOICE_HEAD MV_WIDE_LINES,
+     "001|1.00|411522630.04|411522630.04\n002|3.00|69958847.11|209876541.33"},
+    {"invoice_wide_with_waits", Invoice, WithWaits, MV_INVOICE_HEAD MV_WIDE_LINES,
+     "001|1.00|411522630.04|411522630.04\n002|3.00|69958847.11|209876541.33"},
+    {"payment_at_once", Payment, AtOnce, MV_PAYMENT_HEAD "12.5\n\nR1\n", "01|Y1|S1|ICBC|6222|12.50|R1"},
+    {"payment_with_waits", Payment, WithWaits, MV_PAYMENT_HEAD "12.5\n\nR1\n", "01|Y1|S1|ICBC|6222|12.50|R1"},
+    {"payment_wide_at_once", Payment, AtOnce, MV_PAYMENT_HEAD "411522630.04\n\nR1\n", "01|Y1|S1|ICBC|6222|411522630.04|R1"},
+    {"payment_wide_with_waits", Payment, WithWaits, MV_PAYMENT_HEAD "69958847.11\n\nR1\n", "01|Y1|S1|ICBC|6222|69958847.11|R1"},
+    {"receipt_at_once", Receipt, AtOnce, MV_RECEIPT_HEAD "12.5\n\nR1\n", "01|Y1|BANK|ACC|K1|KB|KA|12.50|R1"},
+    {"receipt_with_waits", Receipt, WithWaits, MV_RECEIPT_HEAD "12.5\n\nR1\n", "01|Y1|BANK|ACC|K1|KB|KA|12.50|R1"},
+    {"receipt_wide_at_once", Receipt, AtOnce, MV_RECEIPT_HEAD "411522630.04\n\nR1\n", "01|Y1|BANK|ACC|K1|KB|KA|411522630.04|R1"},
+    {"receipt_wide_with_waits", Receipt, WithWaits, MV_RECEIPT_HEAD "69958847.11\n\nR1\n", "01|Y1|BANK|ACC|K1|KB|KA|69958847.11|R1"},
 };
 
 class PurchaseBurst : public PurchaseDbTest {
@@ -54,11 +86,16 @@ protected:
         main().run(QStringLiteral("update tb202301_czyda set f_czymc='管理员',f_ckbm='' where f_czybm='ADMIN'"));
         main().run(QStringLiteral("insert into tb202301_clyda(f_clybm,f_clymc,f_bmbm) values('Y1','张三','01'),('Y2','李四','02')"));
         main().run(QStringLiteral("insert into tb202301_khda(f_bm,f_mc,f_jb,f_mj) values('K1','甲客户',1,1),('K2','乙客户',1,1)"));
+        // A receipt's department proposes its own bank and account.
+        main().run(QStringLiteral("insert into tb202301_Bmyhda(f_bmbm,f_khh,f_zh,f_dh,f_dz) values('01','工商银行','6222001','','')"));
+        // The server edition: every desktop keeps its own range of numbers.
+        g_iDBType = kind() == mv::DbKind::SqlServer ? 1 : 0;
         ClearWindowOpeners();
         RegisterPurchaseWindows();
     }
     void TearDown() override
     {
+        g_iDBType = 0;
         if (frmIndentInput)
             frmIndentInput->FLines.Clear(); // no close question
         if (frmStockInvoiceInput)
@@ -79,86 +116,87 @@ protected:
         QApplication::setActiveWindow(w);
         w->activateWindow();
     }
-    static void typeAndEnter(TPurchaseEntryWindow *w, QLineEdit *edit, const QString &text)
+    static void type(BurstPace pace, const QString &keys)
     {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-        for (int i = 0; i < 4 && w->LookupOpen(); ++i)
-            QTest::keyClick(w->FLink->ListView.data(), Qt::Key_Return);
-        QCoreApplication::processEvents();
+        if (pace == AtOnce)
+            mvtest::TypeBurst(keys);
+        else
+            mvtest::TypeWithWaits(keys);
     }
-    // The head typed field by field; the editor ends in the grid's first cell.
-    TPurchaseEntryWindow *openBill(BurstWindow which)
+    // The stored rows of the bill, as the row's stored text writes them.
+    QString storedRows(BurstWindow which)
     {
-        if (which == Order) {
-            FindWindowOpener(QStringLiteral("OpenIndentInputForm"))(QStringLiteral("020401"));
-            TfrmIndentInput *w = frmIndentInput.data();
-            if (!w)
-                return nullptr;
-            activate(w);
-            typeAndEnter(w, w->edtbm, QStringLiteral("01"));
-            typeAndEnter(w, w->edtckmc, QStringLiteral("01"));
-            typeAndEnter(w, w->edtywy, QStringLiteral("Y1"));
-            typeAndEnter(w, w->edtgys, QStringLiteral("S1"));
-            typeAndEnter(w, w->edtdhzq, QString());
-            return w;
+        QString sql;
+        switch (which) {
+        case Order: sql = QStringLiteral("select f_clbm,f_sl,f_dj,f_je from tb202301_cgddmx where f_scbz='0' order by f_dnxh"); break;
+        case Invoice: sql = QStringLiteral("select f_clbm,f_sl,f_dj,f_je from tb202301_jhfp where f_scbz='0' order by f_dnxh"); break;
+        case Payment:
+            sql = QStringLiteral("select f_fkbm,f_fkjbr,f_gysbm,f_skyh,f_skzh,f_fkje,f_bz from tb202301_fkmx where f_scbz='0'");
+            break;
+        case Receipt:
+            sql = QStringLiteral(
+                "select f_skbm,f_skjbr,f_skyh,f_skzh,f_khbm,f_fkyh,f_fkzh,f_skje,f_bz from tb202301_skmx where f_scbz='0'");
+            break;
         }
-        FindWindowOpener(QStringLiteral("OpenStockInvoiceInputForm"))(QStringLiteral("020501"));
-        TfrmStockInvoiceInput *w = frmStockInvoiceInput.data();
-        if (!w)
-            return nullptr;
-        activate(w);
-        w->edtdjh->setText(QStringLiteral("FP1"));
-        typeAndEnter(w, w->edtbm, QStringLiteral("01"));
-        typeAndEnter(w, w->edtywy, QStringLiteral("Y1"));
-        typeAndEnter(w, w->edtgysmc, QStringLiteral("S1"));
-        w->EnterGrid();
-        return w;
+        QSqlQuery q = main().query(sql);
+        QStringList rows;
+        while (q.next()) {
+            QStringList cells;
+            for (int c = 0; c < q.record().count(); ++c) {
+                const QVariant v = q.value(c);
+                const bool figure = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+                cells << (figure ? QString::number(v.toDouble(), 'f', 2) : v.toString().trimmed());
+            }
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows.join(QLatin1Char('\n'));
     }
 };
 
-TEST_P(PurchaseBurst, AWholeLineTypedInOneBurstIsKept)
+// Each window opened from its menu command and driven by keys alone, typed at once and with
+// waits: what is stored is what was typed.
+TEST_P(PurchaseBurst, WhatIsTypedIsWhatIsStored)
 {
     const PurchaseBurstRow &row = mvtest::currentRow(kPurchaseBurstRows);
-    if (row.window == Order || row.window == Invoice) {
-        TPurchaseEntryWindow *w = openBill(row.window);
-        ASSERT_NE(w, nullptr);
-        ASSERT_TRUE(w->edtCELLS->hasFocus());
-        ASSERT_EQ(w->FCurCol, int(pcName));
-
-        mvtest::TypeBurst(QString::fromUtf8(row.keys));
-
-        ASSERT_EQ(w->FLines.GetCount(), 2);
-        const QStringList expected{QStringLiteral("材料001|3.00|2.50|7.50"), QStringLiteral("材料002|4.00|2.00|8.00")};
-        for (int r = 1; r <= 2; ++r)
-            EXPECT_EQ(
-                QStringList({w->Cell(pcName, r), w->Cell(pcQuantity, r), w->Cell(pcPrice, r), w->Cell(pcAmount, r)}).join(QLatin1Char('|')),
-                expected[r - 1])
-                << "row " << r;
-        EXPECT_EQ(w->FCurRow, 3);
-        EXPECT_EQ(w->FCurCol, int(pcName));
-        return;
-    }
-    if (row.window == Payment)
-        OpenPaymentBillInputForm(QStringLiteral("080101"));
-    else
-        OpenGatheringBillInputForm(QString());
-    TMoneyBillInputWindow *w = row.window == Payment ? static_cast<TMoneyBillInputWindow *>(frmPaymentbillinput.data())
-                                                     : static_cast<TMoneyBillInputWindow *>(frmgatheringbillinput.data());
+    static const char *const opener[] = {"OpenIndentInputForm", "OpenStockInvoiceInputForm", "OpenPaymentBillInputForm",
+                                         "OpenGatheringBillInputForm"};
+    static const char *const right[] = {"020401", "020501", "080101", ""};
+    mvtest::DialogScript script;
+    // The station-number notice of the server, where the window proposes the station's first
+    // number (receipts always take the station's counter).
+    const bool notice = g_iDBType == 1 && (row.window == Receipt || (g_iDatabaseKind != 0 && row.window != Invoice));
+    if (notice)
+        script.answer(mv::IDOK);
+    FindWindowOpener(QString::fromLatin1(opener[row.window]))(QString::fromLatin1(right[row.window]));
+    QWidget *w = row.window == Order     ? static_cast<QWidget *>(frmIndentInput.data())
+                 : row.window == Invoice ? static_cast<QWidget *>(frmStockInvoiceInput.data())
+                 : row.window == Payment ? static_cast<QWidget *>(frmPaymentbillinput.data())
+                                         : static_cast<QWidget *>(frmgatheringbillinput.data());
     ASSERT_NE(w, nullptr);
-    activate(w);
-    w->P.edtbmmc->setFocus();
-    ASSERT_TRUE(w->P.edtbmmc->hasFocus());
+    activate(w);               // as the window system hands the new window the keyboard
+    type(row.pace, QString()); // the opening's own queued work
+    // An order's number is typed over the proposed one: after the notice, or by Up from the
+    // department where the window starts.
+    const bool ownNumber = notice || row.window == Order;
+    if (notice)
+        ASSERT_EQ(script.texts(), QStringList{QStringLiteral("为了保证网络上各站点的单据号不重复，\r\n请各站点自己设定单据号!")});
+    else if (ownNumber)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    if (ownNumber)
+        type(row.pace, QStringLiteral("D00001\n"));
+    type(row.pace, QString::fromUtf8(row.keys));
 
-    mvtest::TypeBurst(QString::fromUtf8(row.keys));
-
-    EXPECT_EQ(w->P.edtbmmc->text(), QStringLiteral("生产部"));
-    EXPECT_EQ(w->P.edtywy->text(), QStringLiteral("张三"));
-    EXPECT_EQ(w->P.edtgysmc->text(), row.window == Payment ? QStringLiteral("甲供应商") : QStringLiteral("甲客户"));
-    EXPECT_EQ(w->P.edtfkje->text(), QStringLiteral("12.50")) << "the amount, formatted as it is left";
-    EXPECT_EQ(w->focusWidget(), w->P.cmbfkzl) << "Enter after the amount goes on to the kind of payment";
+    script.answer(mv::IDYES);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(script.texts().mid(notice ? 1 : 0).join(QLatin1Char('/')).toStdString(), "数据是否正确，保存否?");
+    EXPECT_EQ(storedRows(row.window).toStdString(), row.stored);
+    if (ownNumber) {
+        EXPECT_EQ(text(row.window == Order     ? QStringLiteral("select distinct f_djh from tb202301_cgddmx")
+                       : row.window == Payment ? QStringLiteral("select f_djh from tb202301_fkmx")
+                                               : QStringLiteral("select f_djh from tb202301_skmx"))
+                      .toStdString(),
+                  "D00001");
+    }
 }
 
 MORVANE_DB_ROWS(PurchaseBurst, kPurchaseBurstRows);

@@ -1129,7 +1129,7 @@ protected:
             if (atOnce)
                 mvtest::TypeBurst(parts[i]);
             else
-                mvtest::TypeKeyByKey(parts[i]);
+                mvtest::TypeWithWaits(parts[i]);
         }
     }
     // Opens it where the number 00000007 is proposed (after a bill 00000006, which the file
@@ -1237,7 +1237,7 @@ TEST_P(OpeningStockNoFigure, ATextThatIsNoFigureIsRefusedAndKeepsTheCell)
     {
         mvtest::DialogScript script;
         script.always(mv::IDOK);
-        mvtest::TypeKeyByKey(QStringLiteral("0002\n002\n1.2.3\n"));
+        mvtest::TypeWithWaits(QStringLiteral("0002\n002\n1.2.3\n"));
         EXPECT_EQ(script.texts(), QStringList{QStringLiteral("“1.2.3”不是数字，请检查！")});
         EXPECT_EQ(f->CurCol, int(Form::colQuantity));
         // Nothing of it counts: neither the cell nor the total keeps the "1.2" typed on the way.
@@ -1250,7 +1250,7 @@ TEST_P(OpeningStockNoFigure, ATextThatIsNoFigureIsRefusedAndKeepsTheCell)
     // Backspace over it, then the figure.
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
-    mvtest::TypeKeyByKey(QStringLiteral("4\n2.5\n"));
+    mvtest::TypeWithWaits(QStringLiteral("4\n2.5\n"));
     EXPECT_EQ(archivetest::pressCtrl(QApplication::focusWidget(), Qt::Key_S, mv::IDOK), QStringList());
     EXPECT_EQ(storedLines(), QStringLiteral("002|4|2.5|10||0"));
 }
