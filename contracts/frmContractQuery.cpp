@@ -1,5 +1,6 @@
 #include "frmContractQuery.h"
 
+#include "Database.h"
 #include "DrawTarget.h"
 #include "Lantra.h"
 #include "MsgBox.h"
@@ -250,8 +251,8 @@ void frmContractQuery::PrintQueryList(int flag)
     } catch (const lantra::EngineError &error) {
         mv::messageBox(QStringLiteral("打印出错：") + error.description(), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONWARNING, this);
     } catch (const std::exception &error) {
-        mv::messageBox(QStringLiteral("打印出错：") + QString::fromLocal8Bit(error.what()), QStringLiteral("提示"), mv::MB_OK,
-                       mv::MB_ICONWARNING, this);
+        mv::messageBox(QStringLiteral("打印出错：") + mv::plainFailureText(error), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONWARNING,
+                       this);
     }
 }
 

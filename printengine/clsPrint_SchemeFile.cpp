@@ -210,9 +210,7 @@ QString failureText(const std::exception &e)
 {
     if (auto *ee = dynamic_cast<const EngineError *>(&e))
         return ee->description();
-    if (auto *de = dynamic_cast<const mv::DbError *>(&e))
-        return de->message();
-    return QString::fromStdString(e.what());
+    return mv::plainFailureText(e);
 }
 
 SchemeFileResult exportFailed(const std::exception &e)

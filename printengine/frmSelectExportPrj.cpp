@@ -66,11 +66,8 @@ void frmSelectExportPrj::cmdOk_Click()
         }
         sRet = condition + ')';
     } catch (const std::exception &e) {
-        QString what = QString::fromStdString(e.what());
-        if (auto *de = dynamic_cast<const mv::DbError *>(&e))
-            what = de->message();
-        else if (auto *ee = dynamic_cast<const EngineError *>(&e))
-            what = ee->description();
+        const auto *ee = dynamic_cast<const EngineError *>(&e);
+        const QString what = ee ? ee->description() : mv::plainFailureText(e);
         mv::messageBox(QStringLiteral("导出过程错误!\r\n") + what, QStringLiteral("警告"), mv::MB_OK, mv::MB_ICONWARNING, this);
         sRet.clear();
     }

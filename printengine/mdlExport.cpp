@@ -140,9 +140,7 @@ QString ExportErrorText(const std::exception &error)
 {
     if (const auto *engine = dynamic_cast<const EngineError *>(&error))
         return engine->description();
-    if (const auto *db = dynamic_cast<const mv::DbError *>(&error))
-        return db->message();
-    return QString::fromLocal8Bit(error.what());
+    return mv::plainFailureText(error);
 }
 
 } // namespace lantra

@@ -56,11 +56,9 @@ void writeLines(mv::Connection &conn, const QString &table, bool head, int repor
 
 QString errorText(const std::exception &e)
 {
-    if (auto *db = dynamic_cast<const mv::DbError *>(&e))
-        return db->message();
     if (auto *engine = dynamic_cast<const EngineError *>(&e))
         return engine->description();
-    return QString::fromStdString(e.what());
+    return mv::plainFailureText(e);
 }
 
 } // namespace

@@ -157,8 +157,7 @@ QString ErrorText(const std::exception &error)
         return conv->message();
     // Any other error speaks a library's English (a range check, memory): the user reads that
     // the action did not complete, the log has its words.
-    qWarning().noquote() << "action failed:" << QString::fromLocal8Bit(error.what());
-    return QStringLiteral("操作没有完成，详细原因已记入日志。");
+    return mv::plainFailureText(error);
 }
 
 QString UpperCaseAscii(const QString &text)

@@ -7,6 +7,7 @@
 #include "WriteTurns.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QDir>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -94,6 +95,15 @@ QString failureMessage(DbFailure failure)
     case DbFailure::Constraint: break;
     }
     return QString();
+}
+
+QString plainFailureText(const std::exception &error)
+{
+    const auto *db = dynamic_cast<const DbError *>(&error);
+    if (db && !db->userMessage().isEmpty())
+        return db->userMessage();
+    qWarning().noquote() << "action failed:" << (db ? db->logText() : QString::fromLocal8Bit(error.what()));
+    return QStringLiteral("操作没有完成，详细原因已记入日志。");
 }
 
 DbFailure classifyError(const QSqlError &error, DbKind kind)

@@ -86,6 +86,10 @@ private:
 // The user's words for a failure the layer recognises; empty for Other and Constraint,
 // whose meaning only the caller knows.
 QString failureMessage(DbFailure failure);
+// What the user reads of a failure whose own words are not meant for the screen (a driver's,
+// a library's English): a database failure's kind where the layer knows it, otherwise that the
+// action did not complete. The original words go to the log.
+QString plainFailureText(const std::exception &error);
 // Sorts a driver's error into the failures above: by the file database's result code or the
 // server's SQLSTATE, and for a server connection that is gone, by the driver's words.
 DbFailure classifyError(const QSqlError &error, DbKind kind);

@@ -4,13 +4,19 @@
 #include "Golden.h"
 
 #include "XlsxReader.h"
+#include "Database.h"
+#include "LantraGlobal.h"
 #include "mdlExcel.h"
+#include "mdlExport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <sys/stat.h>
+
+#include <functional>
+#include <stdexcept>
 
 using namespace lantra;
 
@@ -52,6 +58,43 @@ TEST(ExportMarks, VariableMarksAndTheirTexts)
     }
     EXPECT_EQ(MarkColumn(QStringLiteral("007")), 7);
 }
+
+// What an export failure tells the user: the engine's own words, a database failure's kind,
+// never a driver's or a library's English.
+struct FailureWords {
+    const char *name;
+    std::function<void()> raise;
+    QString told;
+};
+
+class ExportFailureWords : public ::testing::TestWithParam<FailureWords> {};
+
+TEST_P(ExportFailureWords, AreTheUsersWords)
+{
+    try {
+        GetParam().raise();
+        FAIL() << "nothing was raised";
+    } catch (const std::exception &e) {
+        EXPECT_EQ(lantra::ExportErrorText(e), GetParam().told);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ExportFailureWords,
+    ::testing::Values(
+        FailureWords{"EngineWords", [] { throw lantra::EngineError(9, QStringLiteral("下标越界")); }, QStringLiteral("下标越界")},
+        FailureWords{"DriverTextOfAStatement",
+                     [] { throw mv::DbError(QStringLiteral("no such table: tb_PrintPrj"), mv::DbFailure::Other, QStringLiteral("select 1")); },
+                     QStringLiteral("操作没有完成，详细原因已记入日志。")},
+        FailureWords{"DriverTextWithoutAStatement",
+                     [] { throw mv::DbError(QStringLiteral("unable to open database file Error opening database")); },
+                     QStringLiteral("操作没有完成，详细原因已记入日志。")},
+        FailureWords{"LostConnection",
+                     [] { throw mv::DbError(QStringLiteral("server closed the connection"), mv::DbFailure::ConnectionLost); },
+                     mv::failureMessage(mv::DbFailure::ConnectionLost)},
+        FailureWords{"LibraryEnglish", [] { throw std::out_of_range("vector::_M_range_check"); },
+                     QStringLiteral("操作没有完成，详细原因已记入日志。")}),
+    [](const ::testing::TestParamInfo<FailureWords> &info) { return std::string(info.param.name); });
 
 TEST(ExportMarks, ColumnLetters)
 {
