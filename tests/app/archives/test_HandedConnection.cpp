@@ -132,8 +132,8 @@ TEST_P(HandedConnectionTest, MaterialSaveReadsItsRefusalRulesFromTheHandedDataba
         c->run(QStringLiteral("insert into tb202301_clda (f_clbm,f_clmc,f_cltm,f_jb,f_mj) values ('001','钢材','',1,1)"));
     side().run(QStringLiteral("insert into tb202301_clyhj (f_ckbm,f_cwbm,f_clbm,f_rksl) values ('01','','001',5)"));
 
-    const TServiceResult result =
-        MaterialService::Save(side(), kPeriod, materialInfo(QStringLiteral("001001"), QStringLiteral("圆钢")), QByteArray());
+    const TServiceResult result = MaterialService::Save(side(), kPeriod, materialInfo(QStringLiteral("001001"), QStringLiteral("圆钢")),
+                                                        QByteArray());
 
     EXPECT_EQ(result.status, TServiceResult::Refused);
     EXPECT_EQ(result.message, QStringLiteral("此材料已有业务发生，不能增加次级材料！"));
