@@ -1,7 +1,6 @@
 #include "Cls_MaterialArchives.h"
 
 #include "Database.h"
-#include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
 #include "fun_ArchivesShareFunction.h"
 #include "fun_MaterialPhoto.h"
@@ -83,7 +82,8 @@ int TMaterial::saveRow()
     int result;
     if (!exists) {
         // A new material is always a leaf.
-        ExecArchiveSql(QStringLiteral("Insert into ") + table
+        ExecArchiveSql(Conn(),
+                       QStringLiteral("Insert into ") + table
                            + QStringLiteral("(f_clbm,f_clhh,f_clmc,f_cltm,f_clcd,f_ggxh,f_clsl,f_jldw1,f_jldw2,f_dwbl2,"
                                             "f_Jldw3,f_dwbl3,f_jb,f_zhjj,f_jhcb,f_zgkc,f_zdkc,f_cllb,f_bzq,f_mj) "
                                             "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,1)"),
@@ -92,7 +92,8 @@ int TMaterial::saveRow()
         result = 1;
     } else {
         // The level and the leaf flag belong to the tree, not to the edit.
-        ExecArchiveSql(QStringLiteral("update ") + table
+        ExecArchiveSql(Conn(),
+                       QStringLiteral("update ") + table
                            + QStringLiteral(" set f_clhh=?,f_clmc=?,f_cltm=?,f_clcd=?,f_Ggxh=?,f_Jldw1=?,f_Jldw2=?,"
                                             "f_clsl=?,f_dwbl2=?,f_Jldw3=?,f_dwbl3=?,f_zhjj=?,f_jhcb=?,f_cllb=?,"
                                             "f_zgkc=?,f_bzq=?,f_zdkc=? where ")
@@ -143,15 +144,13 @@ int TMaterial::LoadRecord()
 
 bool TMaterial::DeleteRecord()
 {
-    TDataSet *update = CreatePOSDM()->POSUpdate;
     try {
-        CloseQuery(update);
-        ExecArchiveSql(QStringLiteral("delete from ") + Table() + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_clbm")),
+        ExecArchiveSql(Conn(),
+                       QStringLiteral("delete from ") + Table() + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_clbm")),
                        {f_clbm});
         return true;
     } catch (const std::exception &) {
         KeepFailure();
-        CloseQuery(update);
         return false;
     }
 }
@@ -224,7 +223,8 @@ void TMaterial::UpdateParentLeafFlag(const QString &code, bool childAdded)
         CloseQuery(select);
         return;
     }
-    TDataSet *update = CreatePOSDM()->POSUpdate;
+    TDataSet updateSet(&Conn());
+    TDataSet *update = &updateSet;
     CloseQuery(update);
     update->open(QStringLiteral("select f_mj from ") + table + where, {code});
     const bool leaf = !update->isEmpty() && update->text(0).trimmed() == QLatin1String("1");

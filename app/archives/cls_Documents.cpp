@@ -7,6 +7,13 @@ TDocuments::TDocuments(TDataSet **query, const QString &period) : m_pQuery(query
 
 TDocuments::~TDocuments() = default;
 
+void TDocuments::UseConnection(mv::Connection &conn)
+{
+    m_ownQuery = std::make_unique<TDataSet>(&conn);
+    m_ownSlot = m_ownQuery.get();
+    m_pQuery = &m_ownSlot;
+}
+
 QString TDocuments::TableName(const QString &suffix) const
 {
     return mv::periodTable(m_sPeriod, suffix);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <memory>
 #include <utility>
 
 class TDataSet;
@@ -37,6 +38,9 @@ public:
     // period: the table set; every table name is "tb" + period + "_" + the archive's suffix.
     TDocuments(TDataSet **query, const QString &period);
     virtual ~TDocuments();
+    // The record works on a query of its own on the connection instead of the caller's
+    // variable: a service hands the connection it was handed (MakeRecord).
+    void UseConnection(mv::Connection &conn);
     TDocuments(const TDocuments &) = delete;
     TDocuments &operator=(const TDocuments &) = delete;
 
@@ -75,4 +79,15 @@ protected:
 
 private:
     std::exception_ptr m_failure;
+    std::unique_ptr<TDataSet> m_ownQuery;
+    TDataSet *m_ownSlot = nullptr;
 };
+
+// A record of the kind on a query of its own on the connection.
+template <class Record>
+std::unique_ptr<Record> MakeRecord(mv::Connection &conn, const QString &period)
+{
+    auto record = std::make_unique<Record>(nullptr, period);
+    record->UseConnection(conn);
+    return record;
+}

@@ -1,6 +1,5 @@
 #include "cls_FlatDocuments.h"
 
-#include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
 #include "fun_ArchivesShareFunction.h"
 #include "fun_PublicUnit.h"
@@ -21,7 +20,8 @@ QString TFlatDocuments::NextFlatCode(const QString &highest)
 
 QString TFlatDocuments::GetNextCode()
 {
-    TDataSet *q = CreatePOSDM()->POSUpdate;
+    TDataSet qSet(&Conn());
+    TDataSet *q = &qSet;
     CloseQuery(q);
     QVariantList values;
     q->open(MaxCodeSql(values), values);
@@ -67,7 +67,8 @@ int TFlatDocuments::UpsertRow(const QString &table, const QList<Field> &keys, co
                     marks.append(QStringLiteral("?"));
                     values.append(f.value);
                 }
-            ExecArchiveSql(QStringLiteral("insert into ") + table + QLatin1Char('(') + columns.join(QLatin1Char(','))
+            ExecArchiveSql(Conn(),
+                           QStringLiteral("insert into ") + table + QLatin1Char('(') + columns.join(QLatin1Char(','))
                                + QStringLiteral(") values(") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
                            values);
             return 1;
@@ -78,7 +79,8 @@ int TFlatDocuments::UpsertRow(const QString &table, const QList<Field> &keys, co
             sets.append(f.column + QStringLiteral("=?"));
             values.append(f.value);
         }
-        ExecArchiveSql(QStringLiteral("update ") + table + QStringLiteral(" set ") + sets.join(QLatin1Char(',')) + QStringLiteral(" where ")
+        ExecArchiveSql(Conn(),
+                       QStringLiteral("update ") + table + QStringLiteral(" set ") + sets.join(QLatin1Char(',')) + QStringLiteral(" where ")
                            + where,
                        values + keyValues);
         return 2;
@@ -140,12 +142,12 @@ int TTypeDocuments::SaveType(const QString &number, const QString &name, const Q
 bool TTypeDocuments::DeleteType(const QString &number)
 {
     try {
-        ExecArchiveSql(QStringLiteral("delete from ") + TableName(m_suffix) + QStringLiteral(" where ") + m_code + QStringLiteral("=?"),
+        ExecArchiveSql(Conn(),
+                       QStringLiteral("delete from ") + TableName(m_suffix) + QStringLiteral(" where ") + m_code + QStringLiteral("=?"),
                        {TypeNumber(number)});
         return true;
     } catch (const std::exception &) {
         KeepFailure();
-        CloseQuery(CreatePOSDM()->POSUpdate);
         return false;
     }
 }

@@ -1,7 +1,6 @@
 #include "cls_GoodsSupplierArchives.h"
 
 #include "Database.h"
-#include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
 #include "fun_ArchivesShareFunction.h"
 
@@ -24,7 +23,8 @@ int TGoodsSupplier::SaveRecord()
     return SaveByCode(
         f_gysbm, f_jb,
         [this](int level) {
-            ExecArchiveSql(QStringLiteral("insert into ") + Table()
+            ExecArchiveSql(Conn(),
+                           QStringLiteral("insert into ") + Table()
                                + QStringLiteral("(f_gysbm,f_gysmc,f_zjf,f_gyslb,f_Zczj,f_zxcl,f_yzbm,f_dz,f_dh,f_cz,f_http,"
                                                 "f_email,f_khh,f_zh,f_sh,f_fr,f_lxr,f_snw,f_gyslx,f_jb,f_mj) "
                                                 "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,1)"),
@@ -32,7 +32,8 @@ int TGoodsSupplier::SaveRecord()
                             f_http,  f_email, f_khh, f_zh,    f_sh,   f_fr,   f_lxr,  f_snw, f_gyslx, level});
         },
         [this] {
-            ExecArchiveSql(QStringLiteral("update ") + Table()
+            ExecArchiveSql(Conn(),
+                           QStringLiteral("update ") + Table()
                                + QStringLiteral(" set f_gysmc=?,f_zjf=?,f_gyslb=?,f_Zczj=?,f_zxcl=?,f_yzbm=?,f_dz=?,f_dh=?,f_cz=?,"
                                                 "f_http=?,f_email=?,f_khh=?,f_zh=?,f_sh=?,f_lxr=?,f_fr=?,f_snw=?,f_gyslx=? where ")
                                + mv::textEquals(QStringLiteral("f_gysbm")),

@@ -1,7 +1,6 @@
 #include "cls_MaterialManArchives.h"
 
 #include "Database.h"
-#include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
 #include "fun_ArchivesShareFunction.h"
 
@@ -16,13 +15,13 @@ int TMaterialMan::SaveRecord()
 bool TMaterialMan::DeleteRecord()
 {
     try {
-        ExecArchiveSql(QStringLiteral("delete from ") + TableName(QStringLiteral("_clyda")) + QStringLiteral(" where ")
+        ExecArchiveSql(Conn(),
+                       QStringLiteral("delete from ") + TableName(QStringLiteral("_clyda")) + QStringLiteral(" where ")
                            + mv::textEquals(QStringLiteral("f_clybm")),
                        {f_clybm});
         return true;
     } catch (const std::exception &) {
         KeepFailure();
-        CloseQuery(CreatePOSDM()->POSUpdate);
         return false;
     }
 }

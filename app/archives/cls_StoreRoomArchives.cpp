@@ -1,7 +1,6 @@
 #include "cls_StoreRoomArchives.h"
 
 #include "Database.h"
-#include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
 #include "fun_ArchivesShareFunction.h"
 
@@ -19,13 +18,13 @@ int TStoreRoom::SaveRecord()
 bool TStoreRoom::DeleteRecord()
 {
     try {
-        ExecArchiveSql(QStringLiteral("delete from ") + TableName(QStringLiteral("_ckda")) + QStringLiteral(" where ")
+        ExecArchiveSql(Conn(),
+                       QStringLiteral("delete from ") + TableName(QStringLiteral("_ckda")) + QStringLiteral(" where ")
                            + mv::textEquals(QStringLiteral("f_ckbm")),
                        {f_ckbm});
         return true;
     } catch (const std::exception &) {
         KeepFailure();
-        CloseQuery(CreatePOSDM()->POSUpdate);
         return false;
     }
 }

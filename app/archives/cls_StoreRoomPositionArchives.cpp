@@ -1,7 +1,6 @@
 #include "cls_StoreRoomPositionArchives.h"
 
 #include "Database.h"
-#include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
 #include "fun_ArchivesShareFunction.h"
 
@@ -25,12 +24,12 @@ int TStoreRoomPosition::SaveRecord()
 bool TStoreRoomPosition::DeleteRecord()
 {
     try {
-        ExecArchiveSql(QStringLiteral("delete from ") + TableName(QStringLiteral("_cwda")) + QStringLiteral(" where ") + positionKey(),
+        ExecArchiveSql(Conn(),
+                       QStringLiteral("delete from ") + TableName(QStringLiteral("_cwda")) + QStringLiteral(" where ") + positionKey(),
                        {f_ckbm, f_cwbm});
         return true;
     } catch (const std::exception &) {
         KeepFailure();
-        CloseQuery(CreatePOSDM()->POSUpdate);
         return false;
     }
 }

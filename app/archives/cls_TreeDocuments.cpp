@@ -1,7 +1,6 @@
 #include "cls_TreeDocuments.h"
 
 #include "Database.h"
-#include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
 #include "fun_ArchivesShareFunction.h"
 #include "fun_SQLPublic.h"
@@ -86,7 +85,8 @@ TTreeLevel TTreeDocuments::ReadLevel(int lev, const QString &parent)
     QSet<QString> parents;
     if (levelLength > 0) {
         QVariantList next{lev + 1};
-        TDataSet *p = CreatePOSDM()->POSUpdate;
+        TDataSet pSet(&Conn());
+        TDataSet *p = &pSet;
         CloseQuery(p);
         p->open(QStringLiteral("select ") + code + QStringLiteral(" from ") + Table() + QStringLiteral(" where f_jb=?")
                     + prefixCondition(next),
@@ -128,16 +128,17 @@ void TTreeDocuments::SetParentLeafFlag(const QString &code, bool childAdded)
 {
     const QString where = QStringLiteral(" where ") + mv::textEquals(m_shape.codeColumn);
     if (!childAdded) {
-        ExecArchiveSql(QStringLiteral("update ") + Table() + QStringLiteral(" set f_mj=1") + where, {code});
+        ExecArchiveSql(Conn(), QStringLiteral("update ") + Table() + QStringLiteral(" set f_mj=1") + where, {code});
         return;
     }
-    TDataSet *update = CreatePOSDM()->POSUpdate;
+    TDataSet updateSet(&Conn());
+    TDataSet *update = &updateSet;
     CloseQuery(update);
     update->open(QStringLiteral("select f_mj from ") + Table() + where, {code});
     const bool leaf = !update->isEmpty() && update->text(0).trimmed() == QLatin1String("1");
     CloseQuery(update);
     if (leaf)
-        ExecArchiveSql(QStringLiteral("update ") + Table() + QStringLiteral(" set f_mj=0") + where, {code});
+        ExecArchiveSql(Conn(), QStringLiteral("update ") + Table() + QStringLiteral(" set f_mj=0") + where, {code});
 }
 
 int TTreeDocuments::SaveByCode(const QString &code, const QString &levelText, const std::function<void(int level)> &insert,
@@ -190,11 +191,11 @@ int TTreeDocuments::LoadByCode(QString code, const std::function<void(TDataSet &
 bool TTreeDocuments::DeleteByCode(const QString &code)
 {
     try {
-        ExecArchiveSql(QStringLiteral("delete from ") + Table() + QStringLiteral(" where ") + mv::textEquals(m_shape.codeColumn), {code});
+        ExecArchiveSql(Conn(), QStringLiteral("delete from ") + Table() + QStringLiteral(" where ") + mv::textEquals(m_shape.codeColumn),
+                       {code});
         return true;
     } catch (const std::exception &) {
         KeepFailure();
-        CloseQuery(CreatePOSDM()->POSUpdate);
         return false;
     }
 }
@@ -207,12 +208,14 @@ int TTreeDocuments::SaveNamedRow(const QString &code, const QString &name, const
     return SaveByCode(
         code, levelText,
         [&](int level) {
-            ExecArchiveSql(QStringLiteral("insert into ") + Table() + QLatin1Char('(') + codeColumn + QLatin1Char(',') + nameColumn
+            ExecArchiveSql(Conn(),
+                           QStringLiteral("insert into ") + Table() + QLatin1Char('(') + codeColumn + QLatin1Char(',') + nameColumn
                                + QLatin1Char(',') + textColumn + QStringLiteral(",f_jb,f_mj) values(?,?,?,?,1)"),
                            {code, name, text, level});
         },
         [&] {
-            ExecArchiveSql(QStringLiteral("update ") + Table() + QStringLiteral(" set ") + nameColumn + QStringLiteral("=?,") + textColumn
+            ExecArchiveSql(Conn(),
+                           QStringLiteral("update ") + Table() + QStringLiteral(" set ") + nameColumn + QStringLiteral("=?,") + textColumn
                                + QStringLiteral("=? where ") + mv::textEquals(codeColumn),
                            {name, text, code});
         });

@@ -1,5 +1,6 @@
 // The archive data module: two shared queries on the main connection that the archive
-// windows, the record classes and the code-level routines run their statements on.
+// windows run their statements on and hand to the record objects they make. Services never
+// use it: they take the connection they are handed and make their records on it.
 //
 // One instance, owned by the application and held in POSDM; the first archive window that
 // is shown creates it, and it lives until the program ends. Every user closes a query with
@@ -15,8 +16,7 @@ public:
     TPOSDM(const TPOSDM &) = delete;
     TPOSDM &operator=(const TPOSDM &) = delete;
 
-    // Statements of ExecArchiveSql and most look-ups of the code-level routines and the
-    // archive windows.
+    // Look-ups of the archive windows.
     TDataSet *POSUpdate;
     // The query the archive windows hand to their record objects.
     TDataSet *POSelect;

@@ -1,7 +1,6 @@
 #include "fun_ArchivesShareFunction.h"
 
 #include "Database.h"
-#include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
 #include "fun_PublicUnit.h"
 
@@ -23,30 +22,14 @@ QString plainName(const QString &name)
     return name;
 }
 
-TDataSet *updateQuery()
+// Whether a row of the table holds the code in the column.
+bool codeExists(mv::Connection &conn, const QString &table, const QString &column, const QString &code)
 {
-    return CreatePOSDM()->POSUpdate;
-}
-
-mv::Connection &archiveConnection()
-{
-    mv::Connection *conn = updateQuery()->connection();
-    if (!conn)
-        throw mv::DbError(QStringLiteral("数据库未连接"));
-    return *conn;
-}
-
-// Whether a row of the table holds the code in the column; POSUpdate is left closed.
-bool codeExists(const QString &table, const QString &column, const QString &code)
-{
-    TDataSet *q = updateQuery();
-    CloseQuery(q);
+    TDataSet q(&conn);
     const QString col = QStringLiteral("f_") + plainName(column);
-    q->open(QStringLiteral("select ") + col + QStringLiteral(" from ") + plainName(table) + QStringLiteral(" where ") + mv::textEquals(col),
-            {code});
-    const bool found = !q->isEmpty();
-    CloseQuery(q);
-    return found;
+    q.open(QStringLiteral("select ") + col + QStringLiteral(" from ") + plainName(table) + QStringLiteral(" where ") + mv::textEquals(col),
+           {code});
+    return !q.isEmpty();
 }
 
 } // namespace
@@ -124,14 +107,11 @@ QString NextCodeAfter(const QString &parent, const QString &maxCode, int segment
     return parent + next.rightJustified(segmentLength, QLatin1Char('0'));
 }
 
-QString ReadCodeLevelScheme(const QString &paramName)
+QString ReadCodeLevelScheme(mv::Connection &conn, const QString &paramName)
 {
-    TDataSet *q = updateQuery();
-    CloseQuery(q);
-    q->open(QStringLiteral("select f_csz from tbsysmsg where ") + mv::textEquals(QStringLiteral("f_csmc")), {paramName});
-    const QString scheme = q->text(0).trimmed();
-    CloseQuery(q);
-    return scheme;
+    TDataSet q(&conn);
+    q.open(QStringLiteral("select f_csz from tbsysmsg where ") + mv::textEquals(QStringLiteral("f_csmc")), {paramName});
+    return q.text(0).trimmed();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -176,24 +156,20 @@ void CloseTable(TDataSet *table)
     CloseQuery(table);
 }
 
-void ExecArchiveSql(const QString &sql, const QVariantList &values)
+void ExecArchiveSql(mv::Connection &conn, const QString &sql, const QVariantList &values)
 {
-    TDataSet *q = updateQuery();
-    CloseQuery(q);
-    archiveConnection().run(sql, values);
-    CloseQuery(q);
+    conn.run(sql, values);
 }
 
-void RebuildCodeLevels(const QString &table, const QString &paramName, const QString &column)
+void RebuildCodeLevels(mv::Connection &conn, const QString &table, const QString &paramName, const QString &column)
 {
     const QString t = plainName(table);
     const QString c = QStringLiteral("f_") + plainName(column);
-    const QString scheme = ReadCodeLevelScheme(paramName);
+    const QString scheme = ReadCodeLevelScheme(conn, paramName);
     bool valid = false;
     const QList<int> lengths = CodeLevelLengths(scheme, &valid);
     if (!valid)
         throw mv::DbError(QStringLiteral("编码级别定义“%1”不是数字").arg(scheme));
-    mv::Connection &conn = archiveConnection();
     const QString key = mv::textKey(c);
     // The codes that have a row of the next level under them go into a keyed work table, and
     // the leaf flags are set by probing it: each statement reads the table once and looks
@@ -223,9 +199,9 @@ void RebuildCodeLevels(const QString &table, const QString &paramName, const QSt
     conn.run(QStringLiteral("drop table ") + parents);
 }
 
-bool ArchiveCodeExists(const QString &table, const QString &column, const QString &code)
+bool ArchiveCodeExists(mv::Connection &conn, const QString &table, const QString &column, const QString &code)
 {
-    return codeExists(table, column, code);
+    return codeExists(conn, table, column, code);
 }
 
 QString CodeInUseMessage(const QString &label, const QString &code, int mode)
@@ -233,18 +209,16 @@ QString CodeInUseMessage(const QString &label, const QString &code, int mode)
     return label + code + (mode == 0 ? QStringLiteral("已经发生业务，不能删除！") : QStringLiteral("已经发生业务，不能修改！"));
 }
 
-void GetArchivePeriodStartDate(const QString &period, QString &startDate)
+void GetArchivePeriodStartDate(mv::Connection &conn, const QString &period, QString &startDate)
 {
-    TDataSet &ads = DM->g_ads;
-    CloseQuery(&ads);
+    TDataSet ads(&conn);
     ads.open(QStringLiteral(" Select f_qsrq from tbxtjzq where ") + mv::textEquals(QStringLiteral("f_jzq")), {period});
     startDate = ads.isEmpty() ? QString() : ads.text(0);
-    CloseQuery(&ads);
 }
 
-QString GetArchivePeriodStartDate(const QString &period)
+QString GetArchivePeriodStartDate(mv::Connection &conn, const QString &period)
 {
     QString startDate;
-    GetArchivePeriodStartDate(period, startDate);
+    GetArchivePeriodStartDate(conn, period, startDate);
     return startDate;
 }

@@ -1,7 +1,8 @@
 // What the archive windows share: the code-level rules of hierarchically coded archives and
 // the rebuild of their level and leaf columns, the duplicate-code and code-in-use checks,
-// statements on the archive data module and the start date of a period. No window: what
-// asks or shows is in windows/fun_ArchivesShareWindows.h.
+// statements and the start date of a period. No window: what asks or shows is in
+// windows/fun_ArchivesShareWindows.h. Every routine that reads or writes does so on the
+// connection it is handed.
 //
 // A hierarchical archive keeps its level scheme in one system parameter: a text of digits,
 // one digit per level, each digit the length of that level's code segment ("333"). A code
@@ -20,8 +21,9 @@
 
 class TDataSet;
 namespace mv {
+class Connection;
 enum class DbKind;
-}
+} // namespace mv
 
 // The key a code compares by, as the database compares codes: without regard to case,
 // trailing blanks ignored. The file database upper-cases ASCII letters only.
@@ -61,9 +63,9 @@ bool IsLastCodeLevel(int level, const QList<int> &levelLengths);
 // segment is not a number or the segment length is not positive.
 QString NextCodeAfter(const QString &parent, const QString &maxCode, int segmentLength);
 
-// The level scheme stored under the parameter name (found without regard to case), read
-// on the archive data module. Empty when the parameter is missing.
-QString ReadCodeLevelScheme(const QString &paramName);
+// The level scheme stored under the parameter name (found without regard to case). Empty
+// when the parameter is missing.
+QString ReadCodeLevelScheme(mv::Connection &conn, const QString &paramName);
 
 // ---------------------------------------------------------------------------------------
 // Routines of the archive windows.
@@ -78,9 +80,8 @@ QString GetDelimitedField(const QString &text, QChar separator, int n);
 void CloseQuery(TDataSet *query);
 void CloseTable(TDataSet *table);
 
-// Runs one statement with its bound values on the archive data module's POSUpdate, which
-// is closed before and after. Errors throw mv::DbError to the caller.
-void ExecArchiveSql(const QString &sql, const QVariantList &values = {});
+// Runs one statement with its bound values. Errors throw mv::DbError to the caller.
+void ExecArchiveSql(mv::Connection &conn, const QString &sql, const QVariantList &values = {});
 
 // Recomputes f_jb and f_mj of every row of the table whose code length fits a level of
 // the scheme stored under paramName; column is the code column without its "f_" prefix.
@@ -89,14 +90,14 @@ void ExecArchiveSql(const QString &sql, const QVariantList &values = {});
 // settles flags the first one could not. Rows whose code fits no level keep theirs. Runs
 // in the caller's transaction; a scheme that is not all digits or a failing statement
 // throws.
-void RebuildCodeLevels(const QString &table, const QString &paramName, const QString &column);
+void RebuildCodeLevels(mv::Connection &conn, const QString &table, const QString &paramName, const QString &column);
 
 // Whether a row of the table holds the code in the column (codes compare as the database
 // compares them).
-bool ArchiveCodeExists(const QString &table, const QString &column, const QString &code);
+bool ArchiveCodeExists(mv::Connection &conn, const QString &table, const QString &column, const QString &code);
 // label + code + "已经发生业务，不能删除！" (mode 0) or "…不能修改！" (any other mode).
 QString CodeInUseMessage(const QString &label, const QString &code, int mode);
 
 // f_qsrq of the period's row in tbxtjzq; empty when there is no such row.
-void GetArchivePeriodStartDate(const QString &period, QString &startDate);
-QString GetArchivePeriodStartDate(const QString &period);
+void GetArchivePeriodStartDate(mv::Connection &conn, const QString &period, QString &startDate);
+QString GetArchivePeriodStartDate(mv::Connection &conn, const QString &period);

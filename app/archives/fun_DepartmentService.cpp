@@ -1,7 +1,6 @@
 #include "fun_DepartmentService.h"
 
 #include "cls_DepartmentArchives.h"
-#include "dmd_ArchivesDataModule.h"
 #include "fun_ArchivesShareFunction.h"
 
 #include <memory>
@@ -15,9 +14,9 @@ const TCodedArchiveTexts kTexts = {
     QStringLiteral("保存部门信息的过程中，出现异常错误。"), QStringLiteral("此部门存在分类部门！\r\n此部门无法删除！"),
     QStringLiteral("删除部门信息时，出现异常错误。")};
 
-std::unique_ptr<TDepartment> record(const QString &period)
+std::unique_ptr<TDepartment> record(mv::Connection &conn, const QString &period)
 {
-    return std::make_unique<TDepartment>(&CreatePOSDM()->POSelect, period);
+    return MakeRecord<TDepartment>(conn, period);
 }
 
 } // namespace
@@ -29,7 +28,7 @@ QString Table(const QString &period)
 
 TServiceResult Save(mv::Connection &conn, const QString &period, const TDepartmentEntry &entry)
 {
-    auto dept = record(period);
+    auto dept = record(conn, period);
     dept->f_bmbm = entry.code;
     dept->f_bmmc = entry.name;
     dept->f_fzr = entry.person;
@@ -39,16 +38,16 @@ TServiceResult Save(mv::Connection &conn, const QString &period, const TDepartme
 
 QString DeleteRefusal(mv::Connection &conn, const QString &period, const QString &code)
 {
-    return CodedDeleteRefusal(conn, *record(period), code, kTexts);
+    return CodedDeleteRefusal(conn, *record(conn, period), code, kTexts);
 }
 
 TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &code)
 {
-    auto dept = record(period);
+    auto dept = record(conn, period);
     dept->f_bmbm = code;
     return DeleteCodedRecord(conn, *dept, code, kTexts, [&]() -> QString {
         for (const char *suffix : {"_clrk", "_clck"})
-            if (ArchiveCodeExists(mv::periodTable(period, QString::fromLatin1(suffix)), QStringLiteral("bmbm"), code))
+            if (ArchiveCodeExists(conn, mv::periodTable(period, QString::fromLatin1(suffix)), QStringLiteral("bmbm"), code))
                 return CodeInUseMessage(QStringLiteral("部门编码："), code, 0);
         return QString();
     });
@@ -82,7 +81,7 @@ TArchiveImportSpec ImportSpec(const QString &period, const QList<int> &levelLeng
 
 bool RebuildLevels(mv::Connection &conn, const QString &period)
 {
-    return RebuildCodedLevels(conn, *record(period));
+    return RebuildCodedLevels(conn, *record(conn, period));
 }
 
 } // namespace DepartmentService

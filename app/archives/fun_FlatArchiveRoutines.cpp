@@ -1,18 +1,17 @@
 #include "fun_FlatArchiveRoutines.h"
 
 #include "Database.h"
-#include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
 #include "fun_ArchivesShareFunction.h"
 
-bool TypeNumberStored(const QString &table, const QString &column, const QString &code)
+bool TypeNumberStored(mv::Connection &conn, const QString &table, const QString &column, const QString &code)
 {
     bool ok = false;
     const int number = code.trimmed().toInt(&ok);
     if (!ok)
         return false;
-    TDataSet *q = CreatePOSDM()->POSUpdate;
-    CloseQuery(q);
+    TDataSet qSet(&conn);
+    TDataSet *q = &qSet;
     q->open(QStringLiteral("select ") + column + QStringLiteral(" from ") + table + QStringLiteral(" where ") + column
                 + QStringLiteral("=?"),
             {number});
@@ -21,10 +20,10 @@ bool TypeNumberStored(const QString &table, const QString &column, const QString
     return found;
 }
 
-QString CodeByName(const QString &table, const QString &codeColumn, const QString &nameColumn, const QString &name)
+QString CodeByName(mv::Connection &conn, const QString &table, const QString &codeColumn, const QString &nameColumn, const QString &name)
 {
-    TDataSet *q = CreatePOSDM()->POSelect;
-    CloseQuery(q);
+    TDataSet qSet(&conn);
+    TDataSet *q = &qSet;
     q->open(QStringLiteral("select ") + codeColumn + QStringLiteral(" from ") + table + QStringLiteral(" where ")
                 + mv::textEquals(nameColumn) + QStringLiteral(" order by ") + codeColumn,
             {name});
@@ -33,9 +32,10 @@ QString CodeByName(const QString &table, const QString &codeColumn, const QStrin
     return code;
 }
 
-bool PositionHasBusiness(const QString &period, const QString &storeCode, const QString &position)
+bool PositionHasBusiness(mv::Connection &conn, const QString &period, const QString &storeCode, const QString &position)
 {
-    TDataSet *q = CreatePOSDM()->POSUpdate;
+    TDataSet qSet(&conn);
+    TDataSet *q = &qSet;
     for (const char *suffix : {"_clyhj", "_clypc"}) {
         CloseQuery(q);
         q->open(QStringLiteral("select f_ckbm from ") + mv::periodTable(period, QString::fromLatin1(suffix)) + QStringLiteral(" where ")
@@ -51,10 +51,10 @@ bool PositionHasBusiness(const QString &period, const QString &storeCode, const 
 
 namespace {
 
-QStringList namesOf(const QString &table, const QString &nameColumn, const QString &codeColumn)
+QStringList namesOf(mv::Connection &conn, const QString &table, const QString &nameColumn, const QString &codeColumn)
 {
-    TDataSet *q = CreatePOSDM()->POSUpdate;
-    CloseQuery(q);
+    TDataSet qSet(&conn);
+    TDataSet *q = &qSet;
     q->open(QStringLiteral("select ") + nameColumn + QStringLiteral(" from ") + table + QStringLiteral(" order by ") + codeColumn);
     QStringList names;
     for (q->first(); !q->eof(); q->next())
@@ -65,12 +65,12 @@ QStringList namesOf(const QString &table, const QString &nameColumn, const QStri
 
 } // namespace
 
-QStringList StoreRoomNames(const QString &period)
+QStringList StoreRoomNames(mv::Connection &conn, const QString &period)
 {
-    return namesOf(mv::periodTable(period, QStringLiteral("_ckda")), QStringLiteral("f_ckmc"), QStringLiteral("f_ckbm"));
+    return namesOf(conn, mv::periodTable(period, QStringLiteral("_ckda")), QStringLiteral("f_ckmc"), QStringLiteral("f_ckbm"));
 }
 
-QStringList DepartmentNames(const QString &period)
+QStringList DepartmentNames(mv::Connection &conn, const QString &period)
 {
-    return namesOf(mv::periodTable(period, QStringLiteral("_bmda")), QStringLiteral("f_bmmc"), QStringLiteral("f_bmbm"));
+    return namesOf(conn, mv::periodTable(period, QStringLiteral("_bmda")), QStringLiteral("f_bmmc"), QStringLiteral("f_bmbm"));
 }

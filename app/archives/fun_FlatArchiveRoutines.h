@@ -1,20 +1,24 @@
 // Small look-ups of the flat archive windows: a type number on the bill lines, a code
-// found by its name, a position in the period totals.
+// found by its name, a position in the period totals; each on the connection it is handed.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
+namespace mv {
+class Connection;
+}
+
 // Whether a row of the table holds the type number in the int column. A code that is no
 // whole number is in use nowhere.
-bool TypeNumberStored(const QString &table, const QString &column, const QString &code);
+bool TypeNumberStored(mv::Connection &conn, const QString &table, const QString &column, const QString &code);
 // The code of the first row whose name column holds the name (the lowest code when several
 // do); empty when none does.
-QString CodeByName(const QString &table, const QString &codeColumn, const QString &nameColumn, const QString &name);
+QString CodeByName(mv::Connection &conn, const QString &table, const QString &codeColumn, const QString &nameColumn, const QString &name);
 // The names of the period's store rooms or departments, in code order, as the flat
 // archives' pick lists show them.
-QStringList StoreRoomNames(const QString &period);
-QStringList DepartmentNames(const QString &period);
+QStringList StoreRoomNames(mv::Connection &conn, const QString &period);
+QStringList DepartmentNames(mv::Connection &conn, const QString &period);
 // Whether the position of the store room has a row in the period totals, by material or by
 // batch.
-bool PositionHasBusiness(const QString &period, const QString &storeCode, const QString &position);
+bool PositionHasBusiness(mv::Connection &conn, const QString &period, const QString &storeCode, const QString &position);

@@ -4,7 +4,6 @@
 #include "cls_MaterialManArchives.h"
 #include "cls_StoreRoomPositionArchives.h"
 #include "cls_StoreRoomArchives.h"
-#include "dmd_ArchivesDataModule.h"
 #include "dmd_DataModule.h"
 #include "fun_ArchivesShareFunction.h"
 #include "fun_FlatArchiveRoutines.h"
@@ -21,10 +20,11 @@ struct TCodeUse {
     const char *column;
 };
 
-QString inUseRefusal(const QString &label, const QString &period, const QString &code, int mode, std::initializer_list<TCodeUse> uses)
+QString inUseRefusal(mv::Connection &conn, const QString &label, const QString &period, const QString &code, int mode,
+                     std::initializer_list<TCodeUse> uses)
 {
     for (const TCodeUse &use : uses)
-        if (ArchiveCodeExists(mv::periodTable(period, QString::fromLatin1(use.suffix)), QString::fromLatin1(use.column), code))
+        if (ArchiveCodeExists(conn, mv::periodTable(period, QString::fromLatin1(use.suffix)), QString::fromLatin1(use.column), code))
             return CodeInUseMessage(label, code, mode);
     return QString();
 }
@@ -57,16 +57,17 @@ QString CodeLabel()
     return QStringLiteral("仓库编码：");
 }
 
-QString InUseRefusal(const QString &period, const QString &code, int mode)
+QString InUseRefusal(mv::Connection &conn, const QString &period, const QString &code, int mode)
 {
-    return inUseRefusal(CodeLabel(), period, code, mode, {{"_clyhj", "ckbm"}, {"_clypc", "ckbm"}});
+    return inUseRefusal(conn, CodeLabel(), period, code, mode, {{"_clyhj", "ckbm"}, {"_clypc", "ckbm"}});
 }
 
 TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &code)
 {
-    TStoreRoom record(&CreatePOSDM()->POSelect, period);
+    TStoreRoom record(nullptr, period);
+    record.UseConnection(conn);
     record.f_ckbm = code;
-    return deleteUnlessRefused(conn, record, [&] { return InUseRefusal(period, code, 0); });
+    return deleteUnlessRefused(conn, record, [&] { return InUseRefusal(conn, period, code, 0); });
 }
 
 } // namespace StoreRoomService
@@ -78,16 +79,17 @@ QString CodeLabel()
     return QStringLiteral("货物员编码：");
 }
 
-QString InUseRefusal(const QString &period, const QString &code, int mode)
+QString InUseRefusal(mv::Connection &conn, const QString &period, const QString &code, int mode)
 {
-    return inUseRefusal(CodeLabel(), period, code, mode, {{"_clrk", "ywybm"}, {"_clck", "clybm"}});
+    return inUseRefusal(conn, CodeLabel(), period, code, mode, {{"_clrk", "ywybm"}, {"_clck", "clybm"}});
 }
 
 TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &code)
 {
-    TMaterialMan record(&CreatePOSDM()->POSelect, period);
+    TMaterialMan record(nullptr, period);
+    record.UseConnection(conn);
     record.f_clybm = code;
-    return deleteUnlessRefused(conn, record, [&] { return InUseRefusal(period, code, 0); });
+    return deleteUnlessRefused(conn, record, [&] { return InUseRefusal(conn, period, code, 0); });
 }
 
 } // namespace MaterialManService
@@ -99,17 +101,18 @@ QString CodeLabel()
     return QStringLiteral("仓位名称：");
 }
 
-QString InUseRefusal(const QString &period, const QString &storeCode, const QString &position, int mode)
+QString InUseRefusal(mv::Connection &conn, const QString &period, const QString &storeCode, const QString &position, int mode)
 {
-    return PositionHasBusiness(period, storeCode, position) ? CodeInUseMessage(CodeLabel(), position, mode) : QString();
+    return PositionHasBusiness(conn, period, storeCode, position) ? CodeInUseMessage(CodeLabel(), position, mode) : QString();
 }
 
 TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &storeCode, const QString &position)
 {
-    TStoreRoomPosition record(&CreatePOSDM()->POSelect, period);
+    TStoreRoomPosition record(nullptr, period);
+    record.UseConnection(conn);
     record.f_ckbm = storeCode;
     record.f_cwbm = position;
-    return deleteUnlessRefused(conn, record, [&] { return InUseRefusal(period, storeCode, position, 0); });
+    return deleteUnlessRefused(conn, record, [&] { return InUseRefusal(conn, period, storeCode, position, 0); });
 }
 
 } // namespace StoreRoomPositionService

@@ -19,7 +19,7 @@ namespace StoreRoomService {
 QString CodeLabel();
 // label + code + "已经发生业务，不能删除！" (mode 0) or "…不能修改！" (any other mode) when the
 // period's stock totals (by material or by batch) hold the store room; empty otherwise.
-QString InUseRefusal(const QString &period, const QString &code, int mode);
+QString InUseRefusal(mv::Connection &conn, const QString &period, const QString &code, int mode);
 // Deletes the store room, refused with InUseRefusal(…, 0) while it is in use; failed (without
 // a message) when the statement fails, and then nothing is changed.
 TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &code);
@@ -31,7 +31,7 @@ namespace MaterialManService {
 // "货物员编码：".
 QString CodeLabel();
 // The same rule over the in-store lines (f_ywybm) and the out-store lines (f_clybm).
-QString InUseRefusal(const QString &period, const QString &code, int mode);
+QString InUseRefusal(mv::Connection &conn, const QString &period, const QString &code, int mode);
 TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &code);
 
 } // namespace MaterialManService
@@ -42,7 +42,7 @@ namespace StoreRoomPositionService {
 QString CodeLabel();
 // The same rule over the period's stock totals (by material or by batch) of the position in
 // its store room.
-QString InUseRefusal(const QString &period, const QString &storeCode, const QString &position, int mode);
+QString InUseRefusal(mv::Connection &conn, const QString &period, const QString &storeCode, const QString &position, int mode);
 TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &storeCode, const QString &position);
 
 } // namespace StoreRoomPositionService

@@ -1,7 +1,6 @@
 #include "fun_ItemCostService.h"
 
 #include "Cls_ItemCostArchives.h"
-#include "dmd_ArchivesDataModule.h"
 #include "fun_ArchivesShareFunction.h"
 
 #include <memory>
@@ -16,9 +15,9 @@ const TCodedArchiveTexts kTexts = {
     QStringLiteral("保存项目成本信息的过程中，出现异常错误。"), QStringLiteral("此项目成本存在分类项目成本！\r\n此部门无法删除！"),
     QStringLiteral("删除项目成本信息时，出现异常错误。")};
 
-std::unique_ptr<TItemCost> record(const QString &period)
+std::unique_ptr<TItemCost> record(mv::Connection &conn, const QString &period)
 {
-    return std::make_unique<TItemCost>(&CreatePOSDM()->POSelect, period);
+    return MakeRecord<TItemCost>(conn, period);
 }
 
 } // namespace
@@ -30,7 +29,7 @@ QString Table(const QString &period)
 
 TServiceResult Save(mv::Connection &conn, const QString &period, const TItemCostInfo &info)
 {
-    auto item = record(period);
+    auto item = record(conn, period);
     item->f_xmbm = info.f_xmbm;
     item->f_xmmc = info.f_xmmc;
     item->f_bz = info.f_bz;
@@ -40,16 +39,16 @@ TServiceResult Save(mv::Connection &conn, const QString &period, const TItemCost
 
 QString DeleteRefusal(mv::Connection &conn, const QString &period, const QString &code)
 {
-    return CodedDeleteRefusal(conn, *record(period), code, kTexts);
+    return CodedDeleteRefusal(conn, *record(conn, period), code, kTexts);
 }
 
 TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &code)
 {
-    auto item = record(period);
+    auto item = record(conn, period);
     item->f_xmbm = code;
     return DeleteCodedRecord(conn, *item, code, kTexts, [&]() -> QString {
         // Every line counts, those of deleted bills too: their postings may be restored.
-        if (ArchiveCodeExists(mv::periodTable(period, QStringLiteral("_clck")), QStringLiteral("xmbm"), code))
+        if (ArchiveCodeExists(conn, mv::periodTable(period, QStringLiteral("_clck")), QStringLiteral("xmbm"), code))
             return CodeInUseMessage(QStringLiteral("项目成本编码："), code, 0);
         return QString();
     });
@@ -57,7 +56,7 @@ TServiceResult Delete(mv::Connection &conn, const QString &period, const QString
 
 bool RebuildLevels(mv::Connection &conn, const QString &period)
 {
-    return RebuildCodedLevels(conn, *record(period));
+    return RebuildCodedLevels(conn, *record(conn, period));
 }
 
 } // namespace ItemCostService

@@ -120,7 +120,7 @@ TMaterialImportResult importSheet(mv::Connection &conn, const mv::XlsxSheet &she
     }
 
     // Codes that fit no level of the scheme are refused before anything is written.
-    const QList<int> lengths = CodeLevelLengths(ReadCodeLevelScheme(QStringLiteral("Cljb")).trimmed());
+    const QList<int> lengths = CodeLevelLengths(ReadCodeLevelScheme(conn, QStringLiteral("Cljb")).trimmed());
     QStringList misfits;
     for (int r = 2; r <= n; ++r) {
         const QString code = sheet.text(r, 1).trimmed();
@@ -224,8 +224,9 @@ bool RebuildMaterialLevels(mv::Connection &conn, const QString &period)
 {
     return RunUnitOfWork(
                conn,
-               [&](mv::Connection &) {
-                   RebuildCodeLevels(mv::periodTable(period, QStringLiteral("_clda")), QStringLiteral("Cljb"), QStringLiteral("Clbm"));
+               [&](mv::Connection &conn) {
+                   RebuildCodeLevels(conn, mv::periodTable(period, QStringLiteral("_clda")), QStringLiteral("Cljb"),
+                                     QStringLiteral("Clbm"));
                    return TServiceResult::done();
                },
                QString())

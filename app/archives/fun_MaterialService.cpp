@@ -1,7 +1,6 @@
 #include "fun_MaterialService.h"
 
 #include "Cls_MaterialArchives.h"
-#include "dmd_ArchivesDataModule.h"
 #include "fun_ArchivesShareFunction.h"
 #include "fun_PublicUnit.h"
 #include "var_GlobeUnit.h"
@@ -15,15 +14,15 @@ namespace {
 
 const QString kCode = QStringLiteral("f_clbm");
 
-std::unique_ptr<TMaterial> record(const QString &period)
+std::unique_ptr<TMaterial> record(mv::Connection &conn, const QString &period)
 {
-    return std::make_unique<TMaterial>(&CreatePOSDM()->POSelect, period);
+    return MakeRecord<TMaterial>(conn, period);
 }
 
-QList<int> levelLengths()
+QList<int> levelLengths(mv::Connection &conn)
 {
     bool valid = false;
-    const QList<int> lengths = CodeLevelLengths(ReadCodeLevelScheme(QStringLiteral("Cljb")), &valid);
+    const QList<int> lengths = CodeLevelLengths(ReadCodeLevelScheme(conn, QStringLiteral("Cljb")), &valid);
     return valid ? lengths : QList<int>();
 }
 
@@ -34,7 +33,7 @@ QString Table(const QString &period)
     return mv::periodTable(period, QStringLiteral("_clda"));
 }
 
-bool HasNoBusiness(const QString &period, const QString &code)
+bool HasNoBusiness(mv::Connection &conn, const QString &period, const QString &code)
 {
     static const char *const quantities[] = {"f_qcsl", "f_rksl", "f_cksl", "f_qtsrsl", "f_qtzcsl", "f_ycsl", "f_yrsl", "f_sysl", "f_shsl"};
     static const char *const amounts[] = {"f_qcje", "f_rkje", "f_ckje", "f_qtsrje", "f_qtzcje", "f_ycje", "f_yrje", "f_syje", "f_shje"};
@@ -46,8 +45,8 @@ bool HasNoBusiness(const QString &period, const QString &code)
             columns += QStringLiteral("sum(%1) as %1").arg(QString::fromLatin1(c));
         }
     }
-    TDataSet *q = CreatePOSDM()->POSUpdate;
-    CloseQuery(q);
+    TDataSet qSet(&conn);
+    TDataSet *q = &qSet;
     q->open(QStringLiteral("select ") + columns + QStringLiteral(" from ") + mv::periodTable(period, QStringLiteral("_clyhj"))
                 + QStringLiteral(" where ") + mv::textEquals(kCode),
             {code});
@@ -64,7 +63,7 @@ bool HasNoBusiness(const QString &period, const QString &code)
 
 TServiceResult Save(mv::Connection &conn, const QString &period, TMaterialInfo info, const QByteArray &photo)
 {
-    const QList<int> lengths = levelLengths();
+    const QList<int> lengths = levelLengths(conn);
     const int level = CodeLevelOf(info.f_clbm, lengths);
     if (level == 0)
         return TServiceResult::refused(QStringLiteral("输入的材料编码不符合编码级别定义！"));
@@ -72,11 +71,11 @@ TServiceResult Save(mv::Connection &conn, const QString &period, TMaterialInfo i
     // The rules are read under the save's own transaction, so no bill can be stored for the
     // parent between the look at its business and the new code under it.
     auto refusal = [&]() -> QString {
-        if (!MissingAncestorCode(Table(period), kCode, info.f_clbm, level, lengths).isEmpty())
+        if (!MissingAncestorCode(Table(period), kCode, info.f_clbm, level, lengths, conn).isEmpty())
             return QStringLiteral("输入材料编码的上级编码不存在！\r\n无法保存！");
         // A leaf with stock movements does not become a category.
-        if (!parent.isEmpty() && !ArchiveCodeExists(Table(period), QStringLiteral("clbm"), info.f_clbm)
-            && !CodeHasChildRows(Table(period), kCode, parent, conn) && !HasNoBusiness(period, parent))
+        if (!parent.isEmpty() && !ArchiveCodeExists(conn, Table(period), QStringLiteral("clbm"), info.f_clbm)
+            && !CodeHasChildRows(Table(period), kCode, parent, conn) && !HasNoBusiness(conn, period, parent))
             return QStringLiteral("此材料已有业务发生，不能增加次级材料！");
         return QString();
     };
@@ -84,7 +83,7 @@ TServiceResult Save(mv::Connection &conn, const QString &period, TMaterialInfo i
     bool ok = false;
     if (info.f_cllb.trimmed().toInt(&ok) < 0 || !ok)
         info.f_cllb = QStringLiteral("0");
-    auto material = record(period);
+    auto material = record(conn, period);
     static_cast<TMaterialInfo &>(*material) = info;
     material->f_jb = QString::number(level);
     material->Photo = photo;
@@ -93,12 +92,13 @@ TServiceResult Save(mv::Connection &conn, const QString &period, TMaterialInfo i
 
 TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &code)
 {
-    const QList<int> lengths = levelLengths();
-    auto material = record(period);
+    const QList<int> lengths = levelLengths(conn);
+    auto material = record(conn, period);
     material->f_clbm = code;
     return DeleteTreeRecord(conn, *material, Table(period), kCode, ParentCodeOf(code, CodeLevelOf(code, lengths), lengths),
                             QStringLiteral("删除材料信息时，出现异常错误。"), [&] {
-                                return HasNoBusiness(period, code) ? QString() : QStringLiteral("此材料已有业务发生，不能删除此材料！");
+                                return HasNoBusiness(conn, period, code) ? QString()
+                                                                         : QStringLiteral("此材料已有业务发生，不能删除此材料！");
                             });
 }
 

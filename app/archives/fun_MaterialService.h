@@ -20,7 +20,7 @@ namespace MaterialService {
 QString Table(const QString &period);
 // True when the material has no movement in the period's totals: every quantity and
 // amount column of its rows sums to zero, as the ledgers round them.
-bool HasNoBusiness(const QString &period, const QString &code);
+bool HasNoBusiness(mv::Connection &conn, const QString &period, const QString &code);
 // Saves the material with its photo (the bytes of a bitmap file; empty for none), its level
 // taken from the code: saved 1 new, 2 changed. Refused with "输入的材料编码不符合编码级别
 // 定义！", "输入材料编码的上级编码不存在！\r\n无法保存！" or, for the first material under a

@@ -264,10 +264,9 @@ TOpeningImportResult failedImport(const TOpeningImportResult &run, const QString
 
 } // namespace
 
-bool RecordExistsByCode(const QString &table, const QString &suffix, const QString &value)
+bool RecordExistsByCode(mv::Connection &conn, const QString &table, const QString &suffix, const QString &value)
 {
-    TDataSet &ads = DM->g_ads;
-    ads.close();
+    TDataSet ads(&conn);
     const QString column = QStringLiteral("f_") + suffix;
     ads.open(QStringLiteral("select ") + column + QStringLiteral(" from ") + table + QStringLiteral(" where ") + mv::textEquals(column),
              {value});

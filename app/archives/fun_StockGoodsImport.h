@@ -39,4 +39,4 @@ TOpeningImportResult ImportOpeningStockSheet(mv::Connection &conn, const mv::Xls
 TOpeningImportResult ImportOpeningStockFile(mv::Connection &conn, const QString &path, const QString &period, bool batchMode, int mode);
 
 // Whether a row of the table holds the value in the column f_ + suffix.
-bool RecordExistsByCode(const QString &table, const QString &suffix, const QString &value);
+bool RecordExistsByCode(mv::Connection &conn, const QString &table, const QString &suffix, const QString &value);

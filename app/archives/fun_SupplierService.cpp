@@ -1,7 +1,6 @@
 #include "fun_SupplierService.h"
 
 #include "cls_GoodsSupplierArchives.h"
-#include "dmd_ArchivesDataModule.h"
 #include "fun_ArchivesShareFunction.h"
 #include "fun_BillShare.h"
 #include "fun_PublicUnit.h"
@@ -21,9 +20,9 @@ const TCodedArchiveTexts kTexts = {
     QStringLiteral("保存供应商信息的过程中，出现异常错误。"), QStringLiteral("此商品供应商存在分类供应商！\r\n此供应商无法删除！"),
     QStringLiteral("删除供应商信息时，出现异常错误。")};
 
-std::unique_ptr<TGoodsSupplier> record(const QString &period)
+std::unique_ptr<TGoodsSupplier> record(mv::Connection &conn, const QString &period)
 {
-    return std::make_unique<TGoodsSupplier>(&CreatePOSDM()->POSelect, period);
+    return MakeRecord<TGoodsSupplier>(conn, period);
 }
 
 } // namespace
@@ -56,7 +55,7 @@ QString AddChildRefusal(mv::Connection &conn, const QString &period, const QStri
 
 TServiceResult Save(mv::Connection &conn, const QString &period, const TGoodsSupplierInfo &info)
 {
-    auto supplier = record(period);
+    auto supplier = record(conn, period);
     static_cast<TGoodsSupplierInfo &>(*supplier) = info;
     return SaveCodedRecord(
         conn, *supplier, info.f_gysbm, [&](int level) { supplier->f_jb = QString::number(level); }, kTexts);
@@ -64,12 +63,12 @@ TServiceResult Save(mv::Connection &conn, const QString &period, const TGoodsSup
 
 QString DeleteRefusal(mv::Connection &conn, const QString &period, const QString &code)
 {
-    return CodedDeleteRefusal(conn, *record(period), code, kTexts);
+    return CodedDeleteRefusal(conn, *record(conn, period), code, kTexts);
 }
 
 TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &code)
 {
-    auto supplier = record(period);
+    auto supplier = record(conn, period);
     supplier->f_gysbm = code;
     return DeleteCodedRecord(conn, *supplier, code, kTexts, [&]() -> QString {
         return HasPayables(conn, period, code) ? QStringLiteral("此供应商已有业务发生，不能删除供应商！") : QString();
@@ -78,7 +77,7 @@ TServiceResult Delete(mv::Connection &conn, const QString &period, const QString
 
 bool RebuildLevels(mv::Connection &conn, const QString &period)
 {
-    return RebuildCodedLevels(conn, *record(period));
+    return RebuildCodedLevels(conn, *record(conn, period));
 }
 
 QStringList PrintCaptions()
@@ -103,7 +102,8 @@ bool PrintBranch(mv::Connection &conn, const QString &period, const QString &ope
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
     const QString t1 = QStringLiteral("temp") + operatorCode + stamp + QLatin1Char('1');
     const QString t2 = QStringLiteral("temp") + operatorCode + stamp + QLatin1Char('2');
-    TDataSet *q = CreatePOSDM()->POSUpdate;
+    TDataSet rows(&conn);
+    TDataSet *q = &rows;
     const TServiceResult printed = RunUnitOfWork(
         conn,
         [&](mv::Connection &conn) {

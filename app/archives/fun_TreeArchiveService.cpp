@@ -11,11 +11,12 @@ bool CodeHasChildRows(const QString &table, const QString &codeColumn, const QSt
         .isValid();
 }
 
-QString MissingAncestorCode(const QString &table, const QString &codeColumn, const QString &code, int level, const QList<int> &levelLengths)
+QString MissingAncestorCode(const QString &table, const QString &codeColumn, const QString &code, int level, const QList<int> &levelLengths,
+                            mv::Connection &conn)
 {
     for (int l = 1; l < level && l <= levelLengths.size(); ++l) {
         const QString ancestor = code.left(levelLengths[l - 1]);
-        if (!ArchiveCodeExists(table, codeColumn.mid(2), ancestor))
+        if (!ArchiveCodeExists(conn, table, codeColumn.mid(2), ancestor))
             return ancestor;
     }
     return QString();
@@ -38,9 +39,9 @@ void OpenBranchRows(TDataSet *query, const QString &table, const QString &column
 
 namespace {
 
-QList<int> schemeLengths(const TTreeDocuments &record)
+QList<int> schemeLengths(mv::Connection &conn, const TTreeDocuments &record)
 {
-    return CodeLevelLengths(ReadCodeLevelScheme(record.shape().schemeParam).trimmed());
+    return CodeLevelLengths(ReadCodeLevelScheme(conn, record.shape().schemeParam).trimmed());
 }
 
 } // namespace
@@ -51,7 +52,7 @@ TServiceResult SaveCodedRecord(mv::Connection &conn, TTreeDocuments &record, con
     QList<int> lengths;
     int level = 0;
     try {
-        lengths = schemeLengths(record);
+        lengths = schemeLengths(conn, record);
         level = CodeLevelOf(code, lengths);
         if (level == 0)
             return TServiceResult::refused(texts.badLevel);
@@ -61,8 +62,8 @@ TServiceResult SaveCodedRecord(mv::Connection &conn, TTreeDocuments &record, con
     setLevel(level);
     // The codes above are looked for under the save's own transaction.
     return SaveTreeRecord(conn, record, ParentCodeOf(code, level, lengths), texts.saveFailed, [&] {
-        return MissingAncestorCode(record.Table(), record.shape().codeColumn, code, level, lengths).isEmpty() ? QString()
-                                                                                                              : texts.missingParent;
+        return MissingAncestorCode(record.Table(), record.shape().codeColumn, code, level, lengths, conn).isEmpty() ? QString()
+                                                                                                                    : texts.missingParent;
     });
 }
 
@@ -76,7 +77,7 @@ TServiceResult DeleteCodedRecord(mv::Connection &conn, TTreeDocuments &record, c
 {
     QList<int> lengths;
     try {
-        lengths = schemeLengths(record);
+        lengths = schemeLengths(conn, record);
     } catch (const std::exception &) {
         return TServiceResult::failed(texts.deleteFailed);
     }
@@ -96,9 +97,9 @@ bool RebuildCodedLevels(mv::Connection &conn, const TTreeDocuments &record)
     const QString column = record.shape().codeColumn.mid(2);
     return RunUnitOfWork(
                conn,
-               [&](mv::Connection &) {
-                   RebuildCodeLevels(record.Table(), record.shape().schemeParam, column);
-                   RebuildCodeLevels(record.Table(), record.shape().schemeParam, column);
+               [&](mv::Connection &conn) {
+                   RebuildCodeLevels(conn, record.Table(), record.shape().schemeParam, column);
+                   RebuildCodeLevels(conn, record.Table(), record.shape().schemeParam, column);
                    return TServiceResult::done();
                },
                QString())

@@ -20,8 +20,8 @@
 bool CodeHasChildRows(const QString &table, const QString &codeColumn, const QString &code, mv::Connection &conn);
 // The first ancestor of the code (of the given level under the cumulative lengths) that has
 // no row in the table; empty when all are there.
-QString MissingAncestorCode(const QString &table, const QString &codeColumn, const QString &code, int level,
-                            const QList<int> &levelLengths);
+QString MissingAncestorCode(const QString &table, const QString &codeColumn, const QString &code, int level, const QList<int> &levelLengths,
+                            mv::Connection &conn);
 
 // Opens the query on the listed columns of every row of the branch under the code (every
 // row for an empty code), in code order: what the archive prints.

@@ -27,12 +27,9 @@ QString &g_sPickBillTable = g_sBillTableSuffix;
 QString GetFirstPeriodStartDate()
 {
     try {
-        return ReadFirstPeriodStartDate();
+        return ReadFirstPeriodStartDate(MainConnection());
     } catch (const mv::DbError &e) {
-        // Callers take an empty date for "not known"; the failure itself is told, not hidden,
-        // and the shared data set is left closed for the next routine.
-        if (DM)
-            DM->g_ads.close();
+        // Callers take an empty date for "not known"; the failure itself is told, not hidden.
         mv::messageBox(QStringLiteral("读取最早会计期间的起始日期出错：") + DatabaseFailureReason(e), QStringLiteral("错误"), mv::MB_OK,
                        mv::MB_ICONERROR);
         return QString();

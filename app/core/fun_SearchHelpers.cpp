@@ -8,22 +8,15 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <memory>
 
 namespace {
 
-TDataSet &sharedDataSet()
+// A data set on the connection, open on the statement; the caller reads it.
+std::unique_ptr<TDataSet> openOn(mv::Connection &conn, const QString &sql, const QVariantList &values = {})
 {
-    if (!DM)
-        throw mv::DbError(QStringLiteral("数据库未连接"));
-    return DM->g_ads;
-}
-
-// Opens the shared data set on the statement; the caller reads it.
-TDataSet &openShared(const QString &sql, const QVariantList &values = {})
-{
-    TDataSet &ads = sharedDataSet();
-    ads.close();
-    ads.open(sql, values);
+    auto ads = std::make_unique<TDataSet>(&conn);
+    ads->open(sql, values);
     return ads;
 }
 
@@ -68,56 +61,59 @@ QString ProgramRegistryKey(const QString &path)
 // ---------------------------------------------------------------------------------------------
 // Periods and dates
 
-QString ListPeriodsInDateRange(const QString &BeginDate, const QString &EndDate)
+QString ListPeriodsInDateRange(mv::Connection &conn, const QString &BeginDate, const QString &EndDate)
 {
     // A period whose start lies in the range, whose end lies in it, or that holds it whole.
-    TDataSet &ads = openShared(QStringLiteral(" Select * from tbxtjzq  where (f_qsrq>=? and   f_qsrq<=?) or    (f_jsrq>=? and   f_jsrq<=?)"
-                                              " or    (f_qsrq<=? and   f_jsrq>=?) order by f_jzq"),
-                               {BeginDate, EndDate, BeginDate, EndDate, BeginDate, EndDate});
+    const auto ads = openOn(conn,
+                            QStringLiteral(" Select * from tbxtjzq  where (f_qsrq>=? and   f_qsrq<=?) or    (f_jsrq>=? and   f_jsrq<=?)"
+                                           " or    (f_qsrq<=? and   f_jsrq>=?) order by f_jzq"),
+                            {BeginDate, EndDate, BeginDate, EndDate, BeginDate, EndDate});
     QStringList periods;
-    for (ads.first(); !ads.eof(); ads.next())
-        periods << ads.text(QStringLiteral("f_jzq"));
-    ads.close();
+    for (ads->first(); !ads->eof(); ads->next())
+        periods << ads->text(QStringLiteral("f_jzq"));
+    ads->close();
     return periods.join(QLatin1Char(';'));
 }
 
-QString ListPeriodsInDateRangeToo(const QString &BeginDate, const QString &EndDate)
+QString ListPeriodsInDateRangeToo(mv::Connection &conn, const QString &BeginDate, const QString &EndDate)
 {
-    return ListPeriodsInDateRange(BeginDate, EndDate);
+    return ListPeriodsInDateRange(conn, BeginDate, EndDate);
 }
 
-void ListPeriodsBetween(QStringList &List, const QString &First, const QString &Last)
+void ListPeriodsBetween(mv::Connection &conn, QStringList &List, const QString &First, const QString &Last)
 {
     List.clear();
-    TDataSet &ads = openShared(QStringLiteral(" select f_jzq from tbxtjzq  where f_jzq >= ? and f_jzq <= ? order by f_jzq"), {First, Last});
-    for (ads.first(); !ads.eof(); ads.next())
-        List << ads.text(0);
-    ads.close();
+    const auto ads = openOn(conn, QStringLiteral(" select f_jzq from tbxtjzq  where f_jzq >= ? and f_jzq <= ? order by f_jzq"),
+                            {First, Last});
+    for (ads->first(); !ads->eof(); ads->next())
+        List << ads->text(0);
+    ads->close();
 }
 
-QString ReadPeriodStartDate(const QString &Period)
+QString ReadPeriodStartDate(mv::Connection &conn, const QString &Period)
 {
-    TDataSet &ads = openShared(QStringLiteral(" select f_qsrq from tbxtjzq  where f_jzq = ?"), {Period});
-    const QString date = ads.isEmpty() ? QString(QLatin1String("")) : ads.text(0);
-    ads.close();
+    const auto ads = openOn(conn, QStringLiteral(" select f_qsrq from tbxtjzq  where f_jzq = ?"), {Period});
+    const QString date = ads->isEmpty() ? QString(QLatin1String("")) : ads->text(0);
+    ads->close();
     return date;
 }
 
-QString ReadFirstPeriodStartDate()
+QString ReadFirstPeriodStartDate(mv::Connection &conn)
 {
-    TDataSet &ads = openShared(
+    const auto ads = openOn(
+        conn,
         QStringLiteral(" select f_qsrq from tbxtjzq,(select Min(f_jzq) as Fjzq from tbxtjzq) as MinJzq  where tbxtjzq.f_jzq=Minjzq.Fjzq"));
-    const QString result = ads.isEmpty() ? QString(QLatin1String("")) : FormatYMDText(ads.text(0), QStringLiteral("."));
-    ads.close();
+    const QString result = ads->isEmpty() ? QString(QLatin1String("")) : FormatYMDText(ads->text(0), QStringLiteral("."));
+    ads->close();
     return result;
 }
 
-bool IsPeriodRangeKnown(const QString &First, const QString &Last)
+bool IsPeriodRangeKnown(mv::Connection &conn, const QString &First, const QString &Last)
 {
-    TDataSet &ads = openShared(QStringLiteral(" select min(f_jzq), max(f_jzq) from tbxtjzq "));
-    const QVariant low = ads.value(0);
-    const QVariant high = ads.value(1);
-    ads.close();
+    const auto ads = openOn(conn, QStringLiteral(" select min(f_jzq), max(f_jzq) from tbxtjzq "));
+    const QVariant low = ads->value(0);
+    const QVariant high = ads->value(1);
+    ads->close();
     if (!low.isValid() || !high.isValid())
         return false;
     return low.toString() <= First && high.toString() >= Last;
@@ -142,7 +138,7 @@ QString PadConditionText(const QString &First, const QString &Second)
     return (blanks > 0 ? QString(blanks, QLatin1Char(' ')) : QString()) + Second;
 }
 
-QString GetCodeFilterCaption(const QString &Prefix, int Kind)
+QString GetCodeFilterCaption(mv::Connection &conn, const QString &Prefix, int Kind)
 {
     static const char *const kWords[] = {"商品", "部门", "客户", "供应商", "仓库"};
     struct Archive {
@@ -161,12 +157,13 @@ QString GetCodeFilterCaption(const QString &Prefix, int Kind)
         return QStringLiteral("所有") + QString::fromUtf8(kWords[Kind]);
     const Archive &a = kArchives[Kind];
     const QString code = QLatin1String(a.code);
-    TDataSet &ads = openShared(QStringLiteral(" select ") + code + QLatin1Char(',') + QLatin1String(a.name) + QStringLiteral(" from ")
-                                   + periodTable(a.suffix) + QStringLiteral("  where ") + mv::textLike(code) + QStringLiteral(" order by ")
-                                   + (a.byLevel ? QStringLiteral("f_jb,") : QString()) + code,
-                               {mv::likePattern(Prefix, mv::LikeMode::Prefix)});
-    const QString caption = ads.text(0) + QLatin1Char(' ') + ads.text(1);
-    ads.close();
+    const auto ads = openOn(conn,
+                            QStringLiteral(" select ") + code + QLatin1Char(',') + QLatin1String(a.name) + QStringLiteral(" from ")
+                                + periodTable(a.suffix) + QStringLiteral("  where ") + mv::textLike(code) + QStringLiteral(" order by ")
+                                + (a.byLevel ? QStringLiteral("f_jb,") : QString()) + code,
+                            {mv::likePattern(Prefix, mv::LikeMode::Prefix)});
+    const QString caption = ads->text(0) + QLatin1Char(' ') + ads->text(1);
+    ads->close();
     return caption;
 }
 
@@ -221,73 +218,76 @@ bool IsStoreRoomAllowed(bool Switch, const QString &StoreCode)
     return Switch && StoreCode.startsWith(g_sOperatorStore);
 }
 
-bool IsLeafMaterial(const QString &Code)
+bool IsLeafMaterial(mv::Connection &conn, const QString &Code)
 {
     if (Code.isEmpty())
         return false;
-    TDataSet &ads = openShared(QStringLiteral(" select f_mj from ") + periodTable("_clda") + QStringLiteral("  where ")
-                                   + mv::textEquals(QStringLiteral("f_clbm")),
-                               {Code});
-    const bool leaf = !ads.isEmpty() && ads.value(0).toInt() == 1;
-    ads.close();
+    const auto ads = openOn(conn,
+                            QStringLiteral(" select f_mj from ") + periodTable("_clda") + QStringLiteral("  where ")
+                                + mv::textEquals(QStringLiteral("f_clbm")),
+                            {Code});
+    const bool leaf = !ads->isEmpty() && ads->value(0).toInt() == 1;
+    ads->close();
     return leaf;
 }
 
-bool IsLeafSupplier(const QString &Code)
+bool IsLeafSupplier(mv::Connection &conn, const QString &Code)
 {
     if (Code.isEmpty())
         return false;
-    TDataSet &ads = openShared(QStringLiteral(" select f_mj from ") + periodTable("_gysda") + QStringLiteral("  where ")
-                                   + mv::textLike(QStringLiteral("f_gysbm")) + QStringLiteral(" order by f_gysbm"),
-                               {mv::likePattern(Code, mv::LikeMode::Prefix)});
-    const bool leaf = !ads.isEmpty() && ads.value(0).toInt() == 1;
-    ads.close();
+    const auto ads = openOn(conn,
+                            QStringLiteral(" select f_mj from ") + periodTable("_gysda") + QStringLiteral("  where ")
+                                + mv::textLike(QStringLiteral("f_gysbm")) + QStringLiteral(" order by f_gysbm"),
+                            {mv::likePattern(Code, mv::LikeMode::Prefix)});
+    const bool leaf = !ads->isEmpty() && ads->value(0).toInt() == 1;
+    ads->close();
     return leaf;
 }
 
 namespace {
 
-QString typeNames(const char *suffix, const char *nameColumn, const char *codeColumn)
+QString typeNames(mv::Connection &conn, const char *suffix, const char *nameColumn, const char *codeColumn)
 {
-    TDataSet &ads = openShared(QStringLiteral(" Select * from  ") + periodTable(suffix) + QStringLiteral(" order by ")
-                               + QLatin1String(codeColumn));
+    const auto ads = openOn(conn, QStringLiteral(" Select * from  ") + periodTable(suffix) + QStringLiteral(" order by ")
+                                      + QLatin1String(codeColumn));
     QString names;
-    for (ads.first(); !ads.eof(); ads.next())
-        names += ads.text(QLatin1String(nameColumn)) + QLatin1Char(';');
-    ads.close();
+    for (ads->first(); !ads->eof(); ads->next())
+        names += ads->text(QLatin1String(nameColumn)) + QLatin1Char(';');
+    ads->close();
     return names;
 }
 
-int typeCode(const char *suffix, const char *nameColumn, const char *codeColumn, const QString &name)
+int typeCode(mv::Connection &conn, const char *suffix, const char *nameColumn, const char *codeColumn, const QString &name)
 {
-    TDataSet &ads = openShared(QStringLiteral(" Select * from  ") + periodTable(suffix) + QStringLiteral(" where ")
-                                   + mv::textEquals(QLatin1String(nameColumn)),
-                               {name});
-    const int code = ads.isEmpty() ? -1 : ads.value(QLatin1String(codeColumn)).toInt();
-    ads.close();
+    const auto ads = openOn(conn,
+                            QStringLiteral(" Select * from  ") + periodTable(suffix) + QStringLiteral(" where ")
+                                + mv::textEquals(QLatin1String(nameColumn)),
+                            {name});
+    const int code = ads->isEmpty() ? -1 : ads->value(QLatin1String(codeColumn)).toInt();
+    ads->close();
     return code;
 }
 
 } // namespace
 
-QString GetInTypeNames()
+QString GetInTypeNames(mv::Connection &conn)
 {
-    return typeNames("_rklxda", "f_rklxmc", "f_rklxbm");
+    return typeNames(conn, "_rklxda", "f_rklxmc", "f_rklxbm");
 }
 
-int GetInTypeCode(const QString &Name)
+int GetInTypeCode(mv::Connection &conn, const QString &Name)
 {
-    return typeCode("_rklxda", "f_rklxmc", "f_rklxbm", Name);
+    return typeCode(conn, "_rklxda", "f_rklxmc", "f_rklxbm", Name);
 }
 
-QString GetOutTypeNames()
+QString GetOutTypeNames(mv::Connection &conn)
 {
-    return typeNames("_cklxda", "f_cklxmc", "f_cklxbm");
+    return typeNames(conn, "_cklxda", "f_cklxmc", "f_cklxbm");
 }
 
-int GetOutTypeCode(const QString &Name)
+int GetOutTypeCode(mv::Connection &conn, const QString &Name)
 {
-    return typeCode("_cklxda", "f_cklxmc", "f_cklxbm", Name);
+    return typeCode(conn, "_cklxda", "f_cklxmc", "f_cklxbm", Name);
 }
 
 QString MakeTempTableName(mv::Connection &conn)

@@ -5,8 +5,8 @@
 // of saved grid layouts. The lookups and pickers over them are in the controls
 // (fun_SearchPublic).
 //
-// Every routine that reads the database does so on DM->g_ads; values are bound, table names
-// come from the current period. Database errors go to the caller.
+// Every routine that reads the database does so on the connection it is handed; values are
+// bound, table names come from the current period. Database errors go to the caller.
 #pragma once
 
 #include "fun_DecimalKind.h" // DecimalMask and the other routines of the decimal kinds
@@ -24,16 +24,16 @@ enum class DbKind;
 
 // The period codes of TbXtJzq whose periods overlap the range (dates "YYYYMMDD"), earliest
 // first, joined by ";" without one at the end; empty when none.
-QString ListPeriodsInDateRange(const QString &BeginDate, const QString &EndDate);
-QString ListPeriodsInDateRangeToo(const QString &BeginDate, const QString &EndDate);
+QString ListPeriodsInDateRange(mv::Connection &conn, const QString &BeginDate, const QString &EndDate);
+QString ListPeriodsInDateRangeToo(mv::Connection &conn, const QString &BeginDate, const QString &EndDate);
 // Clears the list and fills it with the period codes from First to Last (text comparison).
-void ListPeriodsBetween(QStringList &List, const QString &First, const QString &Last);
+void ListPeriodsBetween(mv::Connection &conn, QStringList &List, const QString &First, const QString &Last);
 // f_qsrq ("YYYYMMDD") of the period; empty when there is no such period.
-QString ReadPeriodStartDate(const QString &Period);
+QString ReadPeriodStartDate(mv::Connection &conn, const QString &Period);
 // The start date of the earliest period as "YYYY.MM.DD"; empty when there is none.
-QString ReadFirstPeriodStartDate();
+QString ReadFirstPeriodStartDate(mv::Connection &conn);
 // True when the periods First to Last lie within the known periods; false for none known.
-bool IsPeriodRangeKnown(const QString &First, const QString &Last);
+bool IsPeriodRangeKnown(mv::Connection &conn, const QString &First, const QString &Last);
 // Today (the server's with a server database) as "YYYY.MM.DD".
 QString GetTodayText(mv::Connection &conn);
 // The text without the separator when that is "YYYYMMDD" of a real date; else empty.
@@ -49,7 +49,7 @@ QString PadConditionText(const QString &First, const QString &Second);
 // "所有" + the kind's word for an empty prefix; else code, blank and name of the first row
 // of the archive whose code begins with the prefix (a single blank when none does). Kind 0
 // materials, 1 departments, 2 clients, 3 suppliers, 4 store rooms.
-QString GetCodeFilterCaption(const QString &Prefix, int Kind);
+QString GetCodeFilterCaption(mv::Connection &conn, const QString &Prefix, int Kind);
 // The items of a comma-separated code list; an empty item names no code and is left out.
 QStringList CodeListItems(const QString &list);
 // " and ( " + one term per item of the comma-separated list + ")": a prefix p gives
@@ -64,13 +64,13 @@ QString BuildCodeConditionNoAlias(const QString &CodeList, const QString &Column
 bool UseOperatorStoreFilter(bool Switch, const QString &StoreCode);
 bool IsStoreRoomAllowed(bool Switch, const QString &StoreCode);
 // Leaf tests: a material by its code, a supplier by the first one whose code begins with it.
-bool IsLeafMaterial(const QString &Code);
-bool IsLeafSupplier(const QString &Code);
+bool IsLeafMaterial(mv::Connection &conn, const QString &Code);
+bool IsLeafSupplier(mv::Connection &conn, const QString &Code);
 // Type names each followed by ";"; codes by name, -1 for an unknown name.
-QString GetInTypeNames();
-int GetInTypeCode(const QString &Name);
-QString GetOutTypeNames();
-int GetOutTypeCode(const QString &Name);
+QString GetInTypeNames(mv::Connection &conn);
+int GetInTypeCode(mv::Connection &conn, const QString &Name);
+QString GetOutTypeNames(mv::Connection &conn);
+int GetOutTypeCode(mv::Connection &conn, const QString &Name);
 // "temp" + operator code + now as "YYYYMMDDHHMMSS": a work table unique per operator and
 // second.
 QString MakeTempTableName(mv::Connection &conn);

@@ -55,20 +55,19 @@ QString LogEndStamp(const QString &date)
     return date + QStringLiteral("2400");
 }
 
-QStringList LogPeriods(const QString &beginStamp, const QString &endStamp)
+QStringList LogPeriods(mv::Connection &conn, const QString &beginStamp, const QString &endStamp)
 {
     // The period table holds days: the stamps' days find the last day of a closed period too.
-    return ListPeriodsInDateRange(beginStamp.left(8), endStamp.left(8)).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    return ListPeriodsInDateRange(conn, beginStamp.left(8), endStamp.left(8)).split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
 
 TServiceResult DeleteLogRows(mv::Connection &conn, const QString &beginDate, const QString &endDate)
 {
-    const QStringList periods = ListPeriodsInDateRange(beginDate, endDate).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    if (periods.isEmpty())
-        return TServiceResult::done();
     return RunUnitOfWork(
         conn,
         [&](mv::Connection &conn) {
+            // The periods of the database the rows are deleted from, read in the same unit.
+            const QStringList periods = ListPeriodsInDateRange(conn, beginDate, endDate).split(QLatin1Char(';'), Qt::SkipEmptyParts);
             for (const QString &period : periods)
                 conn.run(QStringLiteral("delete from ") + mv::periodTable(period, QStringLiteral("_czrz"))
                              + QStringLiteral(" where substr(f_jrsj,1,8)>=? and substr(f_tcsj,1,8)<=? and f_tcsj<>''"),

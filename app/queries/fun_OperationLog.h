@@ -19,7 +19,7 @@ TQueryDef LogQueryDef();
 QString LogBeginStamp(const QString &date);
 QString LogEndStamp(const QString &date);
 // The periods of the stamps' days.
-QStringList LogPeriods(const QString &beginStamp, const QString &endStamp);
+QStringList LogPeriods(mv::Connection &conn, const QString &beginStamp, const QString &endStamp);
 
 // Deletes, in every period of the dates ("YYYYMMDD"), the log rows entered on or after the
 // begin date and left on or before the end date; rows of windows still open (no exit time)

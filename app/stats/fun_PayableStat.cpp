@@ -42,7 +42,7 @@ TStatRows SearchPayableStat(mv::Connection &conn, const TPayableStatConditions &
             throw TStatFillError(e);
         }
     };
-    const QStringList periods = PeriodsInRange(c.beginDate, c.endDate);
+    const QStringList periods = PeriodsInRange(conn, c.beginDate, c.endDate);
     const QString opening = periods.isEmpty() ? currentPeriod : periods[0];
     for (const QString &p : periods)
         copy(within, p, QStringLiteral("f_rq >= ? and f_rq <= ?"), {c.beginDate, c.endDate});

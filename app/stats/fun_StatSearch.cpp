@@ -130,9 +130,9 @@ QString StoreNameFilter(const TStatSql &sql, const QString &nameColumn, const QS
     return text + sql.PrefixLike(codeColumn, g_sOperatorStore, values);
 }
 
-QStringList PeriodsInRange(const QString &beginDate, const QString &endDate)
+QStringList PeriodsInRange(mv::Connection &conn, const QString &beginDate, const QString &endDate)
 {
-    return ListPeriodsInDateRange(beginDate, endDate).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    return ListPeriodsInDateRange(conn, beginDate, endDate).split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
 
 QString MakeWorkBase(const QString &operatorCode, const QString &stamp)

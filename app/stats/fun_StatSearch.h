@@ -100,7 +100,7 @@ QString StoreNameFilter(const TStatSql &sql, const QString &nameColumn, const QS
 
 // The periods of TbXtJzq whose span overlaps the range ("YYYYMMDD"), earliest first on both
 // kinds (the first one gives the opening stock); empty when none does.
-QStringList PeriodsInRange(const QString &beginDate, const QString &endDate);
+QStringList PeriodsInRange(mv::Connection &conn, const QString &beginDate, const QString &endDate);
 
 // The base name of a search's work tables: "temp" + operator code + "YYYYMMDDHHMMSS", with
 // anything in the operator code that is not a letter or digit made "_" (it becomes part

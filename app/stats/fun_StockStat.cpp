@@ -86,7 +86,7 @@ TStatRows SearchStockRange(mv::Connection &conn, const TStockRangeConditions &c,
                            const QString &workBase)
 {
     const TStatSql sql(conn.kind());
-    const QStringList periods = PeriodsInRange(c.beginDate, c.endDate);
+    const QStringList periods = PeriodsInRange(conn, c.beginDate, c.endDate);
     TStatRows result;
     if (periods.isEmpty())
         return result;

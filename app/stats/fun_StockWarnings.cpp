@@ -92,7 +92,7 @@ TStatStatement BuildDepartGetStatSql(mv::DbKind kind, const TDepartGetConditions
 
 TStatRows SearchDepartGetStat(mv::Connection &conn, const TDepartGetConditions &c, const QString &currentPeriod, bool costWithTax)
 {
-    QStringList periods = PeriodsInRange(c.beginDate, c.endDate);
+    QStringList periods = PeriodsInRange(conn, c.beginDate, c.endDate);
     if (periods.isEmpty())
         periods << currentPeriod;
     return ReadRows(conn, BuildDepartGetStatSql(conn.kind(), c, periods, costWithTax));

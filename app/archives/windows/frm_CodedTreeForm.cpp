@@ -134,7 +134,7 @@ void TCodedTreeForm::FormShow()
 bool TCodedTreeForm::ReadScheme()
 {
     bool valid = false;
-    const QString scheme = ReadCodeLevelScheme(m_texts.schemeParam);
+    const QString scheme = ReadCodeLevelScheme(MainConnection(), m_texts.schemeParam);
     const QList<int> lengths = CodeLevelLengths(scheme, &valid);
     if (scheme.isEmpty() || !valid) {
         LevelLengths.clear();

@@ -818,7 +818,7 @@ void TTypeArchiveForm::SaveRow(int row)
 
 bool TTypeArchiveForm::CodeInUse(const QString &code, int mode)
 {
-    if (!TypeNumberStored(mv::periodTable(Period, m_table.linesSuffix), m_table.codeColumn, code))
+    if (!TypeNumberStored(MainConnection(), mv::periodTable(Period, m_table.linesSuffix), m_table.codeColumn, code))
         return false;
     mv::messageBox(CodeInUseMessage(spec().label, code, mode), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION);
     return true;

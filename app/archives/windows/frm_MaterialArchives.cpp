@@ -201,7 +201,7 @@ void TfrmMaterialArchives::ShelfLifeEditEnter()
 
 bool TfrmMaterialArchives::MaterialHasNoBusiness(const QString &code)
 {
-    return MaterialService::HasNoBusiness(g_sCurPeriod, code);
+    return MaterialService::HasNoBusiness(MainConnection(), g_sCurPeriod, code);
 }
 
 bool TfrmMaterialArchives::CheckUnitInput()

@@ -63,7 +63,7 @@ void TfrmMaterialManArchives::FormShow()
 {
     CreatePOSDM();
     lsbMaterialMan->clear();
-    lsbMaterialMan->addItems(DepartmentNames(g_sCurPeriod));
+    lsbMaterialMan->addItems(DepartmentNames(MainConnection(), g_sCurPeriod));
     TFlatArchiveForm::FormShow();
     LastProposedCode.clear();
 }
@@ -174,14 +174,14 @@ void TfrmMaterialManArchives::SaveRow(int row)
     TMaterialMan record(&CreatePOSDM()->POSelect, Period);
     record.f_clybm = Cell(0, row);
     record.f_clymc = Cell(1, row);
-    record.f_bmbm = CodeByName(mv::periodTable(Period, QStringLiteral("_bmda")), QStringLiteral("f_bmbm"), QStringLiteral("f_bmmc"),
-                               Cell(2, row));
+    record.f_bmbm = CodeByName(MainConnection(), mv::periodTable(Period, QStringLiteral("_bmda")), QStringLiteral("f_bmbm"),
+                               QStringLiteral("f_bmmc"), Cell(2, row));
     record.SaveRecord();
 }
 
 bool TfrmMaterialManArchives::CodeInUse(const QString &code, int mode)
 {
-    return ShowRefusal(MaterialManService::InUseRefusal(Period, code, mode));
+    return ShowRefusal(MaterialManService::InUseRefusal(MainConnection(), Period, code, mode));
 }
 
 bool TfrmMaterialManArchives::DeleteCode(const QString &code)

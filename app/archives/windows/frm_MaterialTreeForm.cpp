@@ -261,7 +261,7 @@ void TMaterialTreeForm::FormShow()
     PrintBridge = std::make_unique<TLantra>();
     edtClbm->setFocus();
     CodeLevel = 0;
-    const QString scheme = ReadCodeLevelScheme(QStringLiteral("Cljb"));
+    const QString scheme = ReadCodeLevelScheme(MainConnection(), QStringLiteral("Cljb"));
     bool valid = false;
     const QList<int> lengths = CodeLevelLengths(scheme, &valid);
     if (scheme.isEmpty() || !valid) {
@@ -547,7 +547,7 @@ bool TMaterialTreeForm::CheckCodeLevel(const QString &code)
 QList<int> TMaterialTreeForm::ReadLevelLengths()
 {
     bool valid = false;
-    const QList<int> lengths = CodeLevelLengths(ReadCodeLevelScheme(QStringLiteral("Cljb")), &valid);
+    const QList<int> lengths = CodeLevelLengths(ReadCodeLevelScheme(MainConnection(), QStringLiteral("Cljb")), &valid);
     return valid ? lengths : QList<int>();
 }
 

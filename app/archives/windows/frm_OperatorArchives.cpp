@@ -65,7 +65,7 @@ void TfrmOperatorArchives::FormClose()
 void TfrmOperatorArchives::OpenList()
 {
     // The store rooms as they are now; without any the list stays closed.
-    const QStringList names = StoreRoomNames(Period);
+    const QStringList names = StoreRoomNames(MainConnection(), Period);
     if (names.isEmpty())
         return;
     lsbOperator->clear();
@@ -267,8 +267,8 @@ std::unique_ptr<TOperator> TfrmOperatorArchives::RowRecord(int row)
     auto record = std::make_unique<TOperator>(&CreatePOSDM()->POSelect, Period);
     record->f_czybm = Cell(0, row);
     record->f_czymc = Cell(1, row);
-    record->f_ckbm = CodeByName(mv::periodTable(Period, QStringLiteral("_ckda")), QStringLiteral("f_ckbm"), QStringLiteral("f_ckmc"),
-                                Cell(2, row));
+    record->f_ckbm = CodeByName(MainConnection(), mv::periodTable(Period, QStringLiteral("_ckda")), QStringLiteral("f_ckbm"),
+                                QStringLiteral("f_ckmc"), Cell(2, row));
     return record;
 }
 

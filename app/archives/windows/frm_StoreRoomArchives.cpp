@@ -70,7 +70,7 @@ void TfrmStoreRoomArchives::SaveRow(int row)
 
 bool TfrmStoreRoomArchives::CodeInUse(const QString &code, int mode)
 {
-    return ShowRefusal(StoreRoomService::InUseRefusal(Period, code, mode));
+    return ShowRefusal(StoreRoomService::InUseRefusal(MainConnection(), Period, code, mode));
 }
 
 bool TfrmStoreRoomArchives::DeleteCode(const QString &code)

@@ -84,7 +84,8 @@ QString TfrmStoreRoomPositionArchives::StoreCode() const
     const QString name = CmbStoreRoomPosition->currentText();
     if (CmbStoreRoomPosition->currentIndex() < 0 || name.isEmpty())
         return QString();
-    return CodeByName(mv::periodTable(Period, QStringLiteral("_ckda")), QStringLiteral("f_ckbm"), QStringLiteral("f_ckmc"), name);
+    return CodeByName(MainConnection(), mv::periodTable(Period, QStringLiteral("_ckda")), QStringLiteral("f_ckbm"),
+                      QStringLiteral("f_ckmc"), name);
 }
 
 void TfrmStoreRoomPositionArchives::FormShow()
@@ -94,7 +95,7 @@ void TfrmStoreRoomPositionArchives::FormShow()
     PrintBridge = std::make_unique<TLantra>();
     LayoutPanel();
     VisibleRows = Grid->viewport()->height() / 20;
-    const QStringList names = StoreRoomNames(Period);
+    const QStringList names = StoreRoomNames(MainConnection(), Period);
     {
         const QSignalBlocker quiet(CmbStoreRoomPosition);
         CmbStoreRoomPosition->clear();
@@ -191,7 +192,7 @@ bool TfrmStoreRoomPositionArchives::CheckCodeCell()
 
 bool TfrmStoreRoomPositionArchives::CodeInUse(const QString &code, int mode)
 {
-    return ShowRefusal(StoreRoomPositionService::InUseRefusal(Period, StoreCode(), code, mode));
+    return ShowRefusal(StoreRoomPositionService::InUseRefusal(MainConnection(), Period, StoreCode(), code, mode));
 }
 
 bool TfrmStoreRoomPositionArchives::DeleteCode(const QString &code)

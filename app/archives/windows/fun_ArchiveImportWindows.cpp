@@ -85,7 +85,7 @@ bool RunCodedArchiveImport(QWidget *owner, const QString &schemeParam, const QSt
     if (SheetLastRow(sheet) < 2)
         return true;
     bool valid = false;
-    const QString scheme = ReadCodeLevelScheme(schemeParam);
+    const QString scheme = ReadCodeLevelScheme(MainConnection(), schemeParam);
     const QList<int> lengths = CodeLevelLengths(scheme, &valid);
     if (scheme.isEmpty() || !valid) {
         mv::messageBox(schemeMissing, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, owner);

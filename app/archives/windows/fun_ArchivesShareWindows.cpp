@@ -4,6 +4,7 @@
 
 #include "AdvGrids.h"
 #include "MsgBox.h"
+#include "dmd_DataModule.h"
 #include "res_ArchiveImages.h"
 
 #include <QDialog>
@@ -41,7 +42,7 @@ void ShowCellEditor(TAdvStringGrid *grid, QLineEdit *edit, int column, int row)
 bool ConfirmOverwriteCode(const QString &table, const QString &column, const QString &code)
 {
     bool result = true;
-    if (ArchiveCodeExists(table, column, code))
+    if (ArchiveCodeExists(MainConnection(), table, column, code))
         result = mv::messageBox(QStringLiteral("该编码") + code + QStringLiteral("已经存在，是否覆盖？"), QStringLiteral("提示"),
                                 mv::MB_YESNO, mv::MB_ICONQUESTION)
                  == mv::IDYES;
@@ -66,7 +67,7 @@ bool ConfirmSaveInput()
 
 bool CheckCodeInUse(const QString &label, const QString &table, const QString &column, const QString &code, int mode)
 {
-    if (!ArchiveCodeExists(table, column, code))
+    if (!ArchiveCodeExists(MainConnection(), table, column, code))
         return false;
     mv::messageBox(CodeInUseMessage(label, code, mode), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION);
     return true;

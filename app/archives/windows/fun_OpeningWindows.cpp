@@ -52,7 +52,7 @@ void PickOpeningDate(QWidget *owner, QToolButton *button, QLineEdit *hiddenEdit,
     }
     const QString text = hiddenEdit->text();
     const QString date = text.mid(0, 4) + text.mid(5, 2) + text.mid(8, 2);
-    if (date < GetArchivePeriodStartDate(g_sCurPeriod)) {
+    if (date < GetArchivePeriodStartDate(MainConnection(), g_sCurPeriod)) {
         mv::messageBox(QStringLiteral("所选日期在本期") + g_sCurPeriod + QStringLiteral("启始日期之前，请检查！"), QStringLiteral("提示"),
                        mv::MB_OK, mv::MB_ICONINFORMATION, owner);
         return;

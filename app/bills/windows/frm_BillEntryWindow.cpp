@@ -749,7 +749,7 @@ void TBillEntryWindow::FormClose()
 bool TBillEntryWindow::ShowBillDate(const QString &text, QLabel *year, QLabel *month, QLabel *day)
 {
     const QString ymd = text.mid(0, 4) + text.mid(5, 2) + text.mid(8, 2);
-    if (ymd < ReadPeriodStartDate(g_sCurPeriod)) {
+    if (ymd < ReadPeriodStartDate(MainConnection(), g_sCurPeriod)) {
         mv::messageBox(QStringLiteral("你选择的日期小于业务期的起始日期\r请重新选择日期！"), QStringLiteral("错误"), mv::MB_OK,
                        mv::MB_ICONERROR, this);
         return false;

@@ -138,7 +138,7 @@ TQueryConditionDialog::TQueryConditionDialog(const TConditionSpec &spec, QWidget
             chkType->setObjectName(spec.typeCheckName);
             FChecks.insert(spec.typeKey, chkType);
             label = chkType;
-            const QString names = spec.typeBox == tbInStore ? GetInTypeNames() : GetOutTypeNames();
+            const QString names = spec.typeBox == tbInStore ? GetInTypeNames(MainConnection()) : GetOutTypeNames(MainConnection());
             for (const QString &name : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
                 cmbType->addItem(name);
             cmbType->setCurrentIndex(cmbType->count() > 0 ? 0 : -1);

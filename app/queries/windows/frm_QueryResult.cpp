@@ -243,7 +243,7 @@ void TQueryResultWindow::ReadDialog(TQueryConditionDialog &dlg)
         FHeld.set(cs.typeKey, name, on);
         FHeld.typeName = name;
         if (on && !name.isEmpty())
-            FHeld.typeCode = cs.typeBox == tbInStore ? GetInTypeCode(name) : GetOutTypeCode(name);
+            FHeld.typeCode = cs.typeBox == tbInStore ? GetInTypeCode(MainConnection(), name) : GetOutTypeCode(MainConnection(), name);
     } else if (cs.typeBox == tbProfitLoss) {
         for (const auto &[name, code] : query::ProfitLossTypes())
             if (dlg.cmbType->currentText() == name) {
@@ -317,7 +317,8 @@ void TQueryResultWindow::RunSearch(const QStringList &forced)
 {
     Animate1->show();
     // The period table holds days; log stamps find their periods by their days.
-    FPeriods = forced.isEmpty() ? ListPeriodsInDateRange(FHeld.beginDate.left(8), FHeld.endDate.left(8)) : forced.join(QLatin1Char(';'));
+    FPeriods = forced.isEmpty() ? ListPeriodsInDateRange(MainConnection(), FHeld.beginDate.left(8), FHeld.endDate.left(8))
+                                : forced.join(QLatin1Char(';'));
     const QStringList periods = FPeriods.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (periods.isEmpty()) {
         Animate1->hide();
@@ -416,7 +417,7 @@ void TQueryResultWindow::sgdviewDblClick()
         return;
     const QString billNo = sgdview->FieldValue(row, QStringLiteral("f_djh")).toString();
     const QString date = NormalizeDateText(sgdview->FieldValue(row, FSpec.drillDateField).toString(), QStringLiteral("-"));
-    OpenBillFromQuery(FSpec.drillCaption, ListPeriodsInDateRange(date, date), billNo);
+    OpenBillFromQuery(FSpec.drillCaption, ListPeriodsInDateRange(MainConnection(), date, date), billNo);
 }
 
 void TQueryResultWindow::sgdviewColumnMoved(int from, int to)

@@ -175,7 +175,8 @@ void TfrmGoodsDetailAccount::Run()
     const bool failed = !RunWithWaitBox([&] {
         const QString year = stats::LedgerPeriodStartDate(MainConnection(), Periods.first()).left(4);
         grid = stats::BuildGoodsLedgerGrid(
-            MainConnection(), c, CurrentCode, [](const QString &code) { return IsLeafMaterial(code); }, year, g_bNegativePrice);
+            MainConnection(), c, CurrentCode, [](const QString &code) { return IsLeafMaterial(MainConnection(), code); }, year,
+            g_bNegativePrice);
     });
     if (failed) {
         mv::showWarning(QStringLiteral("查询出错"), QStringLiteral("提示"));

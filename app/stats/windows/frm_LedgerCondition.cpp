@@ -228,7 +228,7 @@ bool TfrmLedgerCondition::CheckPeriodsAndNode(const QString &noNodeMessage, bool
         mv::showInfo(QStringLiteral("开始期不能大于结束期"), QStringLiteral("提示"));
         return false;
     }
-    if (!IsPeriodRangeKnown(FirstPeriod(), LastPeriod())) {
+    if (!IsPeriodRangeKnown(MainConnection(), FirstPeriod(), LastPeriod())) {
         noNodeIsWarning ? mv::showWarning(QStringLiteral("查询期间超出范围"), QStringLiteral("提示"))
                         : mv::showInfo(QStringLiteral("查询期间超出范围"), QStringLiteral("提示"));
         return false;

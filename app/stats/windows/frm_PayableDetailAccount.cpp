@@ -130,7 +130,8 @@ void TfrmPayableDetailAccount::Run()
     stats::TStatRows rows;
     const bool failed = !BuildWithWaitBox(
         [&](const QString &base) {
-            return stats::BuildPayableLedgerRows(MainConnection(), c, base, [](const QString &code) { return IsLeafSupplier(code); });
+            return stats::BuildPayableLedgerRows(MainConnection(), c, base,
+                                                 [](const QString &code) { return IsLeafSupplier(MainConnection(), code); });
         },
         rows);
     if (failed) {

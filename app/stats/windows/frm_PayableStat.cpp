@@ -146,8 +146,10 @@ void TfrmPayableStat::Run()
         [](const QString &) { mv::showInfo(QStringLiteral("初始化数据失败"), QStringLiteral("提示")); });
     if (!ok)
         return;
-    lblDepartment->setText(Saved.department.checked ? GetCodeFilterCaption(Saved.department.text, 1) : QStringLiteral("所有部门"));
-    lblSupplier->setText(Saved.supplier.checked ? GetCodeFilterCaption(Saved.supplier.text, 3) : QStringLiteral("所有供应商"));
+    lblDepartment->setText(Saved.department.checked ? GetCodeFilterCaption(MainConnection(), Saved.department.text, 1)
+                                                    : QStringLiteral("所有部门"));
+    lblSupplier->setText(Saved.supplier.checked ? GetCodeFilterCaption(MainConnection(), Saved.supplier.text, 3)
+                                                : QStringLiteral("所有供应商"));
     lblStatResult->setText(Saved.resultKind == 0 ? QStringLiteral("按供应商明细统计") : QStringLiteral("按供应商分类统计"));
     lblStatMethod->setText(Saved.basis == 0 ? QStringLiteral("按实物统计") : QStringLiteral("按结算统计"));
 }

@@ -206,7 +206,7 @@ void TfrmJCCStat::ToolButton1Click()
 void TfrmJCCStat::ShowJCCConditionLabels()
 {
     const TStatCondition store = Saved(QStringLiteral("Ckbm"));
-    lblStore->setText(store.inForce() ? GetCodeFilterCaption(store.text, 4) : QStringLiteral("所有仓库"));
+    lblStore->setText(store.inForce() ? GetCodeFilterCaption(MainConnection(), store.text, 4) : QStringLiteral("所有仓库"));
     const TStatCondition position = Saved(QStringLiteral("Cwbm"));
     lblStorePos->setText(position.inForce() ? position.text : QStringLiteral("所有仓位"));
     auto date = [](const QString &d) {

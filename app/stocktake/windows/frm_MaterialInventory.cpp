@@ -287,7 +287,7 @@ void TfrmMaterialInventory::btnGjrqClick()
     const QString picked = t.mid(0, 4) + t.mid(5, 2) + t.mid(8, 2);
     if (picked.size() != 8 || picked == shown)
         return;
-    if (picked < ReadPeriodStartDate(g_sCurPeriod)) {
+    if (picked < ReadPeriodStartDate(MainConnection(), g_sCurPeriod)) {
         mv::messageBox(QStringLiteral("选择的日期小于当前期的最小日期！"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         return;
     }

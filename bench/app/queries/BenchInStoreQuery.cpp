@@ -74,7 +74,7 @@ void runQuery(benchmark::State &state, mv::DbKind kind, int preset)
     resetPeakResident();
     const long long before = peakResidentBytes();
     for (auto _ : state) {
-        const QStringList periods = ListPeriodsInDateRange(conds.beginDate, conds.endDate).split(QLatin1Char(';'));
+        const QStringList periods = ListPeriodsInDateRange(DM->g_conn, conds.beginDate, conds.endDate).split(QLatin1Char(';'));
         const query::TQueryStatement st = query::BuildQueryStatement(
             preset < 0 ? query::BuyInvoiceQueryDef() : query::InStoreQueryDef(preset), periods, conds, DM->g_conn.kind());
         data.close();

@@ -18,7 +18,7 @@ protected:
     void rebuild()
     {
         mv::Transaction tx(main());
-        RebuildCodeLevels(kTable, QStringLiteral("Cljb"), QStringLiteral("Clbm"));
+        RebuildCodeLevels(MainConnection(), kTable, QStringLiteral("Cljb"), QStringLiteral("Clbm"));
         tx.commit();
     }
 };
@@ -64,7 +64,7 @@ TEST_P(ArchiveRoutines, RebuildFollowsTheSchemeAndRefusesABadOne)
 
     setScheme(QStringLiteral("3x3"));
     mv::Transaction tx(main());
-    EXPECT_THROW(RebuildCodeLevels(kTable, QStringLiteral("CLJB"), QStringLiteral("clbm")), mv::DbError);
+    EXPECT_THROW(RebuildCodeLevels(MainConnection(), kTable, QStringLiteral("CLJB"), QStringLiteral("clbm")), mv::DbError);
 }
 
 TEST_P(ArchiveRoutines, RebuildMatchesChildrenWithoutRegardToCaseOrTrailingBlanks)
@@ -125,16 +125,15 @@ TEST_P(ArchiveRoutines, PeriodStartDateAndExecArchiveSql)
 {
     const QString stored = text(QStringLiteral("select f_qsrq from tbxtjzq where f_jzq=?"), {kPeriod});
     ASSERT_FALSE(stored.isEmpty());
-    EXPECT_EQ(GetArchivePeriodStartDate(kPeriod), stored);
+    EXPECT_EQ(GetArchivePeriodStartDate(MainConnection(), kPeriod), stored);
     QString start = QStringLiteral("x");
-    GetArchivePeriodStartDate(QStringLiteral("209912"), start);
+    GetArchivePeriodStartDate(MainConnection(), QStringLiteral("209912"), start);
     EXPECT_TRUE(start.isEmpty());
 
-    ExecArchiveSql(QStringLiteral("insert into ") + kTable + QStringLiteral(" (f_clbm, f_cltm, f_jb) values (?, '', 1)"),
+    ExecArchiveSql(MainConnection(), QStringLiteral("insert into ") + kTable + QStringLiteral(" (f_clbm, f_cltm, f_jb) values (?, '', 1)"),
                    {QStringLiteral("009")});
     EXPECT_EQ(count(QStringLiteral("select count(*) from ") + kTable), 1);
-    EXPECT_THROW(ExecArchiveSql(QStringLiteral("insert into no_such_table values (1)")), mv::DbError);
-    EXPECT_FALSE(POSDM->POSUpdate->active());
+    EXPECT_THROW(ExecArchiveSql(MainConnection(), QStringLiteral("insert into no_such_table values (1)")), mv::DbError);
 }
 
 // Dialogs without a database.

@@ -107,7 +107,8 @@ protected:
     // The rows as "a|b|..." of the fields, numbers to two decimals, sorted.
     QStringList rows(const query::TQueryDef &def, const query::TQueryConditions &conds, const QStringList &fields, bool sorted = true)
     {
-        const QStringList periods = ListPeriodsInDateRange(conds.beginDate, conds.endDate).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        const QStringList periods = ListPeriodsInDateRange(main(), conds.beginDate, conds.endDate)
+                                        .split(QLatin1Char(';'), Qt::SkipEmptyParts);
         const query::TQueryStatement st = query::BuildQueryStatement(def, periods, conds, main().kind());
         TDataSet ds(&main());
         ds.open(st.sql, st.values);

@@ -38,7 +38,8 @@ TEST_P(ResultGridTest, TheInStoreDetailKeepsEveryValueAsTheDriverGaveIt)
     conds.endDate = QStringLiteral("20240331");
     for (int preset : {int(psNone), int(psSupplier), int(psSupplierProduct)}) {
         SCOPED_TRACE(preset);
-        const QStringList periods = ListPeriodsInDateRange(conds.beginDate, conds.endDate).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        const QStringList periods = ListPeriodsInDateRange(main(), conds.beginDate, conds.endDate)
+                                        .split(QLatin1Char(';'), Qt::SkipEmptyParts);
         const TQueryStatement st = BuildQueryStatement(InStoreQueryDef(preset), periods, conds, main().kind());
         const QList<QVariantList> expected = driverRows(main(), st);
         TDataSet data(&main());

@@ -209,7 +209,7 @@ protected:
         c.periods = kPeriods;
         c.allDetails = allDetails;
         c.costWithTax = costWithTax;
-        auto isLeaf = [](const QString &code) { return IsLeafMaterial(code); };
+        auto isLeaf = [](const QString &code) { return IsLeafMaterial(MainConnection(), code); };
         QList<TGoodsLedgerLine> lines;
         QString first = current;
         ReadGoodsLedgerLines(main(), c, first, isLeaf, [&lines](const TGoodsLedgerLine &l) { lines.append(l); });
@@ -277,7 +277,7 @@ TEST_P(Ledgers, MaterialAndPayablesLedgersAgreeWithARecount)
     randomRun(8);
     if (HasFatalFailure())
         return;
-    auto isLeaf = [](const QString &code) { return IsLeafMaterial(code); };
+    auto isLeaf = [](const QString &code) { return IsLeafMaterial(MainConnection(), code); };
     auto any = [](const QString &) { return true; };
     const QList<GoodsCase> cases = {
         {"leaf", {QStringLiteral("001")}, false, false, [](const QString &m) { return m == QLatin1String("001"); }},
@@ -380,7 +380,7 @@ TEST_P(Ledgers, MaterialAndPayablesLedgersAgreeWithARecount)
     }
 
     // The payables ledger per supplier and per class on both bases.
-    auto supplierLeaf = [](const QString &code) { return IsLeafSupplier(code); };
+    auto supplierLeaf = [](const QString &code) { return IsLeafSupplier(MainConnection(), code); };
     auto checkPayables = [&](int basis, const QString &supplier) {
         {
             TPayableLedgerConditions c;
@@ -666,7 +666,7 @@ TEST_P(Ledgers, PayablesStatisticsCloseAtOpeningPlusPurchasesLessPayments)
     };
     for (const Range &range : {Range{"20230110", "20230320"}, Range{"20230215", "20230228"}, Range{"20240101", "20240131"}}) {
         const QString b = QString::fromLatin1(range.b), e = QString::fromLatin1(range.e);
-        const QStringList periods = PeriodsInRange(b, e);
+        const QStringList periods = PeriodsInRange(MainConnection(), b, e);
         const QString first = periods.isEmpty() ? g_sCurPeriod : periods[0];
         auto check = [&](int basis, int kind) {
             {
@@ -787,7 +787,7 @@ TEST_P(Ledgers, APayablesLedgerOfOneDepartmentRunsOnFromPeriodToPeriod)
         c.supplierCode = QString::fromLatin1(k.supplier);
         c.departmentCode = QStringLiteral("01");
         const TStatRows rows = BuildPayableLedgerRows(main(), c, MakeWorkBase(g_sOperatorCode, QStringLiteral("5")),
-                                                      [](const QString &code) { return IsLeafSupplier(code); });
+                                                      [](const QString &code) { return IsLeafSupplier(MainConnection(), code); });
         const TLedgerGrid g = FillPayableLedgerGrid(rows, QStringLiteral("2023"));
         QStringList balances;
         for (const QStringList &row : g.cells)

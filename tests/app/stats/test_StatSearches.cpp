@@ -423,7 +423,7 @@ TEST_P(StatSearches, TheOpeningComesFromTheEarliestPeriodAndARangeOutsideEveryPe
     // On the server an updated row moves to the end of its table: without an order the
     // first period would no longer come first.
     main().run(QStringLiteral("update tbxtjzq set f_bz = 'x' where f_jzq = '202301'"));
-    EXPECT_EQ(PeriodsInRange(QStringLiteral("20230115"), QStringLiteral("20230310")), kPeriods);
+    EXPECT_EQ(PeriodsInRange(MainConnection(), QStringLiteral("20230115"), QStringLiteral("20230310")), kPeriods);
     const TStatRows rows = stockRange(QStringLiteral("20230101"), QStringLiteral("20230331"), TStockGrain::Material);
     double opening = 0;
     for (int i = 0; i < rows.rows.size(); ++i)

@@ -64,21 +64,22 @@ ArchiveUnderTest archiveOf(TArchive archive)
         return {"insert into tb202301_clyda(f_clybm,f_clymc,f_bmbm) values('0001','张三','')",
                 "select count(*)||':'||coalesce(min(f_clybm),'') from tb202301_clyda where f_clybm='0001'",
                 [period](const QString &code) { return MaterialManService::Delete(MainConnection(), period, code); },
-                [period](const QString &code, int mode) { return MaterialManService::InUseRefusal(period, code, mode); }};
+                [period](const QString &code, int mode) { return MaterialManService::InUseRefusal(MainConnection(), period, code, mode); }};
     case Positions: {
         const QString store = QStringLiteral("0001");
-        return {
-            "insert into tb202301_cwda(f_ckbm,f_cwbm,f_bz) values('0001','0001','')",
-            "select count(*)||':'||coalesce(min(f_cwbm),'') from tb202301_cwda where f_cwbm='0001'",
-            [period, store](const QString &code) { return StoreRoomPositionService::Delete(MainConnection(), period, store, code); },
-            [period, store](const QString &code, int mode) { return StoreRoomPositionService::InUseRefusal(period, store, code, mode); }};
+        return {"insert into tb202301_cwda(f_ckbm,f_cwbm,f_bz) values('0001','0001','')",
+                "select count(*)||':'||coalesce(min(f_cwbm),'') from tb202301_cwda where f_cwbm='0001'",
+                [period, store](const QString &code) { return StoreRoomPositionService::Delete(MainConnection(), period, store, code); },
+                [period, store](const QString &code, int mode) {
+                    return StoreRoomPositionService::InUseRefusal(MainConnection(), period, store, code, mode);
+                }};
     }
     case StoreRooms: break;
     }
     return {"insert into tb202301_ckda(f_ckbm,f_ckmc) values('0001','原料库')",
             "select count(*)||':'||coalesce(min(f_ckbm),'') from tb202301_ckda where f_ckbm='0001'",
             [period](const QString &code) { return StoreRoomService::Delete(MainConnection(), period, code); },
-            [period](const QString &code, int mode) { return StoreRoomService::InUseRefusal(period, code, mode); }};
+            [period](const QString &code, int mode) { return StoreRoomService::InUseRefusal(MainConnection(), period, code, mode); }};
 }
 
 TEST_P(FlatDeleteService, AUsedCodeStaysAndAnUnusedOneGoes)

@@ -49,22 +49,24 @@ protected:
 
 TEST_P(SearchPublic, PeriodsOverlappingADateRange)
 {
-    EXPECT_EQ(ListPeriodsInDateRange(QStringLiteral("20230105"), QStringLiteral("20230120")), QStringLiteral("202301"));
-    EXPECT_EQ(ListPeriodsInDateRange(QStringLiteral("20230115"), QStringLiteral("20230310")), QStringLiteral("202301;202302;202303"));
-    EXPECT_EQ(ListPeriodsInDateRangeToo(QStringLiteral("20230131"), QStringLiteral("20230201")), QStringLiteral("202301;202302"));
-    EXPECT_EQ(ListPeriodsInDateRange(QStringLiteral("20240101"), QStringLiteral("20240131")), QString());
+    EXPECT_EQ(ListPeriodsInDateRange(MainConnection(), QStringLiteral("20230105"), QStringLiteral("20230120")), QStringLiteral("202301"));
+    EXPECT_EQ(ListPeriodsInDateRange(MainConnection(), QStringLiteral("20230115"), QStringLiteral("20230310")),
+              QStringLiteral("202301;202302;202303"));
+    EXPECT_EQ(ListPeriodsInDateRangeToo(MainConnection(), QStringLiteral("20230131"), QStringLiteral("20230201")),
+              QStringLiteral("202301;202302"));
+    EXPECT_EQ(ListPeriodsInDateRange(MainConnection(), QStringLiteral("20240101"), QStringLiteral("20240131")), QString());
 
     QStringList list{QStringLiteral("stale")};
-    ListPeriodsBetween(list, QStringLiteral("202302"), QStringLiteral("202309"));
+    ListPeriodsBetween(MainConnection(), list, QStringLiteral("202302"), QStringLiteral("202309"));
     EXPECT_EQ(list, (QStringList{QStringLiteral("202302"), QStringLiteral("202303")}));
-    EXPECT_EQ(ReadPeriodStartDate(QStringLiteral("202302")), QStringLiteral("20230201"));
-    EXPECT_EQ(ReadPeriodStartDate(QStringLiteral("209912")), QString());
+    EXPECT_EQ(ReadPeriodStartDate(MainConnection(), QStringLiteral("202302")), QStringLiteral("20230201"));
+    EXPECT_EQ(ReadPeriodStartDate(MainConnection(), QStringLiteral("209912")), QString());
     EXPECT_EQ(GetFirstPeriodStartDate(), QStringLiteral("2023.01.01"));
-    EXPECT_TRUE(IsPeriodRangeKnown(QStringLiteral("202301"), QStringLiteral("202303")));
-    EXPECT_FALSE(IsPeriodRangeKnown(QStringLiteral("202212"), QStringLiteral("202302")));
-    EXPECT_FALSE(IsPeriodRangeKnown(QStringLiteral("202302"), QStringLiteral("202304")));
+    EXPECT_TRUE(IsPeriodRangeKnown(MainConnection(), QStringLiteral("202301"), QStringLiteral("202303")));
+    EXPECT_FALSE(IsPeriodRangeKnown(MainConnection(), QStringLiteral("202212"), QStringLiteral("202302")));
+    EXPECT_FALSE(IsPeriodRangeKnown(MainConnection(), QStringLiteral("202302"), QStringLiteral("202304")));
     exec(QStringLiteral("delete from TbXtJzq"));
-    EXPECT_FALSE(IsPeriodRangeKnown(QStringLiteral("202301"), QStringLiteral("202301")));
+    EXPECT_FALSE(IsPeriodRangeKnown(MainConnection(), QStringLiteral("202301"), QStringLiteral("202301")));
     EXPECT_EQ(GetFirstPeriodStartDate(), QString());
     // A table that cannot be read gives no date, and the user is told why.
     exec(QStringLiteral("drop table TbXtJzq"));
@@ -111,32 +113,32 @@ TEST_P(SearchPublic, CaptionsLeavesAndTypes)
     addStoreRoom(QStringLiteral("01"), QStringLiteral("一号库"));
     addSupplier(QStringLiteral("001"), QStringLiteral("供应商组"), 1, 0);
     addSupplier(QStringLiteral("001001"), QStringLiteral("甲公司"), 2, 1);
-    EXPECT_EQ(GetCodeFilterCaption(QString(), 0), QStringLiteral("所有商品"));
-    EXPECT_EQ(GetCodeFilterCaption(QString(), 3), QStringLiteral("所有供应商"));
-    EXPECT_EQ(GetCodeFilterCaption(QString(), 4), QStringLiteral("所有仓库"));
-    EXPECT_EQ(GetCodeFilterCaption(QStringLiteral("001"), 0), QStringLiteral("001 钢材"));
-    EXPECT_EQ(GetCodeFilterCaption(QStringLiteral("0"), 4), QStringLiteral("01 一号库"));
-    EXPECT_EQ(GetCodeFilterCaption(QStringLiteral("9"), 0), QStringLiteral(" "));
+    EXPECT_EQ(GetCodeFilterCaption(MainConnection(), QString(), 0), QStringLiteral("所有商品"));
+    EXPECT_EQ(GetCodeFilterCaption(MainConnection(), QString(), 3), QStringLiteral("所有供应商"));
+    EXPECT_EQ(GetCodeFilterCaption(MainConnection(), QString(), 4), QStringLiteral("所有仓库"));
+    EXPECT_EQ(GetCodeFilterCaption(MainConnection(), QStringLiteral("001"), 0), QStringLiteral("001 钢材"));
+    EXPECT_EQ(GetCodeFilterCaption(MainConnection(), QStringLiteral("0"), 4), QStringLiteral("01 一号库"));
+    EXPECT_EQ(GetCodeFilterCaption(MainConnection(), QStringLiteral("9"), 0), QStringLiteral(" "));
 
-    EXPECT_TRUE(IsLeafMaterial(QStringLiteral("001001001")));
-    EXPECT_FALSE(IsLeafMaterial(QStringLiteral("001")));
-    EXPECT_FALSE(IsLeafMaterial(QStringLiteral("0010")));
-    EXPECT_FALSE(IsLeafMaterial(QString()));
-    EXPECT_TRUE(IsLeafSupplier(QStringLiteral("001001")));
-    EXPECT_FALSE(IsLeafSupplier(QStringLiteral("001")));
-    EXPECT_FALSE(IsLeafSupplier(QString()));
+    EXPECT_TRUE(IsLeafMaterial(MainConnection(), QStringLiteral("001001001")));
+    EXPECT_FALSE(IsLeafMaterial(MainConnection(), QStringLiteral("001")));
+    EXPECT_FALSE(IsLeafMaterial(MainConnection(), QStringLiteral("0010")));
+    EXPECT_FALSE(IsLeafMaterial(MainConnection(), QString()));
+    EXPECT_TRUE(IsLeafSupplier(MainConnection(), QStringLiteral("001001")));
+    EXPECT_FALSE(IsLeafSupplier(MainConnection(), QStringLiteral("001")));
+    EXPECT_FALSE(IsLeafSupplier(MainConnection(), QString()));
 
-    EXPECT_EQ(GetInTypeNames(), QString());
+    EXPECT_EQ(GetInTypeNames(MainConnection()), QString());
     insertRow(table("_rklxda"), {{QStringLiteral("f_rklxbm"), 2}, {QStringLiteral("f_rklxmc"), QStringLiteral("B")}});
     insertRow(table("_rklxda"), {{QStringLiteral("f_rklxbm"), 1}, {QStringLiteral("f_rklxmc"), QStringLiteral("A")}});
     insertRow(table("_cklxda"), {{QStringLiteral("f_cklxbm"), 7}, {QStringLiteral("f_cklxmc"), QStringLiteral("领用")}});
-    EXPECT_EQ(GetInTypeNames(), QStringLiteral("A;B;"));
-    EXPECT_EQ(GetInTypeCode(QStringLiteral("B")), 2);
-    EXPECT_EQ(GetInTypeCode(QStringLiteral("b ")), 2);
-    EXPECT_EQ(GetInTypeCode(QStringLiteral("C")), -1);
-    EXPECT_EQ(GetOutTypeNames(), QStringLiteral("领用;"));
-    EXPECT_EQ(GetOutTypeCode(QStringLiteral("领用")), 7);
-    EXPECT_EQ(GetOutTypeCode(QStringLiteral("A")), -1);
+    EXPECT_EQ(GetInTypeNames(MainConnection()), QStringLiteral("A;B;"));
+    EXPECT_EQ(GetInTypeCode(MainConnection(), QStringLiteral("B")), 2);
+    EXPECT_EQ(GetInTypeCode(MainConnection(), QStringLiteral("b ")), 2);
+    EXPECT_EQ(GetInTypeCode(MainConnection(), QStringLiteral("C")), -1);
+    EXPECT_EQ(GetOutTypeNames(MainConnection()), QStringLiteral("领用;"));
+    EXPECT_EQ(GetOutTypeCode(MainConnection(), QStringLiteral("领用")), 7);
+    EXPECT_EQ(GetOutTypeCode(MainConnection(), QStringLiteral("A")), -1);
 
     g_sOperatorCode = QStringLiteral("007");
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^temp007\\d{14}$")).match(MakeTempTableName(MainConnection())).hasMatch());
