@@ -566,30 +566,12 @@ const QSet<QString> kProgramConnectionAllowed = {
     QStringLiteral("archives/dmd_ArchivesDataModule.cpp"),
 };
 
-// The service files that still read or write through the program's data sets (DM->g_ads, the
-// archive data module) instead of the connection they are handed. This list is a debt, not a
-// permission: it must shrink to nothing, and a file leaves it as soon as it takes the connection
-// it is handed.
-const QSet<QString> kProgramDataSetsStillUsed = {
-    QStringLiteral("archives/Cls_MaterialArchives.cpp"),
-    QStringLiteral("archives/cls_DepartmentArchives.cpp"),
-    QStringLiteral("archives/cls_FlatDocuments.cpp"),
-    QStringLiteral("archives/cls_GoodsSupplierArchives.cpp"),
-    QStringLiteral("archives/cls_MaterialManArchives.cpp"),
-    QStringLiteral("archives/cls_StoreRoomArchives.cpp"),
-    QStringLiteral("archives/cls_StoreRoomPositionArchives.cpp"),
-    QStringLiteral("archives/cls_TreeDocuments.cpp"),
+// The archive data module itself: it defines the data sets that only the archive windows work
+// on. No other service file reads or writes through the program's data sets (DM->g_ads, the
+// archive data module); each takes the connection it is handed.
+const QSet<QString> kProgramDataSetsAllowed = {
     QStringLiteral("archives/dmd_ArchivesDataModule.cpp"),
     QStringLiteral("archives/dmd_ArchivesDataModule.h"),
-    QStringLiteral("archives/fun_ArchivesShareFunction.cpp"),
-    QStringLiteral("archives/fun_DepartmentService.cpp"),
-    QStringLiteral("archives/fun_FlatArchiveRoutines.cpp"),
-    QStringLiteral("archives/fun_FlatArchiveService.cpp"),
-    QStringLiteral("archives/fun_ItemCostService.cpp"),
-    QStringLiteral("archives/fun_MaterialService.cpp"),
-    QStringLiteral("archives/fun_StockGoodsImport.cpp"),
-    QStringLiteral("archives/fun_SupplierService.cpp"),
-    QStringLiteral("core/fun_SearchHelpers.cpp"),
 };
 
 TEST(SourceHabits, ServicesTakeTheConnectionTheyAreHanded)
@@ -601,7 +583,7 @@ TEST(SourceHabits, ServicesTakeTheConnectionTheyAreHanded)
         for (const TReachFinding &f : reachFindings(s)) {
             if (f.reach == TReach::ProgramConnection && kProgramConnectionAllowed.contains(s.path))
                 allowedAndUsed.insert(s.path);
-            else if (f.reach == TReach::ProgramDataSet && kProgramDataSetsStillUsed.contains(s.path))
+            else if (f.reach == TReach::ProgramDataSet && kProgramDataSetsAllowed.contains(s.path))
                 stillUsed.insert(s.path);
             else
                 found << f.text;
@@ -613,7 +595,7 @@ TEST(SourceHabits, ServicesTakeTheConnectionTheyAreHanded)
     for (const QString &path : kProgramConnectionAllowed)
         EXPECT_TRUE(allowedAndUsed.contains(path)) << path.toStdString() << " no longer reaches for the program's connection: "
                                                    << "take it off the list";
-    for (const QString &path : kProgramDataSetsStillUsed)
+    for (const QString &path : kProgramDataSetsAllowed)
         EXPECT_TRUE(stillUsed.contains(path)) << path.toStdString() << " no longer uses the program's data sets: "
                                               << "take it off the list";
 }
