@@ -1,5 +1,6 @@
 #include "KeyBurst.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -63,6 +64,21 @@ void TypeBurst(const QString &text)
         QCoreApplication::processEvents();
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
+}
+
+void TypeWithWaits(const QString &text)
+{
+    for (QChar c : text) {
+        TypeBurst(QString(c));
+        // Until a round of the loop finds nothing to do: posted events, zero timers and
+        // deferred deletes handled, the next key comes to a window at rest.
+        for (int guard = 0; guard < 1000; ++guard) {
+            QCoreApplication::sendPostedEvents(nullptr, 0);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (!QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents))
+                break;
+        }
+    }
 }
 
 } // namespace mvtest

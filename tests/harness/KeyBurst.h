@@ -12,6 +12,10 @@ namespace mvtest {
 // Queues the keys of text ('\n' is Enter, any other character the key that types it) and
 // runs the event loop until each was handled and nothing queued is left.
 void TypeBurst(const QString &text);
+// Types the same keys as a user who waits for the window between them: one key at a time,
+// and after each the event loop runs until it has nothing left to do (what the key queued,
+// a lookup's continuation, a deferred delete), without any timing.
+void TypeWithWaits(const QString &text);
 
 } // namespace mvtest
 #endif
