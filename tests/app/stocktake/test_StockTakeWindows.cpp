@@ -703,7 +703,6 @@ TEST_P(SheetFigureWindows, EveryFigureAndTotalIsShownWhole)
         for (const auto &[material, quantity, price] : {std::tuple{"002", "1000", "11010.75"}, std::tuple{"001", "3", "411522630.04"}}) {
             enter(w, QString::fromLatin1(material));
             enter(w, QString::fromLatin1(quantity));
-            w->edtCELLS->selectAll(); // the price proposed gives way to the one typed
             enter(w, QString::fromLatin1(price));
             enter(w); // the amount as reckoned
         }
