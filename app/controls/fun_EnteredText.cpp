@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QValidator>
 #include <algorithm>
 
@@ -17,14 +18,33 @@ public:
     using QValidator::QValidator;
     State validate(QString &input, int &pos) const override
     {
-        if (mv::isEnteredText(input))
-            return Acceptable;
-        const qsizetype caret = mv::enteredText(QStringView(input).left(std::clamp<qsizetype>(pos, 0, input.size()))).size();
-        input = mv::enteredText(input);
-        pos = int(std::min(caret, input.size()));
-        return Acceptable;
+        if (!mv::isEnteredText(input)) {
+            const qsizetype caret = mv::enteredText(QStringView(input).left(std::clamp<qsizetype>(pos, 0, input.size()))).size();
+            input = mv::enteredText(input);
+            pos = int(std::min(caret, input.size()));
+        }
+        return m_rule ? m_rule->validate(input, pos) : Acceptable;
     }
+    void setRule(const QRegularExpression &rule)
+    {
+        if (!m_rule)
+            m_rule = new QRegularExpressionValidator(this);
+        m_rule->setRegularExpression(rule);
+    }
+
+private:
+    QRegularExpressionValidator *m_rule = nullptr;
 };
+
+TEnteredTextValidator *installCleaning(QLineEdit *edit)
+{
+    auto *cleaning = new TEnteredTextValidator(edit);
+    edit->setValidator(cleaning);
+    // The edit takes a cleaned text as it takes a text set, not edited; it was the user's edit
+    // all the same (the grids mark their cell changed by it).
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] { edit->setModified(true); });
+    return cleaning;
+}
 
 class TEnteredTextFilter : public QObject {
 public:
@@ -44,10 +64,22 @@ void CleanEnteredText(QLineEdit *edit)
 {
     if (!edit || edit->validator())
         return;
-    edit->setValidator(new TEnteredTextValidator(edit));
-    // The edit takes a cleaned text as it takes a text set, not edited; it was the user's edit
-    // all the same (the grids mark their cell changed by it).
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] { edit->setModified(true); });
+    installCleaning(edit);
+}
+
+void CleanEnteredText(QLineEdit *edit, const QRegularExpression &rule)
+{
+    if (!edit)
+        return;
+    auto *current = const_cast<QValidator *>(edit->validator());
+    auto *cleaning = dynamic_cast<TEnteredTextValidator *>(current);
+    if (!cleaning) {
+        // A plain rule set before gives way to the cleaning one that holds the rule too.
+        if (current && current->parent() == edit)
+            delete current;
+        cleaning = installCleaning(edit);
+    }
+    cleaning->setRule(rule);
 }
 
 void InstallEnteredTextCleaning()

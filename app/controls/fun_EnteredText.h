@@ -5,10 +5,16 @@
 #pragma once
 
 class QLineEdit;
+class QRegularExpression;
 
 // The edit cleans every text it is given, typed, pasted, dropped, composed or set (an edit
 // with a validator of its own keeps it: that one already refuses such characters).
 void CleanEnteredText(QLineEdit *edit);
+// The edit cleans as above and then holds to the rule (the characters a cell takes, as a
+// whole-text pattern): what the rule refuses once cleaned is refused. Called again, the
+// cleaning stays and only the rule changes, so an editor that moves between cells of other
+// kinds keeps cleaning in every one.
+void CleanEnteredText(QLineEdit *edit, const QRegularExpression &rule);
 // Every line edit of the application is cleaned so from the moment it is first shown; the
 // grids' in-place editors clean from their start.
 void InstallEnteredTextCleaning();

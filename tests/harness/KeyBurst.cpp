@@ -1,5 +1,6 @@
 #include "KeyBurst.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -50,23 +51,6 @@ public:
     }
 };
 
-const QEvent::Type kIdleMarker = QEvent::Type(QEvent::registerEventType());
-
-class TIdleMarker : public QObject {
-public:
-    explicit TIdleMarker(bool *seen) : m_seen(seen) {}
-    bool event(QEvent *e) override
-    {
-        if (e->type() != kIdleMarker)
-            return QObject::event(e);
-        *m_seen = true;
-        return true;
-    }
-
-private:
-    bool *m_seen;
-};
-
 } // namespace
 
 void TypeBurst(const QString &text)
@@ -86,14 +70,13 @@ void TypeWithWaits(const QString &text)
 {
     for (QChar c : text) {
         TypeBurst(QString(c));
-        // Idle: a marker posted behind everything queued so far comes back with nothing left
-        // in front of it; what its handling queued in turn is run by the next round.
-        for (int round = 0; round < 3; ++round) {
-            bool seen = false;
-            TIdleMarker marker(&seen);
-            QCoreApplication::postEvent(&marker, new QEvent(kIdleMarker), Qt::LowEventPriority);
-            for (int guard = 0; guard < 10000 && !seen; ++guard)
-                QCoreApplication::processEvents();
+        // Until a round of the loop finds nothing to do: posted events, zero timers and
+        // deferred deletes handled, the next key comes to a window at rest.
+        for (int guard = 0; guard < 1000; ++guard) {
+            QCoreApplication::sendPostedEvents(nullptr, 0);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (!QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents))
+                break;
         }
     }
 }

@@ -12,8 +12,9 @@ namespace mvtest {
 // Queues the keys of text ('\n' is Enter, any other character the key that types it) and
 // runs the event loop until each was handled and nothing queued is left.
 void TypeBurst(const QString &text);
-// The same keys typed one at a time, the event loop run until it is idle after each, as a
-// user types who waits for every answer: nothing depends on how long the answers take.
+// Types the same keys as a user who waits for the window between them: one key at a time,
+// and after each the event loop runs until it has nothing left to do (what the key queued,
+// a lookup's continuation, a deferred delete), without any timing.
 void TypeWithWaits(const QString &text);
 
 } // namespace mvtest

@@ -321,7 +321,8 @@ bool TCodedTreeForm::ProposeCodeUnder(QTreeWidgetItem *node, const QString &used
     }
     CodeEdit()->setText(code);
     CodeEdit()->setFocus();
-    CodeEdit()->setCursorPosition(int(code.size()));
+    // The proposal is selected: a code typed replaces it, Enter or an arrow keeps it.
+    CodeEdit()->selectAll();
     return true;
 }
 

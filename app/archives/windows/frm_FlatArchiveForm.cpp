@@ -476,6 +476,8 @@ void TFlatArchiveForm::MoveAfterEnter()
     SetCell(0, row, code);
     MoveTo(0, row);
     Editor->setText(code);
+    // The proposed code is selected: a code typed replaces it.
+    Editor->selectAll();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -691,6 +693,8 @@ void TFlatArchiveForm::tbAddClick()
     SetCell(0, row, code);
     MoveTo(0, row);
     Editor->setText(code);
+    // The proposed code is selected: a code typed replaces it.
+    Editor->selectAll();
 }
 
 void TFlatArchiveForm::tbDeleteClick()

@@ -298,7 +298,8 @@ void TfrmMaterialArchives::AddChildMaterial()
     }
     edtClbm->setText(code);
     edtClbm->setFocus();
-    edtClbm->setCursorPosition(int(code.size()));
+    // The proposal is selected: a code typed replaces it.
+    edtClbm->selectAll();
     edtClsl->setText(TaxRateText());
 }
 
@@ -318,7 +319,8 @@ bool TfrmMaterialArchives::AddSiblingMaterial()
     }
     edtClbm->setText(code);
     edtClbm->setFocus();
-    edtClbm->setCursorPosition(int(code.size()));
+    // The proposal is selected: a code typed replaces it.
+    edtClbm->selectAll();
     edtClsl->setText(TaxRateText());
     return true;
 }
@@ -333,7 +335,8 @@ void TfrmMaterialArchives::AddSiblingCopy()
     SelectNode(copied);
     edtClbm->setText(code);
     edtClbm->setFocus();
-    edtClbm->setCursorPosition(int(code.size()));
+    // The proposal is selected: a code typed replaces it.
+    edtClbm->selectAll();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -4,13 +4,14 @@
 
 #include "AdvGrids.h"
 #include "MsgBox.h"
+#include "fun_EnteredText.h"
 #include "fun_PublicUnit.h"
 #include "fun_ShortcutKeys.h"
 #include "var_GlobeUnit.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
+#include <QRegularExpression>
 #include <cmath>
 #include <optional>
 
@@ -60,7 +61,9 @@ void TfrmOpeningBill::UpdateEditorRules()
     edtCELLS->setReadOnly(c.kind == TCellKind::ShownOnly);
     if (c.maxLength > 0)
         edtCELLS->setMaxLength(c.maxLength);
-    // The key filter keeps letters out of the number cells; this keeps them out of a paste.
+    // The key filter keeps letters out of the number cells; the rule keeps them out of a
+    // paste, which is cleaned first as in every field of the window (a pasted tab or line
+    // break a blank, a control character or half a character gone).
     static const QRegularExpression digits(QStringLiteral("[0-9]*"));
     static const QRegularExpression date(QStringLiteral("[0-9.]*"));
     static const QRegularExpression number(QStringLiteral("[-0-9.]*"));
@@ -72,8 +75,7 @@ void TfrmOpeningBill::UpdateEditorRules()
         rule = &date;
     else if (c.kind == TCellKind::Amount || c.kind == TCellKind::Tax)
         rule = &number;
-    delete edtCELLS->validator();
-    edtCELLS->setValidator(new QRegularExpressionValidator(*rule, edtCELLS));
+    CleanEnteredText(edtCELLS, *rule);
 }
 
 bool TfrmOpeningBill::edtCELLSKeyPress(QChar key)

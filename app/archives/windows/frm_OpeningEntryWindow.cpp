@@ -106,11 +106,12 @@ void TOpeningEntryWindow::BuildEntry(const TToolBarShape &bar, const TEntryShape
         if (entry.columns[i].hidden)
             sgdinput->Columns()->GetColumn(i)->SetVisible(false);
     }
-    // A column widened for a figure takes its width from the last shown column.
+    // A column widened for a figure takes its width from the last shown column. The figure is
+    // often the one being typed (the cell follows the keys): the editor only moves with its
+    // cell, its text and caret stay the user's, so the next key lands where the last one did.
     sgdinput->OnFigureWidened = [this](QObject *, int, int) {
         LayoutPanel();
-        if (edtCELLS->isVisible())
-            PlaceCellEditor();
+        FollowCellEditor();
     };
     sgdinput->OnMouseDown = [this](QObject *, Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
         const TGridCoord cell = sgdinput->MouseCoord(x, y);
@@ -241,8 +242,13 @@ void TOpeningEntryWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     LayoutPanel();
-    if (edtCELLS->isVisible())
-        PlaceCellEditor();
+    FollowCellEditor();
+}
+
+void TOpeningEntryWindow::FollowCellEditor()
+{
+    if (edtCELLS->isVisible() && CurRow >= 1 && CurRow < sgdinput->RowCount())
+        MoveOpeningEditor(sgdinput, edtCELLS, m_panel, CurCol, CurRow);
 }
 
 // ---------------------------------------------------------------------------------------

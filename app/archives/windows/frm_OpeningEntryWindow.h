@@ -155,6 +155,9 @@ protected:
     // After the totals changed: a total too wide for its column widens the column (the last
     // shown column gives the width up), so that no total is cut at the column's edge.
     void FitTotals();
+    // The editor moved over its cell again after the grid's columns or the window changed,
+    // keeping what it holds.
+    void FollowCellEditor();
 
     // The head's name field (store room or department) and its Enter.
     QLineEdit *NameField() const { return m_head.nameField; }

@@ -340,17 +340,22 @@ QWidget *NewOpeningPanel(QWidget *window, const char *name)
     return panel;
 }
 
-void LayOpeningEditor(TAdvStringGrid *grid, QLineEdit *editor, QWidget *panel, int col, int row)
+void MoveOpeningEditor(TAdvStringGrid *grid, QLineEdit *editor, QWidget *panel, int col, int row)
 {
-    grid->SetCol(col);
-    grid->SetRow(row);
-    editor->setText(grid->Cells(col, row));
     const QRect cell = grid->CellRect(col, row);
     if (!cell.isEmpty()) {
         const QPoint origin = grid->viewport()->mapTo(panel, QPoint(0, 0));
         // Inside the cell's grid lines, which stay visible around the editor.
         editor->setGeometry(cell.translated(origin).adjusted(1, 1, -1, -1));
     }
+}
+
+void LayOpeningEditor(TAdvStringGrid *grid, QLineEdit *editor, QWidget *panel, int col, int row)
+{
+    grid->SetCol(col);
+    grid->SetRow(row);
+    editor->setText(grid->Cells(col, row));
+    MoveOpeningEditor(grid, editor, panel, col, row);
     editor->setAlignment(grid->Columns()->GetColumn(col)->Alignment() | Qt::AlignVCenter);
     editor->show();
     editor->raise();

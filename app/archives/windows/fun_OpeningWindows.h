@@ -111,3 +111,6 @@ QWidget *NewOpeningPanel(QWidget *window, const char *name);
 // Lays the editor over the cell (inside its grid lines) with the cell's text and alignment,
 // makes it the grid's current cell and gives the editor the focus, the caret at the end.
 void LayOpeningEditor(TAdvStringGrid *grid, QLineEdit *editor, QWidget *panel, int col, int row);
+// Moves the editor over the cell again (its column widened or the window changed size) and
+// leaves its text, caret and selection as the user has them.
+void MoveOpeningEditor(TAdvStringGrid *grid, QLineEdit *editor, QWidget *panel, int col, int row);

@@ -28,6 +28,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 const QColor TBillEntryWindow::clInfoBk(255, 255, 225);
 
@@ -171,7 +172,8 @@ void TBillEntryWindow::SetupGrid(const QList<TColumnDef> &columns)
             return;
         GuardedCall(
             [&] {
-                CommitEditedCell();
+                if (!takeEditedCell())
+                    return;
                 FCurCol = cell.X;
                 FCurRow = cell.Y;
                 PlaceCellEditor();
@@ -230,8 +232,8 @@ QToolButton *TBillEntryWindow::AddToolButton(const QString &caption, const char 
                 [this, click] {
                     // A figure typed and not yet confirmed with Enter belongs to the bill the
                     // button saves, prints or checks.
-                    CommitEditedCell();
-                    click();
+                    if (takeEditedCell())
+                        click();
                 },
                 this);
         });
@@ -402,8 +404,12 @@ void TBillEntryWindow::PlaceCellEditor()
     // Loading the cell's text runs the column's rule, as any change of the editor does.
     edtCELLS->setText(Cell(FCurCol, FCurRow));
     m_placedText = edtCELLS->text();
-    edtCELLS->deselect();
-    edtCELLS->setCursorPosition(int(edtCELLS->text().size()));
+    if (ColumnProposes(FCurCol) && !edtCELLS->text().isEmpty()) {
+        edtCELLS->selectAll();
+    } else {
+        edtCELLS->deselect();
+        edtCELLS->setCursorPosition(int(edtCELLS->text().size()));
+    }
     edtCELLS->setFocus();
     UpdateCellHint();
 }
@@ -546,7 +552,9 @@ void TBillEntryWindow::HighlightEdit(QLineEdit *previous, QLineEdit *entered)
     if (entered != edtCELLS)
         setBase(edtCELLS, Qt::white);
     setBase(entered, clInfoBk);
-    entered->setCursorPosition(int(entered->text().size()));
+    // A proposal the cell editor was placed on stays selected for typing over.
+    if (entered != edtCELLS || !edtCELLS->hasSelectedText())
+        entered->setCursorPosition(int(entered->text().size()));
     CommitLookups();
 }
 
@@ -633,12 +641,16 @@ bool TBillEntryWindow::cellSpaceKey()
 
 bool TBillEntryWindow::cellColumnKey(int step)
 {
-    // Across only from that end of the text, nothing selected, and not past the grid's edge.
+    // Across only from that end of the text with nothing selected, or with the whole text
+    // selected (a proposal untouched), and not past the grid's edge.
     const bool left = step < 0;
-    if (edtCELLS->cursorPosition() != (left ? 0 : int(edtCELLS->text().size())) || edtCELLS->hasSelectedText()
-        || (left ? FCurCol <= 0 : FCurCol >= sgdinput->ColCount() - 1))
+    const int size = int(edtCELLS->text().size());
+    const bool whole = edtCELLS->hasSelectedText() && edtCELLS->selectionStart() == 0 && edtCELLS->selectionLength() == size;
+    const bool atEnd = !edtCELLS->hasSelectedText() && edtCELLS->cursorPosition() == (left ? 0 : size);
+    if (!(whole || atEnd) || (left ? FCurCol <= 0 : FCurCol >= sgdinput->ColCount() - 1))
         return false;
-    CommitEditedCell();
+    if (!takeEditedCell())
+        return true;
     if (const int c = left ? ColumnLeftOf(FCurCol) : ColumnRightOf(FCurCol); c != FCurCol) {
         FCurCol = c;
         PlaceCellEditor();
@@ -646,10 +658,22 @@ bool TBillEntryWindow::cellColumnKey(int step)
     return true;
 }
 
+bool TBillEntryWindow::takeEditedCell()
+{
+    m_editRefused = false;
+    CommitEditedCell();
+    if (!std::exchange(m_editRefused, false))
+        return true;
+    if (edtCELLS->isVisible())
+        edtCELLS->setFocus();
+    return false;
+}
+
 bool TBillEntryWindow::cellRowKey(int step)
 {
     // Past the first or last row the focus goes to the head edit above or below the grid.
-    CommitEditedCell();
+    if (!takeEditedCell())
+        return true;
     const bool up = step < 0;
     if (up ? FCurRow <= 1 : FCurRow >= sgdinput->RowCount() - 1) {
         focusTarget(up ? EditAboveGrid() : EditBelowGrid());

@@ -224,6 +224,12 @@ protected:
     // Takes the text typed into the current cell into its line without moving on; a window
     // whose ApplyCellEdit takes every change at once needs nothing here.
     virtual void CommitEditedCell() {}
+    // Called by CommitEditedCell when the typed text cannot be taken (no figure, its message
+    // shown): the editor then stays on the cell with the text, and nothing moves on.
+    void RefuseEditedCell() { m_editRefused = true; }
+    // A column whose cell holds what the window proposed (a price from the book): the editor
+    // opens on it with the whole text selected, so typing replaces the proposal.
+    virtual bool ColumnProposes(int) const { return false; }
     // Whether the typed character may go into the column (Backspace is QChar(8), Enter
     // QChar(13)).
     virtual bool ColumnKeyAllowed(int col, QChar key) const;
@@ -280,6 +286,8 @@ private:
     bool cellSpaceKey();
     bool cellColumnKey(int step);
     bool cellRowKey(int step);
+    // CommitEditedCell; false when the window refused the text (the editor keeps the focus).
+    bool takeEditedCell();
     bool headKey(const THeadField &field, QKeyEvent *event);
     void focusTarget(QWidget *target);
     void applyAllowance(int before);
@@ -297,4 +305,5 @@ private:
     std::unique_ptr<TGridSheet> m_sheet;
     bool m_placing = false;
     QString m_placedText; // the text PlaceCellEditor loaded
+    bool m_editRefused = false;
 };

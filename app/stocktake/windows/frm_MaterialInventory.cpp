@@ -9,6 +9,7 @@
 #include "fun_BillShare.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_BillLedger.h"
+#include "fun_BillLines.h"
 #include "fun_InventorySheet.h"
 #include "fun_PublicUnit.h"
 #include "fun_SearchPublic.h"
@@ -487,12 +488,33 @@ void TfrmMaterialInventory::CommitEditedCell()
     }
 }
 
+std::optional<double> TfrmMaterialInventory::figureOf(int col, int row)
+{
+    const QString text = Cell(col, row).trimmed();
+    if (const std::optional<double> v = CellNumber(text))
+        return v;
+    // Never 0 in its place: the cell says so and the editor stays on it to be put right.
+    const QString title = col == icQuantity ? QStringLiteral("数量") : col == icPrice ? QStringLiteral("单价") : QStringLiteral("金额");
+    mv::messageBox(title + QStringLiteral("“") + text + QStringLiteral("”不是数字，请重新输入！"), QStringLiteral("错误"), mv::MB_OK,
+                   mv::MB_ICONINFORMATION, this);
+    RefuseEditedCell();
+    // Selected, to be typed over.
+    if (col == FCurCol && row == FCurRow && edtCELLS->isVisible()) {
+        edtCELLS->setFocus();
+        edtCELLS->selectAll();
+    }
+    return std::nullopt;
+}
+
 bool TfrmMaterialInventory::commitQuantity(int row)
 {
     TInventoryRecord *l = lineOfRow(row);
     if (!l || l->f_clbm.isEmpty() || Cell(icQuantity, row).trimmed().isEmpty())
         return false;
-    const double quantity = RoundTo(number(Cell(icQuantity, row)), DecimalKind::Quantity);
+    const std::optional<double> typed = figureOf(icQuantity, row);
+    if (!typed)
+        return false;
+    const double quantity = RoundTo(*typed, DecimalKind::Quantity);
     const bool changed = quantity != l->f_sl;
     l->f_sl = quantity;
     l->f_bzsl = RoundTo(quantity * l->UnitRatio(), DecimalKind::Quantity);
@@ -512,7 +534,10 @@ bool TfrmMaterialInventory::commitPrice(int row)
         return true;
     if (!l || l->f_sl == 0)
         return false;
-    const double price = RoundTo(number(Cell(icPrice, row)), DecimalKind::Price);
+    const std::optional<double> typed = figureOf(icPrice, row);
+    if (!typed)
+        return false;
+    const double price = RoundTo(*typed, DecimalKind::Price);
     l->f_dj = price;
     l->f_bzdj = RoundTo(price / l->UnitRatio(), DecimalKind::Price);
     l->f_je = RoundTo(price * l->f_sl, DecimalKind::Amount);
@@ -522,14 +547,18 @@ bool TfrmMaterialInventory::commitPrice(int row)
     return true;
 }
 
-void TfrmMaterialInventory::commitAmount(int row)
+bool TfrmMaterialInventory::commitAmount(int row)
 {
     TInventoryRecord *l = lineOfRow(row);
     if (!l)
-        return;
-    const double amount = RoundTo(number(Cell(icAmount, row)), DecimalKind::Amount);
+        return true;
+    // An empty amount is none, 0; a text that is no figure is not.
+    const std::optional<double> typed = Cell(icAmount, row).trimmed().isEmpty() ? std::optional<double>(0) : figureOf(icAmount, row);
+    if (!typed)
+        return false;
+    const double amount = RoundTo(*typed, DecimalKind::Amount);
     if (amount == l->f_je)
-        return;
+        return true;
     l->f_je = amount;
     if (l->f_sl != 0) {
         if (amount > 0 && l->f_sl < 0)
@@ -542,6 +571,7 @@ void TfrmMaterialInventory::commitAmount(int row)
     }
     showLine(row);
     ShowTotals();
+    return true;
 }
 
 bool TfrmMaterialInventory::endLine(int row)
@@ -552,7 +582,8 @@ bool TfrmMaterialInventory::endLine(int row)
     // A counted line without an amount waits for its price.
     if (l->f_sl != 0 && Cell(icAmount, row).trimmed().isEmpty())
         return false;
-    commitAmount(row);
+    if (!commitAmount(row))
+        return false;
     AddGridRow();
     FCurRow = row + 1;
     FCurCol = icMaterial;

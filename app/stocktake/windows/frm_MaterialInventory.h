@@ -12,6 +12,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -72,6 +73,8 @@ protected:
     bool ColumnKeyAllowed(int col, QChar key) const override;
     void MoveToNextCell() override;
     bool CellSpace() override;
+    // The price is proposed from the book or the last purchase: typing replaces it.
+    bool ColumnProposes(int col) const override { return col == icPrice; }
     void UpdateCellHint() override;
     QWidget *EditAboveGrid() const override;
     QWidget *EditBelowGrid() const override;
@@ -92,7 +95,11 @@ private:
     bool commitBatch(int row);
     bool commitQuantity(int row);
     bool commitPrice(int row);
-    void commitAmount(int row);
+    // False when the amount cell holds a text that is no figure (after the message).
+    bool commitAmount(int row);
+    // The figure in the cell; nothing (after the message, the editor kept on the cell) for a
+    // text that is no figure.
+    std::optional<double> figureOf(int col, int row);
     // Enter past the last typed cell: the line is taken and the editor goes to the next
     // line's material; false (the editor stays) while the line is not complete.
     bool endLine(int row);

@@ -2,6 +2,8 @@
 // offscreen through their handlers and message boxes on a real database of each kind.
 #include "ArchiveTestSupport.h"
 
+#include "KeyBurst.h"
+
 #include "Cls_MaterialArchives.h"
 #include "MDIArchivesForm.h"
 #include "cls_Lantra.h"
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -212,6 +215,21 @@ TEST_P(MaterialWindows, AddingAtTheLastLevelIsRefused)
     script.answer(mv::IDOK);
     form->TbnAdd->click();
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("已到材料级别定义的最末级！\r\n不能增加下一级材料！")});
+}
+
+// The proposed code is selected: a code typed at once replaces it, not put behind it.
+TEST_P(MaterialWindows, ACodeTypedOverTheProposalReplacesIt)
+{
+    steelAndOil();
+    TfrmMaterialArchives *form = openArchive();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->trvMaterial->setCurrentItem(form->RootNode());
+    form->TbnAdd->click();
+    ASSERT_EQ(form->edtClbm->text(), QStringLiteral("003"));
+    ASSERT_TRUE(form->edtClbm->hasFocus());
+    mvtest::TypeBurst(QStringLiteral("009"));
+    EXPECT_EQ(form->edtClbm->text(), QStringLiteral("009"));
 }
 
 TEST_P(MaterialWindows, ANewMaterialStartsWithoutAPhotoAndWithACategory)

@@ -703,7 +703,6 @@ TEST_P(SheetFigureWindows, EveryFigureAndTotalIsShownWhole)
         for (const auto &[material, quantity, price] : {std::tuple{"002", "1000", "11010.75"}, std::tuple{"001", "3", "411522630.04"}}) {
             enter(w, QString::fromLatin1(material));
             enter(w, QString::fromLatin1(quantity));
-            w->edtCELLS->selectAll(); // the price proposed gives way to the one typed
             enter(w, QString::fromLatin1(price));
             enter(w); // the amount as reckoned
         }
@@ -761,6 +760,48 @@ TEST_P(SheetBurstTest, TwoLinesTypedInOneBurstAreBothKept)
 }
 
 MORVANE_DB_ROWS(SheetBurstTest, kSheetBurstRows);
+
+// The sheet as its menu command opens it, typed by keys alone, at once and with waits: the
+// proposed price is selected, so a price typed replaces it, also one that widens its column;
+// a price that is no figure is said so and kept for putting right, never taken as 0.
+struct SheetKeysRow {
+    const char *name;
+    bool paced;
+};
+const SheetKeysRow kSheetKeysRows[] = {{"at_once", false}, {"with_waits", true}};
+
+class SheetKeysTest : public SheetEntryTest {};
+
+TEST_P(SheetKeysTest, PricesTypedOverTheProposalsAreStoredAsTyped)
+{
+    const SheetKeysRow &row = mvtest::currentRow(kSheetKeysRows);
+    const auto type = [&row](const char *keys) {
+        row.paced ? mvtest::TypeWithWaits(QString::fromUtf8(keys)) : mvtest::TypeBurst(QString::fromUtf8(keys));
+    };
+    // 002 is proposed 3.00 from the book (4 for 12.00), 001 2.00, its last purchase price.
+    main().run("insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje) values('02','','002',4,12)");
+    TfrmMaterialInventory *w = open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->edtlsdmc->hasFocus());
+    type("02\n002\n3\n411522630.04\n001\n2\n");
+    EXPECT_EQ(w->Cell(TfrmMaterialInventory::icPrice, 2), "2.00") << "the proposal, shown";
+    mvtest::DialogScript bad;
+    bad.always(mv::IDOK);
+    type("1.2.3\n");
+    EXPECT_EQ(bad.texts(), QStringList{QStringLiteral("单价“1.2.3”不是数字，请重新输入！")});
+    EXPECT_TRUE(w->edtCELLS->hasFocus());
+    EXPECT_EQ(w->FCurCol, TfrmMaterialInventory::icPrice) << "the editor stays on the price";
+    EXPECT_EQ(w->edtCELLS->selectedText(), "1.2.3") << "kept, selected for typing over";
+    ASSERT_EQ(w->LineCount(), 2);
+    EXPECT_EQ(w->Lines.GetItem(1)->f_dj, 2) << "never taken as 0";
+    type("69958847.11\n");
+    const QString date = w->CountDate();
+    EXPECT_EQ(save(w), QStringList{QStringLiteral("数据是否正确，保存否？")});
+    EXPECT_EQ(stored(), (QStringList{"00000001|1|02|002|3.0000|411522630.0400|1234567890.1200|" + date + "|ADMIN|",
+                                     "00000001|2|02|001|2.0000|69958847.1100|139917694.2200|" + date + "|ADMIN|"}));
+}
+
+MORVANE_DB_ROWS(SheetKeysTest, kSheetKeysRows);
 
 } // namespace
 

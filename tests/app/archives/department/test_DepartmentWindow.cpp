@@ -2,6 +2,8 @@
 // and message boxes on a real database of each kind.
 #include "ArchiveTestSupport.h"
 
+#include "KeyBurst.h"
+
 #include "AdvGrids.h"
 #include "MDIArchivesForm.h"
 #include "cls_Lantra.h"
@@ -12,6 +14,7 @@
 #include "res_ArchiveImages.h"
 #include "var_GlobeUnit.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -391,6 +394,30 @@ TEST_P(DepartmentWindow, TheOpenerLogsOnceAndClosesItsRow)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(frmDepartmentArchives);
     EXPECT_FALSE(text(QStringLiteral("select f_tcsj from tb202301_czrz where f_qxbm='0503'")).trimmed().isEmpty());
+}
+
+// 增加 proposes the next code selected, as the menu command's window shows it: a code typed
+// at once replaces the proposal instead of being put behind it, typed at once or with waits.
+TEST_P(DepartmentWindow, ACodeTypedOverTheProposalReplacesIt)
+{
+    RegisterArchiveWindows();
+    for (const bool paced : {false, true}) {
+        SCOPED_TRACE(paced ? "with waits" : "at once");
+        FindWindowOpener(QStringLiteral("OpenDepartmentArchivesForm"))(QStringLiteral("0503"));
+        TfrmDepartmentArchives *f = frmDepartmentArchives;
+        ASSERT_TRUE(f);
+        QApplication::setActiveWindow(f);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        select(f, QStringLiteral("02"));
+        QTest::keyClick(f->trvDepartment, Qt::Key_I, Qt::ControlModifier);
+        ASSERT_TRUE(f->edtBmbm->hasFocus());
+        EXPECT_EQ(f->edtBmbm->text(), QStringLiteral("0201"));
+        const QString keys = QStringLiteral("0203");
+        paced ? mvtest::TypeWithWaits(keys) : mvtest::TypeBurst(keys);
+        EXPECT_EQ(f->edtBmbm->text(), QStringLiteral("0203"));
+        f->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 MORVANE_DB_SUITE(DepartmentWindow);

@@ -2,6 +2,7 @@
 // offscreen through keys, lookups and message boxes on a real database of each kind.
 #include "OpeningBillTestSupport.h"
 
+#include "HostileTexts.h"
 #include "KeyBurst.h"
 
 #include "AdvGrids.h"
@@ -13,10 +14,12 @@
 #include "frm_DuesInit.h"
 #include "frm_InTransitGoodsInit.h"
 #include "frm_ValuationGoodsInit.h"
+#include "fun_EnteredText.h"
 #include "fun_WindowOpeners.h"
 #include "var_GlobeUnit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -615,6 +618,91 @@ TEST_P(OpeningBillBurst, TwoLinesTypedInOneBurstAreBothKept)
 }
 
 MORVANE_DB_ROWS(OpeningBillBurst, kOpeningBillBurstRows);
+
+// Each opening bill as its menu command opens it, typed by keys alone from the department on,
+// at once and with waits: figures that widen their columns are stored as typed (the editor
+// keeps its text and caret when its column widens under it), and a remark pasted with a
+// byte order mark, a tab, a line break, a control character and half a character is stored
+// as the window's department field takes the same paste (mv::enteredText).
+struct OpeningTypedRow {
+    const char *name;
+    const char *opener;
+    const char *code;
+    TOpeningBillKind kind;
+    bool paced;
+    const char *keys;   // up to the remark; "\n" is Enter
+    const char *stored; // supplier|amount|tax|remark
+};
+#define MV_GOODS_KEYS "001\n1001\n2022.12.31\n钢厂\n411522630.04\n69958847.11\n"
+const OpeningTypedRow kOpeningTypedRows[] = {
+    {"payables_at_once", "OpenDuesInitForm", "0612", TOpeningBillKind::Dues, false, "001\n001\n411522630.04\n", "001|411522630.04|0.00|"},
+    {"payables_with_waits", "OpenDuesInitForm", "0612", TOpeningBillKind::Dues, true, "001\n001\n411522630.04\n", "001|411522630.04|0.00|"},
+    {"in_transit_at_once", "OpenInTransitGoodsInitForm", "0611", TOpeningBillKind::InTransit, false, MV_GOODS_KEYS,
+     "001|411522630.04|69958847.11|"},
+    {"in_transit_with_waits", "OpenInTransitGoodsInitForm", "0611", TOpeningBillKind::InTransit, true, MV_GOODS_KEYS,
+     "001|411522630.04|69958847.11|"},
+    {"valuation_at_once", "OpenValuationGoodsInitForm", "0610", TOpeningBillKind::Valuation, false, MV_GOODS_KEYS,
+     "001|411522630.04|69958847.11|"},
+    {"valuation_with_waits", "OpenValuationGoodsInitForm", "0610", TOpeningBillKind::Valuation, true, MV_GOODS_KEYS,
+     "001|411522630.04|69958847.11|"},
+};
+#undef MV_GOODS_KEYS
+
+class OpeningTypedByKeys : public OpeningBalanceWindows {};
+
+TEST_P(OpeningTypedByKeys, FiguresAndAPastedRemarkAreStoredAsEntered)
+{
+    const OpeningTypedRow &row = mvtest::currentRow(kOpeningTypedRows);
+    const auto type = [&row](const QString &keys) { row.paced ? mvtest::TypeWithWaits(keys) : mvtest::TypeBurst(keys); };
+    RegisterArchiveWindows();
+    InstallEnteredTextCleaning(); // as the program does at its start, for the window's fields
+    TfrmOpeningBill *f = nullptr;
+    {
+        // Where there is no number to propose the window asks for one in its number field.
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        FindWindowOpener(QString::fromLatin1(row.opener))(QString::fromLatin1(row.code));
+        f = row.kind == TOpeningBillKind::Dues        ? static_cast<TfrmOpeningBill *>(frmDuesInit.data())
+            : row.kind == TOpeningBillKind::InTransit ? static_cast<TfrmOpeningBill *>(frmInTransitGoodsInit.data())
+                                                      : static_cast<TfrmOpeningBill *>(frmValuationGoodsInit.data());
+        ASSERT_TRUE(f);
+        QApplication::setActiveWindow(f);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    }
+    if (f->edtDjh->hasFocus())
+        type(QStringLiteral("1\n"));
+    ASSERT_TRUE(f->edtBmmc->hasFocus());
+    type(QString::fromUtf8(row.keys));
+    ASSERT_TRUE(f->edtCELLS->hasFocus());
+    ASSERT_EQ(f->KindOf(f->CurCol), TfrmOpeningBill::TCellKind::Remark);
+
+    const QString pasted = mvtest::units({0xFEFF, u'甲', u'\t', u'乙', u'\r', u'\n', u'丙', 0x0001, u'丁', 0xD83D});
+    QApplication::clipboard()->setText(pasted);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert, Qt::ShiftModifier);
+    type(QStringLiteral("\n"));
+    const QStringList texts = archivetest::pressCtrl(QApplication::focusWidget(), Qt::Key_S, mv::IDOK);
+    EXPECT_EQ(texts, QStringList());
+
+    const bool dues = row.kind == TOpeningBillKind::Dues;
+    const QString table = QStringLiteral("tb202301") + OpeningBillTableSuffix(row.kind);
+    const QString where = QStringLiteral(" where f_scbz='0'");
+    const auto figure = [&](const char *column) {
+        return QString::number(
+            value(QStringLiteral("select ") + QLatin1String(column) + QStringLiteral(" from ") + table + where).toDouble(), 'f', 2);
+    };
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ") + table + where), 1);
+    const QString line = text(QStringLiteral("select f_gysbm from ") + table + where) + "|" + figure(dues ? "f_yfje" : "f_je") + "|"
+                         + (dues ? QStringLiteral("0.00") : figure("f_jxsj")) + "|";
+    EXPECT_EQ(line, QString::fromUtf8(row.stored));
+    const QString remark = text(QStringLiteral("select f_bz from ") + table + where);
+    EXPECT_EQ(remark, QStringLiteral("甲 乙 丙丁"));
+    // The department field cleans the same paste to the same text.
+    f->edtBmmc->setFocus();
+    QTest::keyClick(f->edtBmmc, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(f->edtBmmc->text(), remark);
+}
+
+MORVANE_DB_ROWS(OpeningTypedByKeys, kOpeningTypedRows);
 
 // An amount or a date typed over the line's and not confirmed with Enter belongs to what
 // Ctrl+S saves and Ctrl+V shows.
