@@ -33,9 +33,13 @@ int TOperator::SaveRecord()
 
 bool TOperator::DeleteRecord()
 {
-    // The archive removes an operator without the in-use test of the operator
-    // administration; the operator's rights go with it.
-    return OperatorAdmin::DeleteOperator(Conn(), m_sPeriod, f_czybm, false).ok();
+    return Delete().ok();
+}
+
+TServiceResult TOperator::Delete()
+{
+    // The operator administration's rule: an operator who made anything stays.
+    return OperatorAdmin::DeleteOperator(Conn(), m_sPeriod, f_czybm);
 }
 
 TServiceResult TOperator::Rename(const QString &oldCode)

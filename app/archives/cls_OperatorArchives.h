@@ -20,10 +20,13 @@ public:
     // Both through the operator administration's routines (OperatorAdmin), so the archive
     // and the administration keep operators one way.
     int SaveRecord() override;
-    // Removes the operator and its rights; false when that failed.
+    // Removes the operator and its rights; false when that was refused or failed.
     bool DeleteRecord() override;
+    // The same with the answer: an operator who made anything is refused with
+    // "无法删除已发生业务的操作员!" (OperatorAdmin::DeleteOperator).
+    TServiceResult Delete();
     // The row stored under the code f_czybm and the old code's row removed, together or
-    // not at all.
+    // not at all; an operator who made anything keeps its code (refused).
     TServiceResult Rename(const QString &oldCode);
 
     // Whether a row of the table has the code (the administrator's included).

@@ -3,8 +3,13 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QtEndian>
 
+#include <algorithm>
+#include <climits>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <jpeglib.h>
@@ -34,7 +39,9 @@ struct JpegDecodeState {
     QByteArray line;
 };
 
-bool decodeInto(JpegDecodeState &s, const QByteArray &data)
+// *claimed: the size the picture's header claims, read before anything is allocated for it
+// (a JPEG side is at most 65535 pixels).
+bool decodeInto(JpegDecodeState &s, const QByteArray &data, QSize *claimed)
 {
     s.cinfo.err = jpeg_std_error(&s.err.pub);
     s.err.pub.error_exit = jpegErrorExit;
@@ -50,6 +57,14 @@ bool decodeInto(JpegDecodeState &s, const QByteArray &data)
     jpeg_read_header(&s.cinfo, TRUE);
     const bool cmyk = s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK;
     s.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    // The size comes from the header, which any file can fill in: a larger picture than a
+    // photo may be is refused before its image (or libjpeg's own buffers) is allocated.
+    jpeg_calc_output_dimensions(&s.cinfo);
+    *claimed = QSize(int(s.cinfo.output_width), int(s.cinfo.output_height));
+    if (!PhotoSizeAllowed(*claimed)) {
+        jpeg_destroy_decompress(&s.cinfo);
+        return false;
+    }
     jpeg_start_decompress(&s.cinfo);
     const int width = int(s.cinfo.output_width);
     const int height = int(s.cinfo.output_height);
@@ -89,6 +104,49 @@ bool decodeInto(JpegDecodeState &s, const QByteArray &data)
     return true;
 }
 
+// Reads bitmap bytes; a bitmap whose header claims more than a photo may be is refused from
+// its header, before its image is allocated, with the message in *tooLarge.
+// The size the bitmap file's header claims (a bottom-up bitmap's height counted as it is
+// drawn); an invalid size when the bytes hold no bitmap header.
+QSize bitmapClaimedSize(const QByteArray &bytes)
+{
+    if (bytes.size() < 26 || !bytes.startsWith("BM"))
+        return QSize();
+    const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
+    const quint32 header = qFromLittleEndian<quint32>(p + 14);
+    qint64 width = 0;
+    qint64 height = 0;
+    if (header == 12) { // the old core header: two 16-bit sides
+        width = qFromLittleEndian<quint16>(p + 18);
+        height = qFromLittleEndian<quint16>(p + 20);
+    } else {
+        width = qFromLittleEndian<qint32>(p + 18);
+        height = qFromLittleEndian<qint32>(p + 22);
+    }
+    width = std::llabs(width);
+    height = std::llabs(height);
+    return QSize(int(std::min<qint64>(width, INT_MAX)), int(std::min<qint64>(height, INT_MAX)));
+}
+
+QImage readBitmap(const QByteArray &bytes, QString *tooLarge)
+{
+    const QSize claimed = bitmapClaimedSize(bytes);
+    if (claimed.isValid() && !claimed.isEmpty() && !PhotoSizeAllowed(claimed)) {
+        *tooLarge = PhotoTooLargeMessage(claimed);
+        return QImage();
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "BMP");
+    // The bound above is the one that holds, not the reader's own default.
+    reader.setAllocationLimit(int(kPhotoMaxPixels * 4 / (1024 * 1024)) + 1);
+    QImage image;
+    if (!reader.read(&image))
+        return QImage();
+    return image;
+}
+
 } // namespace
 
 QImage DecodeJpeg(const QByteArray &data, QString *error)
@@ -99,12 +157,28 @@ QImage DecodeJpeg(const QByteArray &data, QString *error)
         return QImage();
     }
     auto state = std::make_unique<JpegDecodeState>();
-    if (!decodeInto(*state, data)) {
-        if (error)
-            *error = QStringLiteral("不是可以读取的 JPEG 图片（%1）").arg(QString::fromLocal8Bit(state->err.message));
+    QSize claimed;
+    if (!decodeInto(*state, data, &claimed)) {
+        if (error) {
+            if (claimed.isValid() && !PhotoSizeAllowed(claimed))
+                *error = PhotoTooLargeMessage(claimed);
+            else
+                *error = QStringLiteral("不是可以读取的 JPEG 图片（%1）").arg(QString::fromLocal8Bit(state->err.message));
+        }
         return QImage();
     }
     return state->image;
+}
+
+bool PhotoSizeAllowed(const QSize &size)
+{
+    return size.width() > 0 && size.height() > 0 && size.width() <= kPhotoMaxSide && size.height() <= kPhotoMaxSide
+           && qint64(size.width()) * size.height() <= kPhotoMaxPixels;
+}
+
+QString PhotoTooLargeMessage(const QSize &size)
+{
+    return QStringLiteral("照片太大（%1×%2像素），不能超过%3万像素").arg(size.width()).arg(size.height()).arg(kPhotoMaxPixels / 10000);
 }
 
 QImage LoadPhotoFile(const QString &path, QString *error)
@@ -117,12 +191,10 @@ QImage LoadPhotoFile(const QString &path, QString *error)
     }
     const QByteArray data = file.readAll();
     if (QFileInfo(path).suffix().compare(QLatin1String("bmp"), Qt::CaseInsensitive) == 0) {
-        QImage image;
-        if (!image.loadFromData(data, "BMP")) {
-            if (error)
-                *error = QStringLiteral("不是可以读取的位图");
-            return QImage();
-        }
+        QString tooLarge;
+        const QImage image = readBitmap(data, &tooLarge);
+        if (image.isNull() && error)
+            *error = tooLarge.isEmpty() ? QStringLiteral("不是可以读取的位图") : tooLarge;
         return image;
     }
     return DecodeJpeg(data, error);
@@ -139,10 +211,13 @@ QByteArray BitmapFileBytes(const QImage &image)
     return bytes;
 }
 
-QImage ImageFromPhotoBytes(const QByteArray &bytes)
+QImage ImageFromPhotoBytes(const QByteArray &bytes, QString *error)
 {
-    QImage image;
-    if (bytes.isEmpty() || !image.loadFromData(bytes, "BMP"))
+    if (bytes.isEmpty())
         return QImage();
+    QString tooLarge;
+    const QImage image = readBitmap(bytes, &tooLarge);
+    if (error)
+        *error = image.isNull() ? (tooLarge.isEmpty() ? QStringLiteral("照片不是可以读取的位图") : tooLarge) : QString();
     return image;
 }

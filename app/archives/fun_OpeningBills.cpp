@@ -155,8 +155,9 @@ TServiceResult RunOpeningSave(mv::Connection &conn, const QString &period, const
             if (loaded)
                 locked << loaded->billNo;
             LockBills(conn, period, suffix, locked);
-            if (const QStringList gone = LockOperators(conn, period, makers); !gone.isEmpty())
-                return TServiceResult::refused(OperatorGoneMessage(gone.first()));
+            // The makers are held from here on; one found gone is told once the called-up bill
+            // is known to be as it was loaded (a change of another desktop comes first).
+            const QStringList gone = LockOperators(conn, period, makers);
             const TOpeningNumberForm numbers(conn, table);
             // The called-up bill is read once, only under its lock: what is taken back is what
             // is stored now, and it must be what the window loaded. The attempt starts while
@@ -192,6 +193,8 @@ TServiceResult RunOpeningSave(mv::Connection &conn, const QString &period, const
                 if (stale())
                     return TServiceResult::refused(StaleRecordMessage());
             }
+            if (!gone.isEmpty())
+                return TServiceResult::refused(OperatorGoneMessage(gone.first()));
             // The bill saved again under its own number: the take-back removed every row of
             // that number but those it kept for the new lines, so the number is free for them.
             const bool ownNumber = loaded && loaded->billNo == billNo;
@@ -203,7 +206,10 @@ TServiceResult RunOpeningSave(mv::Connection &conn, const QString &period, const
                     return TServiceResult::refused(QStringLiteral("单据号") + billNo + QStringLiteral("已存在，请检查！"));
             }
             write(conn);
-            return TServiceResult::done();
+            // The bill as stored now, for the window to hand back when it saves it again.
+            TServiceResult saved = TServiceResult::done();
+            saved.stamp = OpeningRowsStamp(conn, table, billNo);
+            return saved;
         },
         QStringLiteral("数据写库错误"), TUnitStart::Afresh);
 }

@@ -127,12 +127,13 @@ QByteArray OpeningBillStamp(mv::Connection &conn, TOpeningBillKind kind, const Q
 // takeBack(conn, stored) takes the called-up bill back out and removes its rows (those the
 // new lines would write again may stay); the rows read must be as they were loaded (the
 // stamp, worked out beside the take-back; else refused with StaleRecordMessage(), what the
-// take-back wrote undone with the transaction). The new number must be free (else refused
-// with "单据号…已存在，请检查！"), and write(conn) writes the lines. The operators who made
-// the lines (makers) must be stored, and stay so until the save ends (LockOperators; else
-// refused with OperatorGoneMessage()).
+// take-back wrote undone with the transaction). The operators who made the lines (makers)
+// must be stored, and stay so until the save ends (LockOperators; else refused with
+// OperatorGoneMessage(), told after a stale bill). The new number must be free (else refused
+// with "单据号…已存在，请检查！"), and write(conn) writes the lines.
 // Failed with "数据写库错误" unless the database names the reason. Only a save that is done
-// changes anything. settle, where given, ends each attempt however it ends (done, refused or
+// changes anything; its result holds the stamp of the bill as stored then
+// (OpeningRowsStamp), which a later change of it hands back as its loaded stamp. settle, where given, ends each attempt however it ends (done, refused or
 // failed), while the rows read are still there: whatever the attempt left working on them
 // beside the connection waits there. readAfterBill: reads the server is sent on after the
 // called-up bill's rows (TStoredBill::readAhead), for begin to hand on.

@@ -6,6 +6,7 @@
 #include "dmd_DataModule.h"
 #include "fun_ArchiveSheetImport.h"
 #include "fun_ArchivesShareFunction.h"
+#include "fun_BillLedger.h"
 #include "fun_PublicUnit.h"
 #include "fun_StockGoodsInit.h"
 
@@ -99,10 +100,27 @@ QStringList cellProblems(const mv::XlsxSheet &sheet, int n, const QString &head)
     return lines;
 }
 
-// The problems of one sheet row: the required cells, the codes of store room and material,
-// then what the statements need beyond them.
-QStringList rowProblems(const mv::XlsxSheet &sheet, int n, const QSet<QString> &stores, const QSet<QString> &materials, mv::DbKind kind)
+// The operator who made the row as it is stored (the cell as it stands); empty for none.
+QString rowMaker(const mv::XlsxSheet &sheet, int n)
 {
+    const QString maker = sheet.text(n, cMaker);
+    return maker.trimmed().isEmpty() ? QString() : maker;
+}
+
+// The codes the rows of a sheet are checked against.
+struct SheetCodes {
+    QSet<QString> stores;
+    QSet<QString> materials;
+    QSet<QString> operators;
+};
+
+// The problems of one sheet row: the required cells, the codes of store room, material and
+// the operator who made it, then what the statements need beyond them. A maker that is no
+// operator would leave a bill that names nobody and that no one can change again.
+QStringList rowProblems(const mv::XlsxSheet &sheet, int n, const SheetCodes &codes, mv::DbKind kind)
+{
+    const QSet<QString> &stores = codes.stores;
+    const QSet<QString> &materials = codes.materials;
     const QStringList c = SheetRowCells(sheet, n, 17);
     const QString head = QStringLiteral("第%1行单据号:%2的").arg(n).arg(c[0]);
     QStringList lines;
@@ -120,6 +138,8 @@ QStringList rowProblems(const mv::XlsxSheet &sheet, int n, const QSet<QString> &
         lines << head + QStringLiteral("仓库编码不正确");
     if (!materials.contains(CodeCompareKey(c[cMaterial - 1], kind)))
         lines << head + QStringLiteral("材料编码不正确");
+    if (const QString maker = rowMaker(sheet, n); !maker.isEmpty() && !codes.operators.contains(CodeCompareKey(maker, kind)))
+        lines << head + QStringLiteral("制单人编码不正确");
     return lines + cellProblems(sheet, n, head);
 }
 
@@ -127,11 +147,12 @@ QStringList rowProblems(const mv::XlsxSheet &sheet, int n, const QSet<QString> &
 // Empty when all passed, else the message that lists the problems.
 QString checkSheetRows(mv::Connection &conn, const mv::XlsxSheet &sheet, int last, const QString &period)
 {
-    const QSet<QString> stores = storedCodes(conn, mv::periodTable(period, QStringLiteral("_ckda")), QStringLiteral("f_ckbm"));
-    const QSet<QString> materials = storedCodes(conn, mv::periodTable(period, QStringLiteral("_clda")), QStringLiteral("f_clbm"));
+    const SheetCodes codes{storedCodes(conn, mv::periodTable(period, QStringLiteral("_ckda")), QStringLiteral("f_ckbm")),
+                           storedCodes(conn, mv::periodTable(period, QStringLiteral("_clda")), QStringLiteral("f_clbm")),
+                           storedCodes(conn, mv::periodTable(period, QStringLiteral("_czyda")), QStringLiteral("f_czybm"))};
     QStringList problems;
     for (int n = 2; n <= last; ++n)
-        if (!AddImportProblems(problems, rowProblems(sheet, n, stores, materials, conn.kind()), false))
+        if (!AddImportProblems(problems, rowProblems(sheet, n, codes, conn.kind()), false))
             break;
     if (problems.isEmpty())
         return QString();
@@ -142,8 +163,8 @@ QString checkSheetRows(mv::Connection &conn, const mv::XlsxSheet &sheet, int las
 // totals, a stored row with the same bill and line number taken out first in cover mode.
 class SheetRowWriter {
 public:
-    SheetRowWriter(mv::Connection &conn, const mv::XlsxSheet &sheet, const QString &period, bool batchMode)
-        : m_conn(conn), m_sheet(sheet), m_period(period), m_table(mv::periodTable(period, QStringLiteral("_clkccsh"))),
+    SheetRowWriter(mv::Connection &conn, const mv::XlsxSheet &sheet, int last, const QString &period, bool batchMode)
+        : m_conn(conn), m_sheet(sheet), m_last(last), m_period(period), m_table(mv::periodTable(period, QStringLiteral("_clkccsh"))),
           m_batchMode(batchMode), m_kind(conn.kind())
     {
     }
@@ -163,6 +184,14 @@ public:
 private:
     void prepare()
     {
+        // The operators who made the rows, checked before, stay stored until the rows are in
+        // (an operator another desktop removed meanwhile fails the row that names it).
+        QStringList makers;
+        for (int n = 2; n <= m_last; ++n)
+            makers << rowMaker(m_sheet, n);
+        m_goneMakers.clear();
+        for (const QString &gone : LockOperators(m_conn, m_period, makers))
+            m_goneMakers.insert(CodeCompareKey(gone, m_kind));
         m_totals.emplace(m_conn, m_period);
         QSqlQuery q = m_conn.query(QStringLiteral("select f_djh,f_dnxh,f_ckbm,f_cwbm,f_clbm,f_pc,f_sl,f_je,f_scbz from ") + m_table);
         while (q.next()) {
@@ -209,6 +238,8 @@ private:
 
     void write(int n)
     {
+        if (const QString maker = rowMaker(m_sheet, n); !maker.isEmpty() && m_goneMakers.contains(CodeCompareKey(maker, m_kind)))
+            throw QStringLiteral("制单人编码“%1”的操作员已被删除").arg(maker.trimmed());
         auto raw = [this, n](Col col) { return m_sheet.text(n, col); };
         auto trimmed = [this, n](Col col) { return m_sheet.text(n, col).trimmed(); };
         const double quantity = OpeningNumber(trimmed(cQuantity), "数量");
@@ -236,11 +267,14 @@ private:
 
     mv::Connection &m_conn;
     const mv::XlsxSheet &m_sheet;
+    const int m_last;
     const QString m_period;
     const QString m_table;
     const bool m_batchMode;
     const mv::DbKind m_kind;
     std::optional<TOpeningTotals> m_totals;
+    // The makers of the sheet no longer stored, by the key they compare with.
+    QSet<QString> m_goneMakers;
     // The stored lines by bill and line number.
     QHash<QString, QList<StoredRow>> m_stored;
     QSqlQuery m_insert;
@@ -308,7 +342,7 @@ TOpeningImportResult importSheet(mv::Connection &conn, const mv::XlsxSheet &shee
         result.message = problems;
         return result;
     }
-    SheetRowWriter writer(conn, sheet, period, batchMode);
+    SheetRowWriter writer(conn, sheet, last, period, batchMode);
     QString reason;
     if (RunImportRows(conn, last, mode, writer.steps(), result, &reason) != TImportFailure::None)
         result = failedImport(result, reason);

@@ -6,9 +6,11 @@
 // mode replaces the stored one after that one was taken out of the totals.
 //
 // Every row is checked before anything is written: the required cells, store rooms and
-// materials that exist, numbers that read as numbers and texts that fit their columns; the
-// problems are listed with their sheet row numbers. The rows then go in as one unit: a
-// failing row leaves nothing of the import behind.
+// materials that exist, a maker (制单人编码) that is a stored operator where the row names one,
+// numbers that read as numbers and texts that fit their columns; the problems are listed with
+// their sheet row numbers. The rows then go in as one unit: a failing row leaves nothing of
+// the import behind. The makers stay stored until the rows are in (LockOperators): a row
+// whose maker another desktop removed meanwhile fails the import and names the row.
 #pragma once
 
 #include "fun_ArchiveSheetImport.h"

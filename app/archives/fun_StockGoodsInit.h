@@ -120,7 +120,8 @@ private:
 // loaded with (the stamp), else refused with StaleRecordMessage(). A bill number that is
 // stored already is refused; any failure fails with the message for the user (the database
 // layer's words for a full disk, a file that cannot be written or the server gone, else
-// "数据写库错误"). Only a save that is done changes anything.
+// "数据写库错误"). Only a save that is done changes anything; it hands back the stamp of the
+// bill as stored (OpeningStockStamp), for its next change to hand back in loaded.
 TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, const QString &billNo, const QList<TOpeningStockLine> &lines,
                                 bool batchMode, const TOpeningLoadedBill *loaded = nullptr);
 // Takes the called-up bill's live rows out of the totals and deletes every row: refused with

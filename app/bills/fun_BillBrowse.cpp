@@ -100,14 +100,18 @@ TBillSearchResult FindBillInDateRange(mv::Connection &conn, const TBillTable &ta
     return r;
 }
 
-QString BillDeleteRefusal(mv::Connection &conn, TBillKind kind, const QString &period, const QString &number, const QString &operatorCode)
+QString BillDeleteRefusal(mv::Connection &conn, TBillKind kind, const QString &period, const QString &number, const QString &operatorCode,
+                          const QByteArray &loadedStamp)
 {
     if (period != g_sCurPeriod)
         return QStringLiteral("该期已结转过，不能删除该单号");
-    // Another desktop may have deleted the bill this window still shows: that is no question
-    // of who made it.
-    if (!mv::liveBillExists(conn, mv::periodTable(period, BrowseKind(kind).suffix), number))
+    const QString table = mv::periodTable(period, BrowseKind(kind).suffix);
+    // Another desktop may have deleted or changed the bill this window still shows: that is
+    // no question of who made it (a change names its own maker), so it is told first.
+    if (!mv::liveBillExists(conn, table, number))
         return QStringLiteral("该单据不存在");
+    if (!loadedStamp.isEmpty() && mv::liveBillStamp(conn, table, number) != loadedStamp)
+        return StaleRecordMessage();
     if (!IsBillMaker(conn, operatorCode, number, BrowseKind(kind).suffix))
         return QStringLiteral("你无权对该单据删除");
     return QString();
@@ -124,13 +128,11 @@ TServiceResult DeleteBrowsedBill(mv::Connection &conn, TBillKind kind, const QSt
             // The lock first: the bill is read only once no other desktop can change it.
             if (mv::isPeriodCode(period))
                 LockBill(conn, period, k.suffix, number);
-            const QString refusal = BillDeleteRefusal(conn, kind, period, number, operatorCode);
+            // The bill as the window showed it, not as another desktop has changed it since.
+            const QString refusal = BillDeleteRefusal(conn, kind, period, number, operatorCode, loadedStamp);
             if (!refusal.isEmpty())
                 return TServiceResult::refused(refusal);
             const QString table = mv::periodTable(period, k.suffix);
-            // The bill as the window showed it, not as another desktop has changed it since.
-            if (!loadedStamp.isEmpty() && mv::liveBillStamp(conn, table, number) != loadedStamp)
-                return TServiceResult::refused(StaleRecordMessage());
             if (const std::optional<QString> shortage = StockRefusalOfDelete(conn, k.suffix, number))
                 return TServiceResult::refused(*shortage);
             if (!k.reverse(conn, period, number))

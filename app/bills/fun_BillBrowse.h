@@ -63,17 +63,18 @@ TBillSearchResult FindBillInDateRange(mv::Connection &conn, const TBillTable &ta
 bool BillInDateRange(mv::Connection &conn, const TBillTable &table, const QString &period, const QString &number, const QString &begin,
                      const QString &end);
 
-// Why the operator may not delete the bill shown from the period: "该期已结转过，不能删除该单号"
-// for a bill of another than the current period, "你无权对该单据删除" for another maker's;
-// empty when the delete may go on.
-QString BillDeleteRefusal(mv::Connection &conn, TBillKind kind, const QString &period, const QString &number, const QString &operatorCode);
+// Why the operator may not delete the bill shown from the period, in this order:
+// "该期已结转过，不能删除该单号" for a bill of another than the current period, "该单据不存在"
+// when another desktop deleted it, StaleRecordMessage() when it is stored otherwise than the
+// window loaded it (loadedStamp, from LoadStoredBill; empty, it is not compared: another
+// desktop changed or confirmed it, and a change names its own maker), "你无权对该单据删除" for
+// another maker's; empty when the delete may go on.
+QString BillDeleteRefusal(mv::Connection &conn, TBillKind kind, const QString &period, const QString &number, const QString &operatorCode,
+                          const QByteArray &loadedStamp = QByteArray());
 // In one transaction, under the bill lock: takes the live bill back out of the totals, drops
 // the number's earlier deleted copy and marks the live rows deleted. Refused, with nothing
-// changed, for the refusal above ("该单据不存在" when another desktop deleted it first); failed
-// when the database fails (its words for the user, where the database layer has them, else
-// "删单时出现错误"). loadedStamp: the stamp of the
-// bill as the window loaded it (LoadStoredBill); a bill stored otherwise now (another desktop
-// changed or confirmed it) is refused with StaleRecordMessage(); empty, it is not compared.
+// changed, for the refusals above, read under the lock; failed when the database fails (its
+// words for the user, where the database layer has them, else "删单时出现错误").
 // Unless negative stock is allowed, a delete that would leave a stock below zero (the stock
 // an in-store bill, a surplus or a move's target received is gone since) is refused with
 // "材料“…”的库存数量为… 小于删除数量…，不能删除！".

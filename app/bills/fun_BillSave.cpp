@@ -53,12 +53,10 @@ TServiceResult runBillSave(mv::Connection &conn, const std::function<void(mv::Co
             poster.emplace(c, g_sCurPeriod);
             try {
                 body(c, *poster, step);
-            } catch (const TStockRefused &e) {
-                return TServiceResult::refused(e.message());
             } catch (const TBillRefused &e) {
-                // A number in use or a stored bill changed meanwhile: the user meets it as a
-                // failure of the line table step, not as the stock's notice.
-                return TServiceResult::failed(e.message());
+                // A stock short, a number in use, a stored bill changed meanwhile, a maker
+                // removed: refused by a rule, nothing written.
+                return TServiceResult::refused(e.message());
             }
             return TServiceResult::done();
         },
@@ -160,14 +158,39 @@ void gatherRows(TSaveRun &run)
 // The stored bill must be as the window loaded it: still live and, where the window handed
 // back its stamp, the same rows (its confirmation state among them). Refused before anything is
 // written. The stamp is empty exactly when there is no row; the rows say so without waiting
-// for it. Then the lines stored as they would be written again stay, and the rest go.
-void compareWithStored(TSaveRun &run)
+// for it.
+void refuseWhenStale(const TSaveRun &run)
 {
     if (!run.edit.editing)
         return;
     const TStoredBill &stored = *run.stored;
     if (stored.rows.isEmpty() || (!run.edit.stamp.isEmpty() && stored.stamp() != run.edit.stamp))
         throw TBillRefused(StaleRecordMessage());
+}
+
+// The checks of the lines against what stands now (the stock on hand, the makers stored) run
+// while the stored bill's stamp of a long bill is still being worked out beside them; a bill
+// changed meanwhile is told as such before any of their refusals, which may only follow from
+// that change (a change names its own maker and took its own stock).
+void checkLines(TSaveRun &run)
+{
+    try {
+        if (run.parts.stock && !g_bNegativeStock)
+            checkStockLocked(run.conn, *run.parts.stock, run.parts.suffix, run.stored ? &*run.stored : nullptr);
+        gatherRows(run);
+    } catch (const TBillRefused &) {
+        refuseWhenStale(run);
+        throw;
+    }
+}
+
+// Then the lines stored as they would be written again stay, and the rest go.
+void compareWithStored(TSaveRun &run)
+{
+    if (!run.edit.editing)
+        return;
+    refuseWhenStale(run);
+    const TStoredBill &stored = *run.stored;
     if (run.parts.reverseWrites)
         run.parts.reverseWrites(run.conn, stored);
     run.rows = KeepUnchangedBillRows(run.conn, run.table, run.parts.columns, run.rows, run.edit.storedNumber, stored, &run.kept,
@@ -232,9 +255,7 @@ TServiceResult SaveBillRows(mv::Connection &conn, const TBillSaveParts &parts, c
         [&](mv::Connection &c, TStockPoster &poster, int &step) {
             TSaveRun run(parts, edit, c, poster);
             lockAndReadStored(run);
-            if (parts.stock && !g_bNegativeStock)
-                checkStockLocked(c, *parts.stock, parts.suffix, run.stored ? &*run.stored : nullptr);
-            gatherRows(run);
+            checkLines(run);
             compareWithStored(run);
             writeRows(run);
             postSteps(run, step);

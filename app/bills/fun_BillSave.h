@@ -2,12 +2,14 @@
 // results, the one transaction each save runs in, and bulk writing of line rows.
 //
 // A save answers with a TServiceResult: Done when the bill was written and posted (its
-// stamp, mv::liveBillStamp of the saved rows, in stamp); Refused when the stock check refused
-// it (a bill that would leave a stock below zero while that is not allowed); otherwise Failed
+// stamp, mv::liveBillStamp of the saved rows, in stamp); Refused when a rule refused it, with
+// nothing written: a stored bill no longer as its window loaded it (told before any other
+// refusal, which may only follow from that change), a bill that would leave a stock below
+// zero while that is not allowed, a maker no longer stored, a number in use; otherwise Failed
 // with the step that failed in step: 0 the line table (taking an edited bill back, deleting
-// its rows, writing the lines and what goes with them; also a number in use and a stored bill
-// no longer as its window loaded it), 1 daily totals, 2 period totals, 3 daily batch totals,
-// 4 period batch totals, for in-store bills also 5 daily payables and 6 period payables.
+// its rows, writing the lines and what goes with them), 1 daily totals, 2 period totals, 3
+// daily batch totals, 4 period batch totals, for in-store bills also 5 daily payables and 6
+// period payables.
 // After anything but Done the database is as it was before the save, and the message for the
 // user is the result's message.
 #pragma once

@@ -110,6 +110,20 @@ bool madeBills(mv::Connection &conn, const QString &period, const QString &code)
     return false;
 }
 
+// Before the question whether the operator made bills, inside the transaction that removes
+// or re-codes the operator, so the answer is about the rows that transaction meets: on the
+// file database a bill another desktop is saving for the operator ends before this begins and
+// is seen here. On the server a save holds the operator's row under a key share lock until it
+// ends (LockOperators): the row is taken for update first, so the check runs after any such
+// save and every save after it finds the operator gone.
+void lockForRemoval(mv::Connection &conn, const QString &period, const QString &code)
+{
+    if (!conn.transactionsWriteAlone())
+        conn.scalar(QStringLiteral("select f_czybm from ") + operatorTable(period) + QStringLiteral(" where ")
+                        + mv::textEquals(QStringLiteral("f_czybm")) + QStringLiteral(" for update"),
+                    {code});
+}
+
 bool canDelete(mv::Connection &conn, const QString &period, const QString &code)
 {
     return code.trimmed() != QLatin1String(MV_PRESET_OPERATOR) && !madeBills(conn, period, code);
@@ -189,6 +203,11 @@ TServiceResult RenameOperator(mv::Connection &conn, const QString &period, const
     return RunUnitOfWork(
         conn,
         [&](mv::Connection &conn) {
+            // The bills keep the code they were made under: an operator who made any stays
+            // under that code, or the bills would name an operator nobody is.
+            lockForRemoval(conn, period, oldCode);
+            if (madeBills(conn, period, oldCode))
+                return TServiceResult::refused(QStringLiteral("操作员编码：%1已经发生业务，不能修改！").arg(oldCode.trimmed()));
             const bool stored = exists(conn, period, entry.code);
             if (stored)
                 updateOperator(conn, period, entry);
@@ -216,22 +235,13 @@ bool CanDeleteOperator(mv::Connection &conn, const QString &period, const QStrin
     return canDelete(conn, period, code);
 }
 
-TServiceResult DeleteOperator(mv::Connection &conn, const QString &period, const QString &code, bool refuseWhenInUse)
+TServiceResult DeleteOperator(mv::Connection &conn, const QString &period, const QString &code)
 {
     return RunUnitOfWork(
         conn,
         [&](mv::Connection &c) {
-            // Asked inside the delete's transaction, so the answer is about the rows the
-            // delete meets: on the file database a bill another desktop is saving for the
-            // operator ends before this begins and is seen here. On the server a save holds
-            // the operator's row under a key share lock until it ends (LockOperators): the row
-            // is taken for update first, so the check runs after any such save and every save
-            // after it finds the operator gone.
-            if (!c.transactionsWriteAlone())
-                c.scalar(QStringLiteral("select f_czybm from ") + operatorTable(period) + QStringLiteral(" where ")
-                             + mv::textEquals(QStringLiteral("f_czybm")) + QStringLiteral(" for update"),
-                         {code});
-            if (refuseWhenInUse && !canDelete(c, period, code))
+            lockForRemoval(c, period, code);
+            if (!canDelete(c, period, code))
                 return TServiceResult::refused(QStringLiteral("无法删除已发生业务的操作员!"));
             removeOperator(c, period, code);
             return TServiceResult::done();

@@ -61,7 +61,9 @@ TServiceResult ChangeOperator(mv::Connection &conn, const QString &period, const
 // Adds the operator when its code is not stored yet (saved 1), else changes it (saved 2).
 TServiceResult SaveOperator(mv::Connection &conn, const QString &period, const TOperatorEntry &entry);
 // The operator's row stored under a new code: the entry saved and the old code's row and
-// rights removed, together or not at all. A failure says that nothing was changed.
+// rights removed, together or not at all. An operator who made anything (OperatorMadeBills)
+// keeps its code: refused with "操作员编码：<old code>已经发生业务，不能修改！". A failure says
+// that nothing was changed.
 TServiceResult RenameOperator(mv::Connection &conn, const QString &period, const QString &oldCode, const TOperatorEntry &entry);
 
 // Whether the operator made any bill, opening balance, stock-taking sheet, order,
@@ -73,12 +75,12 @@ bool OperatorMadeBills(mv::Connection &conn, const QString &period, const QStrin
 bool TableHasRowsFor(mv::Connection &conn, const QString &period, const QString &table, const QString &code, const QString &column);
 // Whether the operator may be removed: not the preset operator, and made no bill.
 bool CanDeleteOperator(mv::Connection &conn, const QString &period, const QString &code);
-// Removes the operator and its rights. With refuseWhenInUse an operator that may not be
-// removed is refused with "无法删除已发生业务的操作员!". The operator's row is locked before
-// the check, so a bill another desktop is saving for the operator is either seen by it or
-// finds the operator gone (LockOperators).
+// Removes the operator and its rights, from whichever window asks. An operator that may not
+// be removed (CanDeleteOperator) is refused with "无法删除已发生业务的操作员!". The operator's
+// row is locked before the check, so a bill another desktop is saving for the operator is
+// either seen by it or finds the operator gone (LockOperators).
 // On conn, joining a transaction open there.
-TServiceResult DeleteOperator(mv::Connection &conn, const QString &period, const QString &code, bool refuseWhenInUse);
+TServiceResult DeleteOperator(mv::Connection &conn, const QString &period, const QString &code);
 // The password set back to the code.
 TServiceResult ClearPassword(mv::Connection &conn, const QString &period, const QString &code);
 

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "KeySpellings.h"
 #include "fun_BillLedger.h"
+#include "fun_BillShare.h"
 #include "fun_PurchasePosting.h"
 #include "fun_StockPosting.h"
 #include "fun_UnitOutcome.h"
@@ -280,11 +281,20 @@ TServiceResult SaveStockInvoice(mv::Connection &conn, const TInStoreRecords &lin
         QStringLiteral("保存进货发票时错误"));
 }
 
-TServiceResult DeletePurchaseBill(mv::Connection &conn, int kind, const QString &number, const QByteArray &stamp)
+QString PurchaseDeleteRefusal(mv::Connection &conn, int kind, const QString &number, const QByteArray &stamp, const QString &maker)
+{
+    // A bill changed meanwhile names the maker of the change: that is told as the change it is.
+    if (!storedAsLoaded(conn, kind, number, stamp))
+        return StaleRecordMessage();
+    if (!maker.isEmpty() && !IsBillMaker(conn, maker, number, PurchaseKindInfo(kind).suffix))
+        return QStringLiteral("你无权对该单据删除");
+    return QString();
+}
+
+TServiceResult DeletePurchaseBill(mv::Connection &conn, int kind, const QString &number, const QByteArray &stamp, const QString &maker)
 {
     return runLocked(
-        conn, kind, {number},
-        [&](mv::Connection &conn) { return storedAsLoaded(conn, kind, number, stamp) ? QString() : StaleRecordMessage(); },
+        conn, kind, {number}, [&](mv::Connection &conn) { return PurchaseDeleteRefusal(conn, kind, number, stamp, maker); },
         [&](mv::Connection &conn, QString *message) {
             RetirePurchaseBill(conn, kind, number);
             switch (kind) {

@@ -56,11 +56,17 @@ TServiceResult SaveIndentBill(mv::Connection &conn, const TInStoreRecords &lines
 // with the step's message.
 TServiceResult SaveStockInvoice(mv::Connection &conn, const TInStoreRecords &lines, const TPurchaseEditState &edit);
 
+// Why the bill may not be deleted, in this order: StaleRecordMessage() when it is no longer
+// live or no longer as the browse window's loader gave it (stamp), "你无权对该单据删除" when
+// maker is given and the bill is another operator's; empty when the delete may go on.
+QString PurchaseDeleteRefusal(mv::Connection &conn, int kind, const QString &number, const QByteArray &stamp,
+                              const QString &maker = QString());
 // Soft deletion of the live bill of the number in the current period, taking back what it
-// posted; stamp is what the browse window's loader gave. Refused with StaleRecordMessage()
-// when the bill is no longer live or no longer so; failed with the refusing step's message, or
-// "删除失败！" (or the words of the database failure's kind).
-TServiceResult DeletePurchaseBill(mv::Connection &conn, int kind, const QString &number, const QByteArray &stamp);
+// posted; stamp is what the browse window's loader gave. Refused, read under the bill's lock,
+// with PurchaseDeleteRefusal(); failed with the refusing step's message, or "删除失败！" (or
+// the words of the database failure's kind).
+TServiceResult DeletePurchaseBill(mv::Connection &conn, int kind, const QString &number, const QByteArray &stamp,
+                                  const QString &maker = QString());
 
 // The stored invoice lines of the number and generation ("0" live, "1" deleted) in the
 // period's table, in line order, as the postings need them (no archive names).

@@ -95,15 +95,16 @@ TServiceResult SaveSheet(mv::Connection &conn, const TInventoryRecords &lines, c
         [&](mv::Connection &conn) {
             LockBill(conn, g_sCurPeriod, kSheetSuffix, number);
             const QString ofNumber = QStringLiteral(" where ") + mv::liveBillRows();
-            if (conn.scalar(QStringLiteral("select count(*) from ") + table + ofNumber + QStringLiteral(" and f_jzbz<>0"), {number}).toInt()
-                > 0) {
-                return TServiceResult::refused(kReconciled);
-            }
             // Only the sheet that was loaded may be replaced, and only as it was loaded: read
-            // under its lock, it must still be live with the same rows.
+            // under its lock, it must still be live with the same rows. Told first: another
+            // desktop's work on it (a reconciliation among it) is what the user must learn.
             const bool ownNumber = edit.modify && mv::compareKey(edit.loadedNumber, conn.kind()) == mv::compareKey(number, conn.kind());
             if (ownNumber && mv::liveBillStamp(conn, table, number) != edit.stamp) {
                 return TServiceResult::refused(StaleRecordMessage());
+            }
+            if (conn.scalar(QStringLiteral("select count(*) from ") + table + ofNumber + QStringLiteral(" and f_jzbz<>0"), {number}).toInt()
+                > 0) {
+                return TServiceResult::refused(kReconciled);
             }
             const int open =
                 conn.scalar(QStringLiteral("select count(*) from ") + table + ofNumber + QStringLiteral(" and f_jzbz=0"), {number}).toInt();

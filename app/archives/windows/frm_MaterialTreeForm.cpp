@@ -201,6 +201,7 @@ void TMaterialTreeForm::buildControls()
     Panel2 = new QLabel(QStringLiteral("照片"), m_photoBox);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setAlignment(Qt::AlignCenter);
+    Panel2->setWordWrap(true);
     Panel2->setFixedSize(180, 180);
     Panel2->setFrameShape(QFrame::Panel);
     Panel2->setFrameShadow(QFrame::Raised);
@@ -526,12 +527,19 @@ void TMaterialTreeForm::ShowMaterial(TMaterial &record)
     if (cmbCllb)
         cmbCllb->setCurrentIndex(record.f_cllb.toInt());
     edtBzq->setText(shown(record.f_bzq));
+    Panel2->setText(QStringLiteral("照片"));
     if (record.Photo.isEmpty()) {
         m_picture = QImage();
         ClearPicture();
         return;
     }
-    SetPicture(ImageFromPhotoBytes(record.Photo));
+    // A stored photo that cannot be shown (one larger than a photo may be, received from
+    // another station) says so in the photo's place.
+    QString unreadable;
+    const QImage photo = ImageFromPhotoBytes(record.Photo, &unreadable);
+    if (photo.isNull())
+        Panel2->setText(unreadable);
+    SetPicture(photo);
     record.Photo.clear();
 }
 

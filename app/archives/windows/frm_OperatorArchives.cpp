@@ -190,7 +190,10 @@ bool TfrmOperatorArchives::EnterOperatorCell()
         if (!result.ok()) {
             SetCell(CurCol, row, before);
             Editor->setText(before);
-            mv::messageBox(result.message, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
+            if (result.status == TServiceResult::Refused)
+                ShowInfo(result.message);
+            else
+                mv::messageBox(result.message, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
             return true;
         }
     } else {
@@ -276,5 +279,9 @@ bool TfrmOperatorArchives::DeleteCode(const QString &code)
 {
     TOperator record(&CreatePOSDM()->POSelect, Period);
     record.f_czybm = code;
-    return record.DeleteRecord();
+    const TServiceResult result = record.Delete();
+    // A failed delete stays silent, as a failed save does; a refused one says why.
+    if (result.status == TServiceResult::Refused)
+        ShowInfo(result.message);
+    return result.ok();
 }

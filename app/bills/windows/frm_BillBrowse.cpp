@@ -571,7 +571,7 @@ void TfrmBillBrowse::btnDeleteBillClick()
     const QString number = labDjh->text();
     if (number.isEmpty())
         return;
-    const QString refusal = BillDeleteRefusal(MainConnection(), m_kind.kind, ShownPeriod, number, g_sOperatorCode);
+    const QString refusal = BillDeleteRefusal(MainConnection(), m_kind.kind, ShownPeriod, number, g_sOperatorCode, ShownStamp);
     if (!refusal.isEmpty()) {
         mv::showInfo(refusal, QStringLiteral("提示"), this);
         return;

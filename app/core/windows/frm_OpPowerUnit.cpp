@@ -386,7 +386,7 @@ void TFrmOpPower::btnDeleteClick()
                        mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this)
         != mv::IDYES)
         return;
-    const TServiceResult result = OperatorAdmin::DeleteOperator(MainConnection(), g_sCurPeriod, code, true);
+    const TServiceResult result = OperatorAdmin::DeleteOperator(MainConnection(), g_sCurPeriod, code);
     if (result.status == TServiceResult::Refused) {
         mv::messageBox(result.message, QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         return;

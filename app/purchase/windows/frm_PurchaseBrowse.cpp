@@ -243,15 +243,16 @@ void TPurchaseBrowseWindow::DeleteShownBill()
     // Nothing shown (the last bill of the range is gone): nothing to delete.
     if (number.isEmpty())
         return;
-    if (DeleteByMakerOnly() && !IsBillMaker(MainConnection(), g_sOperatorCode, number, PurchaseKindInfo(m_kind).suffix)) {
-        mv::showInfo(QStringLiteral("你无权对该单据删除"));
+    const QString maker = DeleteByMakerOnly() ? g_sOperatorCode : QString();
+    if (const QString refusal = PurchaseDeleteRefusal(MainConnection(), m_kind, number, FStamp, maker); !refusal.isEmpty()) {
+        mv::showInfo(refusal);
         return;
     }
     if (mv::messageBox(QStringLiteral("是否确认删除该单据?"), QStringLiteral("删除单据"), mv::MB_YESNO | mv::MB_DEFBUTTON2,
                        mv::MB_ICONQUESTION)
         != mv::IDYES)
         return;
-    const TServiceResult r = DeletePurchaseBill(MainConnection(), m_kind, number, FStamp);
+    const TServiceResult r = DeletePurchaseBill(MainConnection(), m_kind, number, FStamp, maker);
     if (!r.ok()) {
         // The bill stays shown, and the user learns why.
         if (r.status == TServiceResult::Refused || !r.stepMessage.isEmpty())

@@ -33,6 +33,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QtEndian>
 
 using archivetest::ArchiveDbTest;
 
@@ -499,6 +500,55 @@ TEST_P(MaterialWindows, JpegPhotoRoundTripsAndBitmapsLoadDirectly)
         form->TbnSave->click();
     }
     EXPECT_TRUE(value(QStringLiteral("select f_zp from ") + kTable + QStringLiteral(" where f_clbm='002'")).isNull());
+}
+
+// A photo whose header claims a picture larger than a photo may be, chosen from a file or
+// stored (received from another station), is refused with its size: the window says so and
+// shows no picture, and nothing is allocated for the claimed size.
+TEST_P(MaterialWindows, APhotoLargerThanAPhotoMayBeIsRefusedWithItsSize)
+{
+    steelAndOil();
+    QImage small(8, 8, QImage::Format_RGB32);
+    small.fill(Qt::gray);
+    archivetest::writeJpeg(path(QStringLiteral("small.jpg")), small);
+    QFile file(path(QStringLiteral("small.jpg")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray hostile = file.readAll();
+    file.close();
+    // The frame header claims 26445 x 28782 pixels; the picture ends with the scan header.
+    const qsizetype frame = hostile.indexOf(QByteArray("\xFF\xC0", 2));
+    const qsizetype scan = hostile.indexOf(QByteArray("\xFF\xDA", 2));
+    ASSERT_GT(frame, 0);
+    ASSERT_GT(scan, frame);
+    qToBigEndian<quint16>(28782, hostile.data() + frame + 5);
+    qToBigEndian<quint16>(26445, hostile.data() + frame + 7);
+    hostile.truncate(scan + 2 + qFromBigEndian<quint16>(hostile.constData() + scan + 2));
+    QFile out(path(QStringLiteral("大.jpg")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(hostile);
+    out.close();
+
+    TfrmMaterialArchives *form = openArchive();
+    select(form, QStringLiteral("002"));
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK, path(QStringLiteral("大.jpg"))).answer(mv::IDOK);
+        form->Button1->click();
+        EXPECT_EQ(script.texts().last(), QStringLiteral("照片文件无法读取：照片太大（26445×28782像素），不能超过5000万像素"));
+    }
+    EXPECT_FALSE(form->Panel2->isHidden());
+    EXPECT_TRUE(form->Picture().isNull());
+
+    // A stored bitmap claiming 30000 x 30000 pixels: its place says why it is not shown.
+    QByteArray stored = BitmapFileBytes(small);
+    qToLittleEndian<qint32>(30000, stored.data() + 18);
+    qToLittleEndian<qint32>(30000, stored.data() + 22);
+    main().run(QStringLiteral("update ") + kTable + QStringLiteral(" set f_zp=? where f_clbm='001001001'"), {stored});
+    select(form, QStringLiteral("001001001"));
+    EXPECT_FALSE(form->Panel2->isHidden());
+    EXPECT_EQ(form->Panel2->text(), QStringLiteral("照片太大（30000×30000像素），不能超过5000万像素"));
+    select(form, QStringLiteral("002"));
+    EXPECT_EQ(form->Panel2->text(), QStringLiteral("照片"));
 }
 
 TEST_P(MaterialWindows, ImportFromTheWindowInSkipAndCoverMode)

@@ -238,15 +238,26 @@ TEST_P(BillBrowseWindows, TheMakerDeletesTheShownBillAndTheWindowShowsTheLastOne
     after.remove(QStringLiteral("clda"));
     expectSame(before, after, 1e-9, true, QStringLiteral("deleted in the window"));
 
-    // Somebody else's bill is refused before the question.
+    // Somebody else's bill is refused before the question; as long as the window shows it as
+    // it was before the change, the change is what it is told.
     main().run(QStringLiteral("update tb202301_clck set f_zdrbm='007' where f_djh='0001'"));
-    mvtest::DialogScript refused;
-    refused.answer(mv::IDOK);
-    w->btnDeleteBillClick();
-    EXPECT_EQ(refused.texts(), QStringList{QStringLiteral("你无权对该单据删除")});
+    {
+        mvtest::DialogScript refused;
+        refused.answer(mv::IDOK);
+        w->btnDeleteBillClick();
+        EXPECT_EQ(refused.texts(), QStringList{StaleRecordMessage()});
+    }
+    ASSERT_TRUE(w->LoadBill(kPeriod, QStringLiteral("0001")));
+    {
+        mvtest::DialogScript refused;
+        refused.answer(mv::IDOK);
+        w->btnDeleteBillClick();
+        EXPECT_EQ(refused.texts(), QStringList{QStringLiteral("你无权对该单据删除")});
+    }
 
     // A delete the database fails says so; the bill stays live and shown.
     main().run(QStringLiteral("update tb202301_clck set f_zdrbm='ADMIN' where f_djh='0001'"));
+    ASSERT_TRUE(w->LoadBill(kPeriod, QStringLiteral("0001")));
     main().run(QStringLiteral("drop table tb202301_clrpc"));
     mvtest::DialogScript failed;
     failed.answer(mv::IDYES).answer(mv::IDOK);
@@ -275,11 +286,11 @@ TEST_P(BillBrowseWindows, ABillAnotherDesktopChangedIsNeitherConfirmedNorDeleted
     const billtest::Snapshot before = snapshot(true);
     {
         mvtest::DialogScript script;
-        script.answer(mv::IDYES).answer(mv::IDOK).answer(mv::IDYES).answer(mv::IDOK);
+        script.answer(mv::IDYES).answer(mv::IDOK).answer(mv::IDOK);
         w->btnConfirmClick();
+        // The delete is told before its question.
         w->btnDeleteBillClick();
-        EXPECT_EQ(script.texts(), (QStringList{g_sConfirmQuestion, StaleRecordMessage(), QStringLiteral("确认要删除第 0003 号入库单吗?"),
-                                               StaleRecordMessage()}));
+        EXPECT_EQ(script.texts(), (QStringList{g_sConfirmQuestion, StaleRecordMessage(), StaleRecordMessage()}));
     }
     expectSame(before, snapshot(true), 0, false, QStringLiteral("refused in the window"));
     EXPECT_EQ(w->labDjh->text(), QStringLiteral("0003"));

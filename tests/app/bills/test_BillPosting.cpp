@@ -197,6 +197,7 @@ TEST_P(BillPosting, StepsReportTheirMessages)
         std::function<TServiceResult()> save;
         int step;
         QString message;
+        TServiceResult::Status status = TServiceResult::Failed;
     };
     main().run(QStringLiteral("drop table tb202301_clypc"));
     main().run(QStringLiteral("drop table tb202301_clsy"));
@@ -207,11 +208,11 @@ TEST_P(BillPosting, StepsReportTheirMessages)
          QStringLiteral("保存到材料损溢表时出错")},
         // A number that a live bill has is refused with a message of its own.
         {[] { return SaveMoveBill(MainConnection(), moveBill(QStringLiteral("00000001"), 0), {}); }, 0,
-         QStringLiteral("单据号“00000001”已经被使用，请换一个单据号！")},
+         QStringLiteral("单据号“00000001”已经被使用，请换一个单据号！"), TServiceResult::Refused},
     };
     for (const Case &c : cases) {
         const TServiceResult r = c.save();
-        EXPECT_EQ(r.status, TServiceResult::Failed) << c.message.toStdString();
+        EXPECT_EQ(r.status, c.status) << c.message.toStdString();
         EXPECT_EQ(r.step, c.step) << c.message.toStdString();
         EXPECT_EQ(r.message, c.message);
     }
@@ -369,7 +370,7 @@ TEST_P(BillOneByOne, ALongConfirmedBillIsNotPutBackToAwaitConfirmation)
     const billtest::Snapshot before = snapshot(true);
     for (const QByteArray &handedBack : {stamp, QByteArray()}) {
         const TServiceResult result = SaveInStoreBill(MainConnection(), r, false, {true, number, handedBack}, true);
-        EXPECT_EQ(result.status, TServiceResult::Failed);
+        EXPECT_EQ(result.status, TServiceResult::Refused);
         EXPECT_EQ(result.message, QStringLiteral("该单据已审核，审核后不能再改为未审核！"));
         EXPECT_FALSE(main().inTransaction());
         expectSame(before, snapshot(true), 0, false, handedBack.isEmpty() ? QStringLiteral("unstamped") : QStringLiteral("stamped"));

@@ -298,7 +298,7 @@ TEST_P(BillRules, AnEmptyBillPostsNothingButAChangeStillTakesTheStoredBillBack)
     // A change of a stored number without live rows (deleted meanwhile) writes nothing.
     EXPECT_FALSE(ReverseOutStoreBill(main(), kPeriod, "9"));
     const TServiceResult stale = SaveOutStoreBill(MainConnection(), r, {true, "9"});
-    EXPECT_EQ(stale.status, TServiceResult::Failed);
+    EXPECT_EQ(stale.status, TServiceResult::Refused);
     EXPECT_EQ(stale.step, 0);
     EXPECT_EQ(stale.message, StaleRecordMessage());
     EXPECT_EQ(count("select count(*) from tb202301_clck"), 0);

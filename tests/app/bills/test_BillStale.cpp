@@ -9,6 +9,7 @@
 #include "fun_BillLoad.h"
 #include "fun_InStore.h"
 #include "fun_InStoreConfirm.h"
+#include "fun_OperatorAdmin.h"
 #include "fun_indecrease.h"
 #include "fun_move.h"
 #include "fun_output.h"
@@ -81,31 +82,37 @@ protected:
         ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
     }
 
-    // The bill kNumber of the kind: one line of quantity of 001 in 01 (a move to 02, a loss).
-    static TServiceResult saveBill(TBillKind kind, double quantity, const TBillEditState &edit, bool awaiting)
+    // The bill number of the kind (kNumber unless given): one line of quantity of 001 in 01 (a
+    // move to 02, a loss), made by maker.
+    static TServiceResult saveBill(TBillKind kind, double quantity, const TBillEditState &edit, bool awaiting,
+                                   const QString &maker = kMaker, const QString &number = kNumber)
     {
         const char *date = "20230110";
         switch (kind) {
         case bkInStore: {
             TInStoreRecords b;
-            *b.Add() = inLine(kNumber, date, "01", "A", "001", "", quantity, 10 * quantity);
+            *b.Add() = inLine(number, date, "01", "A", "001", "", quantity, 10 * quantity);
+            b.GetItem(0)->f_zdrbm = maker;
             return SaveInStoreBill(MainConnection(), b, false, edit, awaiting);
         }
         case bkOutStore: {
             ToutStoreRecords b;
-            *b.Add() = outLine(kNumber, date, "01", "A", "001", "", quantity, 10 * quantity);
+            *b.Add() = outLine(number, date, "01", "A", "001", "", quantity, 10 * quantity);
             b.GetItem(0)->f_kcsl = 50;
+            b.GetItem(0)->f_zdrbm = maker;
             return SaveOutStoreBill(MainConnection(), b, edit);
         }
         case bkMove: {
             TmoveStoreRecords b;
-            *b.Add() = moveLine(kNumber, date, "01", "A", "02", "B", "001", "", quantity, 10 * quantity);
+            *b.Add() = moveLine(number, date, "01", "A", "02", "B", "001", "", quantity, 10 * quantity);
             b.GetItem(0)->f_kcsl = 50;
+            b.GetItem(0)->f_zdrbm = maker;
             return SaveMoveBill(MainConnection(), b, edit);
         }
         default: {
             TsyStoreRecords b;
-            *b.Add() = plLine(kNumber, date, "01", "A", "001", "", -quantity, -10 * quantity);
+            *b.Add() = plLine(number, date, "01", "A", "001", "", -quantity, -10 * quantity);
+            b.GetItem(0)->f_zdrbm = maker;
             return SaveProfitLossBill(MainConnection(), b, edit);
         }
         }
@@ -192,6 +199,7 @@ TEST_P(StaleBills, AWindowFindsTheBillAsItLoadedItOrIsRefusedWithNothingWritten)
                                     ? StaleRecordMessage()
                                     : QStringLiteral("该单据已审核，审核后不能再改为未审核！");
         EXPECT_FALSE(done);
+        EXPECT_EQ(result.status, TServiceResult::Refused) << message.toStdString();
         EXPECT_EQ(message, refusal);
         expectSame(before, snapshot(true), 0, false, when);
     } else {
@@ -201,6 +209,95 @@ TEST_P(StaleBills, AWindowFindsTheBillAsItLoadedItOrIsRefusedWithNothingWritten)
     expectOnHandMatchesRecount(when);
 }
 
+// ---------------------------------------------------------------------------------------------
+// A bill changed meanwhile is told as such before any other refusal, which may only follow from
+// that change: the change names its own maker (the delete's "you did not make it"), another
+// bill took the stock the window counted on, the window's maker was removed once the change
+// left that operator without bills.
+
+enum TFirst { tfDeleteByItsMaker, tfSaveWithTheStockTaken, tfSaveWithTheMakerRemoved };
+
+struct TFirstCase {
+    const char *name;
+    TBillKind kind;
+    TFirst what;
+};
+
+const TFirstCase kFirstCases[] = {
+    {"in_store_delete_after_another_makers_change", bkInStore, tfDeleteByItsMaker},
+    {"out_store_delete_after_another_makers_change", bkOutStore, tfDeleteByItsMaker},
+    {"move_delete_after_another_makers_change", bkMove, tfDeleteByItsMaker},
+    {"profit_loss_delete_after_another_makers_change", bkProfitLoss, tfDeleteByItsMaker},
+    {"out_store_save_after_a_change_and_the_stock_taken", bkOutStore, tfSaveWithTheStockTaken},
+    {"in_store_save_after_a_change_and_the_maker_removed", bkInStore, tfSaveWithTheMakerRemoved},
+};
+
+class StaleFirst : public StaleBills {};
+
+TEST_P(StaleFirst, ABillChangedMeanwhileIsToldBeforeAnyOtherRefusal)
+{
+    const TFirstCase &c = mvtest::currentRow(kFirstCases);
+    const QString when = QString::fromLatin1(c.name);
+    const QString another = QStringLiteral("0007");
+    main().run(QStringLiteral("insert into tb202301_czyda(f_czybm,f_czymc,f_czykl,f_ckbm) values(?,'另一人',?,'')"), {another, another});
+    g_bNegativeStock = false;
+    // The window's bill, made by the window's operator.
+    const QString mine = c.what == tfSaveWithTheMakerRemoved ? another : kMaker;
+    ASSERT_TRUE(saveBill(c.kind, 3, {}, false, mine).ok());
+    const QByteArray loaded = loadBill(c.kind);
+    ASSERT_FALSE(loaded.isEmpty());
+
+    {
+        auto other = openSecond(QStringLiteral("other"));
+        TConnectionScope scope(*other);
+        switch (c.what) {
+        case tfDeleteByItsMaker: ASSERT_TRUE(saveBill(c.kind, 4, {true, kNumber}, false, another).ok()); break;
+        case tfSaveWithTheStockTaken:
+            ASSERT_TRUE(saveBill(c.kind, 4, {true, kNumber}, false).ok());
+            // 50 in stock: 4 and 45 taken leave 1.
+            ASSERT_TRUE(saveBill(c.kind, 45, {}, false, kMaker, QStringLiteral("B0002")).ok());
+            break;
+        case tfSaveWithTheMakerRemoved: {
+            ASSERT_TRUE(saveBill(c.kind, 4, {true, kNumber}, false, kMaker).ok());
+            const TServiceResult removed = OperatorAdmin::DeleteOperator(MainConnection(), kPeriod, another);
+            ASSERT_TRUE(removed.ok()) << removed.message.toStdString();
+            break;
+        }
+        }
+    }
+
+    const billtest::Snapshot before = snapshot(true);
+    TServiceResult result;
+    if (c.what == tfDeleteByItsMaker) {
+        // The browse window asks before its question, then the delete asks again under the lock.
+        EXPECT_EQ(BillDeleteRefusal(MainConnection(), c.kind, kPeriod, kNumber, kMaker, loaded), StaleRecordMessage());
+        result = DeleteBrowsedBill(MainConnection(), c.kind, kPeriod, kNumber, kMaker, loaded);
+    } else {
+        result = saveBill(c.kind, 10, {true, kNumber, loaded}, false, mine);
+    }
+    EXPECT_EQ(result.status, TServiceResult::Refused) << result.message.toStdString();
+    EXPECT_EQ(result.message, StaleRecordMessage());
+    expectSame(before, snapshot(true), 0, false, when);
+    EXPECT_FALSE(main().inTransaction());
+    expectOnHandMatchesRecount(when);
+
+    // Reloaded, the window meets the rule that stands on its own.
+    const QByteArray reloaded = loadBill(c.kind);
+    if (c.what == tfDeleteByItsMaker) {
+        const TServiceResult refused = DeleteBrowsedBill(MainConnection(), c.kind, kPeriod, kNumber, kMaker, reloaded);
+        EXPECT_EQ(refused.status, TServiceResult::Refused);
+        EXPECT_EQ(refused.message, QStringLiteral("你无权对该单据删除"));
+    } else {
+        const TServiceResult refused = saveBill(c.kind, 10, {true, kNumber, reloaded}, false, mine);
+        EXPECT_EQ(refused.status, TServiceResult::Refused);
+        EXPECT_NE(refused.message, StaleRecordMessage());
+        if (c.what == tfSaveWithTheMakerRemoved) {
+            EXPECT_EQ(refused.message, OperatorGoneMessage(another));
+        }
+    }
+}
+
 } // namespace
 
 MORVANE_DB_ROWS(StaleBills, kStaleCases);
+MORVANE_DB_ROWS(StaleFirst, kFirstCases);

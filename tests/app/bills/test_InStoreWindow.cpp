@@ -481,7 +481,7 @@ TEST_P(InStoreWindow, NumbersThatCannotBeFollowedOrBelongToAProvisionalRowAreRef
     *lines.Add() = inLine(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("01"), QString(), QStringLiteral("001"),
                           QString(), 1, 10);
     const TServiceResult result = SaveInStoreBill(MainConnection(), lines, false, TBillEditState{}, false);
-    EXPECT_EQ(result.status, TServiceResult::Failed);
+    EXPECT_EQ(result.status, TServiceResult::Refused);
     EXPECT_EQ(result.step, 0);
     EXPECT_EQ(result.message, QStringLiteral("单据号“00000001”已经被使用，请换一个单据号！"));
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_gjje from tbzgmx where f_djh='00000001'")).toDouble(), 7);

@@ -92,7 +92,7 @@ TEST_P(OperatorBills, ADeleteDuringTheFirstBillIsRefused)
                                     "values('20230110','01','S1','001','01','A','R0001',1,?,'0')"),
                      {kOperator});
         },
-        [&] { deleted = OperatorAdmin::DeleteOperator(MainConnection(), kPeriod, kOperator, true); });
+        [&] { deleted = OperatorAdmin::DeleteOperator(MainConnection(), kPeriod, kOperator); });
     EXPECT_EQ(deleted.status, TServiceResult::Refused);
     EXPECT_EQ(deleted.message, kInUse);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czyda where f_czybm=?"), {kOperator}), 1);
@@ -105,10 +105,10 @@ TEST_P(OperatorBills, ABillOfAnOperatorBeingDeletedIsRefused)
 {
     TServiceResult deleted;
     TServiceResult saved;
-    otherDesktopFirst([&](mv::Connection &conn) { deleted = OperatorAdmin::DeleteOperator(conn, kPeriod, kOperator, true); },
+    otherDesktopFirst([&](mv::Connection &conn) { deleted = OperatorAdmin::DeleteOperator(conn, kPeriod, kOperator); },
                       [&] { saved = saveInStore(QStringLiteral("R0001")); });
     EXPECT_TRUE(deleted.ok()) << deleted.message.toStdString();
-    EXPECT_EQ(saved.status, TServiceResult::Failed);
+    EXPECT_EQ(saved.status, TServiceResult::Refused);
     EXPECT_EQ(saved.message, OperatorGoneMessage(kOperator));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clrk")), 0);
     expectRecordsWhole();
@@ -122,19 +122,19 @@ TEST_P(OperatorBills, OneAfterTheOtherTheRulesHold)
 {
     ASSERT_TRUE(saveInStore(QStringLiteral("R0001")).ok());
     ASSERT_TRUE(saveInStore(QStringLiteral("R0002")).ok());
-    const TServiceResult refused = OperatorAdmin::DeleteOperator(MainConnection(), kPeriod, kOperator, true);
+    const TServiceResult refused = OperatorAdmin::DeleteOperator(MainConnection(), kPeriod, kOperator);
     EXPECT_EQ(refused.status, TServiceResult::Refused);
     EXPECT_EQ(refused.message, kInUse);
 
     ASSERT_TRUE(
         OperatorAdmin::AddOperator(MainConnection(), kPeriod, {QStringLiteral("008"), QStringLiteral("新员"), QString(), {}, {}}).ok());
-    ASSERT_TRUE(OperatorAdmin::DeleteOperator(MainConnection(), kPeriod, QStringLiteral("008"), true).ok());
+    ASSERT_TRUE(OperatorAdmin::DeleteOperator(MainConnection(), kPeriod, QStringLiteral("008")).ok());
     TInStoreRecords in;
     TInStoreRecord l = inLine(QStringLiteral("R0003"), "20230110", "01", "A", "001", "P1", 1, 10);
     l.f_zdrbm = QStringLiteral("008");
     *in.Add() = l;
     const TServiceResult bill = SaveInStoreBill(MainConnection(), in, false, {}, false);
-    EXPECT_EQ(bill.status, TServiceResult::Failed);
+    EXPECT_EQ(bill.status, TServiceResult::Refused);
     EXPECT_EQ(bill.message, OperatorGoneMessage(QStringLiteral("008")));
 
     TOpeningStockLine opening;

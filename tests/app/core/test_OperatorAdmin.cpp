@@ -142,7 +142,7 @@ TEST_P(OperatorAdminTest, AnOperatorWhoMadeBillsIsRefusedAndOthersGoWithTheirRig
                        {"0003", TServiceResult::Done}};
     for (const Case &c : cases) {
         const QString code = QString::fromLatin1(c.code);
-        const TServiceResult r = OperatorAdmin::DeleteOperator(MainConnection(), kPeriod, code, true);
+        const TServiceResult r = OperatorAdmin::DeleteOperator(MainConnection(), kPeriod, code);
         EXPECT_EQ(r.status, c.status) << c.code;
         if (r.status == TServiceResult::Refused) {
             EXPECT_EQ(r.message, QStringLiteral("无法删除已发生业务的操作员!"));
@@ -152,9 +152,34 @@ TEST_P(OperatorAdminTest, AnOperatorWhoMadeBillsIsRefusedAndOthersGoWithTheirRig
     EXPECT_EQ(row(QStringLiteral("0003")), QStringLiteral("<none>"));
     // The rights went with the operator, so a new 0003 starts without any.
     EXPECT_EQ(rights(QStringLiteral("0003")), 0);
-    // The archive removes without the in-use test.
-    EXPECT_TRUE(OperatorAdmin::DeleteOperator(MainConnection(), kPeriod, QStringLiteral("0002"), false).ok());
-    EXPECT_EQ(row(QStringLiteral("0002")), QStringLiteral("<none>"));
+    EXPECT_EQ(row(QStringLiteral("0002")), QStringLiteral("某|0002|||"));
+}
+
+// An operator who made anything keeps its code: the bills would otherwise name a code nobody
+// has. One who made nothing moves to the new code with its rights gone.
+TEST_P(OperatorAdminTest, AnOperatorWhoMadeBillsKeepsItsCode)
+{
+    for (const char *code : {"0001", "0002", "0003"})
+        ASSERT_TRUE(
+            OperatorAdmin::AddOperator(MainConnection(), kPeriod, {QString::fromLatin1(code), QStringLiteral("某"), QString(), {}, {}})
+                .ok());
+    main().run(QStringLiteral("insert into tb202301_clkccsh(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm,f_zdrbm) "
+                              "values('1',1,'20230105','01','','001','0001')"));
+    main().run(QStringLiteral("insert into tb202301_skmx(f_djh,f_zdr) values('000001','0002')"));
+    for (const char *code : {"0001", "0002"}) {
+        const QString old = QString::fromLatin1(code);
+        const TServiceResult r = OperatorAdmin::RenameOperator(MainConnection(), kPeriod, old,
+                                                               {QStringLiteral("0009"), QStringLiteral("某"), QString(), {}, {}});
+        EXPECT_EQ(r.status, TServiceResult::Refused) << code;
+        EXPECT_EQ(r.message, QStringLiteral("操作员编码：%1已经发生业务，不能修改！").arg(old));
+        EXPECT_EQ(row(old), QStringLiteral("某|") + old + QStringLiteral("|||"));
+    }
+    EXPECT_EQ(row(QStringLiteral("0009")), QStringLiteral("<none>"));
+    EXPECT_TRUE(OperatorAdmin::RenameOperator(MainConnection(), kPeriod, QStringLiteral("0003"),
+                                              {QStringLiteral("0009"), QStringLiteral("某"), QString(), {}, {}})
+                    .ok());
+    EXPECT_EQ(row(QStringLiteral("0003")), QStringLiteral("<none>"));
+    EXPECT_EQ(row(QStringLiteral("0009")), QStringLiteral("某|0009|||"));
 }
 
 TEST_P(OperatorAdminTest, ARenameWhoseDeleteFailsLeavesOneOperatorAndSaysSo)
@@ -218,7 +243,7 @@ TEST_P(OperatorAdminTest, ADeleteMeetsABillSavedMeanwhileOnAnotherDesktop)
         }
     });
     holding.wait();
-    const TServiceResult r = OperatorAdmin::DeleteOperator(MainConnection(), kPeriod, QStringLiteral("0003"), true);
+    const TServiceResult r = OperatorAdmin::DeleteOperator(MainConnection(), kPeriod, QStringLiteral("0003"));
     other.join();
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_EQ(r.status, TServiceResult::Refused) << r.message.toStdString();

@@ -185,13 +185,19 @@ TEST_P(PurchaseStale, AChangeOrDeleteOfABillChangedMeanwhileIsRefusedAndWritesNo
 
     // This desktop's change and delete of what it loaded are refused, and so is a change that
     // hands back no stamp at all.
-    for (const auto &[what, result] : {std::pair{"change", saveVersion(c.kind, 3, changing(loaded))},
-                                       std::pair{"change without a stamp", saveVersion(c.kind, 3, changing(QByteArray()))},
-                                       std::pair{"delete", DeletePurchaseBill(MainConnection(), c.kind, kNumber, loaded)}}) {
+    // The delete of a window that lets only the maker delete is told the same: what another
+    // desktop did comes before the question who made the bill (a bill deleted has no maker).
+    const QString maker = QStringLiteral("ADMIN");
+    for (const auto &[what, result] :
+         {std::pair{"change", saveVersion(c.kind, 3, changing(loaded))},
+          std::pair{"change without a stamp", saveVersion(c.kind, 3, changing(QByteArray()))},
+          std::pair{"delete", DeletePurchaseBill(MainConnection(), c.kind, kNumber, loaded)},
+          std::pair{"delete by its maker", DeletePurchaseBill(MainConnection(), c.kind, kNumber, loaded, maker)}}) {
         EXPECT_EQ(result.status, TServiceResult::Refused) << what;
         EXPECT_EQ(result.message, StaleRecordMessage()) << what;
         EXPECT_TRUE(result.stamp.isEmpty()) << what;
     }
+    EXPECT_EQ(PurchaseDeleteRefusal(MainConnection(), c.kind, kNumber, loaded, maker), StaleRecordMessage());
     expectSame(before, snapshot(), QString::fromLatin1(c.name));
     expectTotalsMatchRecount(QStringLiteral("after the refusals"));
     EXPECT_FALSE(main().inTransaction());

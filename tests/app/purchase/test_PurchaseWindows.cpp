@@ -117,7 +117,7 @@ TEST_P(PurchaseWindows, OrderBrowseStepsDeletesAndReportsTheEnds)
 }
 
 // 删单 of an order another desktop changed after the browse showed it: refused with the
-// message of a bill changed meanwhile, nothing deleted, the order still shown as it was; shown
+// message of a bill changed meanwhile before the question, nothing deleted, the order still shown as it was; shown
 // again, it is deleted.
 TEST_P(PurchaseWindows, ADeleteOfAnOrderChangedMeanwhileIsRefusedAndTheOrderStaysShown)
 {
@@ -136,9 +136,10 @@ TEST_P(PurchaseWindows, ADeleteOfAnOrderChangedMeanwhileIsRefusedAndTheOrderStay
     const purchtest::Snapshot before = snapshot();
     {
         mvtest::DialogScript script;
-        script.answer(mv::IDYES).always(mv::IDOK);
+        script.always(mv::IDOK);
         key(w->edtbm, Qt::Key_D, Qt::ControlModifier);
-        EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("是否确认删除该单据?"), StaleRecordMessage()}));
+        // Told before the question, as the maker's refusal is.
+        EXPECT_EQ(script.texts(), QStringList{StaleRecordMessage()});
     }
     expectSame(before, snapshot(), QStringLiteral("refused delete"));
     EXPECT_EQ(w->edtdjh->text(), QStringLiteral("00000003"));

@@ -70,9 +70,16 @@ TEST_P(CountSheetTest, OnlyTheLoadedSheetMayBeReplaced)
     *one.Add() = countLine("00000005", "20230110", "01", "A", "003", "", 1, 1);
     ASSERT_TRUE(SaveSheet(MainConnection(), one, loaded("00000005"), false).ok());
     EXPECT_EQ(sheetRows("00000005"), QStringList{"00000005|1|01|003||1.0000|1.0000|1.0000||0"});
-    // A reconciled sheet is never replaced.
+    // A reconciled sheet is never replaced; one reconciled after this window loaded it is told
+    // as changed by someone else, which is what happened.
+    const TSheetEdit before = loaded("00000005");
     main().run("update tb202301_clpd set f_jzbz=1 where f_djh='00000005'");
-    EXPECT_EQ(SaveSheet(MainConnection(), sheet("00000005"), loaded("00000005"), false).status, TServiceResult::Refused);
+    const TServiceResult stale = SaveSheet(MainConnection(), sheet("00000005"), before, false);
+    EXPECT_EQ(stale.status, TServiceResult::Refused);
+    EXPECT_EQ(stale.message, StaleRecordMessage());
+    const TServiceResult reconciled = SaveSheet(MainConnection(), sheet("00000005"), loaded("00000005"), false);
+    EXPECT_EQ(reconciled.status, TServiceResult::Refused);
+    EXPECT_EQ(reconciled.message, QStringLiteral("此单据号的盘点表已经核对，不能保存，请填入其它单据号"));
     EXPECT_EQ(count("select count(*) from tb202301_clpd where f_djh='00000005'"), 1);
 }
 

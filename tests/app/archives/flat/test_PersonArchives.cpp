@@ -7,6 +7,7 @@
 #include "cls_Lantra.h"
 #include "frm_ImportCondition.h"
 #include "frm_MaterialManArchives.h"
+#include "MDIArchivesForm.h"
 #include "frm_OperatorArchives.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QToolButton>
 
 using flattest::FlatDbTest;
@@ -302,6 +304,55 @@ TEST_P(PersonWindows, AChangedOperatorCodeWhoseOldRowCannotGoLeavesOneOperatorAn
     EXPECT_EQ(operatorRow(QStringLiteral("0001")), QStringLiteral("甲//0001"));
     // The row shows the operator as it is stored.
     EXPECT_EQ(f->Cell(0, 0), QStringLiteral("0001"));
+}
+
+// The operator administration's rule holds here too: an operator who made a bill is neither
+// deleted nor moved to another code (the bill would name a code nobody has); one who made
+// nothing goes at once, as before.
+TEST_P(PersonWindows, AnOperatorWhoMadeBillsIsNeitherDeletedNorRecoded)
+{
+    main().run(
+        QStringLiteral("insert into tb202301_czyda(f_czybm,f_czymc,f_czykl,f_ckbm) values('0001','甲','0001',''),('0002','乙','0002','')"));
+    main().run(QStringLiteral("insert into tb202301_clrk(f_rkrq,f_bmbm,f_clbm,f_gysbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_zdrbm,f_scbz) "
+                              "values('20230105','','001','','1',1,'0001','','0001','0')"));
+    OpenOperatorArchivesForm(QStringLiteral("0108"));
+    ASSERT_TRUE(frmOperatorArchives);
+    TfrmOperatorArchives *f = frmOperatorArchives;
+    const auto closing = qScopeGuard([this, f] { close(f); });
+    ASSERT_EQ(rows(f), (QStringList{QStringLiteral("0001|甲|"), QStringLiteral("0002|乙|"), QStringLiteral("739|管理员|")}));
+    ASSERT_EQ(QPoint(f->CurCol, f->CurRow), QPoint(0, 0));
+
+    {
+        // A new code typed over the operator who made the bill.
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        QTest::keyClick(f->Editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(f->Editor, QStringLiteral("0009"));
+        QTest::keyClick(f->Editor, Qt::Key_Return);
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("操作员编码：0001已经发生业务，不能修改！")});
+    }
+    EXPECT_EQ(operatorRow(QStringLiteral("0001")), QStringLiteral("甲//0001"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czyda where f_czybm='0009'")), 0);
+    EXPECT_EQ(f->Cell(0, 0), QStringLiteral("0001"));
+    {
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        QTest::mouseClick(f->tbDelete, Qt::LeftButton);
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("无法删除已发生业务的操作员!")});
+    }
+    EXPECT_EQ(operatorRow(QStringLiteral("0001")), QStringLiteral("甲//0001"));
+    EXPECT_EQ(rows(f).size(), 3);
+
+    // The operator who made nothing.
+    QTest::keyClick(f->Editor, Qt::Key_Down);
+    ASSERT_EQ(f->CurRow, 1);
+    {
+        mvtest::DialogScript script;
+        QTest::mouseClick(f->tbDelete, Qt::LeftButton);
+        EXPECT_TRUE(script.empty()) << script.texts().join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_czyda where f_czybm='0002'")), 0);
+    EXPECT_EQ(rows(f), (QStringList{QStringLiteral("0001|甲|"), QStringLiteral("739|管理员|")}));
 }
 
 MORVANE_DB_SUITE(PersonWindows);

@@ -229,6 +229,30 @@ TEST(OpeningBalanceRules, TheTaxTakesTheAmountsSignAndDatesMustBeReal)
 }
 
 MORVANE_DB_SUITE(OpeningBalanceBills);
+// A save hands back the stamp of the bill as stored: the window that saved it changes it again
+// with that stamp, without calling it up anew, and is not refused as if another desktop had.
+TEST_P(OpeningBalanceByKind, ASaveHandsBackTheStampItsNextChangeHandsIn)
+{
+    using K = TOpeningBillKind;
+    const K kind = mvtest::currentRow(kBillKinds).kind;
+    const auto lines = [kind](const char *amount) {
+        return kind == K::Dues ? QList<TOpeningBillLine>{dues(1, "001", QString::fromLatin1(amount))}
+                               : QList<TOpeningBillLine>{goods(1, "1001", "001", QString::fromLatin1(amount), "1.36")};
+    };
+    takeBaseline();
+    TServiceResult r = SaveOpeningBill(MainConnection(), kind, kPeriod, head("8"), lines("8"));
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    for (const char *amount : {"9", "10"}) {
+        SCOPED_TRACE(amount);
+        ASSERT_FALSE(r.stamp.isEmpty());
+        EXPECT_EQ(r.stamp, OpeningBillStamp(MainConnection(), kind, kPeriod, QStringLiteral("8")));
+        const TOpeningLoadedBill held{QStringLiteral("8"), r.stamp};
+        r = SaveOpeningBill(MainConnection(), kind, kPeriod, head("8"), lines(amount), &held);
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    }
+    EXPECT_EQ(r.stamp, OpeningBillStamp(MainConnection(), kind, kPeriod, QStringLiteral("8")));
+    expectBaselinePlusLiveLines(QStringLiteral("after the saves with the stamps handed back"));
+}
 
 // The database file can be written, its folder cannot (no journal can be made): the save says
 // the file cannot be written, not its step's words, and changes nothing.

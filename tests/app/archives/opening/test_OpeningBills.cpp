@@ -10,6 +10,7 @@
 #include "fun_StockGoodsImport.h"
 #include "fun_BillLedger.h"
 #include "fun_BillSave.h"
+#include "fun_OperatorAdmin.h"
 #include "fun_StockGoodsInit.h"
 #include "var_GlobeUnit.h"
 
@@ -17,7 +18,9 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <latch>
 #include <map>
+#include <thread>
 
 using openingtest::OpeningDbTest;
 
@@ -415,29 +418,117 @@ TEST_P(OpeningBills, ARefusedOrFailedChangeKeepsTheOldBillAndItsTotals)
     expectTotalsMatchLines(false, QStringLiteral("after the refusals"));
 }
 
+// The window that saved a bill changes it again with the stamp the save handed back, without
+// calling it up anew; the stamp is the stored bill's.
+TEST_P(OpeningBills, ASaveHandsBackTheStampItsNextChangeHandsIn)
+{
+    TServiceResult r = SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("1"), {line("0001", "", "001001", "", 1, 10)}, false);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    for (double quantity : {2.0, 3.0}) {
+        ASSERT_FALSE(r.stamp.isEmpty());
+        EXPECT_EQ(r.stamp, OpeningStockStamp(MainConnection(), kPeriod, QStringLiteral("1")));
+        const TOpeningLoadedBill held{QStringLiteral("1"), r.stamp};
+        r = SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("1"), {line("0001", "", "001001", "", quantity, 10 * quantity)},
+                             false, &held);
+        ASSERT_TRUE(r.ok()) << quantity << ": " << r.message.toStdString();
+    }
+    EXPECT_EQ(r.stamp, OpeningStockStamp(MainConnection(), kPeriod, QStringLiteral("1")));
+    EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), QStringLiteral("3/30"));
+    expectTotalsMatchLines(false, QStringLiteral("after the saves with the stamps handed back"));
+}
+
+// Another desktop changed the bill this window called up, so that the operator who made it
+// made nothing any more, and removed that operator: the window's change is told that the bill
+// was changed, not that its maker is gone (which only follows from that change).
+TEST_P(OpeningBills, ABillChangedMeanwhileIsToldBeforeItsMakerIsGone)
+{
+    const QString another = QStringLiteral("0007");
+    main().run(QStringLiteral("insert into tb202301_czyda(f_czybm,f_czymc,f_czykl,f_ckbm) values(?,'另一人',?,'')"), {another, another});
+    TOpeningStockLine mine = line("0001", "", "001001", "", 1, 10);
+    mine.maker = another;
+    ASSERT_EQ(save(QStringLiteral("1"), {mine}, false), TServiceResult::Done);
+    const TOpeningLoadedBill loaded{QStringLiteral("1"), OpeningStockStamp(MainConnection(), kPeriod, QStringLiteral("1"))};
+    {
+        std::unique_ptr<mv::Connection> other = openSecond(QStringLiteral("other"));
+        const TOpeningLoadedBill theirs{QStringLiteral("1"), OpeningStockStamp(*other, kPeriod, QStringLiteral("1"))};
+        ASSERT_TRUE(SaveOpeningStock(*other, kPeriod, QStringLiteral("1"), {line("0001", "", "001001", "", 2, 20)}, false, &theirs).ok());
+        const TServiceResult removed = OperatorAdmin::DeleteOperator(*other, kPeriod, another);
+        ASSERT_TRUE(removed.ok()) << removed.message.toStdString();
+    }
+    mine.quantity = QStringLiteral("5");
+    mine.amount = QStringLiteral("50");
+    const TServiceResult stale = SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("1"), {mine}, false, &loaded);
+    EXPECT_EQ(stale.status, TServiceResult::Refused);
+    EXPECT_EQ(stale.message, StaleRecordMessage());
+    // Called up again, the change meets the rule of its own.
+    const TOpeningLoadedBill reloaded{QStringLiteral("1"), OpeningStockStamp(MainConnection(), kPeriod, QStringLiteral("1"))};
+    const TServiceResult gone = SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("1"), {mine}, false, &reloaded);
+    EXPECT_EQ(gone.status, TServiceResult::Refused);
+    EXPECT_EQ(gone.message, OperatorGoneMessage(another));
+    EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), QStringLiteral("2/20"));
+    expectTotalsMatchLines(false, QStringLiteral("after the refusals"));
+}
+
 // Another desktop holds a total row this save needs and then waits for this save's bill lock:
 // the server ends this save as the deadlock's victim, and the save runs again once the other
 // desktop is through, instead of failing.
+//
+// The server looks for a deadlock once, deadlock_timeout after a wait begins, and the one who
+// finds it is the victim. So the waits are ordered: a third desktop (the gate) holds the
+// operator row the save takes right after the bill lock; the save waits there holding the bill
+// lock; only then does the other desktop ask for the bill lock, and only once the server shows
+// it waiting does the gate let the save on to the total row. The save's wait there begins
+// after the other desktop's, and the other desktop never looks for a deadlock, so the save
+// finds it however slowly either side runs.
 TEST_P(OpeningBills, ASaveEndedByADeadlockRunsAgain)
 {
     if (kind() != mv::DbKind::SqlServer)
         GTEST_SKIP() << "deadlocks between desktops: the server database";
     ASSERT_EQ(save(QStringLiteral("1"), {line("0001", "", "001001", "", 1, 10)}, false), TServiceResult::Done);
     const int self = main().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
-    // This save finds the deadlock as soon as it waits; the other desktop never does.
+    // This save looks for the deadlock soon after each wait begins.
     main().run(QStringLiteral("set deadlock_timeout = '100ms'"));
     const qint64 billLock = BillLockKey(mv::DbKind::SqlServer, kPeriod, QStringLiteral("_clkccsh"), QStringLiteral("2"));
+    int otherPid = 0;
     apptest::HoldingDesktop other(
         databaseName(), self,
-        [](mv::Connection &conn) {
-            conn.run(QStringLiteral("set deadlock_timeout = '10s'"));
+        [&](mv::Connection &conn) {
+            otherPid = conn.scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+            // The longest wait the server allows: this desktop never looks for the deadlock.
+            conn.run(QStringLiteral("set deadlock_timeout = '2147483647ms'"));
             conn.run(QStringLiteral("update tb202301_clyhj set f_qcsl=f_qcsl where f_ckbm='0001' and f_clbm='001001'"));
         },
         [&](mv::Connection &conn) { conn.query(QStringLiteral("select pg_advisory_xact_lock(?)"), {billLock}); });
+    // The gate: the operator row of the save's maker, held until the other desktop waits.
+    QString gateError;
+    std::latch gateHeld(1);
+    std::thread gate([&] {
+        apptest::DesktopConnection desk(QStringLiteral("gate"), databaseName(), &gateError);
+        apptest::DesktopConnection watch(QStringLiteral("gateWatch"), databaseName(), &gateError);
+        bool held = false;
+        try {
+            if (gateError.isEmpty()) {
+                mv::Transaction tx(desk.conn);
+                desk.conn.scalar(QStringLiteral("select f_czybm from tb202301_czyda where f_czybm='ADMIN' for update"));
+                held = true;
+                gateHeld.count_down();
+                if (!apptest::WaitUntilWaitingForLock(watch.conn, otherPid))
+                    gateError = QStringLiteral("the other desktop never waited for the bill lock");
+                tx.commit();
+            }
+        } catch (const mv::DbError &e) {
+            gateError = e.message();
+        }
+        if (!held)
+            gateHeld.count_down();
+    });
+    gateHeld.wait();
     const TServiceResult result = SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("2"), {line("0001", "", "001001", "", 2, 20)},
                                                    false);
+    gate.join();
     const QString otherError = other.finish();
     main().run(QStringLiteral("reset deadlock_timeout"));
+    EXPECT_TRUE(gateError.isEmpty()) << gateError.toStdString();
     EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
     EXPECT_TRUE(result.ok()) << result.message.toStdString();
     EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), QStringLiteral("3/30"));

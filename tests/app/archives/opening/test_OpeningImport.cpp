@@ -214,6 +214,8 @@ const TCellProblem kCellProblems[] = {
     {"shelf_life_beyond_a_whole_number", 14, QStringLiteral("3000000000"), "第2行单据号:1的保质期“3000000000”不是整数"},
     {"price_missing", 10, QVariant(), "第2行单据号:1的单价不能为空"},
     {"position_too_long", 4, QStringLiteral("1234567890123"), "第2行单据号:1的仓位编码超过12个字符"},
+    // A bill whose maker is no operator names nobody, and no one could change it again.
+    {"maker_no_operator", 15, QStringLiteral("0099"), "第2行单据号:1的制单人编码不正确"},
 };
 
 class OpeningImportCells : public OpeningImport {};
