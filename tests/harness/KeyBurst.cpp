@@ -65,4 +65,10 @@ void TypeBurst(const QString &text)
         QCoreApplication::processEvents();
 }
 
+void TypeWithWaits(const QString &text)
+{
+    for (QChar c : text)
+        TypeBurst(QString(c));
+}
+
 } // namespace mvtest

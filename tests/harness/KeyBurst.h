@@ -12,6 +12,9 @@ namespace mvtest {
 // Queues the keys of text ('\n' is Enter, any other character the key that types it) and
 // runs the event loop until each was handled and nothing queued is left.
 void TypeBurst(const QString &text);
+// The same keys typed at a user's ordinary pace: each key is handled, and the event loop has
+// run until nothing is left queued, before the next key comes (no clock involved).
+void TypeWithWaits(const QString &text);
 
 } // namespace mvtest
 #endif
