@@ -1,6 +1,7 @@
 #include "fun_MaterialPhoto.h"
 
 #include <QBuffer>
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -162,8 +163,11 @@ QImage DecodeJpeg(const QByteArray &data, QString *error)
         if (error) {
             if (claimed.isValid() && !PhotoSizeAllowed(claimed))
                 *error = PhotoTooLargeMessage(claimed);
-            else
-                *error = QStringLiteral("不是可以读取的 JPEG 图片（%1）").arg(QString::fromLocal8Bit(state->err.message));
+            else {
+                // The decoder's own words are English: the user reads what the file is not.
+                qWarning().noquote() << "JPEG not decoded:" << QString::fromLocal8Bit(state->err.message);
+                *error = QStringLiteral("不是可以读取的 JPEG 图片");
+            }
         }
         return QImage();
     }

@@ -161,6 +161,7 @@ void TfrmOpeningBill::btnsaveClick()
     if (!next.isEmpty())
         edtDjh->setText(next);
     ClearBill();
+    ForgetTyping();
 }
 
 void TfrmOpeningBill::btnUpdateClick()

@@ -364,6 +364,7 @@ bool TOpeningEntryWindow::DeleteCalledUpBill(const QString &number, const std::f
     Editing = false;
     btnDeleteBill->setEnabled(false);
     edtCELLS->clear();
+    ForgetTyping();
     return true;
 }
 

@@ -73,6 +73,8 @@ public:
     // Whether a grid row holds a line, and whether any does.
     virtual bool IsLine(int row) const = 0;
     bool HasLines() const;
+    // A head typed into before any line (the lines have the window's own question).
+    bool HoldsTypedData() const override { return !HasLines() && Typed(); }
     // The date of the head, "YYYYMMDD".
     QString OpeningDate() const;
     // "YYYY.MM.DD" to "YYYYMMDD" and back; empty (or blank) stays empty.

@@ -152,6 +152,7 @@ void TfrmStockGoodsInit::btnsaveClick()
     edtDjh->setText(next.isEmpty() ? edtDjh->text() : next);
     BillNo = edtDjh->text().trimmed();
     ClearEntry();
+    ForgetTyping();
 }
 
 void TfrmStockGoodsInit::btnUpdateClick()

@@ -22,7 +22,9 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QPainter>
 #include <QToolBar>
@@ -268,11 +270,8 @@ void TBillEntryWindow::FinishSetup()
             },
             this);
     });
-    for (const THeadField &f : m_head) {
+    for (const THeadField &f : m_head)
         setBase(f.edit, Qt::white);
-        // Only the user's typing counts; what the window puts in a field does not.
-        connect(f.edit, &QLineEdit::textEdited, this, [this] { m_headTyped = true; });
-    }
     setBase(edtCELLS, Qt::white);
     ApplyInputMeans();
 }
@@ -762,6 +761,34 @@ bool TBillEntryWindow::FormCloseQuery()
            == mv::IDYES;
 }
 
+void TBillEntryWindow::ForgetTypedHead()
+{
+    ForgetTyping();
+    m_loadedCells.reset();
+}
+
+void TBillEntryWindow::MarkBillLoaded()
+{
+    ForgetTyping();
+    m_loadedCells = gridTexts();
+}
+
+QStringList TBillEntryWindow::gridTexts() const
+{
+    QStringList texts;
+    for (int r = 1; r < sgdinput->RowCount(); ++r)
+        for (int c = 0; c < sgdinput->ColCount(); ++c)
+            texts << Cell(c, r);
+    return texts;
+}
+
+bool TBillEntryWindow::HoldsTypedData() const
+{
+    if (HasUnsavedBill())
+        return false;
+    return Typed() || (m_loadedCells && *m_loadedCells != gridTexts());
+}
+
 void TBillEntryWindow::FormClose()
 {
     LogFunctionExit(MainConnection(), RightCode ? *RightCode : GetRightCodeByName(MainConnection(), windowTitle()));
@@ -795,7 +822,7 @@ void TBillEntryWindow::PickBillDate(QToolButton *button, QLineEdit *dateEdit)
 
 bool TBillEntryWindow::StationNumberNotice(int numberKind)
 {
-    if (g_iDatabaseKind != 1 || ReadNextBillNumber(numberKind) != QLatin1String("00000001"))
+    if ((g_iDatabaseKind != 1 && !s_stationNoticeOnAnyDatabase) || ReadNextBillNumber(numberKind) != QLatin1String("00000001"))
         return false;
     ShowStationNumberNotice();
     return true;
@@ -803,8 +830,21 @@ bool TBillEntryWindow::StationNumberNotice(int numberKind)
 
 void TBillEntryWindow::ShowStationNumberNotice()
 {
-    mv::messageBox(QStringLiteral("为了保证网络上各站点的单据号不重复，\r\n请各站点自己设定单据号!"), QStringLiteral("提示"), mv::MB_OK,
-                   mv::MB_ICONINFORMATION, this);
+    // The notice comes as the window opens, while the user may already be typing into it: it
+    // stands beside the window and takes none of its keys (a box that took them would be
+    // answered by the first Enter and send the keys after it to other fields). It goes with
+    // its OK or with the window.
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("提示"),
+                                QStringLiteral("为了保证网络上各站点的单据号不重复，\r\n请各站点自己设定单据号!"), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("StationNumberNotice"));
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    box->setFocusPolicy(Qt::NoFocus);
+    for (QAbstractButton *b : box->buttons())
+        b->setFocusPolicy(Qt::NoFocus);
+    box->show();
 }
 
 bool TBillEntryWindow::NumberKeyRefused(QKeyEvent *event)

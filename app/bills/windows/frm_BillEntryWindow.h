@@ -45,6 +45,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -196,6 +197,13 @@ protected:
     bool StationNumberNotice(int numberKind);
     // The notice alone, for windows that keep their number elsewhere.
     void ShowStationNumberNotice();
+
+public:
+    // The program built for the file database never shows the notice; its window tests set
+    // this to meet the notice as the server edition shows it.
+    static inline bool s_stationNoticeOnAnyDatabase = false;
+
+protected:
     // A key of the number edit other than a letter or a digit (the next number is formed
     // from the digits at the end).
     static bool NumberKeyRefused(QKeyEvent *event);
@@ -261,7 +269,10 @@ protected:
     // The close question is asked.
     virtual bool HasUnsavedBill() const { return LineCount() > 0; }
     // A new or cleared bill: what the head shows now was not typed.
-    void ForgetTypedHead() { m_headTyped = false; }
+    void ForgetTypedHead();
+    // A stored bill was called up for change: what the window shows now is stored; typing,
+    // or lines changed otherwise (a row deleted, kit lines added), is a change not saved.
+    void MarkBillLoaded();
     // Shown after the input means changed (column 0's title and the button).
     virtual void ShowInputMeans();
 
@@ -269,13 +280,16 @@ protected:
     void UnhighlightEdit(QLineEdit *edit);
 
     bool FormCloseQuery() override;
-    // Lines, or a head field typed into since the bill began.
-    bool HoldsTypedData() const override { return !HasUnsavedBill() && m_headTyped; }
+    // Beside the lines of a new bill (the window's own question): anything typed since the
+    // bill began or was called up, or the lines of a called-up bill changed.
+    bool HoldsTypedData() const override;
     void FormClose() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool m_headTyped = false;
+    // The grid's texts as a called-up bill showed them; none for a new bill.
+    std::optional<QStringList> m_loadedCells;
+    QStringList gridTexts() const;
     class TGridSheet;
     // The focus coming to or leaving the cell editor, the grid or a head edit.
     void focusChanged(QObject *watched, QFocusEvent *event);

@@ -368,7 +368,7 @@ void TPaperBillWindow::btnNewClick()
 
 void TPaperBillWindow::EditStoredBill(const QString &suffix, const QString &caption, const QString &suggested, int firstColumn)
 {
-    if (LineCount() > 0 && !Ask(QStringLiteral("当前数据未保存,是否放弃?")))
+    if ((LineCount() > 0 || HoldsTypedData()) && !Ask(QStringLiteral("当前数据未保存,是否放弃?")))
         return;
     TfrmEditBill dialog(this);
     g_sPickBillTable = suffix;
@@ -391,6 +391,7 @@ void TPaperBillWindow::EditStoredBill(const QString &suffix, const QString &capt
     FModifyMode = true;
     edtdjh->setReadOnly(true);
     PlaceCellEditor();
+    MarkBillLoaded();
 }
 
 void TPaperBillWindow::printBill(bool toPrinter)

@@ -316,6 +316,10 @@ bool TFrmQuarnTovka::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == mdiArea->viewport() && event->type() == QEvent::Resize)
         UpdateWorkArea();
+    if (event->type() == QEvent::Resize && watched != mdiArea->viewport())
+        if (auto *form = qobject_cast<QWidget *>(watched))
+            if (QMdiSubWindow *sub = SubWindowOf(form))
+                FitFrameToForm(sub, form);
     // Whatever raised the navigation window (a click, an activation), it goes back behind
     // the work windows.
     if (event->type() == QEvent::ZOrderChange && FlashForm) {
@@ -671,6 +675,9 @@ void TFrmQuarnTovka::ShowMDIChild(QWidget *form)
                 sub->ensurePolished();
                 const QMargins m = sub->contentsMargins();
                 sub->setFixedSize(wanted.grownBy(m));
+                // A form that grows later (a bill's grid widened for a long figure) takes
+                // its frame along, so nothing of it is cut at the frame.
+                form->installEventFilter(this);
             }
             // Work windows centre themselves in the work area.
             const QSize frame = fixedSize ? sub->size() : sub->sizeHint().expandedTo(wanted);
@@ -694,6 +701,24 @@ void TFrmQuarnTovka::ShowMDIChild(QWidget *form)
     }
     mdiArea->setActiveSubWindow(sub);
     sub->raise();
+}
+
+void TFrmQuarnTovka::FitFrameToForm(QMdiSubWindow *sub, QWidget *form)
+{
+    if (sub->widget() != form || form->minimumSize() != form->maximumSize())
+        return;
+    const QSize frame = form->size().grownBy(sub->contentsMargins());
+    if (sub->size() == frame)
+        return;
+    sub->setFixedSize(frame);
+    // The grown frame stays inside the work area where it fits; a frame wider or taller than
+    // the work area starts at its edge, and the work area scrolls to the rest.
+    const QSize area = mdiArea->viewport()->size();
+    QPoint at = sub->pos();
+    at.setX(qMax(0, qMin(at.x(), area.width() - frame.width())));
+    at.setY(qMax(0, qMin(at.y(), area.height() - frame.height())));
+    if (at != sub->pos())
+        sub->move(at);
 }
 
 void TFrmQuarnTovka::UpdateWorkArea()

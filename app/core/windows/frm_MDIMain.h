@@ -82,6 +82,8 @@ public:
     // Places a work window in the work area (or brings it to the front).
     void ShowMDIChild(QWidget *form);
     QMdiSubWindow *SubWindowOf(const QWidget *form) const;
+    // The fixed frame around a form of fixed size, after the form changed its size.
+    void FitFrameToForm(QMdiSubWindow *sub, QWidget *form);
     // The work area's size into the settings; the windows that fill it follow.
     void UpdateWorkArea();
     void TileWorkWindows(Qt::Orientation orientation);

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QShowEvent>
@@ -24,6 +25,9 @@ void TWorkWindow::showEvent(QShowEvent *event)
         // Every control sees the window's keys first.
         for (QWidget *w : findChildren<QWidget *>())
             w->installEventFilter(this);
+        // Only the user's typing counts as typed; what the window puts in an edit does not.
+        for (QLineEdit *e : findChildren<QLineEdit *>())
+            connect(e, &QLineEdit::textEdited, this, [this] { m_typed = true; });
         GuardedCall([this] { FormShow(); }, this);
     }
     GuardedCall([this] { FormActivate(); }, this);
@@ -34,7 +38,14 @@ bool TWorkWindow::AgreeToClose()
     if (m_closed)
         return true;
     bool close = true;
-    GuardedCall([&] { close = FormCloseQuery(); }, this);
+    GuardedCall(
+        [&] {
+            close = HoldsTypedData() ? mv::messageBox(QStringLiteral("“%1”中的数据尚未保存，是否确认关闭？").arg(windowTitle()),
+                                                      QStringLiteral("询问"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this)
+                                           == mv::IDYES
+                                     : FormCloseQuery();
+        },
+        this);
     m_closeAgreed = close;
     return close;
 }
@@ -57,12 +68,7 @@ bool TWorkWindow::AgreeToCloseAmongOthers()
         raise();
         activateWindow();
     }
-    if (!HoldsTypedData())
-        return AgreeToClose();
-    m_closeAgreed = mv::messageBox(QStringLiteral("“%1”中的数据尚未保存，是否确认关闭？").arg(windowTitle()), QStringLiteral("询问"),
-                                   mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this)
-                    == mv::IDYES;
-    return m_closeAgreed;
+    return AgreeToClose();
 }
 
 void TWorkWindow::closeEvent(QCloseEvent *event)

@@ -24,18 +24,19 @@ public:
     // Asked before the window closes; false keeps it open.
     virtual bool FormCloseQuery() { return true; }
     // Something was typed into the window and not saved that its own close question does not
-    // ask about (a bill's head typed before any line): a command that closes every window
-    // asks about it by the window's name.
+    // ask about (a bill's head typed before any line, a change of a bill called up for
+    // change): whatever closes the window asks about it by the window's name first.
     virtual bool HoldsTypedData() const { return false; }
     // Runs once, when the window closes.
     virtual void FormClose() {}
 
-    // For closing many windows as one step: asks the close question now (false keeps the
-    // window open) and, when the window agrees, the close that follows asks it no more.
+    // Asks the close question now (false keeps the window open) and, when the window agrees,
+    // the close that follows asks it no more. A window whose own question would not ask but
+    // that holds typed data is asked about by its name
+    // ("“入库单录入”中的数据尚未保存，是否确认关闭？").
     bool AgreeToClose();
     // The same for a command that closes every window: the window comes forward first, so
-    // its question stands over it; one whose own question would not ask but that holds typed
-    // data is asked about by its name ("“入库单录入”中的数据尚未保存，是否确认关闭？").
+    // its question stands over it.
     bool AgreeToCloseAmongOthers();
     // The step did not go on: a later close asks again.
     void WithdrawCloseAgreement() { m_closeAgreed = false; }
@@ -55,6 +56,11 @@ protected:
     void SetKeepsWorkAreaSize(bool keeps) { m_keepsWorkAreaSize = keeps; }
     // The close handler has run (or is running).
     bool IsClosed() const { return m_closed; }
+    // The user typed into one of the window's edits since it was first shown or since
+    // ForgetTyping; what the window puts into its edits itself does not count.
+    bool Typed() const { return m_typed; }
+    // What the window shows now is saved, or was not typed (a new bill, a bill called up).
+    void ForgetTyping() { m_typed = false; }
     // For a window whose keys all go through one handler: a key press on one of its controls
     // or on the window itself goes there first (guarded); a key the handler leaves (false)
     // goes on as usual from the window, and goes no further from a control.
@@ -67,5 +73,6 @@ private:
     bool m_shown = false;
     bool m_closed = false;
     bool m_closeAgreed = false;
+    bool m_typed = false;
     std::function<bool(QKeyEvent *)> m_keyHandler;
 };

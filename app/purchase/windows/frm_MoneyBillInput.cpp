@@ -502,6 +502,7 @@ bool TMoneyBillInputWindow::NewBill()
     FMakerCode = g_sOperatorCode;
     FMakerName = g_sOperatorName;
     P.Lablister->setText(FMakerName);
+    ForgetTyping();
     return true;
 }
 
@@ -804,6 +805,11 @@ bool TMoneyBillInputWindow::FormCloseQuery()
     return mv::messageBox(QStringLiteral("当前数据未保存，是否确认退出?"), QStringLiteral("退出?"), mv::MB_YESNO | mv::MB_DEFBUTTON2,
                           mv::MB_ICONQUESTION, this)
            == mv::IDYES;
+}
+
+bool TMoneyBillInputWindow::HoldsTypedData() const
+{
+    return P.edtbmmc->text().trimmed().isEmpty() && Typed();
 }
 
 void TMoneyBillInputWindow::FormClose()

@@ -109,6 +109,8 @@ public:
     bool FormKeyDown(QKeyEvent *event);
     void FormShow() override;
     bool FormCloseQuery() override;
+    // Typed into before a department was chosen (the window's own question asks from then on).
+    bool HoldsTypedData() const override;
     void FormClose() override;
 
 protected:

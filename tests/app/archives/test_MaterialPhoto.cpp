@@ -6,6 +6,7 @@
 #include "fun_MaterialPhoto.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -131,6 +132,22 @@ TEST(PhotoSizes, TheLargestAllowedStillReads)
     bitmap.fill(Qt::darkGreen);
     EXPECT_EQ(ImageFromPhotoBytes(BitmapFileBytes(bitmap), &error).size(), QSize(40, 30));
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A file that is no JPEG at all is told so in Chinese; the decoder's English goes to the log.
+TEST(PhotoSizes, AnUnreadableJpegIsToldInTheUsersWords)
+{
+    QString error;
+    EXPECT_TRUE(DecodeJpeg(QByteArray("not a picture at all"), &error).isNull());
+    EXPECT_EQ(error, QStringLiteral("不是可以读取的 JPEG 图片"));
+    QByteArray cut = smallJpeg();
+    cut.truncate(cut.size() / 3);
+    DecodeJpeg(cut, &error);
+    EXPECT_FALSE(error.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}")))) << error.toStdString();
 }
 
 } // namespace

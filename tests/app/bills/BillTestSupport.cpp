@@ -17,6 +17,20 @@ namespace billtest {
 
 const QString kPeriod = QStringLiteral("202301");
 
+void BillDbTest::prepareBillWindows()
+{
+    g_sDBName = QStringLiteral("QuarnCL");
+    g_iClientWidth = 1000;
+    g_iClientHeight = 620;
+    g_iScrollBarWidth = 16;
+    g_sPriceType = QStringLiteral("0");
+    g_bNegativeStock = true;
+    main().run(QStringLiteral("update tbxtjzq set f_qsrq='20230101' where f_jzq=?"), {kPeriod});
+    main().run(QStringLiteral("insert into tb202301_clyda(f_clybm,f_clymc,f_bmbm) values('Y1','张三','01')"));
+    main().run(QStringLiteral("delete from tb202301_rklxda"));
+    main().run(QStringLiteral("insert into tb202301_rklxda(f_rklxbm,f_rklxmc,f_bz) values(1,'采购入库','')"));
+}
+
 void BillDbTest::SetUp()
 {
     apptest::ProgramDbTest::SetUp();

@@ -17,12 +17,16 @@
 
 class QMdiSubWindow;
 class QWidget;
+class TFrmQuarnTovka;
 
 namespace billtest {
 
 // A bill entry window in its frame of the work area: a minimise button and no maximise
 // button, a frame that cannot be resized, and every control it shows inside the window.
 void expectPaperFormFrame(const QMdiSubWindow *frame, const QWidget *form);
+
+// The main window shown over the open database, its start-up done, its commands ready.
+TFrmQuarnTovka *openMainWindow();
 
 extern const QString kPeriod; // "202301"
 
@@ -56,6 +60,11 @@ protected:
     // Each key's on-hand quantity and amount in the day, period and batch tables equals the
     // recount from the opening stock and the live, posted lines.
     void expectOnHandMatchesRecount(const QString &when);
+
+    // What the bill windows read beside the database: the program's database name, a work
+    // area of 1000 x 620, prices without tax, negative stock allowed, the period from 1 January,
+    // material man Y1 of department 01 and the one in-store type 1 "采购入库".
+    void prepareBillWindows();
 
     // The browse windows' delete (by the logged-in maker): reverse, drop the earlier deleted
     // copy, mark the live rows.

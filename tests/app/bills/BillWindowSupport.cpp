@@ -2,9 +2,21 @@
 // in the work area.
 #include "BillTestSupport.h"
 
+#include "frm_MDIMain.h"
+
 #include <QMdiSubWindow>
 
 namespace billtest {
+
+TFrmQuarnTovka *openMainWindow()
+{
+    auto *w = new TFrmQuarnTovka(nullptr);
+    w->RemoveActivationHandler();
+    w->resize(1100, 700);
+    w->show();
+    w->UpdateActions();
+    return w;
+}
 
 void expectPaperFormFrame(const QMdiSubWindow *frame, const QWidget *form)
 {

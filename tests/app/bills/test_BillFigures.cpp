@@ -15,6 +15,8 @@
 #include "frm_outputinstore.h"
 #include "fun_InStore.h"
 #include "fun_WindowOpeners.h"
+#include "KeyBurst.h"
+#include "frm_MDIMain.h"
 #include "fun_indecrease.h"
 #include "fun_move.h"
 #include "fun_output.h"
@@ -23,7 +25,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QTest>
+
+#include <cmath>
 
 #include <functional>
 #include <memory>
@@ -178,19 +185,10 @@ protected:
         BillDbTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        g_sDBName = QStringLiteral("QuarnCL");
-        g_iClientWidth = 1000;
-        g_iClientHeight = 620;
-        g_iScrollBarWidth = 16;
-        g_sPriceType = QStringLiteral("0");
-        g_bNegativeStock = true;
+        prepareBillWindows();
         // Every column shown: none gives its width to another.
         g_bUsePosition = true;
         g_bBatch = true;
-        main().run(QStringLiteral("update tbxtjzq set f_qsrq='20230101' where f_jzq=?"), {kPeriod});
-        main().run(QStringLiteral("insert into tb202301_clyda(f_clybm,f_clymc,f_bmbm) values('Y1','张三','01')"));
-        main().run(QStringLiteral("delete from tb202301_rklxda"));
-        main().run(QStringLiteral("insert into tb202301_rklxda(f_rklxbm,f_rklxmc,f_bz) values(1,'采购入库','')"));
         ClearWindowOpeners();
         RegisterBillWindows();
     }
@@ -217,3 +215,142 @@ TEST_P(BillFigureWindows, EveryFigureAndTotalIsShownWhole)
 }
 
 MORVANE_DB_ROWS(BillFigureWindows, kFigureWindows);
+
+// --- typed from the menu
+
+namespace {
+
+// A bill typed into its window opened from the main window's menu, by keys alone, at once and
+// at an ordinary pace: the head as the window's Enter walks it, then material 002 and 3 of it;
+// the in-store bill at 411,522,630.04, the stock bills costed from the 3 in stock for
+// 1,234,567,890.12.
+struct TypedFigureRow {
+    const char *name;
+    const char *caption;
+    const char *head;   // "\n" is Enter; typed at an ordinary pace, through the head's lists
+    const char *line;   // the line, typed ahead in one burst or at an ordinary pace
+    const char *suffix; // its line table
+    bool burst;
+};
+
+const TypedFigureRow kTypedFigureRows[] = {
+    {"in_store_burst", "入库单录入", "01\n01\n\nY1\nS1\n1\n", "002\n3\n411522630.04\n", "_clrk", true},
+    {"in_store_with_waits", "入库单录入", "01\n01\n\nY1\nS1\n1\n", "002\n3\n411522630.04\n", "_clrk", false},
+    {"requisition_burst", "领料单录入", "01\n\n01\n\nY1\n\n\n", "002\n3\n", "_clck", true},
+    {"requisition_with_waits", "领料单录入", "01\n\n01\n\nY1\n\n\n", "002\n3\n", "_clck", false},
+    {"profit_and_loss_burst", "损溢单录入", "01\n\n\n\n", "002\n3\n", "_clsy", true},
+    {"profit_and_loss_with_waits", "损溢单录入", "01\n\n\n\n", "002\n3\n", "_clsy", false},
+};
+
+// Where a widget shown by the form is not inside the visible window: cut at the frame, or
+// beyond the work area with no scroll bar to reach it.
+QStringList outsideVisibleWindow(QMdiArea *area, QMdiSubWindow *frame, const QList<QWidget *> &shown)
+{
+    QStringList faults;
+    const QRect inner = frame->contentsRect();
+    const QRect view = area->viewport()->rect();
+    const bool scrolls = area->horizontalScrollBar()->isVisible();
+    for (QWidget *w : shown) {
+        if (!w || !w->isVisible())
+            continue;
+        const QRect onFrame(w->mapTo(frame, QPoint(0, 0)), w->size());
+        if (!inner.contains(onFrame))
+            faults << QStringLiteral("%1 cut at the frame").arg(w->objectName());
+        const QRect onArea(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+        if (!view.contains(onArea) && !scrolls)
+            faults << QStringLiteral("%1 beyond the work area, with no scroll bar").arg(w->objectName());
+    }
+    return faults;
+}
+
+} // namespace
+
+class TypedBillFigures : public BillFigureWindows {
+protected:
+    void SetUp() override
+    {
+        BillFigureWindows::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        // The cells a line is typed through: material and quantity (and an in-store price).
+        g_bUsePosition = false;
+        g_bBatch = false;
+        // 3 of 002 in store room 01 for 1,234,567,890.12.
+        TInStoreRecords r;
+        *r.Add() = BillDbTest::inLine("R1", "20230102", "01", "", "002", "", 3, kHugeAmount);
+        ASSERT_TRUE(SaveInStoreBill(MainConnection(), r, false, {}, false).ok());
+        mainWindow.reset(billtest::openMainWindow());
+    }
+    void TearDown() override
+    {
+        if (mainWindow) {
+            // What a failed row left typed goes.
+            mvtest::DialogScript script;
+            script.always(mv::IDYES);
+            mainWindow->CloseWithoutQuestion();
+        }
+        mainWindow.reset();
+        BillFigureWindows::TearDown();
+    }
+    std::unique_ptr<TFrmQuarnTovka> mainWindow;
+};
+
+TEST_P(TypedBillFigures, ABillTypedWithWideFiguresIsStoredAsTypedAndShownWholeInTheWindow)
+{
+    const TypedFigureRow &row = mvtest::currentRow(kTypedFigureRows);
+    mainWindow->ActionByCaption(QString::fromUtf8(row.caption))->trigger();
+    QCoreApplication::processEvents();
+    QMdiSubWindow *frame = mainWindow->mdiArea->activeSubWindow();
+    ASSERT_NE(frame, nullptr);
+    auto *w = dynamic_cast<TPaperBillWindow *>(frame->widget());
+    ASSERT_NE(w, nullptr);
+    QApplication::setActiveWindow(mainWindow.get());
+    QCoreApplication::processEvents();
+    {
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        mvtest::TypeWithWaits(QString::fromUtf8(row.head));
+        if (row.burst)
+            mvtest::TypeBurst(QString::fromUtf8(row.line));
+
+        else
+            mvtest::TypeWithWaits(QString::fromUtf8(row.line));
+        EXPECT_EQ(script.texts(), QStringList()) << "typed without a message";
+    }
+    ASSERT_EQ(w->LineCount(), 1);
+    QCoreApplication::processEvents();
+
+    // Every figure and total inside the visible window.
+    QList<QPair<int, QLabel *>> totals;
+    QList<QWidget *> shown{w->sgdinput, w->edtdjh, w->labslhj, w->labjehj};
+    if (auto *in = dynamic_cast<Tfrminputstore *>(w)) {
+        totals = inStoreTotals(in);
+        shown << in->labsjsum << in->labjshjsmallsum;
+    } else {
+        totals = stockTotals(static_cast<TStockBillWindow *>(w));
+    }
+    EXPECT_EQ(gridtest::figureFaults(w, w->sgdinput, totals).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(outsideVisibleWindow(mainWindow->mdiArea, frame, shown).join(QLatin1Char('\n')).toStdString(), "");
+
+    // Saved with Ctrl+S: the stored line is the one typed.
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES).always(mv::IDOK);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+    const QString table = QStringLiteral("tb202301") + QString::fromLatin1(row.suffix);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where f_scbz='0' and f_clbm='002' and f_djh<>'R1'").arg(table)), 1);
+    EXPECT_DOUBLE_EQ(
+        std::abs(value(QStringLiteral("select f_sl from %1 where f_scbz='0' and f_clbm='002' and f_djh<>'R1'").arg(table)).toDouble()), 3);
+    if (QLatin1String(row.suffix) == QLatin1String("_clrk")) {
+        EXPECT_DOUBLE_EQ(
+            value(QStringLiteral("select f_dj from %1 where f_scbz='0' and f_clbm='002' and f_djh<>'R1'").arg(table)).toDouble(),
+            411522630.04);
+        EXPECT_DOUBLE_EQ(
+            value(QStringLiteral("select f_je from %1 where f_scbz='0' and f_clbm='002' and f_djh<>'R1'").arg(table)).toDouble(),
+            kHugeAmount);
+    }
+}
+
+MORVANE_DB_ROWS(TypedBillFigures, kTypedFigureRows);

@@ -20,6 +20,7 @@
 #include "fun_WindowOpeners.h"
 #include "fun_WorkWindowOpeners.h"
 #include "var_GlobeUnit.h"
+#include "KeyBurst.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -63,7 +65,9 @@ protected:
     void TearDown() override
     {
         if (frminputstore) {
-            frminputstore->FModifyMode = true; // no close question
+            // Whatever the test left typed goes.
+            mvtest::DialogScript script;
+            script.always(mv::IDYES);
             frminputstore->close();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -513,6 +517,48 @@ TEST_P(InStoreWindow, KeysTypedAheadAfterTheMaterialAreTheQuantityAndThePrice)
     EXPECT_EQ(w->FCurCol, int(icMaterial));
 }
 
+// On a server database the first bill of a desktop brings the notice that each desktop sets
+// its own numbers, with the focus on №. Keys typed as the window opens go on into the window:
+// Enter takes the proposed number, and the head and the line land in their fields; the notice
+// stands beside the window until its OK.
+TEST_P(InStoreWindow, TheFirstBillsNoticeTakesNoneOfTheKeysTypedAsTheWindowOpens)
+{
+    // The server edition's first bill of this desktop.
+    TBillEntryWindow::s_stationNoticeOnAnyDatabase = true;
+    // The window opens from the queue, the keys queued behind it: Enter on the number, the
+    // department, Enter.
+    QMetaObject::invokeMethod(
+        qApp, [this] { open(); }, Qt::QueuedConnection);
+    // Without the seam the notice is what the user meets.
+    const mv::DialogAnswerer seam = mv::setDialogAnswerer({});
+    mvtest::TypeBurst(QStringLiteral("\n01\n"));
+    mv::setDialogAnswerer(seam);
+    TBillEntryWindow::s_stationNoticeOnAnyDatabase = false;
+
+    Tfrminputstore *w = frminputstore;
+    ASSERT_NE(w, nullptr);
+    auto *notice = w->findChild<QMessageBox *>(QStringLiteral("StationNumberNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("请各站点自己设定单据号!")));
+    EXPECT_EQ(w->edtdjh->text(), QStringLiteral("00000001"));
+    EXPECT_EQ(w->FDeptCode, QStringLiteral("01"));
+    EXPECT_EQ(QApplication::focusWidget(), w->edtckmc);
+
+    // The rest of the bill goes on where the keys left off, the notice still standing.
+    mvtest::TypeWithWaits(QStringLiteral("01\n\nY1\nS1\n1\n001\n2\n3\n"));
+    EXPECT_EQ(w->FStoreCode, QStringLiteral("01"));
+    EXPECT_EQ(w->FMaterialManCode, QStringLiteral("Y1"));
+    EXPECT_EQ(w->FSupplierCode, QStringLiteral("S1"));
+    ASSERT_EQ(w->LineCount(), 1);
+    const TInStoreRecord &l = *w->FBill->Records.GetItem(0);
+    EXPECT_EQ(l.f_clbm, QStringLiteral("001"));
+    EXPECT_DOUBLE_EQ(l.f_sl, 2);
+    EXPECT_DOUBLE_EQ(l.f_dj, 3);
+    EXPECT_TRUE(notice->isVisible());
+    notice->close();
+}
+
 TEST_P(InStoreWindow, KeysStayInTheirColumnsAndTheGridGrowsWithItsScrollBar)
 {
     Tfrminputstore *w = open();
@@ -887,7 +933,13 @@ TEST_P(InStoreWindow, HeadFieldsFollowTheirRules)
     }
     EXPECT_EQ(captions, (QStringList{QStringLiteral("名称"), QStringLiteral("货号"), QStringLiteral("条码"), QStringLiteral("编码")}));
     w->btnInput->click();
-    w->close();
+    {
+        // The head typed above is given up.
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES);
+        w->close();
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("“入库单录入”中的数据尚未保存，是否确认关闭？")});
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     w = open();
     ASSERT_NE(w, nullptr);

@@ -55,7 +55,9 @@ protected:
         for (TPurchaseEntryWindow *w :
              {static_cast<TPurchaseEntryWindow *>(frmIndentInput.data()), static_cast<TPurchaseEntryWindow *>(frmStockInvoiceInput.data())})
             if (w) {
-                w->FLines.Clear(); // no close question
+                // Whatever the test left typed goes.
+                mvtest::DialogScript script;
+                script.always(mv::IDYES);
                 w->close();
             }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -379,7 +381,12 @@ TEST_P(PurchaseEntry, ClosingWhileALookupListIsOpenLeavesNothingBehind)
     QTest::keyClick(w->edtbm, Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(frmIndentInput);
     QPointer<TfrmIndentInput> alive(w);
-    w->close();
+    {
+        // The "0" typed is given up.
+        mvtest::DialogScript script;
+        script.always(mv::IDYES);
+        w->close();
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     EXPECT_FALSE(alive);

@@ -213,7 +213,9 @@ protected:
     void TearDown() override
     {
         if (frmMaterialInventory) {
-            frmMaterialInventory->Lines.Clear(); // no close question
+            // Whatever the test left typed goes.
+            mvtest::DialogScript script;
+            script.always(mv::IDYES);
             frmMaterialInventory->close();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

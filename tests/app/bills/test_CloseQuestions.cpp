@@ -1,0 +1,322 @@
+// Nothing typed is thrown away unasked: every entry window, opened from the main window's menu
+// as a user opens it and put into each unsaved state by keys alone, asks before it closes,
+// whichever way it is closed (Esc, the close box, reconnecting, leaving the program, ending the
+// work). "No" keeps the window and what was typed; "Yes" closes it; an untouched window closes
+// without a question. One named row a window, way and state, on both database kinds.
+#include "BillTestSupport.h"
+
+#include "Frm_ReConnected.h"
+#include "KeyBurst.h"
+#include "MDIArchivesForm.h"
+#include "MDIBillsForm.h"
+#include "MDIInput_new.h"
+#include "MDIStockTakeForm.h"
+#include "frm_EditBill.h"
+#include "frm_MDIMain.h"
+#include "frm_WorkWindow.h"
+#include "frm_inputinstore.h"
+#include "fun_InStore.h"
+#include "fun_WindowOpeners.h"
+#include "fun_indecrease.h"
+#include "fun_move.h"
+#include "fun_output.h"
+#include "var_GlobeUnit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using billtest::BillDbTest;
+
+namespace {
+
+enum class Way { Esc, CloseBox, Reconnect, MainWindowClose, EndOfWork };
+enum class State { Untouched, TypedHead, TypedLine, ChangedLoadedBill };
+
+struct EntryWindow {
+    const char *name;
+    const char *caption;   // the menu command; empty: opened by its opener
+    const char *opener;    // with no menu command
+    bool typesLine;        // a line typed by keys is part of the table
+    const char *savedBill; // "in", "out", "move", "pl": a stored bill called up with 修改
+};
+
+const EntryWindow kWindows[] = {
+    {"in_store", "入库单录入", "", true, "in"},
+    {"requisition", "领料单录入", "", false, "out"},
+    {"move", "移库单录入", "", false, "move"},
+    {"profit_and_loss", "损溢单录入", "", false, "pl"},
+    {"count_sheet", "盘点表录入", "", false, ""},
+    {"opening_stock", "材料库存初始化", "", false, ""},
+    {"opening_payables", "应付帐款初始化", "", false, ""},
+    {"opening_in_transit", "在途材料初始化", "", false, ""},
+    {"opening_valued", "暂估材料初始化", "", false, ""},
+    {"purchase_order", "采购订单录入", "", false, ""},
+    {"invoice", "进货发票录入", "", false, ""},
+    {"payment", "付款单录入", "", false, ""},
+    {"receipt", "", "OpenGatheringBillInputForm", false, ""},
+};
+
+struct WayDef {
+    Way way;
+    const char *name;
+};
+const WayDef kWays[] = {{Way::Esc, "esc"},
+                        {Way::CloseBox, "close_box"},
+                        {Way::Reconnect, "reconnect"},
+                        {Way::MainWindowClose, "main_window_close"},
+                        {Way::EndOfWork, "end_of_work"}};
+
+struct CloseRow {
+    std::string name;
+    const EntryWindow *window;
+    Way way;
+    State state;
+};
+
+const std::vector<CloseRow> &closeRows()
+{
+    static const std::vector<CloseRow> rows = [] {
+        std::vector<CloseRow> r;
+        for (const EntryWindow &w : kWindows)
+            for (const WayDef &way : kWays) {
+                const std::string at = std::string(w.name) + "_" + way.name;
+                r.push_back({at + "_untouched", &w, way.way, State::Untouched});
+                r.push_back({at + "_typed_head", &w, way.way, State::TypedHead});
+                if (w.typesLine)
+                    r.push_back({at + "_typed_line", &w, way.way, State::TypedLine});
+                if (*w.savedBill)
+                    r.push_back({at + "_changed_loaded_bill", &w, way.way, State::ChangedLoadedBill});
+            }
+        return r;
+    }();
+    return rows;
+}
+
+bool isCloseQuestion(const QString &text)
+{
+    return text.contains(QStringLiteral("是否确认退出")) || text.contains(QStringLiteral("尚未保存"));
+}
+
+TServiceResult saveBillOf(const QString &kind)
+{
+    if (kind == QLatin1String("in")) {
+        TInStoreRecords r;
+        *r.Add() = BillDbTest::inLine("F1", "20230105", "01", "A", "001", "P1", 10, 100);
+        return SaveInStoreBill(MainConnection(), r, false, {}, false);
+    }
+    if (kind == QLatin1String("out")) {
+        ToutStoreRecords r;
+        *r.Add() = BillDbTest::outLine("F1", "20230107", "01", "A", "001", "P1", 10, 100);
+        return SaveOutStoreBill(MainConnection(), r, {});
+    }
+    if (kind == QLatin1String("move")) {
+        TmoveStoreRecords r;
+        *r.Add() = BillDbTest::moveLine("F1", "20230108", "01", "A", "02", "B", "001", "P1", 10, 100);
+        return SaveMoveBill(MainConnection(), r, {});
+    }
+    TsyStoreRecords r;
+    *r.Add() = BillDbTest::plLine("F1", "20230109", "01", "A", "001", "P1", 10, 100);
+    return SaveProfitLossBill(MainConnection(), r, {});
+}
+
+class CloseQuestions : public BillDbTest {
+protected:
+    void SetUp() override
+    {
+        BillDbTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        prepareBillWindows();
+        g_bBatch = false;
+        g_bUsePosition = false;
+        ClearWindowOpeners();
+        RegisterBillWindows();
+        RegisterPurchaseWindows();
+        RegisterArchiveWindows();
+        RegisterStockTakeWindows();
+        mainWindow = billtest::openMainWindow();
+    }
+    void TearDown() override
+    {
+        if (mainWindow) {
+            // Whatever a failed row left open goes without its questions.
+            mvtest::DialogScript script;
+            script.always(mv::IDYES);
+            for (QMdiSubWindow *sub : mainWindow->mdiArea->subWindowList())
+                if (auto *work = qobject_cast<TWorkWindow *>(sub->widget()))
+                    if (work->AgreeToClose())
+                        sub->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            delete mainWindow;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ClearWindowOpeners();
+        BillDbTest::TearDown();
+    }
+
+    TWorkWindow *open(const EntryWindow &w)
+    {
+        // The opening bills want a first number typed before anything else.
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        if (*w.caption)
+            mainWindow->ActionByCaption(QString::fromUtf8(w.caption))->trigger();
+        else
+            FindWindowOpener(QString::fromLatin1(w.opener))(QString());
+        QCoreApplication::processEvents();
+        const QList<QMdiSubWindow *> subs = mainWindow->mdiArea->subWindowList(QMdiArea::CreationOrder);
+        if (subs.isEmpty())
+            return nullptr;
+        auto *work = qobject_cast<TWorkWindow *>(subs.last()->widget());
+        if (work) {
+            QApplication::setActiveWindow(mainWindow);
+            mainWindow->mdiArea->setActiveSubWindow(subs.last());
+            QCoreApplication::processEvents();
+        }
+        return work;
+    }
+
+    // The key typed, as a user presses it on the control with the focus.
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *at = QApplication::focusWidget();
+        ASSERT_NE(at, nullptr);
+        QTest::keyClick(at, key, modifiers);
+        QCoreApplication::processEvents();
+    }
+
+    // Puts the window into the row's state by keys; returns the edit typed into (to see the
+    // typing kept) or null.
+    QPointer<QLineEdit> bringInto(TWorkWindow *w, const CloseRow &row)
+    {
+        switch (row.state) {
+        case State::Untouched: return nullptr;
+        case State::TypedHead: {
+            QPointer<QLineEdit> edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            EXPECT_TRUE(edit && w->isAncestorOf(edit)) << "the window has the focus in one of its edits";
+            mvtest::TypeBurst(QStringLiteral("12"));
+            return edit;
+        }
+        case State::TypedLine: {
+            // 部门, 仓库 (picked from its list), 材料员, 供应商, 入库类型, then material, quantity and
+            // price.
+            mvtest::DialogScript script;
+            script.always(mv::IDOK);
+            mvtest::TypeWithWaits(QStringLiteral("01\n01\n\nY1\nS1\n1\n001\n10\n2.5\n"));
+            auto *in = qobject_cast<Tfrminputstore *>(w);
+            EXPECT_TRUE(in && in->LineCount() == 1) << "the line was typed";
+            return nullptr;
+        }
+        case State::ChangedLoadedBill: {
+            EXPECT_TRUE(saveBillOf(QString::fromLatin1(row.window->savedBill)).ok());
+            {
+                mvtest::DialogScript script;
+                script.answerWith([](const mv::DialogRequest &r) {
+                    // The number typed into 修改's dialog.
+                    QTest::keyClicks(static_cast<TfrmEditBill *>(r.dialog)->edtdjh, QStringLiteral("F1"));
+                    return mv::DialogReply{QDialog::Accepted, {}};
+                });
+                press(Qt::Key_E, Qt::ControlModifier);
+            }
+            // A change: a figure typed over in the line the editor stands on.
+            QPointer<QLineEdit> edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            EXPECT_TRUE(edit && w->isAncestorOf(edit));
+            mvtest::TypeBurst(QStringLiteral("7"));
+            return edit;
+        }
+        }
+        return nullptr;
+    }
+
+    // Closes the window the row's way, answering the close question with answer; the texts
+    // of the close questions asked.
+    QStringList closeBy(Way way, TWorkWindow *w, int answer)
+    {
+        QStringList asked;
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        mv::DialogAnswerer reply = [&](const mv::DialogRequest &r) {
+            if (r.kind == mv::DialogKind::MessageBox && isCloseQuestion(r.text)) {
+                asked << r.text;
+                return mv::DialogReply{answer, {}};
+            }
+            if (r.kind == mv::DialogKind::Modal)
+                return mv::DialogReply{QDialog::Rejected, {}};
+            // 请确认是否退出系统？ and any notice on the way.
+            return mv::DialogReply{mv::IDOK, {}};
+        };
+        const mv::DialogAnswerer outer = mv::setDialogAnswerer(reply);
+        switch (way) {
+        case Way::Esc: press(Qt::Key_Escape); break;
+        case Way::CloseBox:
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+                sub->close();
+            break;
+        case Way::Reconnect: {
+            // The reconnect dialog answered 确定 once; when it comes back, given up.
+            bool first = true;
+            mv::setDialogAnswerer([&](const mv::DialogRequest &r) {
+                if (r.kind == mv::DialogKind::Modal && first) {
+                    first = false;
+                    return mv::DialogReply{QDialog::Accepted, {}};
+                }
+                return reply(r);
+            });
+            OpenReconnectForm();
+            break;
+        }
+        case Way::MainWindowClose: mainWindow->close(); break;
+        case Way::EndOfWork: mainWindow->ActionByCaption(QStringLiteral("结束我的操作"))->trigger(); break;
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        mv::setDialogAnswerer(outer);
+        return asked;
+    }
+
+    TFrmQuarnTovka *mainWindow = nullptr;
+};
+
+} // namespace
+
+TEST_P(CloseQuestions, UnsavedWorkIsAskedAboutAndKeptOnNo)
+{
+    const CloseRow &row = mvtest::currentRow(closeRows());
+    QPointer<TWorkWindow> w = open(*row.window);
+    ASSERT_TRUE(w) << "the command opens the window";
+    const QString title = w->windowTitle();
+    QPointer<QLineEdit> typedInto = bringInto(w, row);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(w);
+    const QString typedText = typedInto ? typedInto->text() : QString();
+
+    if (row.state == State::Untouched) {
+        EXPECT_EQ(closeBy(row.way, w, mv::IDNO), QStringList()) << "an untouched window closes without a question";
+        EXPECT_FALSE(w) << "the untouched " << title.toStdString() << " closed";
+        return;
+    }
+    const QStringList asked = closeBy(row.way, w, mv::IDNO);
+    EXPECT_EQ(asked.size(), 1) << asked.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(w) << "No keeps the window";
+    if (typedInto) {
+        EXPECT_EQ(typedInto->text(), typedText) << "and what was typed";
+    }
+    if (row.way == Way::MainWindowClose) {
+        EXPECT_TRUE(mainWindow->isVisible());
+    }
+
+    EXPECT_EQ(closeBy(row.way, w, mv::IDYES).size(), 1);
+    EXPECT_FALSE(w) << "Yes closes it";
+}
+
+MORVANE_DB_ROWS(CloseQuestions, closeRows());
