@@ -81,19 +81,22 @@ TEST_P(ExportFailureWords, AreTheUsersWords)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ExportFailureWords,
-    ::testing::Values(
-        FailureWords{"EngineWords", [] { throw lantra::EngineError(9, QStringLiteral("下标越界")); }, QStringLiteral("下标越界")},
-        FailureWords{"DriverTextOfAStatement",
-                     [] { throw mv::DbError(QStringLiteral("no such table: tb_PrintPrj"), mv::DbFailure::Other, QStringLiteral("select 1")); },
-                     QStringLiteral("操作没有完成，详细原因已记入日志。")},
-        FailureWords{"DriverTextWithoutAStatement",
-                     [] { throw mv::DbError(QStringLiteral("unable to open database file Error opening database")); },
-                     QStringLiteral("操作没有完成，详细原因已记入日志。")},
-        FailureWords{"LostConnection",
-                     [] { throw mv::DbError(QStringLiteral("server closed the connection"), mv::DbFailure::ConnectionLost); },
-                     mv::failureMessage(mv::DbFailure::ConnectionLost)},
-        FailureWords{"LibraryEnglish", [] { throw std::out_of_range("vector::_M_range_check"); },
-                     QStringLiteral("操作没有完成，详细原因已记入日志。")}),
+    ::testing::Values(FailureWords{"EngineWords", [] { throw lantra::EngineError(9, QStringLiteral("下标越界")); },
+                                   QStringLiteral("下标越界")},
+                      FailureWords{"DriverTextOfAStatement",
+                                   [] {
+                                       throw mv::DbError(QStringLiteral("no such table: tb_PrintPrj"), mv::DbFailure::Other,
+                                                         QStringLiteral("select 1"));
+                                   },
+                                   QStringLiteral("操作没有完成，详细原因已记入日志。")},
+                      FailureWords{"DriverTextWithoutAStatement",
+                                   [] { throw mv::DbError(QStringLiteral("unable to open database file Error opening database")); },
+                                   QStringLiteral("操作没有完成，详细原因已记入日志。")},
+                      FailureWords{"LostConnection",
+                                   [] { throw mv::DbError(QStringLiteral("server closed the connection"), mv::DbFailure::ConnectionLost); },
+                                   mv::failureMessage(mv::DbFailure::ConnectionLost)},
+                      FailureWords{"LibraryEnglish", [] { throw std::out_of_range("vector::_M_range_check"); },
+                                   QStringLiteral("操作没有完成，详细原因已记入日志。")}),
     [](const ::testing::TestParamInfo<FailureWords> &info) { return std::string(info.param.name); });
 
 TEST(ExportMarks, ColumnLetters)

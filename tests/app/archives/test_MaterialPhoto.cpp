@@ -6,7 +6,6 @@
 #include "fun_MaterialPhoto.h"
 
 #include <QBuffer>
-#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -146,8 +145,9 @@ TEST(PhotoSizes, AnUnreadableJpegIsToldInTheUsersWords)
     EXPECT_EQ(error, QStringLiteral("不是可以读取的 JPEG 图片"));
     QByteArray cut = smallJpeg();
     cut.truncate(cut.size() / 3);
-    DecodeJpeg(cut, &error);
-    EXPECT_FALSE(error.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}")))) << error.toStdString();
+    error.clear();
+    EXPECT_TRUE(DecodeJpeg(cut, &error).isNull());
+    EXPECT_EQ(error, QStringLiteral("不是可以读取的 JPEG 图片"));
 }
 
 } // namespace

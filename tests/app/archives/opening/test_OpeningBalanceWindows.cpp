@@ -477,10 +477,11 @@ TEST_P(OpeningBalanceWindows, ArrowsMoveBetweenCellsAndStopAtTheEnds)
     dues->edtCELLS->setCursorPosition(2);
     EXPECT_TRUE(dues->sgdinputKeyDown(Qt::Key_Right));
     EXPECT_EQ(dues->CurCol, int(TfrmDuesInit::colRemark));
-    for (TfrmOpeningBill *f : {static_cast<TfrmOpeningBill *>(goods.data()), static_cast<TfrmOpeningBill *>(dues)}) {
-        f->ClearBill();
+    // What was typed to walk the cells is given up.
+    mvtest::DialogScript script;
+    script.always(mv::IDYES);
+    for (TfrmOpeningBill *f : {static_cast<TfrmOpeningBill *>(goods.data()), static_cast<TfrmOpeningBill *>(dues)})
         f->btnclose->click();
-    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
