@@ -206,9 +206,12 @@ TServiceResult RunOpeningSave(mv::Connection &conn, const QString &period, const
                     return TServiceResult::refused(QStringLiteral("单据号") + billNo + QStringLiteral("已存在，请检查！"));
             }
             write(conn);
-            // The bill as stored now, for the window to hand back when it saves it again.
+            // The bill as stored now, for the window to hand back when it saves it again: read
+            // as the stale check above reads a stored bill, straight from the database library.
             TServiceResult saved = TServiceResult::done();
-            saved.stamp = OpeningRowsStamp(conn, table, billNo);
+            const TOpeningNumberRows rows = numbers.rows(billNo);
+            saved.stamp = mv::nativeRowsStamp(conn, QStringLiteral("select * from ") + table + QStringLiteral(" where ") + rows.where,
+                                              rows.values);
             return saved;
         },
         QStringLiteral("数据写库错误"), TUnitStart::Afresh);

@@ -1372,8 +1372,6 @@ QByteArray rowsStamp(Connection &conn, const QString &sql, const QVariantList &v
     return stamp.result();
 }
 
-namespace {
-
 QByteArray nativeRowsStamp(Connection &conn, const QString &sql, const QVariantList &values)
 {
     TNativeRead read(conn, sql, values);
@@ -1382,8 +1380,6 @@ QByteArray nativeRowsStamp(Connection &conn, const QString &sql, const QVariantL
         stamp.addPart(read.stampPart(read.columns()));
     return stamp.result();
 }
-
-} // namespace
 
 QByteArray liveBillStamp(Connection &conn, const QString &table, const QString &number)
 {

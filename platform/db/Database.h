@@ -397,6 +397,9 @@ public:
 private:
     QList<QByteArray> m_rows;
 };
+// rowsStamp read straight from the database library, as a save reads the rows it compares:
+// the same stamp, without a variant made of every value. Inside a transaction.
+QByteArray nativeRowsStamp(Connection &conn, const QString &sql, const QVariantList &values = {});
 // The stamp of a bill's live rows in a table of bill rows (liveBillRows()).
 QByteArray liveBillStamp(Connection &conn, const QString &table, const QString &number);
 
