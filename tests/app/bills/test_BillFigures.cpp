@@ -238,6 +238,8 @@ const TypedFigureRow kTypedFigureRows[] = {
     {"in_store_with_waits", "入库单录入", "01\n01\n\nY1\nS1\n1\n", "002\n3\n411522630.04\n", "_clrk", false},
     {"requisition_burst", "领料单录入", "01\n\n01\n\nY1\n\n\n", "002\n3\n", "_clck", true},
     {"requisition_with_waits", "领料单录入", "01\n\n01\n\nY1\n\n\n", "002\n3\n", "_clck", false},
+    {"move_burst", "移库单录入", "01\n\n02\n\n", "002\n3\n", "_clyk", true},
+    {"move_with_waits", "移库单录入", "01\n\n02\n\n", "002\n3\n", "_clyk", false},
     {"profit_and_loss_burst", "损溢单录入", "01\n\n\n\n", "002\n3\n", "_clsy", true},
     {"profit_and_loss_with_waits", "损溢单录入", "01\n\n\n\n", "002\n3\n", "_clsy", false},
 };
