@@ -136,6 +136,9 @@ protected:
     // From the base.
     void ApplyCellEdit() override;
     bool ColumnKeyAllowed(int col, QChar key) const override;
+    // The price and the amount are costed from stock: where they take typing, a figure typed
+    // replaces the cost.
+    bool ColumnProposes(int col) const override { return col == Cols.price || col == Cols.amount; }
     void MoveToNextCell() override;
     bool CellSpace() override;
     void UpdateCellHint() override;

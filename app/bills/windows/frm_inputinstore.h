@@ -84,6 +84,9 @@ public:
 protected:
     void ApplyCellEdit() override;
     bool ColumnKeyAllowed(int col, QChar key) const override;
+    // A price already in its cell (a called-up bill's, an order's) is replaced by a figure
+    // typed, not extended.
+    bool ColumnProposes(int col) const override;
     void MoveToNextCell() override;
     bool CellSpace() override;
     void UpdateCellHint() override;

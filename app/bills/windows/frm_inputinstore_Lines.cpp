@@ -47,6 +47,11 @@ bool Tfrminputstore::ColumnKeyAllowed(int col, QChar key) const
     }
 }
 
+bool Tfrminputstore::ColumnProposes(int col) const
+{
+    return col == icPrice;
+}
+
 bool Tfrminputstore::CellSpace()
 {
     if (FCurCol != icUnit)

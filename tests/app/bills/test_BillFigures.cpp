@@ -14,6 +14,7 @@
 #include "frm_moveinstore.h"
 #include "frm_outputinstore.h"
 #include "fun_InStore.h"
+#include "frm_EditBill.h"
 #include "fun_WindowOpeners.h"
 #include "KeyBurst.h"
 #include "frm_MDIMain.h"
@@ -238,6 +239,8 @@ const TypedFigureRow kTypedFigureRows[] = {
     {"in_store_with_waits", "入库单录入", "01\n01\n\nY1\nS1\n1\n", "002\n3\n411522630.04\n", "_clrk", false},
     {"requisition_burst", "领料单录入", "01\n\n01\n\nY1\n\n\n", "002\n3\n", "_clck", true},
     {"requisition_with_waits", "领料单录入", "01\n\n01\n\nY1\n\n\n", "002\n3\n", "_clck", false},
+    {"move_burst", "移库单录入", "01\n\n02\n\n", "002\n3\n", "_clyk", true},
+    {"move_with_waits", "移库单录入", "01\n\n02\n\n", "002\n3\n", "_clyk", false},
     {"profit_and_loss_burst", "损溢单录入", "01\n\n\n\n", "002\n3\n", "_clsy", true},
     {"profit_and_loss_with_waits", "损溢单录入", "01\n\n\n\n", "002\n3\n", "_clsy", false},
 };
@@ -292,20 +295,33 @@ protected:
         mainWindow.reset();
         BillFigureWindows::TearDown();
     }
+    // The window its menu command opens, active and taking keys.
+    QMdiSubWindow *openFromMenu(const char *caption)
+    {
+        mainWindow->ActionByCaption(QString::fromUtf8(caption))->trigger();
+        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(mainWindow.get());
+        QCoreApplication::processEvents();
+        return mainWindow->mdiArea->activeSubWindow();
+    }
+    // Ctrl+S, answering its question yes.
+    static void saveWithCtrlS()
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES).always(mv::IDOK);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
     std::unique_ptr<TFrmQuarnTovka> mainWindow;
 };
 
 TEST_P(TypedBillFigures, ABillTypedWithWideFiguresIsStoredAsTypedAndShownWholeInTheWindow)
 {
     const TypedFigureRow &row = mvtest::currentRow(kTypedFigureRows);
-    mainWindow->ActionByCaption(QString::fromUtf8(row.caption))->trigger();
-    QCoreApplication::processEvents();
-    QMdiSubWindow *frame = mainWindow->mdiArea->activeSubWindow();
+    QMdiSubWindow *frame = openFromMenu(row.caption);
     ASSERT_NE(frame, nullptr);
     auto *w = dynamic_cast<TPaperBillWindow *>(frame->widget());
     ASSERT_NE(w, nullptr);
-    QApplication::setActiveWindow(mainWindow.get());
-    QCoreApplication::processEvents();
     {
         mvtest::DialogScript script;
         script.always(mv::IDOK);
@@ -333,12 +349,7 @@ TEST_P(TypedBillFigures, ABillTypedWithWideFiguresIsStoredAsTypedAndShownWholeIn
     EXPECT_EQ(outsideVisibleWindow(mainWindow->mdiArea, frame, shown).join(QLatin1Char('\n')).toStdString(), "");
 
     // Saved with Ctrl+S: the stored line is the one typed.
-    {
-        mvtest::DialogScript script;
-        script.answer(mv::IDYES).always(mv::IDOK);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
-        QCoreApplication::processEvents();
-    }
+    saveWithCtrlS();
     const QString table = QStringLiteral("tb202301") + QString::fromLatin1(row.suffix);
     EXPECT_EQ(count(QStringLiteral("select count(*) from %1 where f_scbz='0' and f_clbm='002' and f_djh<>'R1'").arg(table)), 1);
     EXPECT_DOUBLE_EQ(
@@ -354,3 +365,81 @@ TEST_P(TypedBillFigures, ABillTypedWithWideFiguresIsStoredAsTypedAndShownWholeIn
 }
 
 MORVANE_DB_ROWS(TypedBillFigures, kTypedFigureRows);
+
+// --- a proposed price typed over
+
+namespace {
+
+// A price cell that holds what the window proposed, a requisition's cost from stock or the
+// price of a bill called up with 修改, has it selected when the editor comes to it: the figure
+// typed replaces it, and that figure is what is stored.
+struct ProposedPriceRow {
+    const char *name;
+    const char *caption;
+    std::function<TServiceResult()> save; // the bill 修改 calls up; none for a new bill
+    const char *keys;                     // typed at an ordinary pace, "\n" is Enter
+    const char *suffix;
+    const char *amountField;
+    const char *material;
+    double price;
+    double amount;
+};
+
+// The in-store bill F1 with its head whole, so that it saves again once changed.
+TServiceResult saveInStoreWithHead()
+{
+    TInStoreRecords r;
+    for (auto [material, quantity, amount] : {std::tuple{"001", 1000.0, kBigAmount}, std::tuple{"002", 3.0, kHugeAmount}}) {
+        TInStoreRecord &l = *r.Add();
+        l = BillDbTest::inLine("F1", "20230105", "01", "", QString::fromLatin1(material), "", quantity, amount);
+        l.f_ywybm = QStringLiteral("Y1");
+        l.f_rklxbm = 1;
+    }
+    return SaveInStoreBill(MainConnection(), r, false, {}, false);
+}
+
+const ProposedPriceRow kProposedPriceRows[] = {
+    // Enter from the loaded material goes to its quantity, Enter again to its price.
+    {"in_store_called_up_price", "入库单录入", saveInStoreWithHead, "\n\n5\n", "_clrk", "f_je", "001", 5, 5000},
+    // The price and the amount costed from the 3 in stock, both open to typing.
+    {"requisition_costed_price", "领料单录入", {}, "01\n\n01\n\nY1\n\n\n002\n2\n5\n\n", "_clck", "f_cb", "002", 5, 10},
+};
+
+} // namespace
+
+class ProposedPrices : public TypedBillFigures {};
+
+TEST_P(ProposedPrices, AProposedPriceTypedOverIsStoredAsTyped)
+{
+    const ProposedPriceRow &row = mvtest::currentRow(kProposedPriceRows);
+    const bool editOutPrice = g_bEditOutPrice;
+    g_bEditOutPrice = true;
+    QMdiSubWindow *frame = openFromMenu(row.caption);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(dynamic_cast<TPaperBillWindow *>(frame->widget()), nullptr);
+    if (row.save) {
+        ASSERT_TRUE(row.save().ok());
+        mvtest::DialogScript script;
+        script.answerWith([](const mv::DialogRequest &r) {
+            QTest::keyClicks(static_cast<TfrmEditBill *>(r.dialog)->edtdjh, QStringLiteral("F1"));
+            return mv::DialogReply{QDialog::Accepted, {}};
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+    {
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        mvtest::TypeWithWaits(QString::fromUtf8(row.keys));
+        EXPECT_EQ(script.texts(), QStringList()) << "typed without a message";
+    }
+    saveWithCtrlS();
+    g_bEditOutPrice = editOutPrice;
+    const QString where = QStringLiteral(" from tb202301%1 where f_scbz='0' and f_clbm='%2' and f_djh<>'R1'")
+                              .arg(QString::fromLatin1(row.suffix), QString::fromLatin1(row.material));
+    EXPECT_EQ(count(QStringLiteral("select count(*)") + where), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_dj") + where).toDouble(), row.price);
+    EXPECT_DOUBLE_EQ(std::abs(value(QStringLiteral("select ") + QLatin1String(row.amountField) + where).toDouble()), row.amount);
+}
+
+MORVANE_DB_ROWS(ProposedPrices, kProposedPriceRows);
