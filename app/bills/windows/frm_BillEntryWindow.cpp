@@ -551,8 +551,12 @@ void TBillEntryWindow::HighlightEdit(QLineEdit *previous, QLineEdit *entered)
     if (entered != edtCELLS)
         setBase(edtCELLS, Qt::white);
     setBase(entered, clInfoBk);
-    // A proposal the cell editor was placed on stays selected for typing over.
-    if (entered != edtCELLS || !edtCELLS->hasSelectedText())
+    // A proposal the cell editor was placed on stays selected for typing over, and so does a
+    // head field's text that the window put there (a proposed number, a date): what the user
+    // types replaces it. Text the user typed keeps the caret behind it.
+    if (entered != edtCELLS && !entered->isModified() && !entered->text().isEmpty())
+        entered->selectAll();
+    else if (entered != edtCELLS || !edtCELLS->hasSelectedText())
         entered->setCursorPosition(int(entered->text().size()));
     CommitLookups();
 }

@@ -559,6 +559,26 @@ TEST_P(InStoreWindow, TheFirstBillsNoticeTakesNoneOfTheKeysTypedAsTheWindowOpens
     notice->close();
 }
 
+// The first bill's number typed as the window opens replaces the proposed one, which the
+// notice asks the user to set: it is selected when the focus comes to it.
+TEST_P(InStoreWindow, TheFirstBillsNumberTypedAsTheWindowOpensReplacesTheProposal)
+{
+    TBillEntryWindow::s_stationNoticeOnAnyDatabase = true;
+    QMetaObject::invokeMethod(
+        qApp, [this] { open(); }, Qt::QueuedConnection);
+    const mv::DialogAnswerer seam = mv::setDialogAnswerer({});
+    mvtest::TypeBurst(QStringLiteral("00000007\n01\n"));
+    mv::setDialogAnswerer(seam);
+    TBillEntryWindow::s_stationNoticeOnAnyDatabase = false;
+
+    Tfrminputstore *w = frminputstore;
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->edtdjh->text(), QStringLiteral("00000007"));
+    EXPECT_EQ(w->FDeptCode, QStringLiteral("01"));
+    if (auto *notice = w->findChild<QMessageBox *>(QStringLiteral("StationNumberNotice")))
+        notice->close();
+}
+
 TEST_P(InStoreWindow, KeysStayInTheirColumnsAndTheGridGrowsWithItsScrollBar)
 {
     Tfrminputstore *w = open();
