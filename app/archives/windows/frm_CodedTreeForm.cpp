@@ -265,6 +265,8 @@ void TCodedTreeForm::trvArchiveChange(QTreeWidgetItem *node)
 
 void TCodedTreeForm::ShowNode(QTreeWidgetItem *node)
 {
+    // The fields show another code now: what was typed into them is no longer there to ask about.
+    ForgetTyping();
     ClearFields();
     if (m_loadOn & OnSelect)
         LoadBelow(node);
@@ -388,6 +390,7 @@ void TCodedTreeForm::SaveArchive()
     }
     SaveResult = result.saved;
     Adding = false;
+    ForgetTyping();
     CodeLevel = CodeLevelOf(code, LevelLengths);
     PlaceSavedCode(code, name, CodeLevel);
     for (bool &f : LevelFound)

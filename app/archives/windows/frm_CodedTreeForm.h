@@ -89,6 +89,8 @@ public:
     // Handlers.
     void FormShow() override;
     void FormClose() override;
+    // A code or field typed and not saved is asked about before the window closes.
+    bool HoldsTypedData() const override { return Typed(); }
     void TbnExpandClick(QObject *sender);
     void trvArchiveExpanded(QTreeWidgetItem *node);
     virtual void trvArchiveChange(QTreeWidgetItem *node);

@@ -54,8 +54,12 @@ protected:
     {
         for (QWidget *w : {static_cast<QWidget *>(frmGoodsSupplierArchives.data()), static_cast<QWidget *>(frmItemCostArchives.data()),
                            static_cast<QWidget *>(frmSetMealArchives.data())})
-            if (w)
+            if (w) {
+                // Whatever the test left typed goes.
+                mvtest::DialogScript script;
+                script.always(mv::IDYES);
                 w->close();
+            }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ClearWindowOpeners();
         ArchiveDbTest::TearDown();

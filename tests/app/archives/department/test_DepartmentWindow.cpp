@@ -44,8 +44,12 @@ protected:
     }
     void TearDown() override
     {
-        if (frmDepartmentArchives)
+        if (frmDepartmentArchives) {
+            // Whatever the test left typed goes.
+            mvtest::DialogScript script;
+            script.always(mv::IDYES);
             frmDepartmentArchives->close();
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ClearWindowOpeners();
         ArchiveDbTest::TearDown();
@@ -415,9 +419,38 @@ TEST_P(DepartmentWindow, ACodeTypedOverTheProposalReplacesIt)
         const QString keys = QStringLiteral("0203");
         paced ? mvtest::TypeWithWaits(keys) : mvtest::TypeBurst(keys);
         EXPECT_EQ(f->edtBmbm->text(), QStringLiteral("0203"));
-        f->close();
+        // The typed code is not saved: Esc asks, "no" keeps the window and the code, "yes"
+        // closes it.
+        {
+            mvtest::DialogScript script;
+            script.answer(mv::IDNO);
+            QTest::keyClick(f->edtBmbm, Qt::Key_Escape);
+            EXPECT_EQ(script.texts(), QStringList{QStringLiteral("“部门档案管理”中的数据尚未保存，是否确认关闭？")});
+        }
+        ASSERT_TRUE(frmDepartmentArchives);
+        EXPECT_EQ(f->edtBmbm->text(), QStringLiteral("0203"));
+        {
+            mvtest::DialogScript script;
+            script.answer(mv::IDYES);
+            QTest::keyClick(f->edtBmbm, Qt::Key_Escape);
+            EXPECT_EQ(script.count(), 1);
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(frmDepartmentArchives);
     }
+}
+
+// A window whose fields hold nothing typed closes without a question.
+TEST_P(DepartmentWindow, AWindowWithNothingTypedClosesWithoutAQuestion)
+{
+    RegisterArchiveWindows();
+    FindWindowOpener(QStringLiteral("OpenDepartmentArchivesForm"))(QStringLiteral("0503"));
+    TfrmDepartmentArchives *f = frmDepartmentArchives;
+    ASSERT_TRUE(f);
+    select(f, QStringLiteral("02"));
+    QTest::keyClick(f->trvDepartment, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(frmDepartmentArchives);
 }
 
 MORVANE_DB_SUITE(DepartmentWindow);
