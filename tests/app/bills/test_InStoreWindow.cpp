@@ -85,6 +85,20 @@ protected:
         return frminputstore;
     }
 
+    // The server edition's first bill of this desktop: the window opens from the queue with
+    // keys queued behind it, and no dialog seam, so the notice is what the user meets.
+    Tfrminputstore *openFirstBillTyping(const QString &keys)
+    {
+        TBillEntryWindow::s_stationNoticeOnAnyDatabase = true;
+        QMetaObject::invokeMethod(
+            qApp, [this] { open(); }, Qt::QueuedConnection);
+        const mv::DialogAnswerer seam = mv::setDialogAnswerer({});
+        mvtest::TypeBurst(keys);
+        mv::setDialogAnswerer(seam);
+        TBillEntryWindow::s_stationNoticeOnAnyDatabase = false;
+        return frminputstore;
+    }
+
     // Answers an open lookup list with Enter until it is gone.
     static void settle(Tfrminputstore *w)
     {
@@ -523,19 +537,8 @@ TEST_P(InStoreWindow, KeysTypedAheadAfterTheMaterialAreTheQuantityAndThePrice)
 // stands beside the window until its OK.
 TEST_P(InStoreWindow, TheFirstBillsNoticeTakesNoneOfTheKeysTypedAsTheWindowOpens)
 {
-    // The server edition's first bill of this desktop.
-    TBillEntryWindow::s_stationNoticeOnAnyDatabase = true;
-    // The window opens from the queue, the keys queued behind it: Enter on the number, the
-    // department, Enter.
-    QMetaObject::invokeMethod(
-        qApp, [this] { open(); }, Qt::QueuedConnection);
-    // Without the seam the notice is what the user meets.
-    const mv::DialogAnswerer seam = mv::setDialogAnswerer({});
-    mvtest::TypeBurst(QStringLiteral("\n01\n"));
-    mv::setDialogAnswerer(seam);
-    TBillEntryWindow::s_stationNoticeOnAnyDatabase = false;
-
-    Tfrminputstore *w = frminputstore;
+    // Enter on the number, the department, Enter.
+    Tfrminputstore *w = openFirstBillTyping(QStringLiteral("\n01\n"));
     ASSERT_NE(w, nullptr);
     auto *notice = w->findChild<QMessageBox *>(QStringLiteral("StationNumberNotice"));
     ASSERT_NE(notice, nullptr);
@@ -563,15 +566,7 @@ TEST_P(InStoreWindow, TheFirstBillsNoticeTakesNoneOfTheKeysTypedAsTheWindowOpens
 // notice asks the user to set: it is selected when the focus comes to it.
 TEST_P(InStoreWindow, TheFirstBillsNumberTypedAsTheWindowOpensReplacesTheProposal)
 {
-    TBillEntryWindow::s_stationNoticeOnAnyDatabase = true;
-    QMetaObject::invokeMethod(
-        qApp, [this] { open(); }, Qt::QueuedConnection);
-    const mv::DialogAnswerer seam = mv::setDialogAnswerer({});
-    mvtest::TypeBurst(QStringLiteral("00000007\n01\n"));
-    mv::setDialogAnswerer(seam);
-    TBillEntryWindow::s_stationNoticeOnAnyDatabase = false;
-
-    Tfrminputstore *w = frminputstore;
+    Tfrminputstore *w = openFirstBillTyping(QStringLiteral("00000007\n01\n"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->edtdjh->text(), QStringLiteral("00000007"));
     EXPECT_EQ(w->FDeptCode, QStringLiteral("01"));
