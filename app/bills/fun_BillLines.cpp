@@ -1,6 +1,7 @@
 #include "fun_BillLines.h"
 
 #include "fun_BillShare.h"
+#include "fun_DecimalKind.h"
 #include "fun_PublicUnit.h"
 
 #include <cmath>
@@ -68,11 +69,7 @@ int ScrollBarAllowance(int before, int after, int scrollBarWidth, int baseRows)
 
 std::optional<double> CellNumber(const QString &text)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return ReadTypedFigure(text);
 }
 
 int NextUnitIndex(int index, const QString &unit2, const QString &unit3)

@@ -1,6 +1,7 @@
 #include "fun_EnteredText.h"
 
 #include "TextForm.h"
+#include "fun_FigureEntry.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -90,4 +91,5 @@ void InstallEnteredTextCleaning()
     auto *filter = new TEnteredTextFilter(qApp);
     filter->setObjectName(name);
     qApp->installEventFilter(filter);
+    InstallEnteringSelects();
 }

@@ -302,3 +302,12 @@ bool RoundToUnits(double value, int decimals, long long *units)
     *units = r.negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
     return true;
 }
+
+std::optional<double> ReadTypedFigure(const QString &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}

@@ -13,6 +13,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // None is a number of no configured kind: a whole number.
 enum class DecimalKind { Quantity, Price, TaxPrice, Amount, None };
 
@@ -39,3 +41,8 @@ bool RoundToUnits(double value, int decimals, long long *units);
 // digit, no grouping, rounded as above. 0 or fewer decimals give a whole number. Empty when
 // the value is no number.
 QString FormatWithDecimals(double value, int decimals);
+
+// A figure as the user typed it into a cell or a field: the text trimmed and read whole. Nothing
+// for an empty text and for any text that is no figure ("1.2.3", "1-2", "12a", ".", "-"): such
+// a text is never taken as a part of it, nor as 0.
+std::optional<double> ReadTypedFigure(const QString &text);

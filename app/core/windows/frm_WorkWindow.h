@@ -7,9 +7,25 @@
 // and, for windows that keep it, the work area's size.
 #pragma once
 
+#include "fun_DecimalKind.h"
+
+#include <QList>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
+
+class QLineEdit;
+
+// A cell or field of a work window that takes a typed figure: what names it in the refusal
+// of a text that is no figure (the column's title, the field's caption), its decimals, and
+// where it is: a column of the window's line grid, or a head field.
+struct TFigureEntry {
+    QString title;
+    DecimalKind kind = DecimalKind::None;
+    int column = -1;            // a column of the line grid, else -1
+    QLineEdit *field = nullptr; // a head field, else null
+};
 
 class TWorkWindow : public QWidget {
     Q_OBJECT
@@ -29,6 +45,10 @@ public:
     virtual bool HoldsTypedData() const { return false; }
     // Runs once, when the window closes.
     virtual void FormClose() {}
+    // The figure cells and fields the user may type into as the window stands now; every one
+    // reads what is typed by one rule (ReadTypedFigure) and refuses a text that is no figure
+    // in its title's words.
+    virtual QList<TFigureEntry> FigureEntries() const { return {}; }
 
     // Asks the close question now (false keeps the window open) and, when the window agrees,
     // the close that follows asks it no more. A window whose own question would not ask but

@@ -1,0 +1,91 @@
+#include "fun_FigureEntry.h"
+
+#include "MsgBox.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+
+namespace {
+
+class TEnteringSelects : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            if (auto *edit = qobject_cast<QLineEdit *>(watched))
+                entered(edit, static_cast<QFocusEvent *>(event)->reason());
+        } else if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier)
+                if (auto *edit = qobject_cast<QLineEdit *>(watched)) {
+                    // Editing in place: the caret behind the value, nothing selected.
+                    edit->deselect();
+                    edit->setCursorPosition(int(edit->text().size()));
+                    return true;
+                }
+        }
+        return false;
+    }
+
+private:
+    // The edit that had the focus last: coming back to it from its lookup list, a message or
+    // another window is no entering of a value, and what was typed into it goes on.
+    QPointer<QLineEdit> m_last;
+
+    void entered(QLineEdit *edit, Qt::FocusReason reason)
+    {
+        const bool back = m_last == edit;
+        m_last = edit;
+        if (back || edit->isReadOnly() || edit->text().isEmpty())
+            return;
+        switch (reason) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+        case Qt::OtherFocusReason: edit->selectAll(); break;
+        default: break; // a click places the caret itself; a window or popup coming back is no entering
+        }
+    }
+};
+
+} // namespace
+
+void EnterEditorText(QLineEdit *editor)
+{
+    if (!editor)
+        return;
+    if (editor->text().isEmpty()) {
+        editor->deselect();
+        return;
+    }
+    editor->selectAll();
+}
+
+QString NotFigureText(const QString &title, const QString &text)
+{
+    return title + QStringLiteral("“") + text.trimmed() + QStringLiteral("”不是数字，请重新输入！");
+}
+
+void RefuseTypedFigure(QWidget *owner, QLineEdit *editor, const QString &title)
+{
+    const QString text = editor ? editor->text() : QString();
+    mv::messageBox(NotFigureText(title, text), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONINFORMATION, owner);
+    if (editor && editor->isVisible()) {
+        editor->setFocus(Qt::OtherFocusReason);
+        editor->selectAll();
+    }
+}
+
+void InstallEnteringSelects()
+{
+    const QString name = QStringLiteral("mvEnteringSelects");
+    if (!qApp || qApp->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto *filter = new TEnteringSelects(qApp);
+    filter->setObjectName(name);
+    qApp->installEventFilter(filter);
+}

@@ -1,0 +1,35 @@
+// How every edit, head field and grid cell editor of the program takes what the user types
+// over a value it holds, and how a figure cell or field refuses a text that is no figure.
+//
+// - An edit entered from the keyboard or by the program (Enter, Tab, an arrow, a window
+//   moving on) that holds a value, proposed, called up, computed or typed earlier, has the
+//   whole value selected, so that typing replaces it, as in a spreadsheet; the arrows, Home,
+//   End and F2 then edit in place. A click puts the caret where it was clicked, and an edit
+//   the focus comes back to from its own lookup list or a message keeps its caret, so keys
+//   typed ahead into it go on where they were going. The rule is one event filter of the
+//   application (InstallEnteredTextCleaning installs it with the cleaning); a grid's one
+//   editor, which keeps the focus from cell to cell, calls EnterEditorText as it is placed.
+// - A figure typed is read by ReadTypedFigure alone; a text that is no figure is refused in
+//   the cell's own words ("单价“1.2.3”不是数字，请重新输入！"), and the editor keeps the
+//   focus with the text selected to be typed over.
+#pragma once
+
+#include <QString>
+
+class QLineEdit;
+class QWidget;
+
+// The editor was placed on a value (or moved to it): the value selected, or the caret at the
+// end of an empty text.
+void EnterEditorText(QLineEdit *editor);
+
+// "<title>“<text>”不是数字，请重新输入！"
+QString NotFigureText(const QString &title, const QString &text);
+
+// The words above in a box (caption "错误"), then the focus back on the editor with its text
+// selected.
+void RefuseTypedFigure(QWidget *owner, QLineEdit *editor, const QString &title);
+
+// The rule for the edits of the application: installed once by InstallEnteredTextCleaning;
+// tests that build windows without it call this.
+void InstallEnteringSelects();
