@@ -41,10 +41,9 @@ pg_start || { echo "could not start the PostgreSQL test server" >&2; exit 1; }
 # With the server up every PostgreSQL suite must run: a missing server fails, never skips.
 export MORVANE_PG_REQUIRED=1
 
-# The suites wait much of their time (on the server, their files, their peers): held to two
-# cores with the server, eight at once ran the whole suite in 12 minutes, where one a core
-# would take at least half the 48 minutes their times add up to. A larger machine runs one a
-# core.
+# The suites wait much of their time (on the server, their files, their peers): eight at once
+# keep two cores busy where one a core would leave them waiting (the README gives the times
+# measured on a clean clone on two cores). A larger machine runs one a core.
 jobs=$(nproc)
 [ "$jobs" -ge 8 ] || jobs=8
 cd "$root/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$jobs}" "$@"
