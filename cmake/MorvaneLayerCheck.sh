@@ -1,7 +1,8 @@
 #!/bin/sh
 # Checks what was built for a library without windows, after its layer program is linked:
 #   MorvaneLayerCheck.sh <library name> <build folder> <allowed links file> <symbols cache>
-#                        <layer program> <library file> <widget library file>... -- <Qt library file>...
+#                        <layer program> <library file> <loads by name: yes|no>
+#                        <widget library file>... -- <Qt library file>...
 # (the Qt library files: the modules a library without windows may link, whose symbols some
 # widget library exports again and which therefore name no widget)
 # The configure step reads what CMake was told; this reads the files the linker wrote, so a
@@ -12,11 +13,14 @@
 #    library each one made here asks for (NEEDED), is on the allowed list;
 #  - the loader finds every library and every symbol (ldd -r);
 #  - no symbol the library's own objects leave undefined is one that a widget library defines
-#    and Qt's allowed modules do not.
+#    and Qt's allowed modules do not;
+#  - unless the library holds a file allowed to load a library by name, it calls no loader
+#    (dlopen, dlsym, QLibrary, QPluginLoader, QMetaObject::invokeMethod by a method's name):
+#    what is found that way no link and no symbol shows.
 # Exits 1 with the reasons, naming the library.
 set -u
-name=$1 build=$2 allowed=$3 cache=$4 program=$5 library=$6
-shift 6
+name=$1 build=$2 allowed=$3 cache=$4 program=$5 library=$6 by_name=$7
+shift 7
 widgets=""
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do widgets="$widgets $1"; shift; done
 [ $# -gt 0 ] && shift
@@ -76,21 +80,31 @@ if [ ! -s "$cache" ] && [ -n "$widgets" ]; then
   rm -f "$cache.$$.widgets" "$cache.$$.allowed"
   mv -f "$cache.$$" "$cache"
 fi
+# What the library's own objects leave undefined.
+if [ "$shared" = yes ]; then
+  nm -D -u -P "$library" 2>/dev/null
+else
+  nm -u -P "$library" 2>/dev/null
+fi | awk 'NF >= 2 { sub(/@.*/, "", $1); print $1 }' | LC_ALL=C sort -u >"$cache.$$.undefined"
 if [ -s "$cache" ]; then
-  if [ "$shared" = yes ]; then
-    nm -D -u -P "$library" 2>/dev/null
-  else
-    nm -u -P "$library" 2>/dev/null
-  fi | awk 'NF >= 2 { sub(/@.*/, "", $1); print $1 }' | LC_ALL=C sort -u >"$cache.$$.undefined"
   calls=$(LC_ALL=C comm -12 "$cache.$$.undefined" "$cache" | head -n 5)
-  rm -f "$cache.$$.undefined"
   for s in $calls; do
     note "${library##*/} calls $(printf '%s\n' "$s" | c++filt), which a widget library defines"
   done
 fi
+if [ "$by_name" != yes ]; then
+  c++filt <"$cache.$$.undefined" |
+    grep -E '^(dlopen|dlmopen|dlsym|dlvsym)$|^QLibrary::|^QPluginLoader::|^QMetaObject::invokeMethod(Impl)?\(QObject\*, char const\*' |
+    head -n 5 >"$cache.$$.loads"
+  while IFS= read -r s; do
+    note "${library##*/} calls $s, which reaches code by name at run time, past every link"
+  done <"$cache.$$.loads"
+  rm -f "$cache.$$.loads"
+fi
+rm -f "$cache.$$.undefined"
 
 if [ -n "$fail" ]; then
-  printf '%s is a library without windows, but what was built reaches a widget:\n%s' "$name" "$fail" >&2
+  printf '%s is a library without windows, but what was built reaches a widget or loads code by name:\n%s' "$name" "$fail" >&2
   printf 'Move what needs a widget to the windows library, or hand the message back as a result.\n' >&2
   exit 1
 fi

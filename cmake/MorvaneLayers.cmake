@@ -5,12 +5,15 @@
 # the configuration every declared library is checked, and a library that reaches a widget, a
 # message box or a window library in what it links (by any spelling CMake is told: a target,
 # an alias, an imported file, a name, an -l item, a linker option), is linked with options that
-# let symbols stay undefined, or holds a file that includes such a header, stops the
-# configuration, naming the library and the chain of links or the file. Each one also gets a
-# layer program that links it without widgets, and what the linker made is then read
-# (MorvaneLayerCheck.sh): the libraries it loads are on an allowed list, every symbol binds,
-# and no symbol the library leaves undefined is a widget library's. So a widget call that
-# slipped past every check written stops the build.
+# let symbols stay undefined or defines them by hand, holds a file that includes such a header,
+# or loads code by name at run time (but the few files allowed to, whose libraries are fenced
+# too), stops the configuration, naming the library and the chain of links or the file. An
+# interface library, which cannot be declared, is not made in a service folder. Each declared
+# library also gets a layer program that links it without widgets, and what the linker made is
+# then read (MorvaneLayerCheck.sh): the libraries it loads are on an allowed list, every symbol
+# binds, no symbol the library leaves undefined is a widget library's, and it calls no loader
+# unless it holds a file allowed to. So a widget call that slipped past every check written
+# stops the build.
 include_guard(GLOBAL)
 
 include(${CMAKE_CURRENT_LIST_DIR}/MorvaneClosure.cmake)
@@ -117,6 +120,15 @@ function(mv_forbidden_targets out)
   set(${out} ${named} PARENT_SCOPE)
 endfunction()
 
+# The name of the file a library target makes, without "lib" and the suffix.
+function(mv_output_name target out)
+  get_target_property(output ${target} OUTPUT_NAME)
+  if(NOT output)
+    set(output ${target})
+  endif()
+  set(${out} ${output} PARENT_SCOPE)
+endfunction()
+
 # The lower-case file names (see mv_link_item_base) of the forbidden targets, so that a link
 # by plain name, -l item or full path is known by what it resolves to.
 function(mv_forbidden_bases out)
@@ -143,10 +155,7 @@ function(mv_forbidden_bases out)
           endif()
         endforeach()
       else()
-        get_target_property(output ${t} OUTPUT_NAME)
-        if(NOT output)
-          set(output ${t})
-        endif()
+        mv_output_name(${t} output)
         string(TOLOWER "${output}" b)
         list(APPEND bases ${b})
       endif()
@@ -228,12 +237,9 @@ function(mv_layer_forbidden item out)
   set(${out} ${bad} PARENT_SCOPE)
 endfunction()
 
-# The first link item or option of <target> or of the targets it reaches that lets a link pass
-# with symbols nobody defines, with where it stands; empty when none does.
-function(mv_unresolved_allowed target closure out)
-  # The linker's words for it: ignoring unresolved symbols, only warning of them, keeping the
-  # output whatever failed, letting shared libraries leave symbols undefined.
-  set(loose "^--?unresolved-symbols=ignore|^--?warn-unresolved-symbols$|^--?noinhibit-exec$|^--?allow-shlib-undefined$|^(-z)?undefs$|^dynamic_lookup$")
+# The first link item or option of <target> or of the targets it reaches with a linker word
+# matching <regex>, with where it stands ("item (of target)"); empty when none has one.
+function(mv_first_linker_word target closure regex out)
   set(${out} "" PARENT_SCOPE)
   foreach(t IN ITEMS ${target} ${closure})
     if(NOT TARGET ${t})
@@ -255,13 +261,23 @@ function(mv_unresolved_allowed target closure out)
     foreach(i IN LISTS items)
       mv_linker_words("${i}" words)
       foreach(w IN LISTS words)
-        if(w MATCHES "${loose}")
+        if(w MATCHES "${regex}")
           set(${out} "${i} (of ${t})" PARENT_SCOPE)
           return()
         endif()
       endforeach()
     endforeach()
   endforeach()
+endfunction()
+
+# The first link item or option of <target> or of the targets it reaches that lets a link pass
+# with symbols nobody defines, with where it stands; empty when none does.
+function(mv_unresolved_allowed target closure out)
+  # The linker's words for it: ignoring unresolved symbols, only warning of them, keeping the
+  # output whatever failed, letting shared libraries leave symbols undefined.
+  set(loose "^--?unresolved-symbols=ignore|^--?warn-unresolved-symbols$|^--?noinhibit-exec$|^--?allow-shlib-undefined$|^(-z)?undefs$|^dynamic_lookup$")
+  mv_first_linker_word(${target} "${closure}" "${loose}" found)
+  set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
 # The libraries a link option of <target> or of the targets it reaches names (-l items, files
@@ -316,6 +332,15 @@ function(mv_check_link_closure target)
     message(SEND_ERROR
       "${target} is a library without windows, but it is linked with ${loose}, which lets a link pass "
       "with symbols nobody defines, so a widget call would go unseen.")
+    return()
+  endif()
+  # A symbol defined by hand on the linker's command line binds a call to whatever it names,
+  # past every check of what the library calls.
+  mv_first_linker_word(${target} "${closure}" "^--?defsym(=|$)" defsym)
+  if(defsym)
+    message(SEND_ERROR
+      "${target} is a library without windows, but it is linked with ${defsym}, which defines a symbol "
+      "by hand, so a call could be bound to a widget unseen.")
   endif()
 endfunction()
 
@@ -351,10 +376,18 @@ endfunction()
 # listed sources, the files a generator expression among them names, and, followed from all
 # of those, the headers they include that lie in the program's folders.
 # The files a target's sources name, as absolute paths: plain entries, and the file names
-# inside generator expressions, which configure never evaluates.
+# inside generator expressions, which configure never evaluates. A third argument names
+# another property to read (INTERFACE_SOURCES: what it hands to whatever links it).
 function(mv_named_sources target out)
+  set(property SOURCES)
+  if(ARGC GREATER 2)
+    set(property ${ARGV2})
+  endif()
   get_target_property(dir ${target} SOURCE_DIR)
-  get_target_property(srcs ${target} SOURCES)
+  get_target_property(srcs ${target} ${property})
+  if(NOT srcs)
+    set(srcs "")
+  endif()
   set(files "")
   foreach(src IN LISTS srcs)
     if(src MATCHES "\\$<")
@@ -439,9 +472,14 @@ endfunction()
 # No file of the library includes a header of Qt's widget, print or chart modules (by class
 # name, by file name in any case, or by a path through QtWidgets/, QtPrintSupport/,
 # QtCharts/), the message boxes, the grids or a window unit.
+# (The files read may be given, when they are known already.)
 function(mv_check_service_includes target)
   mv_widget_header_names(widget_headers)
-  mv_service_files(${target} files)
+  if(ARGC GREATER 1)
+    set(files "${ARGV1}")
+  else()
+    mv_service_files(${target} files)
+  endif()
   foreach(src IN LISTS files)
     file(STRINGS ${src} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(line IN LISTS includes)
@@ -457,6 +495,105 @@ function(mv_check_service_includes target)
         return()
       endif()
     endforeach()
+  endforeach()
+endfunction()
+
+# The files of libraries without windows that load a library by name at run time, each with
+# the library it loads (as "file|library", the file relative to the source tree): the exchange's
+# TCP library and the print engine's report-format generator. No other file of such a library
+# loads code by name (dlopen, dlsym, QLibrary, QPluginLoader, QMetaObject::invokeMethod with a
+# method's name): what is found that way no link shows, so a window could be opened past every
+# check here. A library loaded so is itself declared with mv_add_service_library(), which
+# fences it as every library without windows, and the file that loads it names it.
+set(MORVANE_LOADED_BY_NAME
+  "app/exchange/fun_TellanBinding.cpp|Tellan"
+  "printengine/mdlRask.cpp|RaskFormGen")
+
+# The text of a C++ file without its comments (a "//" or "/*" inside a string literal cuts
+# a little more: this reads for names, and the build's check reads what was made).
+function(mv_code_without_comments text out)
+  string(REGEX REPLACE "//[^\n]*" "" text "${text}")
+  while(TRUE)
+    string(FIND "${text}" "/*" open)
+    if(open EQUAL -1)
+      break()
+    endif()
+    string(SUBSTRING "${text}" 0 ${open} before)
+    string(SUBSTRING "${text}" ${open} -1 rest)
+    string(FIND "${rest}" "*/" close)
+    if(close EQUAL -1)
+      set(text "${before}")
+      break()
+    endif()
+    math(EXPR close "${close} + 2")
+    string(SUBSTRING "${rest}" ${close} -1 rest)
+    set(text "${before} ${rest}")
+  endwhile()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# No file of the library loads code by name at run time, but the files allowed by name above;
+# a library holding one of those is marked (MV_LOADS_BY_NAME) for the check of what was built.
+function(mv_check_service_loading target files)
+  set(allowed "")
+  foreach(entry IN LISTS MORVANE_LOADED_BY_NAME)
+    string(REGEX REPLACE "[|].*$" "" f "${entry}")
+    list(APPEND allowed ${PROJECT_SOURCE_DIR}/${f})
+  endforeach()
+  foreach(src IN LISTS files)
+    if(src IN_LIST allowed)
+      set_property(TARGET ${target} PROPERTY MV_LOADS_BY_NAME TRUE)
+      continue()
+    endif()
+    file(STRINGS ${src} hits REGEX "dl[mv]?(open|sym)|[Qq][Ll][Ii][Bb][Rr][Aa][Rr][Yy]|[Qq][Pp][Ll][Uu][Gg][Ii][Nn][Ll][Oo][Aa][Dd][Ee][Rr]|invokeMethod")
+    if(NOT hits)
+      continue()
+    endif()
+    file(READ ${src} text)
+    mv_code_without_comments("${text}" text)
+    string(TOLOWER "${text}" lower)
+    set(what "")
+    if(text MATCHES "(^|[^A-Za-z0-9_])(dlm?open|dlv?sym)[ \t\r\n]*[(]")
+      set(what "${CMAKE_MATCH_2}")
+    elseif(lower MATCHES "(^|[^a-z0-9_])qlibrary([^a-z0-9_]|$)")
+      set(what "QLibrary")
+    elseif(lower MATCHES "(^|[^a-z0-9_])qpluginloader([^a-z0-9_]|$)")
+      set(what "QPluginLoader")
+    elseif(text MATCHES "invokeMethod[ \t\r\n]*[(][^,;]*,[ \t\r\n]*(u8|u|U|L)?\"")
+      set(what "QMetaObject::invokeMethod with a method's name")
+    endif()
+    if(what)
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+      message(SEND_ERROR
+        "${rel} belongs to ${target}, a library without windows, but loads code by name at run time (${what}), "
+        "which no link shows: only the files of MORVANE_LOADED_BY_NAME (cmake/MorvaneLayers.cmake) may, and what "
+        "they load is fenced too.")
+      return()
+    endif()
+  endforeach()
+endfunction()
+
+# Each library loaded by name is a declared library without windows, named by the file that
+# loads it. (An entry whose file is not in the tree has nothing to check.)
+function(mv_check_loaded_by_name declared)
+  foreach(entry IN LISTS MORVANE_LOADED_BY_NAME)
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 file)
+    list(GET entry 1 lib)
+    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${file})
+      continue()
+    endif()
+    if(NOT lib IN_LIST declared)
+      message(SEND_ERROR
+        "${file} loads ${lib} by name at run time, but ${lib} is not a library without windows: declare it with "
+        "mv_add_service_library() (cmake/MorvaneLayers.cmake), which fences what it links, includes and calls.")
+      continue()
+    endif()
+    mv_output_name(${lib} output)
+    file(STRINGS ${PROJECT_SOURCE_DIR}/${file} named REGEX "${output}")
+    if(NOT named)
+      message(SEND_ERROR "${file} may load ${lib} by name at run time, but names no ${output}: what does it load?")
+    endif()
   endforeach()
 endfunction()
 
@@ -501,10 +638,18 @@ function(mv_add_layer_program t)
       list(APPEND qt $<TARGET_FILE:Qt6::${m}>)
     endif()
   endforeach()
+  # A library holding a file allowed to load by name (mv_check_service_loading) may call the
+  # loader; no other may.
+  get_target_property(by_name ${t} MV_LOADS_BY_NAME)
+  if(by_name)
+    set(by_name yes)
+  else()
+    set(by_name no)
+  endif()
   add_custom_command(TARGET layer_${t} POST_BUILD
     COMMAND sh ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/MorvaneLayerCheck.sh ${t} ${CMAKE_BINARY_DIR}
             ${CMAKE_BINARY_DIR}/layers/allowed-links.txt ${CMAKE_BINARY_DIR}/layers/widget-symbols.txt
-            $<TARGET_FILE:layer_${t}> $<TARGET_FILE:${t}> ${widgets} -- ${qt}
+            $<TARGET_FILE:layer_${t}> $<TARGET_FILE:${t}> ${by_name} ${widgets} -- ${qt}
     VERBATIM)
 endfunction()
 
@@ -524,24 +669,37 @@ function(mv_in_service_folder path out)
 endfunction()
 
 # Every library made in a service folder, or below it, or from a source that lies there, is
-# declared: wherever its add_library stands, it is made by mv_add_service_library.
+# declared: wherever its add_library stands, it is made by mv_add_service_library. An interface
+# library cannot be declared (it is fenced only where a declared library links it), so none is
+# made there, nor hands on a source from there.
 function(mv_check_undeclared_services declared)
   mv_collect_targets(${PROJECT_SOURCE_DIR} all)
   foreach(t IN LISTS all)
     get_target_property(type ${t} TYPE)
-    if(NOT type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$" OR t IN_LIST declared)
+    if(NOT type MATCHES "^(STATIC|SHARED|MODULE|OBJECT|INTERFACE)_LIBRARY$" OR t IN_LIST declared)
       continue()
     endif()
     get_target_property(dir ${t} SOURCE_DIR)
     mv_named_sources(${t} named)
     set(places ${dir} ${named})
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      mv_named_sources(${t} handed INTERFACE_SOURCES)
+      list(APPEND places ${handed})
+    endif()
     foreach(place IN LISTS places)
       mv_in_service_folder(${place} inside)
       if(inside)
         file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${place})
-        message(SEND_ERROR
-          "${t} is a library without windows (it is made from ${rel}), but it was made with add_library: "
-          "declare it with mv_add_service_library() (cmake/MorvaneLayers.cmake), which fences it.")
+        if(type STREQUAL "INTERFACE_LIBRARY")
+          message(SEND_ERROR
+            "${t} is an interface library made from ${rel}, a folder of libraries without windows, which nothing "
+            "fences: make it with mv_add_service_library() (cmake/MorvaneLayers.cmake) as a static or shared "
+            "library, or beside the windows.")
+        else()
+          message(SEND_ERROR
+            "${t} is a library without windows (it is made from ${rel}), but it was made with add_library: "
+            "declare it with mv_add_service_library() (cmake/MorvaneLayers.cmake), which fences it.")
+        endif()
         break()
       endif()
     endforeach()
@@ -569,10 +727,7 @@ function(mv_write_allowed_links declared file)
       get_target_property(imported ${x} IMPORTED)
       get_target_property(type ${x} TYPE)
       if(NOT imported AND type MATCHES "^(SHARED|MODULE)_LIBRARY$")
-        get_target_property(output ${x} OUTPUT_NAME)
-        if(NOT output)
-          set(output ${x})
-        endif()
+        mv_output_name(${x} output)
         list(APPEND allowed lib${output})
       endif()
     endforeach()
@@ -587,8 +742,11 @@ function(mv_check_service_layers)
   mv_check_undeclared_services("${declared}")
   foreach(t IN LISTS declared)
     mv_check_link_closure(${t})
-    mv_check_service_includes(${t})
+    mv_service_files(${t} files)
+    mv_check_service_includes(${t} "${files}")
+    mv_check_service_loading(${t} "${files}")
   endforeach()
+  mv_check_loaded_by_name("${declared}")
   mv_write_allowed_links("${declared}" ${CMAKE_BINARY_DIR}/layers/allowed-links.txt)
   # The widget symbols are read again after each configuration (Qt may have changed).
   file(REMOVE ${CMAKE_BINARY_DIR}/layers/widget-symbols.txt)

@@ -1,7 +1,7 @@
 #include "cls_Documents.h"
 
 #include "Database.h"
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 
 TDocuments::TDocuments(TDataSet **query, const QString &period) : m_pQuery(query), m_sPeriod(period) {}
 

@@ -1,6 +1,6 @@
 #include "cls_FlatDocuments.h"
 
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 #include "fun_ArchivesShareFunction.h"
 #include "fun_PublicUnit.h"
 

@@ -1,7 +1,7 @@
 #include "cls_GoodsSupplierArchives.h"
 
 #include "Database.h"
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 #include "fun_ArchivesShareFunction.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "cls_MaterialManArchives.h"
 
 #include "Database.h"
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 #include "fun_ArchivesShareFunction.h"
 
 TMaterialMan::TMaterialMan(TDataSet **query, const QString &period) : TFlatDocuments(query, period) {}

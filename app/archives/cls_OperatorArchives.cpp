@@ -1,7 +1,7 @@
 #include "cls_OperatorArchives.h"
 
 #include "Database.h"
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 
 namespace {
 

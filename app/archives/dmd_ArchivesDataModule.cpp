@@ -1,5 +1,7 @@
 #include "dmd_ArchivesDataModule.h"
 
+#include "dmd_DataModule.h"
+
 TPOSDM *POSDM = nullptr;
 
 TPOSDM::TPOSDM() : POSUpdate(new TDataSet), POSelect(new TDataSet)

@@ -7,7 +7,7 @@
 // CloseQuery before it runs a new statement on it and again after use.
 #pragma once
 
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 
 class TPOSDM {
 public:

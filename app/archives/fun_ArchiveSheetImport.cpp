@@ -3,7 +3,7 @@
 #include "Database.h"
 #include "TextForm.h"
 #include "XlsxReader.h"
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 #include "fun_UnitOfWork.h"
 
 #include <QDebug>

@@ -1,7 +1,7 @@
 #include "fun_ArchivesShareFunction.h"
 
 #include "Database.h"
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 #include "fun_PublicUnit.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "fun_FlatArchiveRoutines.h"
 
 #include "Database.h"
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 #include "fun_ArchivesShareFunction.h"
 
 bool TypeNumberStored(mv::Connection &conn, const QString &table, const QString &column, const QString &code)

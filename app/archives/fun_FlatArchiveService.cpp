@@ -4,7 +4,7 @@
 #include "cls_MaterialManArchives.h"
 #include "cls_StoreRoomPositionArchives.h"
 #include "cls_StoreRoomArchives.h"
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 #include "fun_ArchivesShareFunction.h"
 #include "fun_FlatArchiveRoutines.h"
 #include "fun_UnitOfWork.h"

@@ -2,7 +2,7 @@
 
 #include "Database.h"
 #include "fun_UnitOfWork.h"
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 #include "fun_PublicUnit.h"
 
 #include <QRegularExpression>

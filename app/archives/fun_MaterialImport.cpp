@@ -2,7 +2,7 @@
 
 #include "Database.h"
 #include "XlsxReader.h"
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 #include "fun_ArchiveSheetImport.h"
 #include "fun_ArchivesShareFunction.h"
 #include "fun_PublicUnit.h"

@@ -1,7 +1,7 @@
 #include "fun_MaterialSearch.h"
 
 #include "Database.h"
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 
 QString SearchSql;
 QVariantList SearchValues;

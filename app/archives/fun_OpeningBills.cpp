@@ -5,7 +5,7 @@
 #include "KeySpellings.h"
 #include "fun_BillSave.h"
 #include "Registry.h"
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 #include "fun_StockGoodsInit.h"
 #include "fun_BillLedger.h"
 #include "fun_StockPosting.h"

@@ -3,7 +3,7 @@
 #include "RowFlag.h"
 #include "Database.h"
 #include "XlsxReader.h"
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 #include "fun_ArchiveSheetImport.h"
 #include "fun_ArchivesShareFunction.h"
 #include "fun_BillLedger.h"

@@ -10,7 +10,7 @@
 #include "cls_TreeDocuments.h"
 #include "fun_ServiceResult.h"
 #include "fun_UnitOfWork.h"
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 
 #include <QList>
 #include <QString>

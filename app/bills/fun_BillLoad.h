@@ -14,7 +14,7 @@
 #include "cls_indecrease.h"
 #include "cls_move.h"
 #include "cls_output.h"
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "RowFlag.h"
 #include "Database.h"
 #include "fun_BillSave.h"
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "Database.h"
 #include "fun_BillSave.h"
 #include "Registry.h"
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 #include "fun_PublicUnit.h"
 #include "var_GlobeUnit.h"
 

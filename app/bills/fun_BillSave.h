@@ -27,7 +27,7 @@
 #include <optional>
 #include <vector>
 
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 #include "NativeRead.h"
 #include "fun_BillLedger.h"
 #include "fun_UnitOfWork.h"

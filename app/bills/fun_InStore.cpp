@@ -3,7 +3,7 @@
 #include "RowFlag.h"
 #include "Database.h"
 #include "KeySpellings.h"
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 #include "fun_BillNumber.h"
 #include "fun_BillShare.h"
 #include "BulkStatement.h"

@@ -5,7 +5,7 @@
 #include "KeySpellings.h"
 #include "NativeRead.h"
 #include "fun_BillSave.h"
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 #include "fun_BillShare.h"
 #include "var_GlobeUnit.h"
 

@@ -3,7 +3,7 @@
 #include "FixedValues.h"
 #include "Database.h"
 #include "fun_UnitOfWork.h"
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
 

@@ -3,7 +3,7 @@
 // typed, call one routine and show the message it gives back.
 #pragma once
 
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 #include "fun_Version.h"
 
 #include <QString>

@@ -1,6 +1,5 @@
 #include "fun_SQLPublic.h"
 
-#include "Gbk.h"
 #include "fun_PublicUnit.h"
 #include "var_GlobeUnit.h"
 
@@ -9,15 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QRegularExpression>
 #include <QThread>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 
-// Opening, creating and dropping the database, and the seams to the windows and the
-// feedback library.
+// Opening, creating and dropping the database, and the seams to the windows.
 
 namespace {
 
@@ -26,7 +22,6 @@ ServerSettingsDialogRunner g_serverSettingsDialog;
 OperatorLoginRunner g_operatorLogin;
 ProgramEndHandler g_programEnd;
 
-std::unique_ptr<QLibrary> g_feedbackLibrary;
 ServerFailure g_lastServerFailure;
 
 // Set by a try of the dialog's settings that connected; the opening then has nothing left to do.
@@ -147,45 +142,6 @@ void RequestProgramEnd(bool atOnce)
         std::exit(1);
     if (QCoreApplication::instance())
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
-}
-
-// ---------------------------------------------------------------------------------------
-// Feedback library
-
-bool LoadFeedbackLibrary(const QString &name)
-{
-    UnloadFeedbackLibrary();
-    QStringList candidates;
-    if (QCoreApplication::instance())
-        candidates.append(QDir(QCoreApplication::applicationDirPath()).filePath(name));
-    candidates.append(name);
-    for (const QString &candidate : candidates) {
-        auto lib = std::make_unique<QLibrary>(candidate);
-        if (lib->load()) {
-            g_feedbackLibrary = std::move(lib);
-            return true;
-        }
-    }
-    return false;
-}
-
-void UnloadFeedbackLibrary()
-{
-    if (g_feedbackLibrary)
-        g_feedbackLibrary->unload();
-    g_feedbackLibrary.reset();
-}
-
-void ShowFeedbackForm(const QString &text, int mode, void *owner)
-{
-    if (!g_feedbackLibrary || !g_feedbackLibrary->isLoaded())
-        return;
-    using ShowFormFn = void (*)(void *owner, const char *text, int mode);
-    auto showForm = reinterpret_cast<ShowFormFn>(g_feedbackLibrary->resolve("ShowForm"));
-    if (!showForm)
-        return;
-    const QByteArray gbk = mv::toGbk(text);
-    showForm(owner, gbk.constData(), mode);
 }
 
 // ---------------------------------------------------------------------------------------

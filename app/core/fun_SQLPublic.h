@@ -9,7 +9,7 @@
 
 #include "Database.h"
 #include "TableFile.h"
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 #include "fun_ServiceResult.h"
 
 #include <QString>
@@ -46,17 +46,6 @@ void RequestProgramEnd(bool atOnce);
 // then closes without asking whether to quit.
 bool ProgramEndRequested();
 void ClearProgramEndRequest();
-
-// ---------------------------------------------------------------------------------------
-// Feedback library Parvel: loaded once by name; ShowForm is looked up at every call.
-
-// Loads the library (normal search path, then the program's folder); false when missing.
-bool LoadFeedbackLibrary(const QString &name = QStringLiteral("Parvel"));
-void UnloadFeedbackLibrary();
-// Calls the library's ShowForm(owner, text, mode) when the library and the function are
-// there; otherwise nothing happens. text goes as zero-terminated GBK; owner is the window the
-// library's form belongs to (the windows hand their active window over, opaque here).
-void ShowFeedbackForm(const QString &text, int mode, void *owner = nullptr);
 
 // ---------------------------------------------------------------------------------------
 // Connection and creation of the database.

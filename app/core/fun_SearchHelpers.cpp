@@ -2,7 +2,7 @@
 
 #include "Database.h"
 #include "Registry.h"
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 #include "fun_PublicUnit.h"
 #include "var_GlobeUnit.h"
 

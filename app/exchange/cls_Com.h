@@ -4,7 +4,7 @@
 // of the exchange folders.
 #pragma once
 
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 
 #include <QList>
 #include <QString>

@@ -19,6 +19,7 @@
 #include "frm_POSCom.h"
 #include "frm_ResModule.h"
 #include "fun_ErrorDisplay.h"
+#include "fun_FeedbackLibrary.h"
 #include "GuardedApplication.h"
 #include "fun_SQLPublic.h"
 #include "fun_QuerySeams.h"

@@ -1,7 +1,7 @@
 #include "fun_MaintenanceSql.h"
 
 #include "TableShape.h"
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 #include "fun_UnitOfWork.h"
 
 #include <QSqlQuery>

@@ -15,7 +15,7 @@
 #pragma once
 
 #include "Database.h"
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 
 #include <QString>
 #include <QStringList>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "Database.h"
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 
 #include <QDate>
 #include <QString>

@@ -14,7 +14,7 @@
 
 #include "Database.h"
 #include "TableFile.h"
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "fun_OperationLog.h"
 
 #include "FixedValues.h"
-#include "dmd_DataModule.h"
+#include "cls_DataSet.h"
 #include "fun_SearchHelpers.h"
 #include "fun_UnitOfWork.h"
 

@@ -8,7 +8,8 @@
 //  - the open end date and the preset operator's code are written out only in the header that
 //    names them, so a reader meets their names wherever the program uses them.
 //  - a service takes the connection it is handed: no file of a service library reaches for the
-//    program's connection (MainConnection(), DM->g_conn), and no parameter defaults to it.
+//    program's connection (MainConnection(), DM->g_conn), no parameter defaults to it, and none
+//    includes the header that declares it (dmd_DataModule.h; data sets have cls_DataSet.h).
 // The few places that do otherwise for a reason stand in the lists below with that reason.
 #include <gtest/gtest.h>
 
@@ -530,7 +531,8 @@ struct TReachFinding {
 QList<TReachFinding> reachFindings(const TSource &s)
 {
     static const QRegularExpression reach(
-        QStringLiteral("(?<conn>(?<default>=\\s*)?\\bMainConnection\\s*\\(\\s*\\)|\\bDM\\s*->\\s*g_conn\\b)|"
+        QStringLiteral("(?<header>\\bdmd_DataModule\\.h\\b|\\bTDM\\b)|"
+                       "(?<conn>(?<default>=\\s*)?\\bMainConnection\\s*\\(\\s*\\)|\\bDM\\s*->\\s*g_conn\\b)|"
                        "(?<sets>\\bDM\\s*->\\s*g_ads\\b|\\bCreatePOSDM\\s*\\(|\\bT?POSDM\\b|#\\s*include\\s*[\"<][^\">]*"
                        "dmd_ArchivesDataModule\\.h)"));
     QList<TReachFinding> found;
@@ -543,6 +545,12 @@ QList<TReachFinding> reachFindings(const TSource &s)
         const QString where = QStringLiteral("%1:%2: ").arg(s.path).arg(lineOf(code, at));
         if (!hit.captured(QStringLiteral("sets")).isEmpty()) {
             found.append({TReach::ProgramDataSet, where + hit.captured(QStringLiteral("sets")).simplified()});
+            continue;
+        }
+        if (!hit.captured(QStringLiteral("header")).isEmpty()) {
+            found.append(
+                {TReach::ProgramConnection,
+                 where + QStringLiteral("the program's connection's header or class (%1)").arg(hit.captured(QStringLiteral("header")))});
             continue;
         }
         const QString after = code.mid(hit.capturedEnd()).trimmed().left(1);
@@ -662,6 +670,10 @@ const TPlanted kPlanted[] = {
     {"ArchiveDataModuleMade", "bills/fun_Planted.cpp", "void f() { CreatePOSDM()->POSUpdate->Close(); }", true},
     {"ArchiveDataModuleIncluded", "bills/fun_Planted.cpp", "#include \"archives/dmd_ArchivesDataModule.h\"\n", true},
     {"ArchiveDataModuleHeld", "bills/fun_Planted.cpp", "void f() { POSDM->POSelect->Close(); }", true},
+    {"ProgramConnectionHeader", "bills/fun_Planted.cpp", "#include \"dmd_DataModule.h\"\n", true},
+    {"ProgramConnectionHeaderByPath", "bills/fun_Planted.h", "#include \"../core/dmd_DataModule.h\"\n", true},
+    {"ProgramConnectionHeaderInAMacro", "bills/fun_Planted.cpp", "#define MV_HEADER <dmd_DataModule.h>\n#include MV_HEADER\n", true},
+    {"DataModuleDeclaredByHand", "bills/fun_Planted.cpp", "class TDM;\nextern TDM *DM;\n", true},
     {"KindWordsAndLog", "bills/fun_Planted.cpp",
      "QString f() { try { g(); } catch (const mv::DbError &e) { qWarning().noquote() << \"failed, \" << e.message(); "
      "if (e.sql().isEmpty()) qWarning() << e.what(); return DatabaseFailureMessage(e, QStringLiteral(\"保存失败\")); } return {}; }",
@@ -674,7 +686,10 @@ const TPlanted kPlanted[] = {
      "void f(QSqlQuery &q) { const QSqlError e = q.lastError(); qWarning() << e.text() << q.lastError().text(); }", false},
     {"HandedConnectionAndCommentsNamingTheOthers", "bills/fun_Planted.cpp",
      "// not MainConnection(), nor DM->g_ads, nor CreatePOSDM()\nvoid f(mv::Connection &conn) { Save(conn); }", false},
-    {"WindowOnTheProgramConnection", "bills/windows/frm_Planted.cpp", "void f() { Save(MainConnection()); DM->g_ads.Close(); }", false},
+    {"DataSetOnTheHandedConnection", "bills/fun_Planted.cpp",
+     "#include \"cls_DataSet.h\"\n// not dmd_DataModule.h\nvoid f(mv::Connection &conn) { TDataSet ds(&conn); }", false},
+    {"WindowOnTheProgramConnection", "bills/windows/frm_Planted.cpp",
+     "#include \"cls_DataSet.h\"\n#include \"dmd_DataModule.h\"\nvoid f() { Save(MainConnection()); DM->g_ads.Close(); }", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(SourceHabits, PlantedHabits, ::testing::ValuesIn(kPlanted),

@@ -99,10 +99,11 @@ fence_case(lowercase_path "" SOURCE lowercase)
 # A source inside a generator expression, from a folder below the library's.
 fence_case(genex_source "target_sources(Svc_@ PRIVATE \"$<$<BOOL:1>:\${CMAKE_CURRENT_SOURCE_DIR}/extra/gx.cpp>\")")
 file(WRITE ${WORK}/all/app/genex_source/extra/gx.cpp "${box}")
-# A source handed on by an interface library the service library links.
-fence_case(interface_sources "add_library(Mid_@ INTERFACE)\ntarget_sources(Mid_@ INTERFACE \${CMAKE_CURRENT_SOURCE_DIR}/extra/box.cpp)\n"
-                             "target_link_libraries(Svc_@ PRIVATE Mid_@)")
-file(WRITE ${WORK}/all/app/interface_sources/extra/box.cpp "${box}")
+# A source handed on by an interface library the service library links (the interface library
+# made outside the service folders, where one may be).
+fence_case(interface_sources "target_link_libraries(Svc_@ PRIVATE Mid_@)"
+           TOP "add_library(Mid_@ INTERFACE)\ntarget_sources(Mid_@ INTERFACE \${CMAKE_CURRENT_SOURCE_DIR}/outside/@/box.cpp)")
+file(WRITE ${WORK}/all/outside/interface_sources/box.cpp "${box}")
 
 # --- What CMake is told to link.
 foreach(c IN ITEMS "plain_name|Qt6Widgets" "dash_l|-lQt6Widgets" "dash_l_colon|-l:libQt6Widgets.so.6" "full_path|${widgets_file}"
@@ -125,14 +126,14 @@ fence_case(imported "add_library(W_@ SHARED IMPORTED)\nset_target_properties(W_@
                     "target_link_libraries(Svc_@ PRIVATE W_@)")
 fence_case(imported_config "add_library(W_@ UNKNOWN IMPORTED)\nset_target_properties(W_@ PROPERTIES IMPORTED_CONFIGURATIONS RELEASE "
                            "IMPORTED_LOCATION_RELEASE ${widgets_file})\ntarget_link_libraries(Svc_@ PRIVATE W_@)")
-# An interface library in between: linking the widgets, passing a linker option, or handing
-# them straight to the program.
-fence_case(interface_link "add_library(Mid_@ INTERFACE)\ntarget_link_libraries(Mid_@ INTERFACE Qt6::Widgets)\n"
-                          "target_link_libraries(Svc_@ PRIVATE Mid_@)")
-fence_case(interface_option "add_library(Mid_@ INTERFACE)\ntarget_link_options(Mid_@ INTERFACE -Wl,-lQt6Widgets)\n"
-                            "target_link_libraries(Svc_@ PRIVATE Mid_@)")
-fence_case(interface_direct "add_library(Mid_@ INTERFACE)\nset_property(TARGET Mid_@ PROPERTY INTERFACE_LINK_LIBRARIES_DIRECT Qt6::Widgets)\n"
-                            "target_link_libraries(Svc_@ PRIVATE Mid_@)")
+# An interface library in between (made outside the service folders): linking the widgets,
+# passing a linker option, or handing them straight to the program.
+fence_case(interface_link "target_link_libraries(Svc_@ PRIVATE Mid_@)"
+           TOP "add_library(Mid_@ INTERFACE)\ntarget_link_libraries(Mid_@ INTERFACE Qt6::Widgets)")
+fence_case(interface_option "target_link_libraries(Svc_@ PRIVATE Mid_@)"
+           TOP "add_library(Mid_@ INTERFACE)\ntarget_link_options(Mid_@ INTERFACE -Wl,-lQt6Widgets)")
+fence_case(interface_direct "target_link_libraries(Svc_@ PRIVATE Mid_@)"
+           TOP "add_library(Mid_@ INTERFACE)\nset_property(TARGET Mid_@ PROPERTY INTERFACE_LINK_LIBRARIES_DIRECT Qt6::Widgets)")
 
 # --- Libraries made without the declaration.
 fence_case(undeclared "add_library(New_@ STATIC svc.cpp)")
@@ -146,6 +147,11 @@ file(WRITE ${WORK}/all/app/subfolder_objects/sub/CMakeLists.txt
      "add_library(Obj_subfolder_objects OBJECT sub.cpp)\ntarget_link_libraries(Obj_subfolder_objects PRIVATE Qt6::Widgets)\n")
 file(WRITE ${WORK}/all/app/subfolder_objects/sub/sub.cpp "${box}")
 fence_case(top_library "" TOP "add_library(Top_@ STATIC app/@/svc.cpp)\ntarget_link_libraries(Top_@ PRIVATE Qt6::Core)")
+# An interface library made in a service folder, which cannot be declared: it hands a window's
+# source and the widgets to whatever links it.
+fence_case(interface_library "add_library(Box_@ INTERFACE)\ntarget_sources(Box_@ INTERFACE \${CMAKE_CURRENT_SOURCE_DIR}/extra/box.cpp)\n"
+                             "target_link_libraries(Box_@ INTERFACE Qt6::Widgets)")
+file(WRITE ${WORK}/all/app/interface_library/extra/box.cpp "${box}")
 
 # --- Links told to let a widget call pass: the widget call is hidden from the header check
 # and nothing links the widgets.
@@ -156,6 +162,51 @@ fence_case(shared_undefined "target_link_libraries(Svc_@ PRIVATE -Wl,-z,undefs I
            SOURCE hidden_call)
 fence_case(shell_ignore "set_property(TARGET Svc_@ APPEND PROPERTY INTERFACE_LINK_OPTIONS \"SHELL:-Wl,-O1,--unresolved-symbols=ignore-in-object-files\")"
            SOURCE hidden_call)
+# A symbol defined by hand: the widget call bound to an address of the linker's choosing.
+fence_case(defsym "target_link_options(Svc_@ PRIVATE \"LINKER:--defsym=_ZN11QMessageBox7warningEP7QWidgetRK7QStringS4_6QFlagsINS_14StandardButtonEES6_=0\")"
+           TYPE SHARED SOURCE hidden_call)
+
+# --- Code loaded by name at run time, which no link shows: a library with a window opened
+# through a symbol looked up by name, or a window's slot called by its name.
+set(by_qlibrary "#include <QLibrary>\n#include <QString>\nQString Greeting() {\n  QLibrary lib(QStringLiteral(\"Parvel\"));\n"
+                "  if (auto show = reinterpret_cast<void (*)()>(lib.resolve(\"ShowForm\")))\n    show();\n  return {};\n}\n")
+fence_case(qlibrary_resolve "" SOURCE by_qlibrary)
+set(by_dlopen "#include <QString>\n#include <dlfcn.h>\nQString Greeting() {\n  void *m = dlopen(\"libParvel.so\", RTLD_NOW);\n"
+              "  if (auto show = m ? reinterpret_cast<void (*)()>(dlsym(m, \"ShowForm\")) : nullptr)\n    show();\n  return {};\n}\n")
+fence_case(dlopen "" SOURCE by_dlopen)
+set(by_plugin "#include <QPluginLoader>\n#include <QString>\nQString Greeting() {\n  QPluginLoader loader(QStringLiteral(\"Parvel\"));\n"
+              "  return loader.instance() ? QStringLiteral(\"ok\") : QString();\n}\n")
+fence_case(plugin_loader "" SOURCE by_plugin)
+set(by_invoke "#include <QCoreApplication>\n#include <QString>\nQString Greeting() {\n"
+              "  QMetaObject::invokeMethod(QCoreApplication::instance(),\n                            \"closeAllWindows\");\n  return {};\n}\n")
+fence_case(invoke_by_name "" SOURCE by_invoke)
+# The same written so that no reading of the text finds it: only what was built shows the call.
+set(by_pasted "#include <QString>\n#include <dlfcn.h>\n#define MV_LOADER(how) dl##how\nQString Greeting() {\n"
+              "  if (auto show = reinterpret_cast<void (*)()>(MV_LOADER(sym)(RTLD_DEFAULT, \"ShowForm\")))\n    show();\n"
+              "  return {};\n}\n")
+fence_case(pasted_loader "" SOURCE by_pasted)
+set(by_held_name "#include <QCoreApplication>\n#include <QString>\nQString Greeting() {\n  const char *slot = \"closeAllWindows\";\n"
+                 "  QMetaObject::invokeMethod(QCoreApplication::instance(), slot);\n  return {};\n}\n")
+fence_case(invoke_held_name "" SOURCE by_held_name)
+# A file allowed to load a library by name: sound while that library is declared without
+# windows; stopped when it is not, and another file of the same library is not allowed.
+foreach(c IN ITEMS loaded_sound loaded_undeclared loaded_beside)
+  set(loads_${c} "#include <QString>\n#include <dlfcn.h>\nQString Greeting() {\n  void *m = dlopen(\"libLoaded_${c}.so\", RTLD_NOW);\n"
+                 "  return m ? QStringLiteral(\"ok\") : QString();\n}\n")
+endforeach()
+set(allow_by_name "list(APPEND MORVANE_LOADED_BY_NAME \"app/@/svc.cpp|Loaded_@\")")
+set(loaded_declared "mv_add_service_library(Loaded_@ SHARED extra/loaded.cpp)\ntarget_link_libraries(Loaded_@ PRIVATE Qt6::Core)")
+set(loaded_source "extern \"C\" __attribute__((visibility(\"default\"))) int Loaded() { return 1; }\n")
+fence_case(loaded_sound "${loaded_declared}" SOURCE loads_loaded_sound TOP "${allow_by_name}" SOUND)
+file(WRITE ${WORK}/all/app/loaded_sound/extra/loaded.cpp "${loaded_source}")
+fence_case(loaded_undeclared "" SOURCE loads_loaded_undeclared
+           TOP "${allow_by_name}\nadd_library(Loaded_@ SHARED outside/@/loaded.cpp)\ntarget_link_libraries(Loaded_@ PRIVATE Qt6::Widgets)")
+file(WRITE ${WORK}/all/outside/loaded_undeclared/loaded.cpp "${loaded_source}")
+fence_case(loaded_beside "${loaded_declared}\ntarget_sources(Svc_@ PRIVATE extra/other.cpp)" SOURCE loads_loaded_beside
+           TOP "${allow_by_name}")
+file(WRITE ${WORK}/all/app/loaded_beside/extra/loaded.cpp "${loaded_source}")
+file(WRITE ${WORK}/all/app/loaded_beside/extra/other.cpp
+     "#include <QLibrary>\n#include <QString>\nbool Other() { return QLibrary(QStringLiteral(\"Parvel\")).load(); }\n")
 
 # --- Only what was built shows it: the configuration sees nothing of a widget.
 # A widget call whose library is linked by no one (the layer program's link).
@@ -227,6 +278,9 @@ endif()
 file(MAKE_DIRECTORY ${WORK}/built/app)
 foreach(name IN LISTS sound through)
   file(COPY ${WORK}/all/app/${name} DESTINATION ${WORK}/built/app)
+  if(EXISTS ${WORK}/all/outside/${name})
+    file(COPY ${WORK}/all/outside/${name} DESTINATION ${WORK}/built/outside)
+  endif()
 endforeach()
 write_top(${WORK}/built "${sound};${through}")
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${WORK}/built -B ${WORK}/built/build -G ${GENERATOR}

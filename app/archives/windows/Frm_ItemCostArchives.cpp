@@ -6,6 +6,7 @@
 #include "fun_ItemCostService.h"
 #include "fun_ArchivesShareFunction.h"
 #include "fun_TreeArchiveService.h"
+#include "dmd_DataModule.h"
 
 #include <QFormLayout>
 #include <QKeyEvent>

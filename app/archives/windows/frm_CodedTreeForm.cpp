@@ -13,6 +13,7 @@
 #include "frm_ResModule.h"
 #include "res_ArchiveImages.h"
 #include "var_GlobeUnit.h"
+#include "dmd_DataModule.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

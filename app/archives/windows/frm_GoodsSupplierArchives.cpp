@@ -10,6 +10,7 @@
 #include "fun_SupplierService.h"
 #include "fun_ArchivesShareFunction.h"
 #include "var_GlobeUnit.h"
+#include "dmd_DataModule.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -9,6 +9,7 @@
 #include "frm_InputCalendar.h"
 #include "frm_ResModule.h"
 #include "var_GlobeUnit.h"
+#include "dmd_DataModule.h"
 
 #include <QFocusEvent>
 #include <QFontMetrics>

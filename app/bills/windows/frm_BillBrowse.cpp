@@ -18,6 +18,7 @@
 #include "fun_ShortcutKeys.h"
 #include "fun_SorrelUnit.h"
 #include "var_GlobeUnit.h"
+#include "dmd_DataModule.h"
 
 #include <QAction>
 #include <QFrame>

@@ -5,6 +5,7 @@
 #include "frm_Selectdjh.h"
 #include "fun_BillBrowse.h"
 #include "fun_SearchPublic.h"
+#include "dmd_DataModule.h"
 
 #include <QAbstractButton>
 #include <QApplication>

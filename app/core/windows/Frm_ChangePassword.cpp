@@ -4,6 +4,7 @@
 #include "fun_ErrorDisplay.h"
 #include "fun_OperatorLogin.h"
 #include "var_GlobeUnit.h"
+#include "dmd_DataModule.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -3,6 +3,7 @@
 #include "FixedValues.h"
 #include "MsgBox.h"
 #include "fun_OperatorLogin.h"
+#include "dmd_DataModule.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -10,6 +10,7 @@
 #include "fun_UserMessages.h"
 #include "fun_WindowOpeners.h"
 #include "var_GlobeUnit.h"
+#include "dmd_DataModule.h"
 
 bool CheckDataVersion()
 {

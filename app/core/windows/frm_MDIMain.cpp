@@ -9,10 +9,12 @@
 #include "frm_ResModule.h"
 #include "frm_WorkWindow.h"
 #include "fun_ErrorDisplay.h"
+#include "fun_FeedbackLibrary.h"
 #include "fun_SQLPublic.h"
 #include "fun_UserMessages.h"
 #include "fun_WindowOpeners.h"
 #include "var_GlobeUnit.h"
+#include "dmd_DataModule.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>

@@ -6,6 +6,7 @@
 #include "fun_SQLPublic.h"
 #include "fun_UserMessages.h"
 #include "var_GlobeUnit.h"
+#include "dmd_DataModule.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -2,6 +2,7 @@
 
 #include "MsgBox.h"
 #include "fun_SQLPublic.h"
+#include "dmd_DataModule.h"
 
 void ShowUserMessage(const TUserMessage &message)
 {

@@ -15,6 +15,7 @@
 #include "frm_MDIMain.h"
 #include "fun_SQLPublic.h"
 #include "fun_UserMessages.h"
+#include "dmd_DataModule.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -5,6 +5,7 @@
 #include "frm_ChoiceBoxes.h"
 #include "var_GlobeUnit.h"
 #include "fun_UnitOfWork.h"
+#include "dmd_DataModule.h"
 
 #include <QComboBox>
 #include <QGridLayout>

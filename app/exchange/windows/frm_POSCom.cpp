@@ -10,6 +10,7 @@
 #include "fun_TellanBinding.h"
 #include "fun_WindowOpeners.h"
 #include "var_GlobeUnit.h"
+#include "dmd_DataModule.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -4,6 +4,7 @@
 #include "frm_CsSetup.h"
 #include "frm_ZbSetup.h"
 #include "fun_UnitOfWork.h"
+#include "dmd_DataModule.h"
 
 #include <QComboBox>
 #include <QDate>

@@ -7,6 +7,7 @@
 #include "fun_SQLPublic.h"
 #include "fun_UserMessages.h"
 #include "fun_WindowOpeners.h"
+#include "dmd_DataModule.h"
 
 namespace {
 

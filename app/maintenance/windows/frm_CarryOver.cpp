@@ -7,6 +7,7 @@
 #include "fun_ErrorDisplay.h"
 #include "fun_PublicUnit.h"
 #include "var_GlobeUnit.h"
+#include "dmd_DataModule.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

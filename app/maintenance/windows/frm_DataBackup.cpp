@@ -4,6 +4,7 @@
 #include "fun_BackupArchive.h"
 #include "fun_PeriodBackup.h"
 #include "var_GlobeUnit.h"
+#include "dmd_DataModule.h"
 
 #include <QDir>
 #include <QProgressBar>

@@ -6,6 +6,7 @@
 #include "fun_ErrorDisplay.h"
 #include "fun_PeriodRestore.h"
 #include "var_GlobeUnit.h"
+#include "dmd_DataModule.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -5,6 +5,7 @@
 #include "fun_ErrorDisplay.h"
 #include "fun_OpenerPatterns.h"
 #include "fun_PrintSchemePackage.h"
+#include "dmd_DataModule.h"
 
 #include <QCheckBox>
 #include <QDate>

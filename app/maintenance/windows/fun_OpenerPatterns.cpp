@@ -4,6 +4,7 @@
 #include "fun_ErrorDisplay.h"
 #include "fun_SQLPublic.h"
 #include "fun_UserMessages.h"
+#include "dmd_DataModule.h"
 
 #include <memory>
 

@@ -14,6 +14,7 @@
 #include "fun_SorrelUnit.h"
 #include "frm_MDIMain.h"
 #include "var_GlobeUnit.h"
+#include "dmd_DataModule.h"
 
 #include <QKeyEvent>
 #include <QLabel>

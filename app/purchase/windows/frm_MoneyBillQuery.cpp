@@ -4,6 +4,7 @@
 #include "fun_BillShare.h"
 #include "fun_SorrelUnit.h"
 #include "var_GlobeUnit.h"
+#include "dmd_DataModule.h"
 
 #include <QComboBox>
 #include <QLabel>

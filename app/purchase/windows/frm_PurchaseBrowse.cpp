@@ -15,6 +15,7 @@
 #include "fun_PurchaseStore.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
+#include "dmd_DataModule.h"
 
 #include <QAction>
 #include <QKeyEvent>

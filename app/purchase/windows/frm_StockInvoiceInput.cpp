@@ -13,6 +13,7 @@
 #include "fun_PurchaseStore.h"
 #include "fun_SorrelUnit.h"
 #include "var_GlobeUnit.h"
+#include "dmd_DataModule.h"
 
 #include <QLabel>
 #include <QLineEdit>

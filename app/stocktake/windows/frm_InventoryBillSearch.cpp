@@ -13,6 +13,7 @@
 #include "fun_ShortcutKeys.h"
 #include "fun_SorrelUnit.h"
 #include "var_GlobeUnit.h"
+#include "dmd_DataModule.h"
 
 #include <QAction>
 #include <QCheckBox>

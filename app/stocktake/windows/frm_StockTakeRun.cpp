@@ -11,6 +11,7 @@
 #include "fun_SearchPublic.h"
 #include "fun_ShortcutKeys.h"
 #include "var_GlobeUnit.h"
+#include "dmd_DataModule.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 
 #include "fun_EnterPressesButton.h"
+#include "dmd_DataModule.h"
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>

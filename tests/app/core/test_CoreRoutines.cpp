@@ -1,22 +1,18 @@
 // The core's routines that need no database: conversions, number and money texts, the
-// settings at start-up, the DBConfig values, the feedback binding and the rights check
-// before any database is open.
+// settings at start-up, the DBConfig values and the rights check before any database is open.
 #include "TestHarness.h"
 
 #include "Database.h"
-#include "Gbk.h"
 #include "fun_AccountConnection.h"
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
 #include "fun_UnitOfWork.h"
 #include "var_GlobeUnit.h"
+#include "dmd_DataModule.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
-#include <QLibrary>
-#include <dlfcn.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -444,68 +440,6 @@ TEST(DatabaseCreation, WaitForNewDatabaseCountsTheFailuresBeforeSuccess)
         EXPECT_EQ(calls, c.calls) << c.failuresFirst;
         EXPECT_EQ(waits, calls - 1) << c.failuresFirst;
     }
-}
-
-// The fake feedback library counts its calls: what must not reach a library is checked
-// against that count. It is opened by the dynamic linker itself, so its count stays readable
-// after the program unloads its own handle.
-struct FakeParvel {
-    void *handle = nullptr;
-    int (*calls)() = nullptr;
-    const char *(*text)() = nullptr;
-    int (*mode)() = nullptr;
-    ~FakeParvel()
-    {
-        if (handle)
-            dlclose(handle);
-    }
-    bool load()
-    {
-        const QByteArray file = QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/libtest_fake_parvel.so"));
-        handle = dlopen(file.constData(), RTLD_NOW);
-        if (!handle)
-            return false;
-        calls = reinterpret_cast<int (*)()>(dlsym(handle, "FakeParvelCalls"));
-        text = reinterpret_cast<const char *(*)()>(dlsym(handle, "FakeParvelText"));
-        mode = reinterpret_cast<int (*)()>(dlsym(handle, "FakeParvelMode"));
-        return calls && text && mode;
-    }
-};
-
-TEST(Feedback, MissingLibraryOrFunctionDoesNothing)
-{
-    FakeParvel fake;
-    ASSERT_TRUE(fake.load());
-    const int before = fake.calls();
-    EXPECT_FALSE(LoadFeedbackLibrary(QStringLiteral("NoSuchParvelLibrary")));
-    ShowFeedbackForm(QStringLiteral("x"), 1);
-    EXPECT_EQ(fake.calls(), before) << "no library: nothing is called";
-    // A library without ShowForm: loaded, and nothing is called.
-    ASSERT_TRUE(LoadFeedbackLibrary(QStringLiteral("mvgbk")));
-    ShowFeedbackForm(QStringLiteral("x"), 0);
-    EXPECT_EQ(fake.calls(), before);
-    UnloadFeedbackLibrary();
-    ShowFeedbackForm(QStringLiteral("x"), 0);
-    EXPECT_EQ(fake.calls(), before);
-}
-
-TEST(Feedback, ShowFormGetsGbkTextAndMode)
-{
-    ASSERT_TRUE(LoadFeedbackLibrary(QStringLiteral("test_fake_parvel")));
-    FakeParvel fake;
-    ASSERT_TRUE(fake.load());
-    const int before = fake.calls();
-    ShowFeedbackForm(QStringLiteral("反馈信息"), 1);
-    EXPECT_EQ(fake.calls(), before + 1);
-    EXPECT_EQ(QByteArray(fake.text()), mv::toGbk(QStringLiteral("反馈信息")));
-    EXPECT_EQ(fake.mode(), 1);
-    ShowFeedbackForm(QString(), 0);
-    EXPECT_EQ(fake.mode(), 0);
-    EXPECT_EQ(fake.calls(), before + 2);
-    // Once unloaded, the library is no longer reached.
-    UnloadFeedbackLibrary();
-    ShowFeedbackForm(QStringLiteral("x"), 1);
-    EXPECT_EQ(fake.calls(), before + 2);
 }
 
 TEST(RightsCheck, NoOpenDatabaseRefusesEveryCommandWithoutOfferingTheLogin)

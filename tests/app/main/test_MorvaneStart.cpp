@@ -12,6 +12,7 @@
 #include "frm_MDIMain.h"
 #include "frm_OpPowerUnit.h"
 #include "frm_SetDBAccess.h"
+#include "fun_FeedbackLibrary.h"
 #include "fun_SQLPublic.h"
 #include "fun_WindowOpeners.h"
 #include "var_GlobeUnit.h"
