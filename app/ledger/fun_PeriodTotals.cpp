@@ -119,7 +119,7 @@ void rebuildFromDaily(const QString &period, mv::Connection &conn)
         for (const auto &m : t.movements)
             zeros.append(m.first + QStringLiteral("=0"));
         mv::runStep(conn, QStringLiteral(" update ") + mv::periodTable(period, t.periodSuffix) + QStringLiteral(" set ")
-                                     + zeros.join(QLatin1Char(',')));
+                              + zeros.join(QLatin1Char(',')));
     }
     for (const TotalsTable &t : tables) {
         QStringList sums;
@@ -221,7 +221,6 @@ void CarryOpeningBalances(const QString &oldPeriod, const QString &newPeriod, mv
 {
     WriteTotalsInTransaction(conn, [&] { carryOpenings(oldPeriod, newPeriod, conn); });
 }
-
 
 void CarryTotalsForward(mv::Connection &conn, TTotalsTable daily, const QString &oldPeriod, const QString &newPeriod,
                         const QString &carryDate)

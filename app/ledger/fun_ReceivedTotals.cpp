@@ -15,7 +15,10 @@ QStringList mergedKey(TTotalsTable table)
     switch (table) {
     case ttDay: key.prepend(QStringLiteral("f_rq")); break;
     case ttPeriod: break;
-    case ttDayBatch: key.prepend(QStringLiteral("f_rq")); key.append(QStringLiteral("f_pc")); break;
+    case ttDayBatch:
+        key.prepend(QStringLiteral("f_rq"));
+        key.append(QStringLiteral("f_pc"));
+        break;
     case ttPeriodBatch: key.append(QStringLiteral("f_pc")); break;
     default: throw mv::DbError(QStringLiteral("不是库存合计表"));
     }
@@ -40,7 +43,8 @@ void MergeReceivedTotals(mv::Connection &conn, TTotalsTable table, const QString
                 throw mv::DbError(QStringLiteral("接收的数据中没有列“%1”").arg(k));
             keyAt.append(at);
         }
-        QSqlQuery del = conn.prepared(QStringLiteral("delete from ") + name + QStringLiteral(" where ") + where.join(QStringLiteral(" and ")));
+        QSqlQuery del = conn.prepared(QStringLiteral("delete from ") + name + QStringLiteral(" where ")
+                                      + where.join(QStringLiteral(" and ")));
         QVariantList row, values;
         while (rows.next(row)) {
             values.clear();

@@ -127,14 +127,14 @@ void rebuildPair(mv::Connection &conn, const QString &table, const QStringList &
     FillWorkTable(conn, select);
     // Keyed, so each target row finds its sums by the index on either kind.
     mv::runStep(conn, QStringLiteral("create index ") + g_sWorkTable + QStringLiteral("Key on ") + g_sWorkTable + QLatin1Char('(')
-                                 + keys.join(QLatin1Char(',')) + QLatin1Char(')'));
+                          + keys.join(QLatin1Char(',')) + QLatin1Char(')'));
     QStringList match;
     for (const QString &k : keys)
         match << QStringLiteral("w.") + k + QStringLiteral("=t.") + k;
     mv::runStep(conn, QStringLiteral("update ") + table + QStringLiteral(" as t set ") + sl + QStringLiteral("=0,") + je
-                                 + QStringLiteral("=0 where (") + sl + QStringLiteral("<>0 or ") + je
-                                 + QStringLiteral("<>0) and not exists (select 1 from ") + g_sWorkTable + QStringLiteral(" w where ")
-                                 + match.join(QStringLiteral(" and ")) + QLatin1Char(')'));
+                          + QStringLiteral("=0 where (") + sl + QStringLiteral("<>0 or ") + je
+                          + QStringLiteral("<>0) and not exists (select 1 from ") + g_sWorkTable + QStringLiteral(" w where ")
+                          + match.join(QStringLiteral(" and ")) + QLatin1Char(')'));
     QList<QPair<QString, QString>> columns;
     for (const QString &k : keys)
         columns.append({k, QStringLiteral("c.") + k});
@@ -148,8 +148,8 @@ void rebuildPair(mv::Connection &conn, const QString &table, const QStringList &
     update.keys = keys;
     update.assignments = {{sl, QStringLiteral("f_sl")}, {je, QStringLiteral("f_je")}};
     // The sums of the work table are never null: a source line's null figures sum as 0.
-    mv::runStep(conn, UpdateFromStatement(update, g_sWorkTable) + QStringLiteral(" and (t.") + sl + QStringLiteral("<>w.f_sl or t.")
-                                 + je + QStringLiteral("<>w.f_je)"));
+    mv::runStep(conn, UpdateFromStatement(update, g_sWorkTable) + QStringLiteral(" and (t.") + sl + QStringLiteral("<>w.f_sl or t.") + je
+                          + QStringLiteral("<>w.f_je)"));
     DropWorkTable(conn);
 }
 
@@ -262,7 +262,7 @@ void RepostStockTotals(mv::Connection &conn, const QString &period, int kinds, c
             // with the transaction.
             mv::runStep(conn, QStringLiteral("set local work_mem = '64MB'"));
         }
-            for (const TSource &s : sources()) {
+        for (const TSource &s : sources()) {
             if (!(kinds & kindOf(s)))
                 continue;
             if (server)
@@ -284,9 +284,8 @@ void RepostStockTotals(mv::Connection &conn, const QString &period, int kinds, c
                 // the adjustment put into the opening ("转期初库存"): the opening is where
                 // those live, so a rebuild without them would lose them for good.
                 const QString select = QStringLiteral("select ") + keys
-                                       + QStringLiteral(",coalesce(sum(f_sl),0) as f_sl,coalesce(sum(f_je),0) as f_je from (select ")
-                                       + keys + QStringLiteral(",f_bzsl as f_sl,f_je from ")
-                                       + mv::periodTable(period, QStringLiteral("_clkccsh"))
+                                       + QStringLiteral(",coalesce(sum(f_sl),0) as f_sl,coalesce(sum(f_je),0) as f_je from (select ") + keys
+                                       + QStringLiteral(",f_bzsl as f_sl,f_je from ") + mv::periodTable(period, QStringLiteral("_clkccsh"))
                                        + QStringLiteral(" where f_scbz='" MV_ROW_LIVE "' union all select ") + keys
                                        + QStringLiteral(",f_qmsl,f_qmje from (") + BuildPriorClosingSql(conn, t.suffix, period)
                                        + QStringLiteral(") qm union all select ") + keys

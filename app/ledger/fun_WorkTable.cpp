@@ -57,9 +57,9 @@ void InsertMissingKeys(mv::Connection &conn, const QString &table, const QString
     for (const QString &k : keys)
         match.append(QStringLiteral("p.") + k + QStringLiteral("=c.") + k);
     mv::runStep(conn, QStringLiteral(" insert into ") + table + QLatin1Char('(') + names.join(QLatin1Char(','))
-                                 + QStringLiteral(") select ") + values.join(QLatin1Char(',')) + QStringLiteral(" from ") + source
-                                 + QStringLiteral(" c where Not Exists (select 1 from ") + table + QStringLiteral(" p where ")
-                                 + match.join(QStringLiteral(" and ")) + QLatin1Char(')'));
+                          + QStringLiteral(") select ") + values.join(QLatin1Char(',')) + QStringLiteral(" from ") + source
+                          + QStringLiteral(" c where Not Exists (select 1 from ") + table + QStringLiteral(" p where ")
+                          + match.join(QStringLiteral(" and ")) + QLatin1Char(')'));
 }
 
 namespace {

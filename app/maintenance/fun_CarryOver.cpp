@@ -323,10 +323,10 @@ QString suffixOf(const AppendedBack &a)
     return a.suffix ? QString::fromLatin1(a.suffix) : TotalsTableSuffix(a.daily);
 }
 
-const AppendedBack kAppendedBack[] = {{"_clpd", {}},          {"_clsy", {}},   {nullptr, ttDay},         {nullptr, ttDayBatch},
-                                      {"_czrz", {}},          {"_clrk", {}},   {"_clck", {}},            {"_clyk", {}},
-                                      {"_pdxz", {}},          {"_pdsy", {}},   {nullptr, ttDayPayable},  {nullptr, ttDayReceivable},
-                                      {"_cgddmx", {}},        {"_jhfp", {}},   {"_fkmx", {}},            {"_skmx", {}}};
+const AppendedBack kAppendedBack[] = {{"_clpd", {}},   {"_clsy", {}}, {nullptr, ttDay},        {nullptr, ttDayBatch},
+                                      {"_czrz", {}},   {"_clrk", {}}, {"_clck", {}},           {"_clyk", {}},
+                                      {"_pdxz", {}},   {"_pdsy", {}}, {nullptr, ttDayPayable}, {nullptr, ttDayReceivable},
+                                      {"_cgddmx", {}}, {"_jhfp", {}}, {"_fkmx", {}},           {"_skmx", {}}};
 const char *const kOpeningEntries[] = {"_clkccsh", "_ztclcsh", "_zgclcsh", "_yfzkcsh"};
 const char *const kReplacedBack[] = {"_clda",   "_clyda",  "_bmyhda", "_bmda", "_ckda", "_cwda", "_czyda",
                                      "_rklxda", "_cklxda", "_gysda",  "_khda", "_tcda", "_tcnr"};

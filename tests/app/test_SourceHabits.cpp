@@ -735,10 +735,7 @@ struct TTotalsScan {
 
     explicit TTotalsScan(const QString &text);
     bool inLiteral(qsizetype at) const { return spanAt(literals, at) != nullptr; }
-    bool standsForTable(const QString &name, qsizetype at) const
-    {
-        return names.contains(name) && spanAt(names[name], at) != nullptr;
-    }
+    bool standsForTable(const QString &name, qsizetype at) const { return names.contains(name) && spanAt(names[name], at) != nullptr; }
     // Where a name declared at a position stands: the routine it is declared in, else the file.
     QPair<qsizetype, qsizetype> scopeOf(qsizetype at) const
     {
@@ -801,11 +798,10 @@ QList<qsizetype> TTotalsScan::mentions(qsizetype from, qsizetype to, bool ledger
 bool TTotalsScan::holdsTotals(qsizetype from, qsizetype to, bool ledgerNames, bool valueOnly) const
 {
     // The calls that name a table as it is.
-    static const QSet<QString> naming = {QStringLiteral("QStringLiteral"), QStringLiteral("QLatin1String"),
-                                         QStringLiteral("QLatin1StringView"), QStringLiteral("QString"),
-                                         QStringLiteral("fromLatin1"), QStringLiteral("fromUtf8"),
-                                         QStringLiteral("periodTable"), QStringLiteral("TotalsTableName"),
-                                         QStringLiteral("TotalsTableSuffix")};
+    static const QSet<QString> naming = {
+        QStringLiteral("QStringLiteral"), QStringLiteral("QLatin1String"),   QStringLiteral("QLatin1StringView"),
+        QStringLiteral("QString"),        QStringLiteral("fromLatin1"),      QStringLiteral("fromUtf8"),
+        QStringLiteral("periodTable"),    QStringLiteral("TotalsTableName"), QStringLiteral("TotalsTableSuffix")};
     for (qsizetype at : mentions(from, to, ledgerNames)) {
         if (!valueOnly)
             return true;
@@ -891,8 +887,8 @@ TTotalsScan::TTotalsScan(const QString &text) : code(withoutComments(text)), lit
     // The names that stand for a totals table, followed until no more are found. The ledger's
     // names make none: a list of them is what a caller hands the ledger.
     // name = …; a.b = …; name[] = {…}; name += …; T name{…}
-    static const QRegularExpression assigned(QStringLiteral(
-        "(?<![\\w.>:])(\\w+)(?:\\s*(?:\\.|->)\\s*\\w+)*\\s*(?:\\[[^\\]]*\\]\\s*)*(?:(?<op>[+]?=)(?!=)|(?<brace>\\{))"));
+    static const QRegularExpression assigned(
+        QStringLiteral("(?<![\\w.>:])(\\w+)(?:\\s*(?:\\.|->)\\s*\\w+)*\\s*(?:\\[[^\\]]*\\]\\s*)*(?:(?<op>[+]?=)(?!=)|(?<brace>\\{))"));
     static const QRegularExpression rangeFor(QStringLiteral("\\bfor\\s*\\([^;()]*?(\\w+)\\s*:(?!:)"));
     static const QRegularExpression returned(QStringLiteral("\\breturn\\b"));
     for (int added = 1; added > 0;) {
@@ -900,7 +896,8 @@ TTotalsScan::TTotalsScan(const QString &text) : code(withoutComments(text)), lit
         for (auto m = assigned.globalMatch(code); m.hasNext();) {
             const auto a = m.next();
             const bool brace = !a.captured(QStringLiteral("brace")).isEmpty();
-            if (inLiteral(a.capturedStart()) || kKeywords.contains(a.captured(1)) || (brace && !declaredAfterAType(code, a.capturedStart(1))))
+            if (inLiteral(a.capturedStart()) || kKeywords.contains(a.captured(1))
+                || (brace && !declaredAfterAType(code, a.capturedStart(1))))
                 continue;
             const qsizetype end = expressionEnd(code, a.capturedEnd(), !brace);
             if (holdsTotals(a.capturedEnd(), end, false, true))
@@ -1079,7 +1076,8 @@ QStringList totalsWriteFindings(const TSource &s)
             }
             const auto table = writtenTable(scan, afterVerb, literalEnd);
             if (table.second > table.first && scan.holdsTotals(table.first, table.second, true, false))
-                note(literal.first + w.capturedStart(), w.captured() + QLatin1Char(' ') + code.mid(table.first, table.second - table.first));
+                note(literal.first + w.capturedStart(),
+                     w.captured() + QLatin1Char(' ') + code.mid(table.first, table.second - table.first));
         }
     }
     // Calls that hand a totals table to a routine that writes it.
@@ -1098,7 +1096,9 @@ QStringList totalsWriteFindings(const TSource &s)
             // A routine of the file is handed a table, not a statement that reads one.
             bool statement = false;
             for (const auto &l : scan.literals)
-                statement = statement || (l.first >= a.first && l.second <= a.second && code.mid(l.first, l.second - l.first).contains(QLatin1Char(' ')));
+                statement = statement
+                            || (l.first >= a.first && l.second <= a.second
+                                && code.mid(l.first, l.second - l.first).contains(QLatin1Char(' ')));
             if (program ? targets.contains(i) && scan.holdsTotals(a.first, a.second, true, false)
                         : !statement && scan.holdsTotals(a.first, a.second, true, true)) {
                 note(c.capturedStart(), callee + QLatin1Char('(') + code.mid(a.first, a.second - a.first) + QLatin1Char(')'));
@@ -1237,7 +1237,8 @@ const TPlanted kPlanted[] = {
     {"TotalsDeletedByTheirName", "stats/windows/frm_Planted.cpp",
      "void f(mv::Connection &c) { c.run(\"Delete From tb202401_YFRHJ where f_rq>?\", {d}); }", true},
     {"TotalsNamedByTheLedgerAndInserted", "archives/fun_Planted.cpp",
-     "void f(mv::Connection &c) { RunMaintenanceStep(c, \"insert into \" + TotalsTableName(p, ttDayBatch) + \" select * from x\"); }", true},
+     "void f(mv::Connection &c) { RunMaintenanceStep(c, \"insert into \" + TotalsTableName(p, ttDayBatch) + \" select * from x\"); }",
+     true},
     {"TotalsTableKeptInANameAndDropped", "bills/fun_Planted.cpp",
      "void f(mv::Connection &c) { const QString t = mv::periodTable(p, \"_ysyhj\"); c.run(\"drop table \" + t); }", true},
     {"TotalsAltered", "maintenance/fun_Planted.cpp",
@@ -1261,8 +1262,7 @@ const TPlanted kPlanted[] = {
      "\"_clrhj\") + \" for update\"); CopyTableRows(c, mv::periodTable(p, \"_clyhj\"), work); }",
      false},
     {"WorkTableNamedAfterTotals", "stats/fun_Planted.cpp",
-     "void f(mv::Connection &c) { const QString w = work.Create(QStringLiteral(\"_yfrhj\"), cols); c.run(\"delete from \" + w); }",
-     false},
+     "void f(mv::Connection &c) { const QString w = work.Create(QStringLiteral(\"_yfrhj\"), cols); c.run(\"delete from \" + w); }", false},
     {"TotalsNameInAnotherRoutine", "stats/fun_Planted.cpp",
      "void g() { for (const QString &t : {QStringLiteral(\"_clyhj\")}) Show(t); }\n"
      "void f(mv::Connection &c, const QString &t) { c.run(\"update \" + t + \" set f_x=0\"); }",
