@@ -15,7 +15,9 @@
 // into the wrong places.
 //
 // Every statement runs through the database layer's step seam (mv::runStep), so a test
-// watching the maintenance sees them.
+// watching the maintenance sees them. The ledger writes the totals of whole periods with
+// these; elsewhere they serve other tables only (source_habits_tests refuses a totals table
+// handed to them outside the ledger).
 #pragma once
 
 #include "Database.h"
