@@ -6,6 +6,7 @@
 #include "ZipArchive.h"
 #include "cls_Com.h"
 #include "fun_SQLPublic.h"
+#include "fun_ReceivedTotals.h"
 #include "fun_UnitOfWork.h"
 
 #include <QDir>
@@ -207,29 +208,6 @@ bool loadBillsFromPackage(const char *dateColumn, const QString &billWord, const
     return true;
 }
 
-// Deletes the rows whose key equals a received row's, then inserts every received row.
-void mergeRows(mv::Connection &conn, const QString &table, mv::TableFileReader &data, const QStringList &key)
-{
-    QStringList where;
-    QList<int> keyAt;
-    for (const QString &k : key) {
-        where.append(k + QStringLiteral(" = ?"));
-        if (!data.isEmpty())
-            keyAt.append(receivedColumn(data, k));
-    }
-    QSqlQuery del = conn.prepared(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + where.join(QStringLiteral(" and ")));
-    QVariantList row, values;
-    while (data.next(row)) {
-        values.clear();
-        for (int at : std::as_const(keyAt))
-            values.append(row.value(at));
-        conn.execPrepared(del, values);
-    }
-    requireWholeRead(data);
-    del.finish();
-    insertReceived(conn, table, data);
-}
-
 } // namespace
 
 int CountCharOccurrences(const QString &text, const QString &oneChar)
@@ -427,22 +405,23 @@ void MergeTotalsTable(const QString &period, const QString &fileName, const QStr
     openReceived(QDir(folder).filePath(fileName), data);
     if (data.isEmpty())
         return;
-    QStringList key = {QStringLiteral("f_ckbm"), QStringLiteral("f_clbm"), QStringLiteral("f_cwbm")};
+    TTotalsTable totals, batches;
     QString companion;
     if (name.suffix == QLatin1String("clrhj")) {
-        key.prepend(QStringLiteral("f_rq"));
+        totals = ttDay;
+        batches = ttDayBatch;
         companion = kDailyBatch;
     } else if (name.suffix == QLatin1String("clyhj")) {
+        totals = ttPeriod;
+        batches = ttPeriodBatch;
         companion = kPeriodBatch;
     } else {
         throw mv::DbError(QStringLiteral("“%1”不是合计表").arg(fileName));
     }
-    mergeRows(conn, name.table, data, key);
-    const QString companionFile = QStringLiteral("tb") + period + QLatin1Char('_') + companion;
-    key.append(QStringLiteral("f_pc"));
-    mv::TableFileReader batches;
-    openReceived(QDir(folder).filePath(companionFile), batches);
-    mergeRows(conn, mv::periodTable(period, companion), batches, key);
+    MergeReceivedTotals(conn, totals, period, data);
+    mv::TableFileReader batchRows;
+    openReceived(QDir(folder).filePath(QStringLiteral("tb") + period + QLatin1Char('_') + companion), batchRows);
+    MergeReceivedTotals(conn, batches, period, batchRows);
 }
 
 bool LoadInStoreBillsFromPackage(const QString &storeCode, const QString &fileName, const QString &startDate, const QString &endDate,

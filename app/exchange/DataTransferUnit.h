@@ -79,6 +79,8 @@ TransferResult LoadTransferPackage(const QString &storeCode, const QString &fold
 // suffix); a name of any other form throws. Database and file errors throw mv::DbError;
 // the line loaders give false (with the log line) when a received line's bill and line
 // number belong to a live line already there.
+// MergeTotalsTable hands the received stock totals and their batch rows to the ledger
+// (MergeReceivedTotals), which alone writes the totals tables.
 void MergeTotalsTable(const QString &period, const QString &fileName, const QString &folder, mv::Connection &conn);
 bool LoadInStoreBillsFromPackage(const QString &storeCode, const QString &fileName, const QString &startDate, const QString &endDate,
                                  const QString &folder, QStringList &log, mv::Connection &conn);

@@ -76,7 +76,12 @@ QStringList PartnerKey(TTotalsTable table, const QString &date, const QString &d
 
 QString TotalsTableName(const QString &period, TTotalsTable table)
 {
-    return mv::periodTable(period, QString::fromLatin1(info(table).suffix));
+    return mv::periodTable(period, TotalsTableSuffix(table));
+}
+
+QString TotalsTableSuffix(TTotalsTable table)
+{
+    return QString::fromLatin1(info(table).suffix);
 }
 
 TStockPoster::TStockPoster(mv::Connection &conn, const QString &period) : m_conn(conn), m_names(std::make_unique<Names>()), m_period(period)

@@ -185,5 +185,6 @@ QStringList StockKey(TTotalsTable table, const QString &date, const QString &sto
 // department and supplier or client; the period tables have no date.
 QStringList PartnerKey(TTotalsTable table, const QString &date, const QString &department, const QString &partner);
 
-// The name of a summary table of the period.
+// The name of a summary table of the period, and its suffix ("_clrhj").
 QString TotalsTableName(const QString &period, TTotalsTable table);
+QString TotalsTableSuffix(TTotalsTable table);

@@ -3,8 +3,8 @@
 #include "FixedValues.h"
 #include "fun_MaintenanceSql.h"
 #include "fun_PeriodTotals.h"
-#include "fun_WorkTable.h"
 #include "fun_SQLPublic.h"
+#include "fun_WorkTable.h"
 #include "fun_UnitOfWork.h"
 #include "var_GlobeUnit.h"
 
@@ -123,10 +123,8 @@ void copyWhole(mv::Connection &conn, const QString &suffix, const QString &from,
 void MoveRowsToPeriod(mv::Connection &conn, const QString &suffix, const QString &oldPeriod, const QString &dateColumn,
                       const QString &newPeriod, const QString &carryDate)
 {
-    const QString condition = dateColumn + QStringLiteral(">?");
-    CopyTableRows(conn, mv::periodTable(oldPeriod, suffix), mv::periodTable(newPeriod, suffix), condition, {carryDate});
-    RunMaintenanceStep(conn, QStringLiteral(" delete from ") + mv::periodTable(oldPeriod, suffix) + QStringLiteral(" where ") + condition,
-                       {carryDate});
+    MoveTableRows(conn, mv::periodTable(oldPeriod, suffix), mv::periodTable(newPeriod, suffix), dateColumn + QStringLiteral(">?"),
+                  {carryDate});
 }
 
 void DropTablesOfPeriod(mv::Connection &conn, const QString &period)
@@ -155,18 +153,18 @@ QList<ArchiveGroup> archiveGroups(bool jet)
     return groups;
 }
 
+// The totals carried, each by its daily table (the ledger carries the period table with it).
 struct TotalsGroup {
     const char *status;
-    const char *daily;
-    const char *period;
+    TTotalsTable daily;
 };
 
 QList<TotalsGroup> totalsGroups(bool jet)
 {
-    const TotalsGroup stock = {"正在初始化材料月合计表...", "_clrhj", "_clyhj"};
-    const TotalsGroup payables = {"正在初始化应付月合计表...", "_yfrhj", "_yfyhj"};
-    const TotalsGroup receivables = {"正在初始化应收月合计表...", "_ysrhj", "_ysyhj"};
-    const TotalsGroup batches = {"正在初始化应收月批次表...", "_clrpc", "_clypc"};
+    const TotalsGroup stock = {"正在初始化材料月合计表...", ttDay};
+    const TotalsGroup payables = {"正在初始化应付月合计表...", ttDayPayable};
+    const TotalsGroup receivables = {"正在初始化应收月合计表...", ttDayReceivable};
+    const TotalsGroup batches = {"正在初始化应收月批次表...", ttDayBatch};
     if (jet)
         return {stock, receivables, payables, batches};
     return {stock, payables, receivables, batches};
@@ -264,8 +262,7 @@ TCarryResult CarryOverPeriod(mv::Connection &conn, const QString &currentPeriod,
         const QList<TotalsGroup> totals = totalsGroups(jet);
         for (int i = 0; i < totals.size(); ++i) {
             report(progress, position, QString::fromUtf8(totals[i].status));
-            MoveRowsToPeriod(conn, QString::fromLatin1(totals[i].daily), cur, QStringLiteral("f_rq"), next, carryDate);
-            copyWhole(conn, QString::fromLatin1(totals[i].period), cur, next);
+            CarryTotalsForward(conn, totals[i].daily, cur, next, carryDate);
             if (i < 3)
                 report(progress, position += 5);
         }
@@ -315,45 +312,30 @@ QString CarryBackQuestion(const QString &previousPeriod)
 
 namespace {
 
-const char *const kAppendedBack[] = {"_clpd", "_clsy", "_clrhj", "_clrpc", "_czrz",   "_clrk", "_clck", "_clyk",
-                                     "_pdxz", "_pdsy", "_yfrhj", "_ysrhj", "_cgddmx", "_jhfp", "_fkmx", "_skmx"};
+// A table whose current rows are appended to the previous period's: a bill, sheet or log
+// table by its suffix, or a daily totals table, which the ledger appends.
+struct AppendedBack {
+    const char *suffix; // none for a totals table
+    TTotalsTable daily;
+};
+QString suffixOf(const AppendedBack &a)
+{
+    return a.suffix ? QString::fromLatin1(a.suffix) : TotalsTableSuffix(a.daily);
+}
+
+const AppendedBack kAppendedBack[] = {{"_clpd", {}},   {"_clsy", {}}, {nullptr, ttDay},        {nullptr, ttDayBatch},
+                                      {"_czrz", {}},   {"_clrk", {}}, {"_clck", {}},           {"_clyk", {}},
+                                      {"_pdxz", {}},   {"_pdsy", {}}, {nullptr, ttDayPayable}, {nullptr, ttDayReceivable},
+                                      {"_cgddmx", {}}, {"_jhfp", {}}, {"_fkmx", {}},           {"_skmx", {}}};
 const char *const kOpeningEntries[] = {"_clkccsh", "_ztclcsh", "_zgclcsh", "_yfzkcsh"};
 const char *const kReplacedBack[] = {"_clda",   "_clyda",  "_bmyhda", "_bmda", "_ckda", "_cwda", "_czyda",
                                      "_rklxda", "_cklxda", "_gysda",  "_khda", "_tcda", "_tcnr"};
 
-struct KeyedTotals {
-    const char *suffix;
-    QStringList keys;
-    QStringList kept;   // columns taken from the current row
-    QStringList zeroed; // columns that start at 0
-};
-
-const QList<KeyedTotals> &keyedTotals()
+// Takes one table back; a failure of the table is said with its name.
+void takeTableBack(const QString &current, const QString &suffix, const std::function<void()> &back)
 {
-    static const QList<KeyedTotals> tables = {
-        {"_clyhj",
-         {"f_ckbm", "f_cwbm", "f_clbm"},
-         {"f_qcsl", "f_qcje"},
-         {"f_rksl", "f_rkje", "f_cksl", "f_ckje", "f_ycsl", "f_ycje", "f_yrsl", "f_yrje", "f_qtzcsl", "f_qtzcje", "f_qtsrsl", "f_qtsrje",
-          "f_sysl", "f_syje", "f_shsl", "f_shje"}},
-        {"_clypc",
-         {"f_ckbm", "f_cwbm", "f_clbm", "f_pc"},
-         {"f_qcsl", "f_qcje", "f_scrq", "f_bzq"},
-         {"f_rksl", "f_rkje", "f_cksl", "f_ckje", "f_ycsl", "f_ycje", "f_yrsl", "f_yrje", "f_sysl", "f_syje", "f_shsl", "f_shje"}},
-        {"_yfyhj", {"f_bmbm", "f_gysbm"}, {"f_qcswje", "f_qcjsje", "f_rkje", "f_jhfpje", "f_fkje"}, {}},
-        {"_ysyhj", {"f_bmbm", "f_khbm"}, {"f_qcswje", "f_qcjsje", "f_bqswxsje", "f_bqkpje", "f_skje"}, {}},
-    };
-    return tables;
-}
-
-void MoveRowsBackToPreviousPeriod(mv::Connection &conn, const QString &current, const QString &previous, bool emptyFirst,
-                                  const QString &suffix)
-{
-    const QString target = mv::periodTable(previous, suffix);
     try {
-        if (emptyFirst)
-            RunMaintenanceStep(conn, QStringLiteral("Delete from ") + target);
-        CopyTableRows(conn, mv::periodTable(current, suffix), target);
+        back();
     } catch (const mv::DbError &e) {
         // A full disk or a server gone is no fault of the table: it is said as it is, and a
         // conflict with another desktop runs the carry again.
@@ -367,6 +349,17 @@ void MoveRowsBackToPreviousPeriod(mv::Connection &conn, const QString &current, 
                                                                              : QStringLiteral("\r") + DatabaseFailureReason(e)),
                              e.logText());
     }
+}
+
+void MoveRowsBackToPreviousPeriod(mv::Connection &conn, const QString &current, const QString &previous, bool emptyFirst,
+                                  const QString &suffix)
+{
+    const QString target = mv::periodTable(previous, suffix);
+    takeTableBack(current, suffix, [&] {
+        if (emptyFirst)
+            RunMaintenanceStep(conn, QStringLiteral("Delete from ") + target);
+        CopyTableRows(conn, mv::periodTable(current, suffix), target);
+    });
 }
 
 // The rows of the current period that would meet a row of the same key in the previous
@@ -413,20 +406,6 @@ QString carryBackClashes(mv::Connection &conn, const QString &current, const QSt
     return QStringLiteral("本期有与上期相同单据号的单据，不能结转回上期，数据未作任何改动：\r") + lines.join(QLatin1Char('\r'));
 }
 
-// Adds the current rows whose key the previous period lacks, with the current openings.
-void AddMissingTotals(mv::Connection &conn, const QString &current, const QString &previous, const KeyedTotals &t)
-{
-    QList<QPair<QString, QString>> columns;
-    for (const QString &k : t.keys + t.kept)
-        columns.append({k, QStringLiteral("c.") + k});
-    for (const QString &k : t.zeroed)
-        columns.append({k, QStringLiteral("0")});
-    if (QLatin1String(t.suffix) == QLatin1String("_clypc"))
-        columns.append({QStringLiteral("f_rkrq"), QStringLiteral("'0'")});
-    InsertMissingKeys(conn, mv::periodTable(previous, QString::fromLatin1(t.suffix)),
-                      mv::periodTable(current, QString::fromLatin1(t.suffix)), t.keys, columns);
-}
-
 } // namespace
 
 TCarryResult CarryBackPeriod(mv::Connection &conn, const QString &currentPeriod, const QString &previousPeriod,
@@ -443,22 +422,25 @@ TCarryResult CarryBackPeriod(mv::Connection &conn, const QString &currentPeriod,
         QStringList appended;
         for (const char *s : kOpeningEntries)
             appended.append(QString::fromLatin1(s));
-        for (const char *s : kAppendedBack)
-            appended.append(QString::fromLatin1(s));
+        for (const AppendedBack &a : kAppendedBack)
+            appended.append(suffixOf(a));
         const QString clashes = carryBackClashes(conn, currentPeriod, previousPeriod, appended);
         if (!clashes.isEmpty())
             throw TableBackError(clashes, QStringLiteral("duplicate keys in the previous period"));
         for (const char *s : kOpeningEntries)
             MoveRowsBackToPreviousPeriod(conn, currentPeriod, previousPeriod, false, QString::fromLatin1(s));
         report(progress, 20);
-        for (const char *s : kAppendedBack)
-            MoveRowsBackToPreviousPeriod(conn, currentPeriod, previousPeriod, false, QString::fromLatin1(s));
+        for (const AppendedBack &a : kAppendedBack) {
+            if (a.suffix)
+                MoveRowsBackToPreviousPeriod(conn, currentPeriod, previousPeriod, false, suffixOf(a));
+            else
+                takeTableBack(currentPeriod, suffixOf(a), [&] { AppendDailyTotalsBack(conn, a.daily, currentPeriod, previousPeriod); });
+        }
         report(progress, 40);
         for (const char *s : kReplacedBack)
             MoveRowsBackToPreviousPeriod(conn, currentPeriod, previousPeriod, true, QString::fromLatin1(s));
         report(progress, 60);
-        for (const KeyedTotals &t : keyedTotals())
-            AddMissingTotals(conn, currentPeriod, previousPeriod, t);
+        AddMissingPeriodTotals(conn, currentPeriod, previousPeriod);
         report(progress, 65, QStringLiteral("正在修改系统参数..."));
         NoteMaintenanceStep(QStringLiteral("SetSysParam"));
         SetSysParam(QStringLiteral("DQYWQ"), previousPeriod, conn);

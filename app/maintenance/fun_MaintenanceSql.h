@@ -1,10 +1,10 @@
-// The statements of system maintenance: the carry-over, the carry-back, the totals rebuild,
-// the opening carry and the clearing of old periods all run their statements through
-// RunMaintenanceStep, so that one seam sees every step (tests make any one of them fail).
+// The statements of system maintenance: the carry-over, the carry-back and the clearing of
+// old periods run their statements through RunMaintenanceStep, and the ledger its writes of
+// the totals they ask for through the same seam (mv::runStep), so that one seam sees every
+// step (tests make any one of them fail).
 //
-// Copies between the tables of two periods name their columns: a period upgraded from an
-// older release holds the same columns in another order, and "select *" would pour them
-// into the wrong places.
+// The work table, the updates from computed rows and the copies of rows between the tables
+// of two periods are the ledger's (fun_WorkTable), which writes the totals tables with them.
 #pragma once
 
 #include "Database.h"
@@ -26,14 +26,6 @@ void NoteMaintenanceStep(const QString &what);
 
 // Runs one statement of a maintenance step; a failure throws mv::DbError.
 void RunMaintenanceStep(mv::Connection &conn, const QString &sql, const QVariantList &values = {});
-
-// The columns both tables have, in the target's order (names compared without regard to case).
-QStringList SharedColumns(mv::Connection &conn, const QString &target, const QString &source);
-
-// "insert into target(cols) select cols from source [where condition]" over the shared
-// columns, the condition's values bound.
-void CopyTableRows(mv::Connection &conn, const QString &source, const QString &target, const QString &condition = QString(),
-                   const QVariantList &values = {});
 
 // A table name as an identifier in SQL, quoted so that the name from the catalogue is taken
 // exactly as it stands.

@@ -13,6 +13,8 @@
 // The few places that do otherwise for a reason stand in the lists below with that reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -310,25 +312,40 @@ QSet<QString> keptSqlErrors(const QString &code)
 }
 
 // The arguments of the call whose '(' (or '{') is at a position.
-QStringList callArguments(const QString &code, qsizetype open)
+// Where each argument of the call whose '(' (or '{') is at a position begins and ends; a
+// comma or bracket inside a literal separates nothing.
+QList<QPair<qsizetype, qsizetype>> argumentSpans(const QString &code, qsizetype open)
 {
-    QStringList args;
+    QList<QPair<qsizetype, qsizetype>> args;
     qsizetype from = open + 1;
     int depth = 0;
     for (qsizetype i = open; i < code.size(); ++i) {
         const QChar c = code[i];
-        if (c == QLatin1Char('(') || c == QLatin1Char('{') || c == QLatin1Char('['))
+        if (c == QLatin1Char('"')) {
+            for (++i; i < code.size() && code[i] != QLatin1Char('"'); ++i)
+                if (code[i] == QLatin1Char('\\'))
+                    ++i;
+        } else if (c == QLatin1Char('(') || c == QLatin1Char('{') || c == QLatin1Char('[')) {
             ++depth;
-        else if (c == QLatin1Char(')') || c == QLatin1Char('}') || c == QLatin1Char(']')) {
+        } else if (c == QLatin1Char(')') || c == QLatin1Char('}') || c == QLatin1Char(']')) {
             if (--depth == 0) {
-                args << code.mid(from, i - from).trimmed();
+                args.append({from, i});
                 break;
             }
         } else if (c == QLatin1Char(',') && depth == 1) {
-            args << code.mid(from, i - from).trimmed();
+            args.append({from, i});
             from = i + 1;
         }
     }
+    return args;
+}
+
+// The arguments of the call whose '(' (or '{') is at a position.
+QStringList callArguments(const QString &code, qsizetype open)
+{
+    QStringList args;
+    for (const auto &a : argumentSpans(code, open))
+        args << code.mid(a.first, a.second - a.first).trimmed();
     return args;
 }
 
@@ -608,6 +625,542 @@ TEST(SourceHabits, ServicesTakeTheConnectionTheyAreHanded)
                                               << "take it off the list";
 }
 
+// --- Only the ledger writes the totals --------------------------------------------------------
+//
+// The stock, batch, payable and receivable totals (the daily and period tables `_clrhj`,
+// `_clyhj`, `_clrpc`, `_clypc`, `_yfrhj`, `_yfyhj`, `_ysrhj`, `_ysyhj`) are written by the
+// ledger (app/ledger) alone. Outside it a statement that writes one of them is refused:
+//  - an SQL write (insert, update, delete, create, drop, alter, truncate) in a literal whose
+//    table is a totals table;
+//  - a call of a routine of the program that writes the table it is handed (CopyTableRows,
+//    the schema helpers, ...) with a totals table where that table goes;
+//  - a call of a routine of the same file that writes, handed a totals table;
+//  - a use of the makers of the totals tables (CreateClrhjTable, ...).
+// A totals table is named by its suffix in a literal, by the ledger's names for it (ttDay,
+// TotalsTableName), or by a name of the file that stands for one: declared or assigned from
+// such a literal (a list of suffixes, a table name built from one), a loop variable over such
+// a list, a routine of the file returning one; a name declared in a routine stands for it in
+// that routine only. A table handed on through a parameter is not followed.
+
+using TSpans = QList<QPair<qsizetype, qsizetype>>;
+
+// The string literals of a text with comments blanked: where each one's characters begin and
+// end (the quotes left out), in order.
+TSpans literalSpans(const QString &code)
+{
+    TSpans spans;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == QLatin1Char('\'') && !inNumber(code, i)) {
+            for (++i; i < code.size() && code[i] != QLatin1Char('\''); ++i)
+                if (code[i] == QLatin1Char('\\'))
+                    ++i;
+        } else if (c == QLatin1Char('"') && i > 0 && code[i - 1] == QLatin1Char('R') && code.indexOf(QLatin1Char('('), i) > i) {
+            const qsizetype open = code.indexOf(QLatin1Char('('), i);
+            const QString end = QLatin1Char(')') + code.mid(i + 1, open - i - 1) + QLatin1Char('"');
+            const qsizetype close = code.indexOf(end, open);
+            spans.append({open + 1, close < 0 ? code.size() : close});
+            i = close < 0 ? code.size() : close + end.size() - 1;
+        } else if (c == QLatin1Char('"')) {
+            const qsizetype from = i + 1;
+            for (++i; i < code.size() && code[i] != QLatin1Char('"'); ++i)
+                if (code[i] == QLatin1Char('\\'))
+                    ++i;
+            spans.append({from, i});
+        }
+    }
+    return spans;
+}
+
+// The span a position is in, or none (the spans in order, none inside another).
+const QPair<qsizetype, qsizetype> *spanAt(const TSpans &spans, qsizetype at)
+{
+    auto next = std::upper_bound(spans.cbegin(), spans.cend(), at, [](qsizetype p, const auto &s) { return p < s.first; });
+    if (next == spans.cbegin())
+        return nullptr;
+    --next;
+    return at < next->second ? &*next : nullptr;
+}
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// The word that ends where the blanks before a position begin.
+QString wordBefore(const QString &code, qsizetype at)
+{
+    qsizetype end = at;
+    while (end > 0 && code[end - 1].isSpace())
+        --end;
+    qsizetype begin = end;
+    while (begin > 0 && isWordChar(code[begin - 1]))
+        --begin;
+    return code.mid(begin, end - begin);
+}
+
+// Words that are no names of the file's.
+const QSet<QString> kKeywords = {
+    QStringLiteral("return"),   QStringLiteral("else"),      QStringLiteral("do"),       QStringLiteral("try"),
+    QStringLiteral("const"),    QStringLiteral("namespace"), QStringLiteral("struct"),   QStringLiteral("class"),
+    QStringLiteral("enum"),     QStringLiteral("union"),     QStringLiteral("mutable"),  QStringLiteral("noexcept"),
+    QStringLiteral("override"), QStringLiteral("operator"),  QStringLiteral("if"),       QStringLiteral("for"),
+    QStringLiteral("while"),    QStringLiteral("switch"),    QStringLiteral("catch"),    QStringLiteral("sizeof"),
+    QStringLiteral("decltype"), QStringLiteral("throw"),     QStringLiteral("co_return")};
+
+// The end of an expression that begins at a position: the first ';' (with commaEnds also ','
+// or ')') outside the brackets it opens, or the bracket that closes around it.
+qsizetype expressionEnd(const QString &code, qsizetype from, bool commaEnds)
+{
+    int depth = 0;
+    for (qsizetype i = from; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == QLatin1Char('"') || (c == QLatin1Char('\'') && !inNumber(code, i))) {
+            for (++i; i < code.size() && code[i] != c; ++i)
+                if (code[i] == QLatin1Char('\\'))
+                    ++i;
+        } else if (c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{')) {
+            ++depth;
+        } else if (c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}')) {
+            if (depth-- == 0)
+                return i;
+        } else if (depth == 0 && (c == QLatin1Char(';') || (commaEnds && c == QLatin1Char(',')))) {
+            return i;
+        }
+    }
+    return code.size();
+}
+
+// A file read for the totals it writes: its code with comments blanked, its literals, its
+// routines (and named lambdas) by name with their bodies, and the names that stand for a
+// totals table with where they do.
+struct TTotalsScan {
+    QString code;
+    TSpans literals;
+    QHash<QString, TSpans> bodies; // by routine
+    TSpans outermost;              // the bodies not inside another, in order
+    QHash<QString, TSpans> names;  // name -> where it stands for a totals table
+
+    explicit TTotalsScan(const QString &text);
+    bool inLiteral(qsizetype at) const { return spanAt(literals, at) != nullptr; }
+    bool standsForTable(const QString &name, qsizetype at) const { return names.contains(name) && spanAt(names[name], at) != nullptr; }
+    // Where a name declared at a position stands: the routine it is declared in, else the file.
+    QPair<qsizetype, qsizetype> scopeOf(qsizetype at) const
+    {
+        const auto *body = spanAt(outermost, at);
+        return body ? *body : QPair<qsizetype, qsizetype>{0, code.size()};
+    }
+    // The mentions of a totals table in code[from, to): its suffix in a literal, the ledger's
+    // names (where counted), a name of the file standing for one.
+    QList<qsizetype> mentions(qsizetype from, qsizetype to, bool ledgerNames) const;
+    // Whether code[from, to) is, or holds, a totals table: with valueOnly, only where a mention
+    // stands for the expression's value (a literal or name as it is, in a list, joined, chosen,
+    // made into a text or a period's table name), not for what a call makes of it (a work
+    // table named after it, a comparison's answer).
+    bool holdsTotals(qsizetype from, qsizetype to, bool ledgerNames, bool valueOnly) const;
+    void addName(const QString &name, QPair<qsizetype, qsizetype> scope, int *added);
+};
+
+// A totals table in a literal's text: its suffix as a word, or after "_" ("tb202401_clrhj").
+const QRegularExpression &totalsInText()
+{
+    static const QRegularExpression re(
+        QStringLiteral("(?<![A-Za-z0-9])_?(?:clrhj|clyhj|clrpc|clypc|yfrhj|yfyhj|ysrhj|ysyhj)(?![A-Za-z0-9_])"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+// The ledger's names of the totals tables, as code.
+const QRegularExpression &ledgerTotalsNames()
+{
+    static const QRegularExpression re(
+        QStringLiteral("\\btt(?:Day|Period|DayBatch|PeriodBatch|DayPayable|PeriodPayable|DayReceivable|PeriodReceivable)\\b|"
+                       "\\bTotalsTable(?:Name|Suffix)\\s*\\("));
+    return re;
+}
+
+QList<qsizetype> TTotalsScan::mentions(qsizetype from, qsizetype to, bool ledgerNames) const
+{
+    QList<qsizetype> at;
+    const QString piece = code.mid(from, to - from);
+    for (auto m = totalsInText().globalMatch(piece); m.hasNext();) {
+        const qsizetype p = from + m.next().capturedStart();
+        if (inLiteral(p))
+            at.append(p);
+    }
+    for (auto m = ledgerTotalsNames().globalMatch(piece); ledgerNames && m.hasNext();) {
+        const qsizetype p = from + m.next().capturedStart();
+        if (!inLiteral(p))
+            at.append(p);
+    }
+    static const QRegularExpression word(QStringLiteral("(?<![\\w.>:])\\w+"));
+    for (auto m = word.globalMatch(piece); !names.isEmpty() && m.hasNext();) {
+        const auto w = m.next();
+        const qsizetype p = from + w.capturedStart();
+        if (standsForTable(w.captured(), p) && !inLiteral(p))
+            at.append(p);
+    }
+    return at;
+}
+
+bool TTotalsScan::holdsTotals(qsizetype from, qsizetype to, bool ledgerNames, bool valueOnly) const
+{
+    // The calls that name a table as it is.
+    static const QSet<QString> naming = {
+        QStringLiteral("QStringLiteral"), QStringLiteral("QLatin1String"),   QStringLiteral("QLatin1StringView"),
+        QStringLiteral("QString"),        QStringLiteral("fromLatin1"),      QStringLiteral("fromUtf8"),
+        QStringLiteral("periodTable"),    QStringLiteral("TotalsTableName"), QStringLiteral("TotalsTableSuffix")};
+    for (qsizetype at : mentions(from, to, ledgerNames)) {
+        if (!valueOnly)
+            return true;
+        // A suffix in a literal stands where its literal begins.
+        const auto *literal = spanAt(literals, at);
+        bool value = true;
+        int depth = 0;
+        for (qsizetype i = (literal ? literal->first - 1 : at) - 1; value && i >= from; --i) {
+            const QChar c = code[i];
+            if (const auto *l = spanAt(literals, i)) {
+                i = l->first;
+            } else if (c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}')) {
+                ++depth;
+            } else if (c == QLatin1Char('[') || c == QLatin1Char('{')) {
+                depth = qMax(0, depth - 1);
+            } else if (c == QLatin1Char('(') && depth > 0) {
+                --depth;
+            } else if (c == QLatin1Char('(')) {
+                const QString callee = wordBefore(code, i);
+                value = callee.isEmpty() || kKeywords.contains(callee) || naming.contains(callee);
+            }
+        }
+        if (value)
+            return true;
+    }
+    return false;
+}
+
+void TTotalsScan::addName(const QString &name, QPair<qsizetype, qsizetype> scope, int *added)
+{
+    TSpans &where = names[name];
+    if (where.contains(scope))
+        return;
+    where.append(scope);
+    std::sort(where.begin(), where.end());
+    // A scope inside another adds nothing: keep the outer one only.
+    TSpans kept;
+    for (const auto &s : where)
+        if (kept.isEmpty() || s.first >= kept.last().second)
+            kept.append(s);
+    where = kept;
+    ++*added;
+}
+
+// Whether a name with braces after it is declared there: a type (or a reference to one) stands
+// before it ("T name{…}"), not an operator or a keyword.
+bool declaredAfterAType(const QString &code, qsizetype name)
+{
+    qsizetype p = name;
+    while (p > 0 && code[p - 1].isSpace())
+        --p;
+    if (p == 0)
+        return false;
+    const QChar c = code[p - 1];
+    if (c == QLatin1Char('>') || c == QLatin1Char('&') || c == QLatin1Char('*'))
+        return true;
+    const QString type = wordBefore(code, p);
+    return !type.isEmpty() && !kKeywords.contains(type);
+}
+
+TTotalsScan::TTotalsScan(const QString &text) : code(withoutComments(text)), literals(literalSpans(code))
+{
+    // The routines and the named lambdas with their bodies.
+    static const QRegularExpression defined(
+        QStringLiteral("\\b(\\w+)\\s*\\((?:[^()]|\\([^()]*\\))*\\)\\s*(?:const\\s*)?(?:noexcept\\s*)?(?:override\\s*)?\\{|"
+                       "\\b(\\w+)\\s*=\\s*\\[[^\\]]*\\]\\s*(?:\\((?:[^()]|\\([^()]*\\))*\\))?[^;{}]*\\{"));
+    TSpans all;
+    for (auto m = defined.globalMatch(code); m.hasNext();) {
+        const auto d = m.next();
+        const QString name = d.captured(1).isEmpty() ? d.captured(2) : d.captured(1);
+        if (kKeywords.contains(name) || inLiteral(d.capturedStart()))
+            continue;
+        const qsizetype open = d.capturedEnd() - 1;
+        const QPair<qsizetype, qsizetype> body{open + 1, blockEnd(code, open)};
+        bodies[name].append(body);
+        all.append(body);
+    }
+    std::sort(all.begin(), all.end());
+    for (const auto &b : all)
+        if (outermost.isEmpty() || b.first >= outermost.last().second)
+            outermost.append(b);
+
+    // The names that stand for a totals table, followed until no more are found. The ledger's
+    // names make none: a list of them is what a caller hands the ledger.
+    // name = …; a.b = …; name[] = {…}; name += …; T name{…}
+    static const QRegularExpression assigned(
+        QStringLiteral("(?<![\\w.>:])(\\w+)(?:\\s*(?:\\.|->)\\s*\\w+)*\\s*(?:\\[[^\\]]*\\]\\s*)*(?:(?<op>[+]?=)(?!=)|(?<brace>\\{))"));
+    static const QRegularExpression rangeFor(QStringLiteral("\\bfor\\s*\\([^;()]*?(\\w+)\\s*:(?!:)"));
+    static const QRegularExpression returned(QStringLiteral("\\breturn\\b"));
+    for (int added = 1; added > 0;) {
+        added = 0;
+        for (auto m = assigned.globalMatch(code); m.hasNext();) {
+            const auto a = m.next();
+            const bool brace = !a.captured(QStringLiteral("brace")).isEmpty();
+            if (inLiteral(a.capturedStart()) || kKeywords.contains(a.captured(1))
+                || (brace && !declaredAfterAType(code, a.capturedStart(1))))
+                continue;
+            const qsizetype end = expressionEnd(code, a.capturedEnd(), !brace);
+            if (holdsTotals(a.capturedEnd(), end, false, true))
+                addName(a.captured(1), scopeOf(a.capturedStart()), &added);
+        }
+        for (auto m = rangeFor.globalMatch(code); m.hasNext();) {
+            const auto f = m.next();
+            if (holdsTotals(f.capturedEnd(), expressionEnd(code, f.capturedEnd(), false), false, true))
+                addName(f.captured(1), scopeOf(f.capturedStart()), &added);
+        }
+        for (auto b = bodies.cbegin(); b != bodies.cend(); ++b)
+            for (const auto &body : b.value()) {
+                const QString text = code.mid(body.first, body.second - body.first);
+                for (auto r = returned.globalMatch(text); r.hasNext();) {
+                    const qsizetype from = body.first + r.next().capturedEnd();
+                    if (holdsTotals(from, expressionEnd(code, from, false), false, true))
+                        addName(b.key(), {0, code.size()}, &added);
+                }
+            }
+    }
+}
+
+// The routines of the program that write the table they are handed, with where it goes.
+const QHash<QString, QList<int>> &tableWriters()
+{
+    static const QHash<QString, QList<int>> writers = {
+        {QStringLiteral("CopyTableRows"), {2}},        {QStringLiteral("MoveTableRows"), {1, 2}},
+        {QStringLiteral("InsertMissingKeys"), {1}},    {QStringLiteral("UpdateFromSelect"), {1}},
+        {QStringLiteral("UpdateFromWorkTable"), {1}},  {QStringLiteral("UpdateFromStatement"), {0}},
+        {QStringLiteral("DropTableQuietly"), {1}},     {QStringLiteral("insertTableRows"), {1}},
+        {QStringLiteral("replaceTableRows"), {1}},     {QStringLiteral("AddColumn"), {1}},
+        {QStringLiteral("UpdateColumn"), {1}},         {QStringLiteral("AlterColumn"), {1}},
+        {QStringLiteral("DropKeyConstraint"), {1}},    {QStringLiteral("AddPrimaryKey"), {1}},
+        {QStringLiteral("ReplaceKeyConstraint"), {1}}, {QStringLiteral("createTable"), {2}},
+        {QStringLiteral("ImportTableFromFile"), {0}},  {QStringLiteral("CopyRowsIntoTable"), {0}},
+    };
+    return writers;
+}
+
+// An SQL write in a literal; its table follows it (an index's, after "on").
+const QRegularExpression &sqlWrite()
+{
+    static const QRegularExpression re(
+        QStringLiteral("\\b(?:(?<index>create\\s+(?:unique\\s+)?index)|insert\\s+(?:or\\s+\\w+\\s+)?into|replace\\s+into|"
+                       "(?<!for\\s)(?<!on\\s)(?<!do\\s)update|delete\\s+from|truncate(?:\\s+table)?|"
+                       "create\\s+(?:(?:temp|temporary|unlogged)\\s+)?table(?:\\s+if\\s+not\\s+exists)?|"
+                       "drop\\s+(?:table|index)(?:\\s+if\\s+exists)?|alter\\s+table)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+// Where the table a write in a literal goes to stands: the word that follows in the literal,
+// else the operand joined after the literal ("update " + table + " set ..."); none found: an
+// empty span.
+QPair<qsizetype, qsizetype> writtenTable(const TTotalsScan &scan, qsizetype afterVerb, qsizetype literalEnd)
+{
+    const QString &code = scan.code;
+    qsizetype i = afterVerb;
+    while (i < literalEnd && code[i].isSpace())
+        ++i;
+    if (i < literalEnd) {
+        qsizetype end = i;
+        while (end < literalEnd && (isWordChar(code[end]) || code[end] == QLatin1Char('.')))
+            ++end;
+        return {i, end};
+    }
+    for (i = literalEnd + 1; i < code.size() && (code[i].isSpace() || code[i] == QLatin1Char(')'));)
+        ++i;
+    if (i + 1 >= code.size() || code[i] != QLatin1Char('+') || code[i + 1] == QLatin1Char('='))
+        return {0, 0};
+    const qsizetype from = i + 1;
+    int depth = 0;
+    for (i = from; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (const auto *l = spanAt(scan.literals, i)) {
+            i = l->second;
+        } else if (c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{')) {
+            ++depth;
+        } else if (c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}')) {
+            if (depth-- == 0)
+                break;
+        } else if (depth == 0 && (c == QLatin1Char('+') || c == QLatin1Char(',') || c == QLatin1Char(';'))) {
+            break;
+        }
+    }
+    return {from, i};
+}
+
+// The routines (and named lambdas) of a file that write: an SQL write in a literal, or a call of
+// a writing routine of the program or of another such routine of the file.
+QSet<QString> writingRoutines(const TTotalsScan &scan)
+{
+    static const QRegularExpression call(QStringLiteral("\\b(\\w+)\\s*\\("));
+    QSet<QString> writing;
+    for (qsizetype before = -1; before != writing.size();) {
+        before = writing.size();
+        for (auto b = scan.bodies.cbegin(); b != scan.bodies.cend(); ++b) {
+            bool writes = writing.contains(b.key());
+            for (const auto &body : b.value()) {
+                for (const auto &l : scan.literals)
+                    writes = writes
+                             || (l.first >= body.first && l.second <= body.second
+                                 && sqlWrite().match(scan.code.mid(l.first, l.second - l.first)).hasMatch());
+                for (auto m = call.globalMatch(scan.code.mid(body.first, body.second - body.first)); !writes && m.hasNext();) {
+                    const QString callee = m.next().captured(1);
+                    writes = tableWriters().contains(callee) || (callee != b.key() && writing.contains(callee));
+                }
+            }
+            if (writes)
+                writing.insert(b.key());
+        }
+    }
+    return writing;
+}
+
+// Whether a name followed by '(' is called there, not declared or defined (a type before it).
+bool isCallSite(const QString &code, qsizetype name)
+{
+    qsizetype p = name;
+    // Past a qualifier: mv::name.
+    while (p >= 2 && code[p - 1] == QLatin1Char(':') && code[p - 2] == QLatin1Char(':')) {
+        p -= 2;
+        while (p > 0 && isWordChar(code[p - 1]))
+            --p;
+    }
+    while (p > 0 && code[p - 1].isSpace())
+        --p;
+    if (p == 0)
+        return false;
+    const QChar c = code[p - 1];
+    if (c == QLatin1Char('.') || (c == QLatin1Char('>') && p >= 2 && code[p - 2] == QLatin1Char('-'))
+        || (c == QLatin1Char('&') && p >= 2 && code[p - 2] == QLatin1Char('&')))
+        return true;
+    if (c == QLatin1Char('>') || c == QLatin1Char('&') || c == QLatin1Char('*'))
+        return false;
+    return !isWordChar(c) || kKeywords.contains(wordBefore(code, p));
+}
+
+// Where a source writes a totals table: each as "path:line: what". The ledger's own files are
+// not read.
+QStringList totalsWriteFindings(const TSource &s)
+{
+    QStringList found;
+    if (s.path.startsWith(QLatin1String("ledger/")) || s.path.startsWith(QLatin1String("app/ledger/")))
+        return found;
+    const TTotalsScan scan(s.text);
+    const QString &code = scan.code;
+    const auto note = [&](qsizetype at, const QString &what) {
+        found << QStringLiteral("%1:%2: %3").arg(s.path).arg(lineOf(code, at)).arg(what.simplified());
+    };
+    // SQL writes in literals, by the table they write.
+    static const QRegularExpression on(QStringLiteral("\\bon\\b"), QRegularExpression::CaseInsensitiveOption);
+    for (const auto &literal : scan.literals) {
+        const QString text = code.mid(literal.first, literal.second - literal.first);
+        for (auto m = sqlWrite().globalMatch(text); m.hasNext();) {
+            const auto w = m.next();
+            qsizetype afterVerb = literal.first + w.capturedEnd();
+            qsizetype literalEnd = literal.second;
+            if (!w.captured(QStringLiteral("index")).isEmpty()) {
+                // The table of an index follows "on", in this literal or a later one of the statement.
+                const qsizetype stop = expressionEnd(code, afterVerb, false);
+                qsizetype found = -1;
+                for (const auto &l : scan.literals) {
+                    if (l.second < afterVerb || l.first > stop || found >= 0)
+                        continue;
+                    const qsizetype from = qMax(l.first, afterVerb);
+                    const auto o = on.match(code.mid(from, l.second - from));
+                    if (o.hasMatch()) {
+                        found = from + o.capturedEnd();
+                        literalEnd = l.second;
+                    }
+                }
+                if (found < 0)
+                    continue;
+                afterVerb = found;
+            }
+            const auto table = writtenTable(scan, afterVerb, literalEnd);
+            if (table.second > table.first && scan.holdsTotals(table.first, table.second, true, false))
+                note(literal.first + w.capturedStart(),
+                     w.captured() + QLatin1Char(' ') + code.mid(table.first, table.second - table.first));
+        }
+    }
+    // Calls that hand a totals table to a routine that writes it.
+    static const QRegularExpression call(QStringLiteral("\\b(\\w+)\\s*\\("));
+    const QSet<QString> writing = writingRoutines(scan);
+    for (auto m = call.globalMatch(code); m.hasNext();) {
+        const auto c = m.next();
+        const QString callee = c.captured(1);
+        const bool program = tableWriters().contains(callee);
+        if ((!program && !writing.contains(callee)) || scan.inLiteral(c.capturedStart()) || !isCallSite(code, c.capturedStart()))
+            continue;
+        const auto args = argumentSpans(code, c.capturedEnd() - 1);
+        const QList<int> targets = tableWriters().value(callee);
+        for (int i = 0; i < args.size(); ++i) {
+            const auto &a = args[i];
+            // A routine of the file is handed a table, not a statement that reads one.
+            bool statement = false;
+            for (const auto &l : scan.literals)
+                statement = statement
+                            || (l.first >= a.first && l.second <= a.second
+                                && code.mid(l.first, l.second - l.first).contains(QLatin1Char(' ')));
+            if (program ? targets.contains(i) && scan.holdsTotals(a.first, a.second, true, false)
+                        : !statement && scan.holdsTotals(a.first, a.second, true, true)) {
+                note(c.capturedStart(), callee + QLatin1Char('(') + code.mid(a.first, a.second - a.first) + QLatin1Char(')'));
+                break;
+            }
+        }
+    }
+    // The makers of the totals tables.
+    static const QRegularExpression makers(QStringLiteral("\\bCreate(?:Clrhj|Clyhj|Clrpc|Clypc|Yfrhj|Yfyhj|Ysrhj|Ysyhj)Table\\b"));
+    for (auto m = makers.globalMatch(code); m.hasNext();) {
+        const auto t = m.next();
+        if (!scan.inLiteral(t.capturedStart()))
+            note(t.capturedStart(), t.captured());
+    }
+    found.removeDuplicates();
+    return found;
+}
+
+// Where a totals table is written outside the ledger, and why.
+const QSet<QString> kTotalsWriteAllowed = {
+    // Where the period's tables are made, the totals tables among them, with their columns,
+    // keys and indexes (a new period's tables hold no rows yet).
+    QStringLiteral("app/core/fun_SQLPublic.h"),
+    QStringLiteral("app/core/fun_SQLPublic_PeriodTables.cpp"),
+    // A restore makes the backed-up period's tables anew with the period's schema before it
+    // loads what the backup saved.
+    QStringLiteral("app/maintenance/fun_PeriodRestore.cpp"),
+    // The schema upgrade brings the tables of periods made by older releases to the period's
+    // schema: the totals tables that came later are made, their new columns and keys added.
+    QStringLiteral("app/maintenance/fun_SchemaUpgrade.cpp"),
+};
+
+TEST(SourceHabits, OnlyTheLedgerWritesTheTotals)
+{
+    QStringList found;
+    QSet<QString> allowedAndUsed;
+    const QList<TSource> sources = programSources();
+    ASSERT_FALSE(sources.isEmpty()) << "no sources under " << kSourceDir.toStdString();
+    for (const TSource &s : sources) {
+        const QStringList f = totalsWriteFindings(s);
+        if (f.isEmpty())
+            continue;
+        if (kTotalsWriteAllowed.contains(s.path))
+            allowedAndUsed.insert(s.path);
+        else
+            found << f;
+    }
+    EXPECT_TRUE(found.isEmpty()) << "a totals table written outside the ledger (app/ledger), which alone writes them:\n"
+                                 << found.join(QLatin1Char('\n')).toStdString();
+    // The list stays as short as the sources allow.
+    for (const QString &path : kTotalsWriteAllowed)
+        EXPECT_TRUE(allowedAndUsed.contains(path)) << path.toStdString() << " no longer writes a totals table: take it off the list";
+}
+
 // Planted sources, each run through every check above: a habit broken is caught, and sound
 // code is not.
 struct TPlanted {
@@ -631,6 +1184,7 @@ TEST_P(PlantedHabits, AreCaughtOrPass)
     QStringList found = ownWordsFindings(s);
     for (const TReachFinding &f : reachFindings(s))
         found << f.text;
+    found << totalsWriteFindings(s);
     if (p.caught)
         EXPECT_FALSE(found.isEmpty()) << "not caught:\n" << p.code;
     else
@@ -690,6 +1244,53 @@ const TPlanted kPlanted[] = {
      "#include \"cls_DataSet.h\"\n// not dmd_DataModule.h\nvoid f(mv::Connection &conn) { TDataSet ds(&conn); }", false},
     {"WindowOnTheProgramConnection", "bills/windows/frm_Planted.cpp",
      "#include \"cls_DataSet.h\"\n#include \"dmd_DataModule.h\"\nvoid f() { Save(MainConnection()); DM->g_ads.Close(); }", false},
+    // The totals are written by the ledger alone.
+    {"TotalsUpdated", "bills/fun_Planted.cpp",
+     "void f(mv::Connection &c, const QString &p) { c.run(QStringLiteral(\" update \") + mv::periodTable(p, QStringLiteral(\"_clyhj\")) "
+     "+ QStringLiteral(\" set f_rksl=0\")); }",
+     true},
+    {"TotalsDeletedByTheirName", "stats/windows/frm_Planted.cpp",
+     "void f(mv::Connection &c) { c.run(\"Delete From tb202401_YFRHJ where f_rq>?\", {d}); }", true},
+    {"TotalsNamedByTheLedgerAndInserted", "archives/fun_Planted.cpp",
+     "void f(mv::Connection &c) { RunMaintenanceStep(c, \"insert into \" + TotalsTableName(p, ttDayBatch) + \" select * from x\"); }",
+     true},
+    {"TotalsTableKeptInANameAndDropped", "bills/fun_Planted.cpp",
+     "void f(mv::Connection &c) { const QString t = mv::periodTable(p, \"_ysyhj\"); c.run(\"drop table \" + t); }", true},
+    {"TotalsAltered", "maintenance/fun_Planted.cpp",
+     "void f(mv::Connection &c) { c.run(\"alter table \" + mv::periodTable(p, \"ysrhj\") + \" add f_x int\"); }", true},
+    {"IndexMadeOnTotals", "maintenance/fun_Planted.cpp",
+     "void f(mv::Connection &c) { c.run(\"create index k on \" + mv::periodTable(p, \"_clrpc\") + \"(f_rq)\"); }", true},
+    {"SuffixesOfAListCopiedByAWritingRoutine", "maintenance/fun_Planted.cpp",
+     "const char *const kTables[] = {\"_clpd\", \"_clrhj\"};\n"
+     "void f(mv::Connection &c) { for (const char *s : kTables) CopyTableRows(c, mv::periodTable(a, s), mv::periodTable(b, s)); }",
+     true},
+    {"ListOfARoutineWrittenThroughARoutineOfTheFile", "stocktake/fun_Planted.cpp",
+     "void wipe(mv::Connection &c, const QString &t) { c.run(\"delete from \" + t); }\n"
+     "QStringList tables() { static const QStringList all = {QStringLiteral(\"_clypc\")}; return all; }\n"
+     "void f(mv::Connection &c) { for (const QString &s : tables()) wipe(c, mv::periodTable(p, s)); }",
+     true},
+    {"UpdateFromComputedRows", "maintenance/fun_Planted.cpp",
+     "void f(mv::Connection &c) { TUpdateFrom u; u.table = mv::periodTable(p, \"_yfyhj\"); UpdateFromSelect(c, u, s); }", true},
+    {"TotalsTableMade", "maintenance/fun_Planted.cpp", "void f(mv::Connection &c) { CreateClrhjTable(p, c); }", true},
+    {"TotalsReadIntoAWorkTable", "stats/fun_Planted.cpp",
+     "void f(mv::Connection &c) { c.run(\"insert into \" + work + \" select f_clbm, sum(f_rksl) from \" + mv::periodTable(p, "
+     "\"_clrhj\") + \" for update\"); CopyTableRows(c, mv::periodTable(p, \"_clyhj\"), work); }",
+     false},
+    {"WorkTableNamedAfterTotals", "stats/fun_Planted.cpp",
+     "void f(mv::Connection &c) { const QString w = work.Create(QStringLiteral(\"_yfrhj\"), cols); c.run(\"delete from \" + w); }", false},
+    {"TotalsNameInAnotherRoutine", "stats/fun_Planted.cpp",
+     "void g() { for (const QString &t : {QStringLiteral(\"_clyhj\")}) Show(t); }\n"
+     "void f(mv::Connection &c, const QString &t) { c.run(\"update \" + t + \" set f_x=0\"); }",
+     false},
+    {"TotalsHandedToTheLedger", "maintenance/fun_Planted.cpp",
+     "void f(mv::Connection &c) { for (TTotalsTable t : {ttDay, ttDayPayable}) CarryTotalsForward(c, t, a, b, d); "
+     "MoveRowsBack(c, TotalsTableSuffix(ttDay)); }\n"
+     "void MoveRowsBack(mv::Connection &c, const QString &s) { AppendDailyTotalsBack(c, ttDay, a, b); }",
+     false},
+    {"CommentNamingAWrite", "bills/fun_Planted.cpp", "// c.run(\"update tb202401_clyhj set f_rksl=0\");\nvoid f() {}", false},
+    {"TheLedgerWritesThem", "ledger/fun_Planted.cpp",
+     "void f(mv::Connection &c) { c.run(QStringLiteral(\"update \") + TotalsTableName(p, ttDay) + QStringLiteral(\" set f_rksl=0\")); }",
+     false},
 };
 
 INSTANTIATE_TEST_SUITE_P(SourceHabits, PlantedHabits, ::testing::ValuesIn(kPlanted),

@@ -9,6 +9,15 @@
 // the connection: no other desktop sees it, a rolled-back transaction takes it back, and it
 // is dropped (if it exists) before each use. The server database updates from the select
 // as a derived table in the same statement. Both run UPDATE … FROM.
+//
+// Rows copied between the tables of two periods name their columns: a period upgraded from
+// an older release holds the same columns in another order, and "select *" would pour them
+// into the wrong places.
+//
+// Every statement runs through the database layer's step seam (mv::runStep), so a test
+// watching the maintenance sees them. The ledger writes the totals of whole periods with
+// these; elsewhere they serve other tables only (source_habits_tests refuses a totals table
+// handed to them outside the ledger).
 #pragma once
 
 #include "Database.h"
@@ -47,3 +56,15 @@ void InsertMissingKeys(mv::Connection &conn, const QString &table, const QString
                        const QList<QPair<QString, QString>> &columns);
 // Updates the table from the rows of the select, in the form of the connection's kind.
 void UpdateFromSelect(mv::Connection &conn, const TUpdateFrom &update, const QString &select, const QVariantList &values = {});
+
+// The columns both tables have, in the target's order (names compared without regard to case).
+QStringList SharedColumns(mv::Connection &conn, const QString &target, const QString &source);
+
+// "insert into target(cols) select cols from source [where condition]" over the shared
+// columns, the condition's values bound.
+void CopyTableRows(mv::Connection &conn, const QString &source, const QString &target, const QString &condition = QString(),
+                   const QVariantList &values = {});
+// The rows of source that meet the condition copied into target as CopyTableRows copies
+// them, then deleted from source.
+void MoveTableRows(mv::Connection &conn, const QString &source, const QString &target, const QString &condition,
+                   const QVariantList &values);

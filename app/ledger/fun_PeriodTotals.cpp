@@ -1,6 +1,7 @@
 #include "fun_PeriodTotals.h"
 
-#include "fun_MaintenanceSql.h"
+#include "TableShape.h"
+#include "fun_TotalsTransaction.h"
 #include "fun_WorkTable.h"
 
 #include <QList>
@@ -110,17 +111,15 @@ const QList<OpeningCarry> &openingCarries()
     return carries;
 }
 
-} // namespace
-
-void RebuildMonthlyTotals(const QString &period, mv::Connection &conn)
+void rebuildFromDaily(const QString &period, mv::Connection &conn)
 {
     const QList<TotalsTable> &tables = totalsTables();
     for (const TotalsTable &t : tables) {
         QStringList zeros;
         for (const auto &m : t.movements)
             zeros.append(m.first + QStringLiteral("=0"));
-        RunMaintenanceStep(conn, QStringLiteral(" update ") + mv::periodTable(period, t.periodSuffix) + QStringLiteral(" set ")
-                                     + zeros.join(QLatin1Char(',')));
+        mv::runStep(conn, QStringLiteral(" update ") + mv::periodTable(period, t.periodSuffix) + QStringLiteral(" set ")
+                              + zeros.join(QLatin1Char(',')));
     }
     for (const TotalsTable &t : tables) {
         QStringList sums;
@@ -140,7 +139,7 @@ void RebuildMonthlyTotals(const QString &period, mv::Connection &conn)
     }
 }
 
-void CarryOpeningBalances(const QString &oldPeriod, const QString &newPeriod, mv::Connection &conn)
+void carryOpenings(const QString &oldPeriod, const QString &newPeriod, mv::Connection &conn)
 {
     for (const OpeningCarry &c : openingCarries()) {
         TUpdateFrom update;
@@ -157,4 +156,92 @@ void CarryOpeningBalances(const QString &oldPeriod, const QString &newPeriod, mv
                          QStringLiteral("select ") + c.keys.join(QLatin1Char(',')) + QLatin1Char(',') + closing.join(QLatin1Char(','))
                              + QStringLiteral(" from ") + mv::periodTable(oldPeriod, c.suffix));
     }
+}
+
+// The period tables the carry-back adds keys to, where the previous period lacks them.
+struct KeyedTotals {
+    const char *suffix;
+    QStringList keys;
+    QStringList kept;   // columns taken from the current row
+    QStringList zeroed; // columns that start at 0
+};
+
+const QList<KeyedTotals> &keyedTotals()
+{
+    static const QList<KeyedTotals> tables = {
+        {"_clyhj",
+         {"f_ckbm", "f_cwbm", "f_clbm"},
+         {"f_qcsl", "f_qcje"},
+         {"f_rksl", "f_rkje", "f_cksl", "f_ckje", "f_ycsl", "f_ycje", "f_yrsl", "f_yrje", "f_qtzcsl", "f_qtzcje", "f_qtsrsl", "f_qtsrje",
+          "f_sysl", "f_syje", "f_shsl", "f_shje"}},
+        {"_clypc",
+         {"f_ckbm", "f_cwbm", "f_clbm", "f_pc"},
+         {"f_qcsl", "f_qcje", "f_scrq", "f_bzq"},
+         {"f_rksl", "f_rkje", "f_cksl", "f_ckje", "f_ycsl", "f_ycje", "f_yrsl", "f_yrje", "f_sysl", "f_syje", "f_shsl", "f_shje"}},
+        {"_yfyhj", {"f_bmbm", "f_gysbm"}, {"f_qcswje", "f_qcjsje", "f_rkje", "f_jhfpje", "f_fkje"}, {}},
+        {"_ysyhj", {"f_bmbm", "f_khbm"}, {"f_qcswje", "f_qcjsje", "f_bqswxsje", "f_bqkpje", "f_skje"}, {}},
+    };
+    return tables;
+}
+
+// Adds the current rows whose key the previous period lacks, with the current openings.
+void addMissingKeys(mv::Connection &conn, const QString &current, const QString &previous, const KeyedTotals &t)
+{
+    QList<QPair<QString, QString>> columns;
+    for (const QString &k : t.keys + t.kept)
+        columns.append({k, QStringLiteral("c.") + k});
+    for (const QString &k : t.zeroed)
+        columns.append({k, QStringLiteral("0")});
+    if (QLatin1String(t.suffix) == QLatin1String("_clypc"))
+        columns.append({QStringLiteral("f_rkrq"), QStringLiteral("'0'")});
+    InsertMissingKeys(conn, mv::periodTable(previous, QString::fromLatin1(t.suffix)),
+                      mv::periodTable(current, QString::fromLatin1(t.suffix)), t.keys, columns);
+}
+
+// The period table that goes with a daily one (each follows its daily table in TTotalsTable).
+TTotalsTable periodOfDaily(TTotalsTable daily)
+{
+    switch (daily) {
+    case ttDay:
+    case ttDayBatch:
+    case ttDayPayable:
+    case ttDayReceivable: return TTotalsTable(daily + 1);
+    default: throw mv::DbError(QStringLiteral("不是日合计表"));
+    }
+}
+
+} // namespace
+
+void RebuildMonthlyTotals(const QString &period, mv::Connection &conn)
+{
+    WriteTotalsInTransaction(conn, [&] { rebuildFromDaily(period, conn); });
+}
+
+void CarryOpeningBalances(const QString &oldPeriod, const QString &newPeriod, mv::Connection &conn)
+{
+    WriteTotalsInTransaction(conn, [&] { carryOpenings(oldPeriod, newPeriod, conn); });
+}
+
+void CarryTotalsForward(mv::Connection &conn, TTotalsTable daily, const QString &oldPeriod, const QString &newPeriod,
+                        const QString &carryDate)
+{
+    const TTotalsTable period = periodOfDaily(daily);
+    WriteTotalsInTransaction(conn, [&] {
+        MoveTableRows(conn, TotalsTableName(oldPeriod, daily), TotalsTableName(newPeriod, daily), QStringLiteral("f_rq>?"), {carryDate});
+        CopyTableRows(conn, TotalsTableName(oldPeriod, period), TotalsTableName(newPeriod, period));
+    });
+}
+
+void AppendDailyTotalsBack(mv::Connection &conn, TTotalsTable daily, const QString &current, const QString &previous)
+{
+    periodOfDaily(daily);
+    WriteTotalsInTransaction(conn, [&] { CopyTableRows(conn, TotalsTableName(current, daily), TotalsTableName(previous, daily)); });
+}
+
+void AddMissingPeriodTotals(mv::Connection &conn, const QString &current, const QString &previous)
+{
+    WriteTotalsInTransaction(conn, [&] {
+        for (const KeyedTotals &t : keyedTotals())
+            addMissingKeys(conn, current, previous, t);
+    });
 }

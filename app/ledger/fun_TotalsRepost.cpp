@@ -1,0 +1,300 @@
+#include "fun_TotalsRepost.h"
+
+#include "Database.h"
+#include "RowFlag.h"
+#include "TableShape.h"
+#include "fun_TotalsTransaction.h"
+#include "fun_WorkTable.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace {
+
+// One kind of movement as its bill table gives it.
+struct TSource {
+    QString suffix; // line table
+    QString dateColumn;
+    QString storeColumn, positionColumn;
+    QString quantity, amount;
+    QString condition; // further condition, or empty
+    QString pair;      // "rk": f_rksl and f_rkje
+    int gauge[4];      // gauge after the day, day batch, period, period batch steps (0: unchanged)
+};
+
+const QList<TSource> &sources()
+{
+    static const QList<TSource> list = {
+        {QStringLiteral("_clrk"),
+         QStringLiteral("f_rkrq"),
+         QStringLiteral("f_ckbm"),
+         QStringLiteral("f_cwbm"),
+         QStringLiteral("f_bzsl"),
+         QStringLiteral("f_je"),
+         QStringLiteral("(f_qrbz<>'1' or f_qrbz is null)"),
+         QStringLiteral("rk"),
+         {10, 15, 20, 25}},
+        {QStringLiteral("_clyk"),
+         QStringLiteral("f_ykrq"),
+         QStringLiteral("f_yrck"),
+         QStringLiteral("f_yrcw"),
+         QStringLiteral("f_bzsl"),
+         QStringLiteral("f_je"),
+         QString(),
+         QStringLiteral("yr"),
+         {30, 35, 40, 45}},
+        {QStringLiteral("_clyk"),
+         QStringLiteral("f_ykrq"),
+         QStringLiteral("f_ycck"),
+         QStringLiteral("f_yccw"),
+         QStringLiteral("f_bzsl"),
+         QStringLiteral("f_je"),
+         QString(),
+         QStringLiteral("yc"),
+         {50, 55, 60, 65}},
+        {QStringLiteral("_clsy"),
+         QStringLiteral("f_syrq"),
+         QStringLiteral("f_ckbm"),
+         QStringLiteral("f_cwbm"),
+         QStringLiteral("-f_bzsl"),
+         QStringLiteral("-f_je"),
+         QStringLiteral("f_sl<0"),
+         QStringLiteral("sh"),
+         {70, 0, 0, 75}},
+        {QStringLiteral("_clsy"),
+         QStringLiteral("f_syrq"),
+         QStringLiteral("f_ckbm"),
+         QStringLiteral("f_cwbm"),
+         QStringLiteral("f_bzsl"),
+         QStringLiteral("f_je"),
+         QStringLiteral("f_sl>0"),
+         QStringLiteral("sy"),
+         {0, 0, 0, 0}},
+        {QStringLiteral("_clck"),
+         QStringLiteral("f_ckrq"),
+         QStringLiteral("f_ckbm"),
+         QStringLiteral("f_cwbm"),
+         QStringLiteral("f_bzsl"),
+         QStringLiteral("f_cb"),
+         QString(),
+         QStringLiteral("ck"),
+         {80, 85, 90, 95}},
+    };
+    return list;
+}
+
+int kindOf(const TSource &s)
+{
+    if (s.pair == QLatin1String("rk"))
+        return rkInStore;
+    if (s.pair == QLatin1String("ck"))
+        return rkRequisition;
+    if (s.pair == QLatin1String("yr") || s.pair == QLatin1String("yc"))
+        return rkMove;
+    return rkProfitLoss;
+}
+
+// A target table: its suffix, whether it is daily and whether it is by batch.
+struct TTarget {
+    QString suffix;
+    bool daily;
+    bool batch;
+};
+const TTarget kTargets[] = {{QStringLiteral("_clrhj"), true, false},
+                            {QStringLiteral("_clrpc"), true, true},
+                            {QStringLiteral("_clyhj"), false, false},
+                            {QStringLiteral("_clypc"), false, true}};
+
+QStringList targetKeys(const TTarget &t)
+{
+    QStringList keys;
+    if (t.daily)
+        keys << QStringLiteral("f_rq");
+    keys << QStringLiteral("f_clbm") << QStringLiteral("f_ckbm") << QStringLiteral("f_cwbm");
+    if (t.batch)
+        keys << QStringLiteral("f_pc");
+    return keys;
+}
+
+// Fill the work table with the grouped rows (key columns named as the target's, then f_sl
+// and f_je); then every row of the target takes its key's sums, or 0 without any: rows
+// whose key is missing are inserted, rows whose figures differ are updated, and the
+// others are left alone, so a second run writes nothing.
+void rebuildPair(mv::Connection &conn, const QString &table, const QStringList &keys, const QString &pair, const QString &select)
+{
+    const QString sl = QStringLiteral("f_") + pair + QStringLiteral("sl");
+    const QString je = QStringLiteral("f_") + pair + QStringLiteral("je");
+    FillWorkTable(conn, select);
+    // Keyed, so each target row finds its sums by the index on either kind.
+    mv::runStep(conn, QStringLiteral("create index ") + g_sWorkTable + QStringLiteral("Key on ") + g_sWorkTable + QLatin1Char('(')
+                          + keys.join(QLatin1Char(',')) + QLatin1Char(')'));
+    QStringList match;
+    for (const QString &k : keys)
+        match << QStringLiteral("w.") + k + QStringLiteral("=t.") + k;
+    mv::runStep(conn, QStringLiteral("update ") + table + QStringLiteral(" as t set ") + sl + QStringLiteral("=0,") + je
+                          + QStringLiteral("=0 where (") + sl + QStringLiteral("<>0 or ") + je
+                          + QStringLiteral("<>0) and not exists (select 1 from ") + g_sWorkTable + QStringLiteral(" w where ")
+                          + match.join(QStringLiteral(" and ")) + QLatin1Char(')'));
+    QList<QPair<QString, QString>> columns;
+    for (const QString &k : keys)
+        columns.append({k, QStringLiteral("c.") + k});
+    columns.append({sl, QStringLiteral("c.f_sl")});
+    columns.append({je, QStringLiteral("c.f_je")});
+    InsertMissingKeys(conn, table, g_sWorkTable, keys, columns);
+    TUpdateFrom update;
+    update.table = table;
+    update.alias = QStringLiteral("t");
+    update.workAlias = QStringLiteral("w");
+    update.keys = keys;
+    update.assignments = {{sl, QStringLiteral("f_sl")}, {je, QStringLiteral("f_je")}};
+    // The sums of the work table are never null: a source line's null figures sum as 0.
+    mv::runStep(conn, UpdateFromStatement(update, g_sWorkTable) + QStringLiteral(" and (t.") + sl + QStringLiteral("<>w.f_sl or t.") + je
+                          + QStringLiteral("<>w.f_je)"));
+    DropWorkTable(conn);
+}
+
+QString movementSelect(const QString &period, const TSource &s, const TTarget &t)
+{
+    QStringList columns, group;
+    if (t.daily) {
+        columns << s.dateColumn + QStringLiteral(" as f_rq");
+        group << s.dateColumn;
+    }
+    columns << QStringLiteral("f_clbm") << s.storeColumn + QStringLiteral(" as f_ckbm") << s.positionColumn + QStringLiteral(" as f_cwbm");
+    group << QStringLiteral("f_clbm") << s.storeColumn << s.positionColumn;
+    if (t.batch) {
+        columns << QStringLiteral("f_pc");
+        group << QStringLiteral("f_pc");
+    }
+    columns << QStringLiteral("coalesce(sum(") + s.quantity + QStringLiteral("),0) as f_sl")
+            << QStringLiteral("coalesce(sum(") + s.amount + QStringLiteral("),0) as f_je");
+    return QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + mv::periodTable(period, s.suffix)
+           + QStringLiteral(" where f_scbz='" MV_ROW_LIVE "'") + (s.condition.isEmpty() ? QString() : QStringLiteral(" and ") + s.condition)
+           + QStringLiteral(" group by ") + group.join(QLatin1Char(','));
+}
+
+// The server sums a source's lines for all four totals tables in one reading of them
+// (grouping sets, kept in this table of the connection), where a grouped statement for each
+// table read every line four times. Which table a row of sums is for: grouping() of the
+// date and the batch, 0 by day and batch, 1 by day, 2 by batch, 3 neither.
+const QString kSourceSums = QStringLiteral("MvRepostSums");
+
+int sumsSetOf(const TTarget &t)
+{
+    return (t.daily ? 0 : 2) + (t.batch ? 0 : 1);
+}
+
+void fillSourceSums(mv::Connection &conn, const QString &period, const TSource &s)
+{
+    const QString codes = QStringLiteral("f_clbm,") + s.storeColumn + QLatin1Char(',') + s.positionColumn;
+    const QString select = QStringLiteral("select ") + s.dateColumn + QStringLiteral(" as f_rq,f_clbm,") + s.storeColumn
+                           + QStringLiteral(" as f_ckbm,") + s.positionColumn + QStringLiteral(" as f_cwbm,f_pc,grouping(") + s.dateColumn
+                           + QStringLiteral(",f_pc) as f_set,coalesce(sum(") + s.quantity + QStringLiteral("),0) as f_sl,coalesce(sum(")
+                           + s.amount + QStringLiteral("),0) as f_je from ") + mv::periodTable(period, s.suffix)
+                           + QStringLiteral(" where f_scbz='" MV_ROW_LIVE "'")
+                           + (s.condition.isEmpty() ? QString() : QStringLiteral(" and ") + s.condition)
+                           + QStringLiteral(" group by grouping sets((") + s.dateColumn + QLatin1Char(',') + codes + QStringLiteral("),(")
+                           + s.dateColumn + QLatin1Char(',') + codes + QStringLiteral(",f_pc),(") + codes + QStringLiteral("),(") + codes
+                           + QStringLiteral(",f_pc))");
+    mv::runStep(conn, QStringLiteral("drop table if exists ") + mv::tempTable(kSourceSums, conn.kind()));
+    mv::runStep(conn, QStringLiteral("create temp table ") + kSourceSums + QStringLiteral(" as ") + select);
+}
+
+// The rows of the source's sums for one totals table, as movementSelect gives them.
+QString sumsSelect(const TTarget &t)
+{
+    return QStringLiteral("select ") + targetKeys(t).join(QLatin1Char(',')) + QStringLiteral(",f_sl,f_je from ") + kSourceSums
+           + QStringLiteral(" where f_set=") + QString::number(sumsSetOf(t));
+}
+
+QString previousPeriod(mv::Connection &conn, const QString &period)
+{
+    const QVariant v = conn.scalar(QStringLiteral("select max(") + mv::textOrder(QStringLiteral("f_jzq"), conn.kind())
+                                       + QStringLiteral(") from TbXtJzq where ") + mv::textOrder(QStringLiteral("f_jzq"), conn.kind())
+                                       + QStringLiteral("<") + mv::textOrder(QStringLiteral("?"), conn.kind()),
+                                   {period});
+    const QString q = v.isNull() ? QString() : v.toString();
+    return mv::isPeriodCode(q) ? q : QString();
+}
+
+} // namespace
+
+QString BuildPriorClosingSql(mv::Connection &conn, const QString &suffix, const QString &period)
+{
+    const bool batch = suffix == QLatin1String("_clypc");
+    const QString keys = batch ? QStringLiteral("f_ckbm,f_cwbm,f_clbm,f_pc") : QStringLiteral("f_ckbm,f_cwbm,f_clbm");
+    const QString q = previousPeriod(conn, period);
+    if (q.isEmpty())
+        return QStringLiteral("select ") + keys + QStringLiteral(",f_qcsl as f_qmsl,f_qcje as f_qmje from ")
+               + mv::periodTable(period, suffix) + QStringLiteral(" where 1<>1");
+    const QString daily = batch ? QStringLiteral("_clrpc") : QStringLiteral("_clrhj");
+    const QString net = batch ? QStringLiteral("f_rk%1+f_yr%1+f_sy%1-f_ck%1-f_yc%1-f_sh%1")
+                              : QStringLiteral("f_rk%1+f_yr%1+f_sy%1+f_qtsr%1-f_ck%1-f_yc%1-f_sh%1-f_qtzc%1");
+    QStringList join;
+    for (const QString &k : keys.split(QLatin1Char(',')))
+        join << QStringLiteral("y.%1=r.%1").arg(k);
+    QString yKeys = keys;
+    yKeys.replace(QStringLiteral("f_"), QStringLiteral("y.f_"));
+    return QStringLiteral("select ") + yKeys
+           + QStringLiteral(",y.f_qcsl+coalesce(r.f_fssl,0) as f_qmsl,y.f_qcje+coalesce(r.f_fsje,0) as f_qmje from (select ") + keys
+           + QStringLiteral(",sum(f_qcsl) as f_qcsl,sum(f_qcje) as f_qcje from ") + mv::periodTable(q, suffix)
+           + QStringLiteral(" group by ") + keys + QStringLiteral(") y left join (select ") + keys + QStringLiteral(",sum(")
+           + net.arg(QStringLiteral("sl")) + QStringLiteral(") as f_fssl,sum(") + net.arg(QStringLiteral("je"))
+           + QStringLiteral(") as f_fsje from ") + mv::periodTable(q, daily) + QStringLiteral(" group by ") + keys
+           + QStringLiteral(") r on ") + join.join(QStringLiteral(" and "));
+}
+
+void RepostStockTotals(mv::Connection &conn, const QString &period, int kinds, const TRepostProgress &progress)
+{
+    auto gauge = [&](int position) {
+        if (progress && position > 0)
+            progress(position);
+    };
+    WriteTotalsInTransaction(conn, [&] {
+        const bool server = conn.kind() == mv::DbKind::SqlServer;
+        if (server) {
+            // The server guesses the groups of several code columns far above what they
+            // are (near the product of each column's distinct codes), and with its default
+            // working memory that guess turns the sums from a hash in memory into a sort
+            // of every line on disk once a bill table holds some hundreds of thousands of
+            // lines (the four tables' sums at once sooner): more than twice the time for
+            // twice the lines. The groups there are fit in this much; the setting ends
+            // with the transaction.
+            mv::runStep(conn, QStringLiteral("set local work_mem = '64MB'"));
+        }
+        for (const TSource &s : sources()) {
+            if (!(kinds & kindOf(s)))
+                continue;
+            if (server)
+                fillSourceSums(conn, period, s);
+            for (int i = 0; i < 4; ++i) {
+                const TTarget &t = kTargets[i];
+                rebuildPair(conn, mv::periodTable(period, t.suffix), targetKeys(t), s.pair,
+                            server ? sumsSelect(t) : movementSelect(period, s, t));
+                gauge(s.gauge[i]);
+            }
+            if (server)
+                mv::runStep(conn, QStringLiteral("drop table ") + mv::tempTable(kSourceSums, conn.kind()));
+        }
+        if (kinds & rkOpening) {
+            int step = 0;
+            for (const TTarget &t : {kTargets[2], kTargets[3]}) {
+                const QString keys = t.batch ? QStringLiteral("f_ckbm,f_cwbm,f_clbm,f_pc") : QStringLiteral("f_ckbm,f_cwbm,f_clbm");
+                // The opening stock lines, the previous closing, and the stock-take differences
+                // the adjustment put into the opening ("转期初库存"): the opening is where
+                // those live, so a rebuild without them would lose them for good.
+                const QString select = QStringLiteral("select ") + keys
+                                       + QStringLiteral(",coalesce(sum(f_sl),0) as f_sl,coalesce(sum(f_je),0) as f_je from (select ") + keys
+                                       + QStringLiteral(",f_bzsl as f_sl,f_je from ") + mv::periodTable(period, QStringLiteral("_clkccsh"))
+                                       + QStringLiteral(" where f_scbz='" MV_ROW_LIVE "' union all select ") + keys
+                                       + QStringLiteral(",f_qmsl,f_qmje from (") + BuildPriorClosingSql(conn, t.suffix, period)
+                                       + QStringLiteral(") qm union all select ") + keys
+                                       + QStringLiteral(",f_spsl-f_zmsl,f_spje-f_zmje from ")
+                                       + mv::periodTable(period, QStringLiteral("_pdsy"))
+                                       + QStringLiteral(" where f_jzbz=1 and f_jzfa=1) u group by ") + keys;
+                rebuildPair(conn, mv::periodTable(period, t.suffix), targetKeys(t), QStringLiteral("qc"), select);
+                gauge(step++ == 0 ? 97 : 99);
+            }
+        }
+    });
+}
