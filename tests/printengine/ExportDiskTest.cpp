@@ -36,8 +36,7 @@ QString html(clsPrint &print, const QString &path)
 QString raskParameters(clsPrint &print, const QString &path)
 {
     QString error;
-    return WriteRaskParFile(print, RaskPeriod{QStringLiteral("0012"), 2003, 5, QStringLiteral("甲公司")}, path, &error) ? QString()
-                                                                                                                        : error;
+    return WriteRaskParFile(print, RaskPeriod{QStringLiteral("0012"), 2003, 5, QStringLiteral("甲公司")}, path, &error) ? QString() : error;
 }
 
 QString workbook(clsPrint &print, const QString &path)

@@ -198,7 +198,8 @@ class BillMakerColumns : public BillMakers {};
 TEST_P(BillMakerColumns, TheTableHasItsMakerColumn)
 {
     const TBillMakerTable &t = *mvtest::currentRow(makerTableRows()).table;
-    const QString name = t.table[0] == '_' ? mv::periodTable(purchtest::kPeriod, QString::fromLatin1(t.table)) : QString::fromLatin1(t.table);
+    const QString name = t.table[0] == '_' ? mv::periodTable(purchtest::kPeriod, QString::fromLatin1(t.table))
+                                           : QString::fromLatin1(t.table);
     const QString lineOrder = t.lines ? QStringLiteral(" order by f_dnxh") : QString();
     EXPECT_NO_THROW(main().query(QStringLiteral("select ") + QLatin1String(t.makerColumn) + QStringLiteral(" from ") + name + lineOrder));
     EXPECT_EQ(&BillMakerTable(QString::fromLatin1(t.table).toUpper()), &t);
