@@ -1,6 +1,7 @@
 #include "PdfOutput.h"
 
 #include "DrawTarget.h"
+#include "FileFault.h"
 #include "mdlMain.h"
 #include "mdlPrint.h"
 
@@ -91,7 +92,7 @@ DrawOutcome RenderToPdf(clsPrintCore &engine, const QString &path, qint16 fromPa
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         outcome.errNumber = 75;
-        outcome.errDescription = QStringLiteral("无法创建文件 %1").arg(QDir::toNativeSeparators(path));
+        outcome.errDescription = mv::fileWriteFailureText(path, file);
         return outcome;
     }
     const qint16 orientation = engine.Orientation();
@@ -110,9 +111,9 @@ DrawOutcome RenderToPdf(clsPrintCore &engine, const QString &path, qint16 fromPa
         file.cancelWriting();
         return outcome;
     }
-    if (!file.commit()) {
+    if (const QString failed = mv::commitSaveFile(file); !failed.isEmpty()) {
         outcome.errNumber = 75;
-        outcome.errDescription = QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(path));
+        outcome.errDescription = failed;
     }
     return outcome;
 }

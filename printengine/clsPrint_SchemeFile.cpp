@@ -4,6 +4,7 @@
 #include "clsPrintCore.h"
 
 #include "Database.h"
+#include "FileFault.h"
 #include "mdlMain.h"
 #include "Gbk.h"
 #include "mdlExport.h"
@@ -325,10 +326,12 @@ SchemeFileResult clsPrintCore::WriteSchemeFile(const QString &path, const QStrin
         // empty line.
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
-            throw EngineError(75, QStringLiteral("无法创建文件 %1").arg(path));
-        file.write(mv::toGbk(text + QStringLiteral("\r\n")));
-        if (!file.commit())
-            throw EngineError(75, QStringLiteral("无法写入文件 %1").arg(path));
+            throw EngineError(75, mv::fileWriteFailureText(path, file));
+        const QByteArray bytes = mv::toGbk(text + QStringLiteral("\r\n"));
+        if (file.write(bytes) != bytes.size())
+            throw EngineError(75, mv::fileWriteFailureText(path, file));
+        if (const QString failed = mv::commitSaveFile(file); !failed.isEmpty())
+            throw EngineError(75, failed);
     } catch (const std::exception &e) {
         return exportFailed(e);
     }

@@ -1,8 +1,10 @@
 #include "mdlExcel.h"
 
 #include "FlexGrid.h"
+#include "FileFault.h"
 #include "clsPrintCore.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -330,6 +332,29 @@ QString writerErrorText(lxw_error error)
     }
 }
 
+// Why the workbook could not be closed, that is written: a file the writer could not make or
+// write is told by its folder and why (errorNumber, the system's error the close left), in
+// the user's words; the writer's own English goes to the log.
+QString closeFailureText(lxw_error error, int errorNumber, const QString &path)
+{
+    switch (error) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+    case LXW_ERROR_ZIP_PARAMETER_ERROR:
+        return mv::fileWriteFailureText(path, mv::fileFaultOf(errorNumber), QString::fromLocal8Bit(lxw_strerror(error)));
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+        // The parts of the workbook are staged in the temporary folder (the workbook's tmpdir).
+        qWarning().noquote() << "workbook" << path << "not written:" << lxw_strerror(error);
+        return QStringLiteral("无法写入临时文件：") + mv::folderFaultText(QDir::tempPath(), mv::fileFaultOf(errorNumber));
+    default: return writerErrorText(error);
+    }
+}
+
 class WorkbookWriter {
 public:
     WorkbookWriter(lxw_workbook *book, const ExcelSheet &sheet) : m_book(book), m_sheet(sheet) {}
@@ -402,15 +427,18 @@ ExcelWriteResult WriteExcelWorkbook(const ExcelSheet &sheet, const QString &path
         if (reserved.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             break;
         if (!reserved.exists() || attempt >= 100)
-            return fail(QStringLiteral("不能在文件夹 %1 中建立文件：%2")
-                            .arg(QDir::toNativeSeparators(target.absolutePath()), reserved.errorString()));
+            return fail(mv::fileWriteFailureText(path, reserved));
     }
     const QFileDevice::Permissions permissions = reserved.permissions();
     const QString tempName = reserved.fileName();
     reserved.close();
     const QByteArray tempPath = QFile::encodeName(tempName);
 
-    lxw_workbook *book = workbook_new(tempPath.constData());
+    // The writer stages the parts of the workbook where the program keeps its temporary files.
+    QByteArray partsFolder = QFile::encodeName(QDir::tempPath());
+    lxw_workbook_options options{};
+    options.tmpdir = partsFolder.data();
+    lxw_workbook *book = workbook_new_opt(tempPath.constData(), &options);
     if (!book) {
         QFile::remove(tempName);
         if (error)
@@ -490,21 +518,24 @@ ExcelWriteResult WriteExcelWorkbook(const ExcelSheet &sheet, const QString &path
         }
     }
 
+    errno = 0;
     const lxw_error closed = workbook_close(book);
+    const int closeError = errno;
     if (closed != LXW_NO_ERROR) {
         QFile::remove(tempName);
-        return fail(writerErrorText(closed));
+        return fail(closeFailureText(closed, closeError, path));
     }
     // The writer may replace the reserved file; the workbook gets the reserved file's mode.
-    if (!QFile::setPermissions(tempName, permissions)) {
+    if (QFile made(tempName); !made.setPermissions(permissions)) {
+        const QString text = mv::fileWriteFailureText(path, made);
         QFile::remove(tempName);
-        return fail(QStringLiteral("不能写入文件 %1").arg(QDir::toNativeSeparators(path)));
+        return fail(text);
     }
     // The finished workbook takes the chosen name in one step.
     if (std::rename(tempPath.constData(), QFile::encodeName(path).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        const int renameError = errno;
         QFile::remove(tempName);
-        return fail(QStringLiteral("不能写入文件 %1：%2").arg(QDir::toNativeSeparators(path), reason));
+        return fail(mv::fileWriteFailureText(path, mv::fileFaultOf(renameError), QString::fromLocal8Bit(std::strerror(renameError))));
     }
     return ExcelWriteResult::Written;
 }

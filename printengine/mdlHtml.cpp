@@ -1,6 +1,7 @@
 #include "mdlHtml.h"
 
 #include "FlexGrid.h"
+#include "FileFault.h"
 #include "Gbk.h"
 #include "clsPrintCore.h"
 
@@ -251,7 +252,7 @@ bool WriteHtmlFile(clsPrintCore &engine, const ScreenTwips &twips, const QString
         return false;
     };
     if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("不能建立文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        return fail(mv::fileWriteFailureText(path, file));
     // Lines are gathered and turned into GBK a block at a time: one conversion per line
     // would cost more than all the rest of the export.
     QString pending;
@@ -274,8 +275,10 @@ bool WriteHtmlFile(clsPrintCore &engine, const ScreenTwips &twips, const QString
     } catch (const std::exception &e) {
         return fail(ExportErrorText(e));
     }
-    if (writeFailed || !flush() || !file.commit())
-        return fail(QStringLiteral("不能写入文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (writeFailed || !flush())
+        return fail(mv::fileWriteFailureText(path, file));
+    if (const QString failed = mv::commitSaveFile(file); !failed.isEmpty())
+        return fail(failed);
     return true;
 }
 

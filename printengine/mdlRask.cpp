@@ -1,6 +1,7 @@
 #include "mdlRask.h"
 
 #include "FlexGrid.h"
+#include "FileFault.h"
 #include "Gbk.h"
 #include "clsPrintCore.h"
 
@@ -243,10 +244,10 @@ bool WriteRaskParFile(clsPrintCore &engine, const RaskPeriod &period, const QStr
     QSaveFile file(path);
     try {
         // A file of an earlier transfer never reaches the generator again.
-        if (QFile::exists(path) && !QFile::remove(path))
-            throw EngineError(75, QStringLiteral("不能删除文件 %1").arg(QDir::toNativeSeparators(path)));
+        if (QFile earlier(path); earlier.exists() && !earlier.remove())
+            throw EngineError(75, mv::fileWriteFailureText(path, earlier));
         if (!file.open(QIODevice::WriteOnly))
-            throw EngineError(75, QStringLiteral("不能建立文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+            throw EngineError(75, mv::fileWriteFailureText(path, file));
         bool writeFailed = false;
         BuildRaskParLines(
             engine, period,
@@ -255,8 +256,10 @@ bool WriteRaskParFile(clsPrintCore &engine, const RaskPeriod &period, const QStr
                     writeFailed = true;
             },
             progress);
-        if (writeFailed || !file.commit())
-            throw EngineError(75, QStringLiteral("不能写入文件 %1：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        if (writeFailed)
+            throw EngineError(75, mv::fileWriteFailureText(path, file));
+        if (const QString failed = mv::commitSaveFile(file); !failed.isEmpty())
+            throw EngineError(75, failed);
     } catch (const std::exception &e) {
         file.cancelWriting();
         if (error)

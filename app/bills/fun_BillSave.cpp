@@ -37,11 +37,29 @@ QString BillStepMessage(int step, const QString &lineTableMessage)
 
 namespace {
 
+// Whether a key's refusal of a row at the line step was a number in use: another live bill of
+// the number is found once the save is rolled back. Any other refusal (a check, a trigger, a
+// key of another table) is the step's failure. A read that fails finds nothing.
+bool refusedForTakenNumber(mv::Connection &conn, const mv::DbError &e, int step, const TBillNumberProbe &numberTaken)
+{
+    if (e.failure() != mv::DbFailure::Constraint || step != 0 || !numberTaken)
+        return false;
+    try {
+        return numberTaken(conn);
+    } catch (const std::exception &read) {
+        const auto *db = dynamic_cast<const mv::DbError *>(&read);
+        qWarning().noquote() << "whether the bill number is taken not read:" << (db ? db->logText() : QString::fromLocal8Bit(read.what()));
+        return false;
+    }
+}
+
 // RunBillSave, with the read of whether a save whose commit got no answer is stored.
 TServiceResult runBillSave(mv::Connection &conn, const std::function<void(mv::Connection &, TStockPoster &, int &step)> &body,
-                           const QString &lineTableMessage, const QString &number, const TUnitLandedProbe &landed)
+                           const QString &lineTableMessage, const QString &number, const TBillNumberProbe &numberTaken,
+                           const TUnitLandedProbe &landed)
 {
     int step = 0;
+    bool taken = false;
     // Each attempt's poster outlives its transaction, so its prepared statements are released
     // after the rollback, not inside an aborted transaction.
     std::optional<TStockPoster> poster;
@@ -62,11 +80,14 @@ TServiceResult runBillSave(mv::Connection &conn, const std::function<void(mv::Co
         },
         [&](const mv::DbError &e) {
             qWarning().noquote() << "bill save failed at step" << step << ":" << e.logText();
-            return e.failure() == mv::DbFailure::Constraint && step == 0 && !number.isEmpty()
-                       ? QStringLiteral("单据号“%1”已经被使用，请换一个单据号！").arg(number)
-                       : BillStepMessage(step, lineTableMessage);
+            taken = refusedForTakenNumber(conn, e, step, numberTaken);
+            return taken ? TakenBillNumberMessage(number) : BillStepMessage(step, lineTableMessage);
         },
         TUnitStart::Afresh, landed);
+    // A number another desktop took while this save wrote is refused as one found taken
+    // before it wrote.
+    if (taken && r.status == TServiceResult::Failed)
+        return TServiceResult::refused(r.message);
     if (r.status == TServiceResult::Failed)
         r.step = step;
     return r;
@@ -75,22 +96,32 @@ TServiceResult runBillSave(mv::Connection &conn, const std::function<void(mv::Co
 } // namespace
 
 TServiceResult RunBillSave(mv::Connection &conn, const std::function<void(mv::Connection &, TStockPoster &, int &step)> &body,
-                           const QString &lineTableMessage, const QString &number)
+                           const QString &lineTableMessage, const QString &number, const TBillNumberProbe &numberTaken)
 {
-    return runBillSave(conn, body, lineTableMessage, number, TUnitLandedProbe());
+    return runBillSave(conn, body, lineTableMessage, number, numberTaken, TUnitLandedProbe());
+}
+
+bool BillNumberTaken(mv::Connection &conn, const QString &table, const QString &number, const TBillEditState &edit)
+{
+    if (edit.editing && mv::compareKey(edit.storedNumber, conn.kind()) == mv::compareKey(number, conn.kind()))
+        return false;
+    return mv::liveBillExists(conn, table, number);
 }
 
 void CheckBillNumberFree(mv::Connection &conn, const QString &table, const QString &number, const TBillEditState &edit)
 {
-    if (edit.editing && mv::compareKey(edit.storedNumber, conn.kind()) == mv::compareKey(number, conn.kind()))
-        return;
-    if (mv::liveBillExists(conn, table, number))
+    if (BillNumberTaken(conn, table, number, edit))
         RefuseBillNumber(number);
+}
+
+QString TakenBillNumberMessage(const QString &number)
+{
+    return QStringLiteral("单据号“%1”已经被使用，请换一个单据号！").arg(number);
 }
 
 void RefuseBillNumber(const QString &number)
 {
-    RefuseBillSave(QStringLiteral("单据号“%1”已经被使用，请换一个单据号！").arg(number));
+    RefuseBillSave(TakenBillNumberMessage(number));
 }
 
 void RefuseBillSave(const QString &message)
@@ -261,7 +292,11 @@ TServiceResult SaveBillRows(mv::Connection &conn, const TBillSaveParts &parts, c
             postSteps(run, step);
             savedStamp = run.stamping.valid() ? run.stamping.get() : QByteArray();
         },
-        parts.lineTableMessage, parts.number, landed);
+        parts.lineTableMessage, parts.number,
+        [&](mv::Connection &c) {
+            return parts.count > 0 && BillNumberTaken(c, mv::periodTable(g_sCurPeriod, parts.suffix), parts.number, edit);
+        },
+        landed);
     if (r.ok())
         r.stamp = savedStamp;
     return r;

@@ -61,17 +61,24 @@ struct TBillEditState {
 // The message of a failed step: step 0 has the bill kind's own, the posting steps share theirs.
 QString BillStepMessage(int step, const QString &lineTableMessage);
 
+// Whether the number a save writes its lines under is another live bill's, read on the
+// connection once the save is rolled back.
+using TBillNumberProbe = std::function<bool(mv::Connection &)>;
+
 // Runs body as one unit of work (RunUnitOfWork) on conn, begun afresh. body sets step before
 // each step it starts; a database error rolls back and fails with the step reached in step and
-// the step's message (or, when the bill number is taken, a message saying so). A failure the
-// database layer recognises (disk full, file not writable, server gone, another program
-// holding the file) says so instead of the step; a transaction the server ends as a deadlock
-// runs again a few times before it says that another desktop is saving the same data. A key
-// refusing a row of the bill (number given) says the number is taken.
+// the step's message, its cause going to the log. A failure the database layer recognises
+// (disk full, file not writable, server gone, another program holding the file) says so
+// instead of the step; a transaction the server ends as a deadlock runs again a few times
+// before it says that another desktop is saving the same data. Only a key refusing a row at
+// the line step while numberTaken finds the number another live bill's (a desktop that wrote
+// it meanwhile) says that the number is in use (TakenBillNumberMessage(number)), refused; any
+// other refusal of a row (a check, a trigger) is the step's failure.
 // body's poster (current period) outlives the transaction, so its prepared statements are
 // released after the rollback, not inside an aborted transaction.
 TServiceResult RunBillSave(mv::Connection &conn, const std::function<void(mv::Connection &, TStockPoster &, int &step)> &body,
-                           const QString &lineTableMessage, const QString &number = QString());
+                           const QString &lineTableMessage, const QString &number = QString(),
+                           const TBillNumberProbe &numberTaken = TBillNumberProbe());
 
 // One line as the stock check sees it: quantity is what the line takes from the stock of its
 // store room, material and batch (standard units); a negative quantity gives stock.
@@ -204,11 +211,15 @@ TServiceResult CheckBillStock(mv::Connection &conn, const TStockCheck &check, co
 // period on conn, which then writes. Always true; database errors are thrown.
 bool PostBillStep(mv::Connection &conn, const std::function<void(TStockPoster &)> &queue);
 
-// Refuses the save when number is the number of live rows of the table, unless it is the
-// stored bill being changed (whose rows the save has just removed).
+// Whether number is the number of live rows of the table, unless it is the stored bill being
+// changed (whose rows the save has just removed).
+bool BillNumberTaken(mv::Connection &conn, const QString &table, const QString &number, const TBillEditState &edit);
+// Refuses the save when the number is taken (BillNumberTaken).
 void CheckBillNumberFree(mv::Connection &conn, const QString &table, const QString &number, const TBillEditState &edit);
 
-// Ends the save: the number is taken ("单据号“number”已经被使用，请换一个单据号！").
+// "单据号“number”已经被使用，请换一个单据号！"
+QString TakenBillNumberMessage(const QString &number);
+// Ends the save: the number is taken (TakenBillNumberMessage).
 [[noreturn]] void RefuseBillNumber(const QString &number);
 // Ends the save, refused with the message; nothing is written.
 [[noreturn]] void RefuseBillSave(const QString &message);

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "fun_BillSave.h"
+#include "fun_OperatorAdmin.h"
 #include "Registry.h"
 #include "cls_DataSet.h"
 #include "fun_PublicUnit.h"
@@ -135,10 +136,10 @@ QString GetPeriodsInDateRange(mv::Connection &conn, const QString &dateFrom, con
 
 bool IsBillMaker(mv::Connection &conn, const QString &operatorCode, const QString &billNumber, const QString &tableSuffix)
 {
-    const bool payments = tableSuffix.compare(QStringLiteral("_fkmx"), Qt::CaseInsensitive) == 0;
-    QSqlQuery q = conn.query(QStringLiteral("select ") + (payments ? QStringLiteral("f_zdr") : QStringLiteral("f_zdrbm"))
-                                 + QStringLiteral(" from ") + tableOf(tableSuffix) + QStringLiteral(" where ") + mv::liveBillRows()
-                                 + (payments ? QString() : QStringLiteral(" order by f_dnxh")),
+    const TBillMakerTable &t = BillMakerTable(tableSuffix);
+    QSqlQuery q = conn.query(QStringLiteral("select ") + QLatin1String(t.makerColumn) + QStringLiteral(" from ") + tableOf(tableSuffix)
+                                 + QStringLiteral(" where ") + mv::liveBillRows()
+                                 + (t.lines ? QStringLiteral(" order by f_dnxh") : QString()),
                              {billNumber});
     return q.next() && mv::compareKey(q.value(0).toString(), conn.kind()) == mv::compareKey(operatorCode, conn.kind());
 }

@@ -40,7 +40,8 @@ QString GetPeriodStartDate(mv::Connection &conn, const QString &period);
 // The periods that overlap the range, "p1;p2", with the current period added when the range
 // reaches beyond the last period's end; empty when none.
 QString GetPeriodsInDateRange(mv::Connection &conn, const QString &dateFrom, const QString &dateTo);
-// True when the bill's first live row was made by the operator ("_fkmx": its f_zdr).
+// True when the bill's first live row was made by the operator, read in the table's maker
+// column (BillMakerTable).
 bool IsBillMaker(mv::Connection &conn, const QString &operatorCode, const QString &billNumber, const QString &tableSuffix);
 // The operator's store room: code; code "\" name; whether there is none.
 QString GetOperatorStoreRoom(mv::Connection &conn, const QString &operatorCode, QString *storeName = nullptr);

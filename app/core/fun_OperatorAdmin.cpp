@@ -9,6 +9,31 @@
 
 #include <QSqlQuery>
 #include <functional>
+#include <stdexcept>
+
+namespace {
+
+const TBillMakerTable kBillMakerTables[] = {
+    {"_clkccsh", "f_zdrbm", true}, {"_zgclcsh", "f_zdrbm", true}, {"_ztclcsh", "f_zdrbm", true}, {"_yfzkcsh", "f_zdrbm", true},
+    {"_clpd", "f_zdrbm", true},    {"_clsy", "f_zdrbm", true},    {"_clrk", "f_zdrbm", true},    {"_clck", "f_zdrbm", true},
+    {"_clyk", "f_zdrbm", true},    {"tbzgmx", "f_zdrbm", false},  {"tbztmx", "f_zdrbm", false},  {"_cgddmx", "f_zdrbm", true},
+    {"_jhfp", "f_zdrbm", true},    {"_fkmx", "f_zdr", false},     {"_skmx", "f_zdr", false},
+};
+
+} // namespace
+
+std::span<const TBillMakerTable> BillMakerTables()
+{
+    return kBillMakerTables;
+}
+
+const TBillMakerTable &BillMakerTable(const QString &table)
+{
+    for (const TBillMakerTable &t : kBillMakerTables)
+        if (table.compare(QLatin1String(t.table), Qt::CaseInsensitive) == 0)
+            return t;
+    throw std::invalid_argument("no maker column known for bill table " + table.toStdString());
+}
 
 namespace OperatorAdmin {
 
@@ -99,13 +124,8 @@ bool hasRowsFor(mv::Connection &conn, const QString &period, const QString &tabl
 
 bool madeBills(mv::Connection &conn, const QString &period, const QString &code)
 {
-    const char *const makers[] = {"_clkccsh", "_zgclcsh", "_ztclcsh", "_yfzkcsh", "_clpd",   "_clsy", "_clrk",
-                                  "_clck",    "_clyk",    "tbzgmx",   "tbztmx",   "_cgddmx", "_JHFP"};
-    for (const char *table : makers)
-        if (hasRowsFor(conn, period, QString::fromLatin1(table), code, QStringLiteral("f_zdrbm")))
-            return true;
-    for (const char *table : {"_fkmx", "_skmx"})
-        if (hasRowsFor(conn, period, QString::fromLatin1(table), code, QStringLiteral("f_zdr")))
+    for (const TBillMakerTable &t : BillMakerTables())
+        if (hasRowsFor(conn, period, QString::fromLatin1(t.table), code, QString::fromLatin1(t.makerColumn)))
             return true;
     return false;
 }

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <span>
 
 namespace mv {
 class Connection;
@@ -37,6 +38,21 @@ struct TOperatorRow {
     QString name;
     QString storeCode;
 };
+
+// A bill table whose rows name the operator who made them, and the column that names it:
+// receipts and payments keep their maker in f_zdr, every other bill table in f_zdrbm. A name
+// beginning with "_" is a period table's suffix, any other a global table's name.
+struct TBillMakerTable {
+    const char *table;
+    const char *makerColumn;
+    bool lines; // a bill is many rows numbered by f_dnxh; else one row a bill
+};
+// Every such table: each check of who made a bill (who may delete or change it) and whether
+// an operator made any reads the maker's column from this one list.
+std::span<const TBillMakerTable> BillMakerTables();
+// The entry of a table of that list (compared without regard to case); throws
+// std::invalid_argument for a table that names no maker.
+const TBillMakerTable &BillMakerTable(const QString &table);
 
 namespace OperatorAdmin {
 

@@ -425,6 +425,12 @@ bool OpenDatabase(mv::Connection &conn, const TUserMessageSink &tell)
     return false;
 }
 
+QString UnreadableDatabaseFileMessage(const QString &path)
+{
+    return QStringLiteral("数据库文件“%1”无法读取，已原样保留，未做任何改动。\n请从备份恢复数据，或与系统管理员联系。")
+        .arg(QDir::toNativeSeparators(path));
+}
+
 bool OpenAccessDatabase(mv::Connection &conn, const TUserMessageSink &tell)
 {
     const QString path = AccessDatabasePath();
@@ -434,8 +440,14 @@ bool OpenAccessDatabase(mv::Connection &conn, const TUserMessageSink &tell)
             throw mv::DbError(error);
         try {
             LoadSysParams(conn);
-        } catch (const std::exception &) {
-            tell(notice(QStringLiteral("数据库初始化失败,请删除数据库文件重试！")));
+        } catch (const std::exception &e) {
+            // A damaged file, or one that lacks its tables, may still be the user's only copy
+            // of the data: it is left exactly as it is, and the user is pointed to a backup,
+            // never told to delete it.
+            const auto *db = dynamic_cast<const mv::DbError *>(&e);
+            qWarning().noquote() << "database file" << path << "cannot be read:" << (db ? db->logText() : QString::fromLocal8Bit(e.what()));
+            conn.close();
+            tell(notice(UnreadableDatabaseFileMessage(path)));
             RequestProgramEnd(true);
             return false;
         }

@@ -106,7 +106,13 @@ TServerTry TryServerSettings(mv::Connection &conn, bool startConfirmed);
 // happens; the windows show it in a box. On the server the connection dialog comes back as
 // often as the user wants to try; only its cancellation ends the program.
 bool OpenDatabase(mv::Connection &conn, const TUserMessageSink &tell);
+// The file database: a file that opens but whose parameters cannot be read (damaged, or
+// without its tables) is closed again untouched, UnreadableDatabaseFileMessage() is told and
+// the program ends; the cause goes to the log.
 bool OpenAccessDatabase(mv::Connection &conn, const TUserMessageSink &tell);
+// "数据库文件“path”无法读取，已原样保留，…": the file is not to be deleted; a backup can be
+// restored.
+QString UnreadableDatabaseFileMessage(const QString &path);
 bool OpenSqlServerDatabase(mv::Connection &conn, const TUserMessageSink &tell);
 void LoadDBConfig();
 bool ConnectSqlServer(mv::Connection &conn);

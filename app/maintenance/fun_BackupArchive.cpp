@@ -138,7 +138,8 @@ bool WriteListFile(const QString &path, const QStringList &lines, QString *error
     for (const QString &line : lines)
         bytes += mv::toGbk(line) + "\r\n";
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+    // Flushed before the commit, which lets a failure of its last flush pass.
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush() || !f.commit()) {
         qWarning().noquote() << "list file" << path << "not written:" << f.errorString();
         mv::FileFault fault = mv::fileFaultOf(f);
         if (fault == mv::FileFault::None)
@@ -160,7 +161,7 @@ QString archiveFailureText(const quarnpub::ArchiveFailure &f, const QString &tar
     using Place = quarnpub::ArchiveFailure::Place;
     switch (f.place) {
     case Place::Temporary: return TemporaryFolderFaultText(f.fault);
-    case Place::Target: return targetFolder.isEmpty() ? TemporaryFolderFaultText(f.fault) : FolderFaultText(targetFolder, f.fault);
+    case Place::Target: return targetFolder.isEmpty() ? TemporaryFolderFaultText(f.fault) : mv::folderFaultText(targetFolder, f.fault);
     case Place::Source:
         return f.fault == mv::FileFault::Missing ? QStringLiteral("文件“%1”不存在").arg(QDir::toNativeSeparators(f.path))
                                                  : QStringLiteral("文件“%1”不能读取").arg(QDir::toNativeSeparators(f.path));
@@ -182,15 +183,10 @@ QString faultWords(mv::FileFault fault)
 
 } // namespace
 
-QString FolderFaultText(const QString &folder, mv::FileFault fault)
-{
-    return QStringLiteral("文件夹“%1”").arg(QDir::toNativeSeparators(folder)) + faultWords(fault);
-}
-
 QString FolderFaultText(const QString &folder, const QString &systemText)
 {
     qWarning().noquote() << "folder" << folder << "failed:" << systemText;
-    return FolderFaultText(folder, mv::fileFaultOfText(systemText));
+    return mv::folderFaultText(folder, mv::fileFaultOfText(systemText));
 }
 
 QString TemporaryFolderFaultText(mv::FileFault fault)
@@ -202,6 +198,11 @@ QString TemporaryFolderFaultText(const QString &systemText)
 {
     qWarning().noquote() << "temporary folder" << QDir::tempPath() << "failed:" << systemText;
     return TemporaryFolderFaultText(mv::fileFaultOfText(systemText));
+}
+
+QString TemporaryFolderNotMadeText(const QString &systemText)
+{
+    return QStringLiteral("无法建立临时文件夹：") + TemporaryFolderFaultText(systemText);
 }
 
 bool ReadListFile(const QString &path, QStringList &lines)
@@ -219,16 +220,27 @@ bool ReadListFile(const QString &path, QStringList &lines)
     return true;
 }
 
-bool PackFolderReplacing(const QString &source, const QString &targetFolder, const QString &base, int volumeLimit, QString *error)
+TArchiveWords BackupArchiveWords()
+{
+    return {QStringLiteral("备份文件"), QStringLiteral("备份数据路径")};
+}
+
+TArchiveWords PrintSchemeArchiveWords()
+{
+    return {QStringLiteral("打印方案文件"), QStringLiteral("导出数据路径")};
+}
+
+bool PackFolderReplacing(const QString &source, const QString &targetFolder, const QString &base, int volumeLimit, QString *error,
+                         const TArchiveWords &words)
 {
     auto fail = [&](const QString &message) {
         if (error)
             *error = message;
         return false;
     };
-    const QString failed = QStringLiteral("备份文件“%1.QRC”没有写成").arg(base);
+    const QString failed = words.file + QStringLiteral("“%1.QRC”没有写成").arg(base);
     if (!QFileInfo(targetFolder).isDir())
-        return fail(QStringLiteral("备份数据路径“%1”不存在").arg(QDir::toNativeSeparators(targetFolder)));
+        return fail(words.folder + QStringLiteral("“%1”不存在").arg(QDir::toNativeSeparators(targetFolder)));
     // What a killed pack left here goes first.
     RemoveStalePackFolders(targetFolder);
     const QString failedBecause = failed + QStringLiteral("：");
@@ -247,26 +259,26 @@ bool PackFolderReplacing(const QString &source, const QString &targetFolder, con
         const QString to = QDir(targetFolder).filePath(volume);
         QFile old(to);
         if (QFileInfo::exists(to) && !old.remove()) {
-            qWarning().noquote() << "backup file" << to << "not replaced:" << old.errorString();
+            qWarning().noquote() << "archive file" << to << "not replaced:" << old.errorString();
             return fail(QStringLiteral("无法替换文件“%1”：").arg(QDir::toNativeSeparators(to))
-                        + FolderFaultText(targetFolder, mv::fileFaultOf(old)));
+                        + mv::folderFaultText(targetFolder, mv::fileFaultOf(old)));
         }
         QFile made(QDir(work.path()).filePath(volume));
         if (!made.rename(to)) {
-            qWarning().noquote() << "backup file" << to << "not moved into place:" << made.errorString();
-            return fail(failedBecause + FolderFaultText(targetFolder, mv::fileFaultOf(made)));
+            qWarning().noquote() << "archive file" << to << "not moved into place:" << made.errorString();
+            return fail(failedBecause + mv::folderFaultText(targetFolder, mv::fileFaultOf(made)));
         }
     }
     return true;
 }
 
-bool UnpackArchiveInto(const QString &archiveBase, const QString &target, QString *error)
+bool UnpackArchiveInto(const QString &archiveBase, const QString &target, QString *error, const TArchiveWords &words)
 {
     quarnpub::ArchiveFailure why;
     const int code = quarnpub::UnpackArchive(archiveBase, target, QStringLiteral("正在解压..."), 1, &why);
     if (code != 0) {
         if (error)
-            *error = QStringLiteral("无法解开备份文件“%1.QRC”：").arg(QDir::toNativeSeparators(archiveBase))
+            *error = QStringLiteral("无法解开") + words.file + QStringLiteral("“%1.QRC”：").arg(QDir::toNativeSeparators(archiveBase))
                      + archiveFailureText(why, QString());
         return false;
     }

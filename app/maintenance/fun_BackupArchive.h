@@ -18,18 +18,18 @@ QString FindFileNoCase(const QString &folder, const QString &name);
 // (TemporaryFolderFaultText).
 bool WriteListFile(const QString &path, const QStringList &lines, QString *error);
 
-// Why a file could not be made or written in the folder, as the user reads it: the folder
-// that failed and the fault's words, such as "文件夹“/home/backup”磁盘空间不足", also for a
-// folder the user chose under the temporary folder's path. The system's own words go to the
-// log, never here.
-QString FolderFaultText(const QString &folder, mv::FileFault fault);
-// The same for a folder that could not be made in the parent folder, from the system's
-// words the failure left (QTemporaryDir::errorString()), which go to the log.
+// Why a folder could not be made in the folder, as the user reads it (mv::folderFaultText,
+// "文件夹“/home/backup”磁盘空间不足"), also for a folder the user chose under the temporary
+// folder's path, from the system's words the failure left (QTemporaryDir::errorString()),
+// which go to the log.
 QString FolderFaultText(const QString &folder, const QString &systemText);
 // The same for the program's own work in the temporary folder (an archive staged or unpacked
 // there, in a folder of its own): the temporary folder is named, "临时文件夹“/tmp”磁盘空间不足".
 QString TemporaryFolderFaultText(mv::FileFault fault);
 QString TemporaryFolderFaultText(const QString &systemText);
+// A private folder that could not be made in the temporary folder (QTemporaryDir::errorString()
+// in systemText): "无法建立临时文件夹：" and the temporary folder's fault.
+QString TemporaryFolderNotMadeText(const QString &systemText);
 // Reads a list file; lines without their CR, a last empty line dropped. False when the file
 // cannot be read.
 bool ReadListFile(const QString &path, QStringList &lines);
@@ -66,15 +66,28 @@ int RemoveStalePackFolders(const QString &folder);
 // program starts.
 void RemoveStaleBackupLeftovers();
 
+// What the messages of a pack or unpack call the archive and the folder it is written to.
+struct TArchiveWords {
+    QString file;   // "备份文件"
+    QString folder; // "备份数据路径"
+};
+// A period backup's ("备份文件", "备份数据路径").
+TArchiveWords BackupArchiveWords();
+// A print-scheme package's, which is no backup ("打印方案文件", "导出数据路径").
+TArchiveWords PrintSchemeArchiveWords();
+
 // Packs every file of the source folder into targetFolder/base.QRC (further volumes beside
 // it). The archive is written in a private folder first (a TPackFolder; stale ones a killed
 // pack left are removed first) and moved into place only after the archive library reported
-// success, so a failed pack leaves an old archive as it was. A failure says why: the folder
-// that was full or could not be written (the target folder or the temporary folder).
-bool PackFolderReplacing(const QString &source, const QString &targetFolder, const QString &base, int volumeLimit, QString *error);
+// success, so a failed pack leaves an old archive as it was. A failure says why, calling the
+// archive and its folder by words: the folder that was full or could not be written (the
+// target folder or the temporary folder).
+bool PackFolderReplacing(const QString &source, const QString &targetFolder, const QString &base, int volumeLimit, QString *error,
+                         const TArchiveWords &words = BackupArchiveWords());
 // Unpacks archiveBase + ".QRC" into the target folder, a private, empty one in the temporary
 // folder; a failure says why as PackFolderReplacing does, naming the temporary folder.
-bool UnpackArchiveInto(const QString &archiveBase, const QString &target, QString *error);
+bool UnpackArchiveInto(const QString &archiveBase, const QString &target, QString *error,
+                       const TArchiveWords &words = BackupArchiveWords());
 
 // A name that may be spliced into SQL as a table name: letters, digits and "_".
 bool IsPlainTableName(const QString &name);

@@ -47,7 +47,7 @@ void unpack(TUnpacked &u, const QString &archiveBase, const QString &period)
 {
     QString error;
     if (!u.dir.isValid())
-        throw mv::DbError(QStringLiteral("无法建立临时文件夹：") + TemporaryFolderFaultText(u.dir.errorString()));
+        throw mv::DbError(TemporaryFolderNotMadeText(u.dir.errorString()));
     if (!UnpackArchiveInto(archiveBase, u.dir.path(), &error))
         throw mv::DbError(error);
     if (!ReadListFile(FindFileNoCase(u.dir.path(), period + QStringLiteral(".txt")), u.manifest) || u.manifest.isEmpty()

@@ -22,7 +22,7 @@ TSchemePackageResult ExportPrintSchemePackage(int kind, const QString &folder, c
     const QString marker = kind == 0 ? QStringLiteral("TBPRN") : QStringLiteral("TBSTD");
     QTemporaryDir staging(QDir(QDir::tempPath()).filePath(QStringLiteral("scheme-XXXXXX")));
     if (!staging.isValid()) {
-        r.message = QStringLiteral("无法建立临时文件夹");
+        r.message = TemporaryFolderNotMadeText(staging.errorString());
         return r;
     }
     QStringList listed;
@@ -41,7 +41,7 @@ TSchemePackageResult ExportPrintSchemePackage(int kind, const QString &folder, c
         return r;
     }
     if (!WriteListFile(dir.filePath(package + QStringLiteral(".txt")), listed, &r.message)
-        || !PackFolderReplacing(staging.path(), folder.trimmed(), package, 1400, &r.message))
+        || !PackFolderReplacing(staging.path(), folder.trimmed(), package, 1400, &r.message, PrintSchemeArchiveWords()))
         return r;
     r.ok = true;
     return r;
@@ -58,8 +58,12 @@ TSchemePackageResult ImportPrintSchemePackage(const QString &packageFile, mv::Co
     const QString archive = QDir(info.path()).filePath(base);
     // A fresh folder of its own: nothing left there by another run can creep in.
     QTemporaryDir unpacked(QDir(QDir::tempPath()).filePath(QStringLiteral("scheme-XXXXXX")));
+    if (!unpacked.isValid()) {
+        r.message = TemporaryFolderNotMadeText(unpacked.errorString());
+        return r;
+    }
     QStringList lines;
-    if (!unpacked.isValid() || !UnpackArchiveInto(archive, unpacked.path(), &r.message))
+    if (!UnpackArchiveInto(archive, unpacked.path(), &r.message, PrintSchemeArchiveWords()))
         return r;
     if (!ReadListFile(FindFileNoCase(unpacked.path(), base + QStringLiteral(".txt")), lines)) {
         r.message = QStringLiteral("打印方案文件不正确，请检查！");

@@ -6,6 +6,7 @@
 #include "fun_BillNumber.h"
 #include "fun_BillSave.h"
 #include "fun_BillShare.h"
+#include "fun_OperatorAdmin.h"
 #include "fun_PublicUnit.h"
 #include "fun_PurchasePosting.h"
 #include "fun_UnitOfWork.h"
@@ -50,10 +51,10 @@ QString findPurchaseBill(mv::Connection &conn, int kind, const QString &period, 
 const TPurchaseKindInfo &PurchaseKindInfo(int kind)
 {
     static const TPurchaseKindInfo kinds[] = {
-        {QStringLiteral("_skmx"), QStringLiteral("f_djrq"), QStringLiteral("f_skbm"), QStringLiteral("f_zdr"), bnGathering},
-        {QStringLiteral("_fkmx"), QStringLiteral("f_djrq"), QStringLiteral("f_fkbm"), QStringLiteral("f_zdr"), bnPayment},
-        {QStringLiteral("_cgddmx"), QStringLiteral("f_ddrq"), QStringLiteral("f_ckbm"), QStringLiteral("f_zdrbm"), bnIndent},
-        {QStringLiteral("_jhfp"), QStringLiteral("f_djrq"), QStringLiteral("f_ckbm"), QStringLiteral("f_zdrbm"), 0},
+        {QStringLiteral("_skmx"), QStringLiteral("f_djrq"), QStringLiteral("f_skbm"), bnGathering},
+        {QStringLiteral("_fkmx"), QStringLiteral("f_djrq"), QStringLiteral("f_fkbm"), bnPayment},
+        {QStringLiteral("_cgddmx"), QStringLiteral("f_ddrq"), QStringLiteral("f_ckbm"), bnIndent},
+        {QStringLiteral("_jhfp"), QStringLiteral("f_djrq"), QStringLiteral("f_ckbm"), 0},
     };
     if (kind < pkGathering || kind > pkInvoice)
         throw mv::DbError(QStringLiteral("没有这种单据：%1").arg(kind));
@@ -179,7 +180,7 @@ int CheckPurchaseBillEditable(mv::Connection &conn, int kind, const QString &num
     if (!mv::liveBillExists(conn, table, number))
         return -1;
     if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + mv::liveBillRows()
-                        + QStringLiteral(" and ") + mv::textEquals(k.makerColumn),
+                        + QStringLiteral(" and ") + mv::textEquals(QLatin1String(BillMakerTable(k.suffix).makerColumn)),
                     {number, operatorCode})
             .toInt()
         > 0)

@@ -22,7 +22,6 @@ struct TPurchaseKindInfo {
     QString suffix;       // the table of the period: "_skmx", "_fkmx", "_cgddmx", "_jhfp"
     QString dateColumn;   // "f_djrq", or "f_ddrq" for orders
     QString filterColumn; // receiving or paying department, or the store room
-    QString makerColumn;  // "f_zdr" for receipts and payments, else "f_zdrbm"
     int counter;          // the station counter (TBillNumberKind), 0 for none
 };
 const TPurchaseKindInfo &PurchaseKindInfo(int kind);

@@ -7,6 +7,7 @@
 #include "fun_PublicUnit.h"
 #include "fun_BillSave.h"
 #include "fun_BillShare.h"
+#include "fun_OperatorAdmin.h"
 #include "fun_BillPrintGrid.h"
 #include "fun_StockQuery.h"
 #include "fun_UnitOutcome.h"
@@ -176,7 +177,8 @@ int LoadSheet(mv::Connection &conn, const QString &period, const QString &number
         if (forModify) {
             sql += QStringLiteral(" and a.f_jzbz=0");
             if (!boundMaker.isEmpty()) {
-                sql += QStringLiteral(" and ") + mv::textEquals(QStringLiteral("a.f_zdrbm"));
+                sql += QStringLiteral(" and ")
+                       + mv::textEquals(QStringLiteral("a.") + QLatin1String(BillMakerTable(kSheetSuffix).makerColumn));
                 values << boundMaker;
             }
         }

@@ -1,6 +1,10 @@
 #include "FileFault.h"
 
+#include <QDebug>
+#include <QDir>
 #include <QFileDevice>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -70,6 +74,37 @@ QString fileFaultWords(FileFault fault)
     case FileFault::Other: return QStringLiteral("不能写入（详细原因已记入日志）");
     }
     return QString();
+}
+
+QString folderFaultText(const QString &folder, FileFault fault)
+{
+    return QStringLiteral("文件夹“%1”").arg(QDir::toNativeSeparators(folder))
+           + fileFaultWords(fault == FileFault::None ? FileFault::Other : fault);
+}
+
+QString fileWriteFailureText(const QString &path, FileFault fault, const QString &systemText)
+{
+    qWarning().noquote() << "file" << path << "not written:" << systemText;
+    const QFileInfo file(path);
+    return QStringLiteral("无法写入文件“%1”：").arg(QDir::toNativeSeparators(file.absoluteFilePath()))
+           + folderFaultText(file.absolutePath(), fault);
+}
+
+QString fileWriteFailureText(const QString &path, const QFileDevice &file)
+{
+    return fileWriteFailureText(path, fileFaultOf(file), file.errorString());
+}
+
+QString commitSaveFile(QSaveFile &file)
+{
+    if (!file.flush()) {
+        // Said before the write is given up, which words the file's error its own way.
+        const QString failed = fileWriteFailureText(file.fileName(), file);
+        file.cancelWriting();
+        file.commit();
+        return failed;
+    }
+    return file.commit() ? QString() : fileWriteFailureText(file.fileName(), file);
 }
 
 } // namespace mv

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QFileDevice;
+class QSaveFile;
 
 namespace mv {
 
@@ -28,5 +29,23 @@ FileFault fileFaultOf(const QFileDevice &file);
 // The user's words for the fault, said of a place ("磁盘空间不足", "不能写入", ...). None has
 // no words.
 QString fileFaultWords(FileFault fault);
+
+// A folder where a file could not be made or written, and why, as the user reads it:
+// "文件夹“/home/x”磁盘空间不足". A fault not known (None among them) says that the details
+// are in the log.
+QString folderFaultText(const QString &folder, FileFault fault);
+// Why a file could not be made, written or put in its place, as the user reads it: the file
+// and its folder's fault, "无法写入文件“/home/x/a.html”：文件夹“/home/x”磁盘空间不足". The
+// system's own words (systemText) go to the log only.
+QString fileWriteFailureText(const QString &path, FileFault fault, const QString &systemText);
+// The same for the last failed operation on the file (a QFile or QSaveFile of that path).
+QString fileWriteFailureText(const QString &path, const QFileDevice &file);
+
+// Puts a file written through QSaveFile in its place. Its last buffered bytes are flushed
+// first: the library's own commit lets a failure of that last flush pass, and a full disk then
+// leaves an empty or cut file in place, told as written. Empty when the file is in place;
+// otherwise it is not (an earlier file of the name stays as it was), and the result says why
+// (fileWriteFailureText).
+QString commitSaveFile(QSaveFile &file);
 
 } // namespace mv

@@ -1,5 +1,6 @@
 #include "RaskFormGen.h"
 
+#include "FileFault.h"
 #include "Gbk.h"
 
 #include <QDir>
@@ -116,10 +117,12 @@ extern "C" int GenerateRaskFormatForm(const char *parameterPath, const char *con
 
     QSaveFile file(taskPath);
     if (!file.open(QIODevice::WriteOnly))
-        return failWith(3, QStringLiteral("不能建立任务文件 %1：%2").arg(taskPath, file.errorString()));
-    file.write(out.join(QLatin1Char('\n')).toUtf8() + '\n');
-    if (!file.commit())
-        return failWith(3, QStringLiteral("不能写入任务文件 %1：%2").arg(taskPath, file.errorString()));
+        return failWith(3, mv::fileWriteFailureText(taskPath, file));
+    const QByteArray bytes = out.join(QLatin1Char('\n')).toUtf8() + '\n';
+    if (file.write(bytes) != bytes.size())
+        return failWith(3, mv::fileWriteFailureText(taskPath, file));
+    if (const QString failed = mv::commitSaveFile(file); !failed.isEmpty())
+        return failWith(3, failed);
     return 0;
 }
 

@@ -328,7 +328,8 @@ bool writeFile(const QByteArray &content, const QString &path, QString *error, F
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return failWrite(error, fault, kCannotWrite, path, f);
-    if (f.write(content) != content.size() || !f.commit())
+    // Flushed before the commit, which lets a failure of its last flush pass.
+    if (f.write(content) != content.size() || !f.flush() || !f.commit())
         return failWrite(error, fault, kWriteFailed, path, f);
     return true;
 }
@@ -773,7 +774,7 @@ bool saveTableFile(QSqlQuery &query, const QString &path, QString *error, FileFa
     QByteArray trailer;
     Writer(trailer).u32(quint32(crc));
     if (!f.seek(0) || f.write(header) != header.size() || !f.seek(header.size() + rowsLength) || f.write(trailer) != trailer.size()
-        || !f.commit())
+        || !f.flush() || !f.commit())
         return failWrite(error, fault, kWriteFailed, path, f);
     return true;
 }

@@ -134,7 +134,8 @@ TEST_F(CoreProgressTest, AnUnwritableFileComesBackAsAnError)
     const DrawOutcome outcome = RenderToPdf(engine, path(QStringLiteral("no/such/folder/report.pdf")), 1, 1,
                                             [&](int, int) { return ++calls > 0; });
     EXPECT_TRUE(outcome.failed());
-    EXPECT_TRUE(outcome.errDescription.startsWith(QStringLiteral("无法创建文件"))) << outcome.errDescription.toStdString();
+    EXPECT_EQ(outcome.errDescription, QStringLiteral("无法写入文件“%1”：文件夹“%2”不存在")
+                                          .arg(path(QStringLiteral("no/such/folder/report.pdf")), path(QStringLiteral("no/such/folder"))));
     EXPECT_EQ(calls, 0) << "nothing is drawn";
 }
 

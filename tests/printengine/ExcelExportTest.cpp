@@ -345,7 +345,8 @@ TEST_F(ExcelExportTest, FailuresWriteNoFileAndKeepAnExistingOne)
     print.AddColAttr(20, 0, 4, 1);
     QString error;
     EXPECT_EQ(WriteExcelWorkbook(BuildExcelSheet(print), path(QStringLiteral("no/such/folder/a.xlsx")), &error), ExcelWriteResult::Failed);
-    EXPECT_TRUE(error.startsWith(QStringLiteral("不能在文件夹"))) << error.toStdString();
+    EXPECT_EQ(error, QStringLiteral("无法写入文件“%1”：文件夹“%2”不存在")
+                         .arg(path(QStringLiteral("no/such/folder/a.xlsx")), path(QStringLiteral("no/such/folder"))));
 }
 
 // A workbook is written with the mode every other export gets: what the umask leaves of 0666,

@@ -166,7 +166,8 @@ TEST_P(ExportWindowTest, WorkbookAndHtmlFromTheMenu)
     EXPECT_EQ(shown[6].text, QStringLiteral("HTML Files(*.html *.htm);;所有文件(*.*)"));
     EXPECT_EQ(shown[7].text, QStringLiteral("另存为 HTML 文件完成。"));
     EXPECT_EQ(shown[9].caption, QStringLiteral("警告"));
-    EXPECT_TRUE(shown[9].text.startsWith(QStringLiteral("生成 HTML 文件错误！ 不能建立文件"))) << shown[9].text.toStdString();
+    EXPECT_EQ(shown[9].text, QStringLiteral("生成 HTML 文件错误！ 无法写入文件“%1”：文件夹“%2”不存在")
+                                 .arg(path(QStringLiteral("no/such/folder/x.html")), path(QStringLiteral("no/such/folder"))));
 
     EXPECT_EQ(shown[11].text, QStringLiteral("另存为 Microsoft Excel 工作表完成。"));
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("plain.xlsx"))));

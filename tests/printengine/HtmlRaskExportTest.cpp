@@ -1,11 +1,13 @@
 // The HTML export and the report-system parameter file without windows, each compared byte
 // for byte with a file written by hand from the layout rules.
 #include "ExportTestSupport.h"
+#include "ReadOnlyFolder.h"
 
 #include "Gbk.h"
 #include "mdlHtml.h"
 #include "mdlRask.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -279,6 +281,28 @@ TEST(RaskParFile, ConnectionTextAndFolder)
     QString error;
     EXPECT_FALSE(CallRaskFormGen(QStringLiteral("/no/such/folder/RaskPar.txt"), QStringLiteral("x"), &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("不能打开参数文件"))) << error.toStdString();
+}
+
+// The generator writes its task file beside the parameter file: in a folder that cannot be
+// written it says which file and why in the user's words, not the system's.
+class RaskTaskFile : public printtest::PrintTest {};
+
+TEST_F(RaskTaskFile, InAFolderThatCannotBeWrittenIsToldInTheUsersWords)
+{
+    clsPrint print;
+    setUpRaskReport(print);
+    const QString folder = path(QStringLiteral("generator"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString parameters = QDir(folder).filePath(QStringLiteral("RaskPar.txt"));
+    QString error;
+    ASSERT_TRUE(WriteRaskParFile(print, RaskPeriod{QStringLiteral("0012"), 2003, 5, QStringLiteral("甲公司")}, parameters, &error))
+        << error.toStdString();
+    mvtest::ReadOnlyFolder locked(folder);
+    if (!locked.failure().isEmpty())
+        GTEST_SKIP() << locked.failure().toStdString();
+    EXPECT_FALSE(CallRaskFormGen(parameters, QStringLiteral("x"), &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("无法写入文件“%1/Rask").arg(folder))) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QStringLiteral("：文件夹“%1”不能写入（没有写入权限或磁盘只读）").arg(folder))) << error.toStdString();
 }
 
 } // namespace

@@ -363,7 +363,9 @@ TEST_P(SchemeFileTest, TheCoreHandsBackTheMessageAndThePreviewShowsIt)
     const QString nowhere = path(QStringLiteral("no/such/folder/out.txt"));
     const SchemeFileResult unwritable = core.WriteSchemeFile(nowhere, core.CurrentSchemeText(QStringLiteral("甲")));
     EXPECT_EQ(unwritable.outcome, SchemeFileResult::Failed);
-    EXPECT_EQ(unwritable.message, QStringLiteral("导出过程中错误！\r\n无法创建文件 ") + nowhere);
+    EXPECT_EQ(
+        unwritable.message,
+        QStringLiteral("导出过程中错误！\r\n无法写入文件“%1”：文件夹“%2”不存在").arg(nowhere, path(QStringLiteral("no/such/folder"))));
     EXPECT_EQ(unwritable.caption, QStringLiteral("错误"));
 
     const SchemeFileResult written = core.WriteSchemeFile(path(QStringLiteral("out.txt")), core.CurrentSchemeText(QStringLiteral("甲")));

@@ -30,7 +30,8 @@ namespace {
 struct Kind {
     const char *name;
     const char *suffix;
-    int steps; // the highest step number of its save
+    int steps;               // the highest step number of its save
+    const char *lineMessage; // what a failure at the line step says
     std::function<TServiceResult(const QString &number, int variant, const TBillEditState &edit, bool awaiting)> save;
 };
 
@@ -99,15 +100,15 @@ void undoFailWrites(mv::Connection &conn, const QString &table, std::initializer
 const QList<Kind> &kinds()
 {
     static const QList<Kind> k = {
-        {"in-store", "_clrk", 6,
+        {"in-store", "_clrk", 6, "保存到材料入库表时出错",
          [](const QString &n, int v, const TBillEditState &e, bool awaiting) {
              return SaveInStoreBill(MainConnection(), inBill(n, v), false, e, awaiting);
          }},
-        {"out-store", "_clck", 4,
+        {"out-store", "_clck", 4, "保存到材料出库表时出错",
          [](const QString &n, int v, const TBillEditState &e, bool) { return SaveOutStoreBill(MainConnection(), outBill(n, v), e); }},
-        {"move", "_clyk", 4,
+        {"move", "_clyk", 4, "保存到材料移库表时出错",
          [](const QString &n, int v, const TBillEditState &e, bool) { return SaveMoveBill(MainConnection(), moveBill(n, v), e); }},
-        {"profit-and-loss", "_clsy", 4,
+        {"profit-and-loss", "_clsy", 4, "保存到材料损溢表时出错",
          [](const QString &n, int v, const TBillEditState &e, bool) { return SaveProfitLossBill(MainConnection(), plBill(n, v), e); }},
     };
     return k;
@@ -189,6 +190,32 @@ TEST_P(BillPostingByKind, AFailureForcedInAnyStepReturnsThatStepAndChangesNothin
         undoFailWrites(main(), table, {"insert", "update"});
         expectSame(before, snapshot(true), 0, false, when);
     }
+}
+
+// A write of the lines that the database refuses for any reason but a number in use (here a
+// trigger's refusal) says that the bill was not saved at the line step, for a new bill and for
+// a stored bill saved again under its own number alike; only a number that another live bill
+// has is told as taken.
+TEST_P(BillPostingByKind, ALineWriteRefusedForAnotherReasonIsNotANumberInUse)
+{
+    const Kind &k = billKind();
+    const QString table = mv::periodTable(kPeriod, QString::fromLatin1(k.suffix));
+    failWrites(main(), table, {"insert", "update"});
+    const billtest::Snapshot before = snapshot(true);
+    const struct {
+        const char *what;
+        QString number;
+        TBillEditState edit;
+    } saves[] = {{"a new bill", QStringLiteral("00000009"), {}},
+                 {"the stored bill again", QStringLiteral("00000001"), {true, QStringLiteral("00000001")}}};
+    for (const auto &save : saves) {
+        const TServiceResult r = k.save(save.number, 1, save.edit, false);
+        EXPECT_EQ(r.status, TServiceResult::Failed) << save.what;
+        EXPECT_EQ(r.step, 0) << save.what;
+        EXPECT_EQ(r.message, QString::fromUtf8(k.lineMessage)) << save.what;
+        expectSame(before, snapshot(true), 0, false, QString::fromLatin1(save.what));
+    }
+    undoFailWrites(main(), table, {"insert", "update"});
 }
 
 TEST_P(BillPosting, StepsReportTheirMessages)

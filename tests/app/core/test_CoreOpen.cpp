@@ -82,20 +82,84 @@ TEST_P(FileDatabase, CancelInTheStartPeriodDialogEndsTheProgram)
     EXPECT_TRUE(g_sDBName.isEmpty());
 }
 
-TEST_P(FileDatabase, AFileWithoutParametersEndsTheProgramAtOnce)
+// A file that opens but whose parameters cannot be read may be the user's only copy of the
+// data: the start says so, never that it be deleted, leaves the file to the byte as it was,
+// and ends the program at once.
+enum class Damage { ParametersDropped, OtherTables, Garbage };
+
+struct UnreadableFile {
+    const char *name;
+    Damage damage;
+};
+
+const UnreadableFile kUnreadableFiles[] = {
+    {"parameter_table_dropped", Damage::ParametersDropped},
+    {"tables_of_another_program", Damage::OtherTables},
+    {"garbage_bytes", Damage::Garbage},
+};
+
+class UnreadableFiles : public FileDatabase {
+protected:
+    // Makes the file database of the working folder, damaged.
+    void makeFile(Damage damage)
+    {
+        const QString file = path(QStringLiteral("database/QuarnCL.db"));
+        switch (damage) {
+        case Damage::ParametersDropped:
+            // A database the program made, whose parameter table is gone since.
+            answerStartPeriod(true);
+            ASSERT_TRUE(OpenAccessDatabase(MainConnection(), ShowUserMessage));
+            MainConnection().run(QStringLiteral("drop table tbSysMsg"));
+            MainConnection().close();
+            ResetGlobalSettings();
+            break;
+        case Damage::OtherTables: {
+            mv::Connection c(QStringLiteral("otherfile"));
+            ASSERT_TRUE(c.openFile(file));
+            c.run(QStringLiteral("create table other (a integer)"));
+            break;
+        }
+        case Damage::Garbage: {
+            QDir().mkpath(path(QStringLiteral("database")));
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            QByteArray bytes;
+            for (int i = 0; i < 10000; ++i)
+                bytes.append(char((i * 7919 + 13) % 251));
+            f.write(bytes);
+            break;
+        }
+        }
+    }
+};
+
+TEST_P(UnreadableFiles, TheStartSaysTheFileCannotBeReadAndLeavesItAsItIs)
 {
     QDir().mkpath(path(QStringLiteral("database")));
-    {
-        mv::Connection c(QStringLiteral("emptyfile"));
-        ASSERT_TRUE(c.openFile(path(QStringLiteral("database/QuarnCL.db"))));
-        c.run(QStringLiteral("create table other (a integer)"));
-    }
+    makeFile(mvtest::currentRow(kUnreadableFiles).damage);
+    if (HasFatalFailure())
+        return;
+    const QString file = path(QStringLiteral("database/QuarnCL.db"));
+    const auto bytes = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    ASSERT_FALSE(before.isEmpty());
+    programEnds.clear();
+
     mvtest::DialogScript script;
     script.answer(mv::IDOK);
-    EXPECT_FALSE(OpenAccessDatabase(MainConnection(), ShowUserMessage));
+    EXPECT_FALSE(OpenDatabase(MainConnection(), ShowUserMessage));
     ASSERT_EQ(script.count(), 1);
-    EXPECT_EQ(script.texts().first(), QStringLiteral("数据库初始化失败,请删除数据库文件重试！"));
+    EXPECT_EQ(script.texts().first(),
+              QStringLiteral("数据库文件“%1”无法读取，已原样保留，未做任何改动。\n请从备份恢复数据，或与系统管理员联系。")
+                  .arg(QDir::toNativeSeparators(AccessDatabasePath())));
+    EXPECT_FALSE(script.texts().first().contains(QStringLiteral("删除")));
     EXPECT_EQ(programEnds, QList<bool>{true});
+    EXPECT_FALSE(main().isOpen());
+    EXPECT_TRUE(g_sDBName.isEmpty());
+    EXPECT_EQ(bytes(), before) << "the file is left as it was";
 }
 
 TEST_P(FileDatabase, AFailedCreationRollsBackAndEndsTheProgramAtOnce)
@@ -389,6 +453,7 @@ TEST_P(ServerDatabase, DroppingWhatIsNotThereIsReported)
 MORVANE_DB_SUITE(FileDatabase);
 MORVANE_DB_SUITE(ServerDatabase);
 MORVANE_DB_ROWS(FailingStarts, kFailingStarts);
+MORVANE_DB_ROWS(UnreadableFiles, kUnreadableFiles);
 
 } // namespace
 } // namespace coretest

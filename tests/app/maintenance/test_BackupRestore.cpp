@@ -2,6 +2,7 @@
 // archive holds comes back row for row, what it does not hold is left alone, and every
 // failure leaves the database as it was.
 #include "MaintenanceTestSupport.h"
+#include "SmallDisk.h"
 
 #include "Gbk.h"
 #include "TableFile.h"
@@ -23,8 +24,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -566,46 +565,6 @@ TEST_P(BackupRestoreTest, PrintSchemesTravelInPackagesAndAFaultyPackageChangesNo
 // temporary folder: the user reads which folder and why, in Chinese; the system's words go
 // to the log only.
 
-// A small disk of its own mounted on a folder, in a mount namespace of the test program's own
-// (nobody else sees it), filled to the last byte or mounted read-only. It takes the right to
-// mount; without it, why is in skipReason.
-class TSmallDisk {
-public:
-    TSmallDisk(const QString &folder, bool readOnly) : m_folder(QFile::encodeName(folder))
-    {
-        QDir().mkpath(folder);
-        static const bool ownNamespace = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-        if (!ownNamespace || ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=256k") != 0) {
-            skipReason = QStringLiteral("cannot mount a small disk here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-            return;
-        }
-        m_mounted = true;
-        if (readOnly) {
-            ::mount(nullptr, m_folder.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
-            return;
-        }
-        // Filled: nothing more can be written, though names can still be made.
-        const int fd = ::open((m_folder + "/filler").constData(), O_WRONLY | O_CREAT, 0600);
-        const QByteArray block(4096, 'x');
-        while (fd >= 0 && ::write(fd, block.constData(), std::size_t(block.size())) > 0) {
-        }
-        if (fd >= 0)
-            ::close(fd);
-    }
-    ~TSmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(m_folder.constData(), MNT_DETACH);
-    }
-    TSmallDisk(const TSmallDisk &) = delete;
-    TSmallDisk &operator=(const TSmallDisk &) = delete;
-    QString skipReason;
-
-private:
-    QByteArray m_folder;
-    bool m_mounted = false;
-};
-
 struct DiskCase {
     const char *name;
     bool restore;    // a restore of a good archive, else a backup
@@ -642,7 +601,7 @@ TEST_P(DiskCases, ABackupOrRestoreOnAFullOrReadOnlyDiskSaysWhichFolderAndWhy)
     // The backup folder itself is the small disk, or the temporary folder is moved onto one.
     const QString smallTemp = path("small-tmp");
     const QString disk = c.temporary ? smallTemp : m_folder;
-    TSmallDisk small(disk, c.readOnly);
+    mvtest::SmallDisk small(disk, c.readOnly);
     if (!small.skipReason.isEmpty())
         GTEST_SKIP() << small.skipReason.toStdString();
     const QByteArray oldTemp = qgetenv("TMPDIR");
@@ -674,9 +633,47 @@ TEST_P(DiskCases, ABackupOrRestoreOnAFullOrReadOnlyDiskSaysWhichFolderAndWhy)
     EXPECT_EQ(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), archiveBytes) << "an archive stays as it was";
 }
 
+// The print-scheme export into a folder that is full, read-only or not there: the message calls
+// the package what it is, a print-scheme file, and names the folder and why.
+enum class ExportFolder { Full, ReadOnly, Missing };
+
+struct SchemeExportCase {
+    const char *name;
+    ExportFolder folder;
+    const char *why; // after the folder in the message
+};
+
+const SchemeExportCase kSchemeExportCases[] = {
+    {"export_folder_full", ExportFolder::Full, "磁盘空间不足"},
+    {"export_folder_read_only", ExportFolder::ReadOnly, "不能写入（没有写入权限或磁盘只读）"},
+    {"export_folder_missing", ExportFolder::Missing, ""},
+};
+
+class SchemeExportCases : public BackupRestoreTest {};
+
+TEST_P(SchemeExportCases, APrintSchemeExportThatCannotBeWrittenNamesTheFileAsAPrintSchemeFile)
+{
+    const SchemeExportCase &c = mvtest::currentRow(kSchemeExportCases);
+    const QString folder = c.folder == ExportFolder::Missing ? path("no-such-folder") : m_folder;
+    std::optional<mvtest::SmallDisk> disk;
+    if (c.folder != ExportFolder::Missing) {
+        disk.emplace(folder, c.folder == ExportFolder::ReadOnly);
+        if (!disk->skipReason.isEmpty())
+            GTEST_SKIP() << disk->skipReason.toStdString();
+    }
+    const TSchemePackageResult r = ExportPrintSchemePackage(1, folder, QDate(2024, 3, 5), main());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message,
+              c.folder == ExportFolder::Missing
+                  ? QStringLiteral("导出数据路径“%1”不存在").arg(folder)
+                  : QStringLiteral("打印方案文件“报表打印方案2024-03-05.QRC”没有写成：文件夹“%1”").arg(folder) + QString::fromUtf8(c.why));
+    EXPECT_FALSE(r.message.contains(QStringLiteral("备份")));
+}
+
 MORVANE_DB_SUITE(BackupRestoreTest);
 MORVANE_DB_ROWS(RestoreCases, kRestoreCases);
 MORVANE_DB_ROWS(DiskCases, kDiskCases);
+MORVANE_DB_ROWS(SchemeExportCases, kSchemeExportCases);
 
 // ---------------------------------------------------------------------------------------
 // A backup killed halfway leaves its private folder among the user's files; the next backup
