@@ -1,5 +1,7 @@
 #include "frm_PaperBillWindow.h"
 
+#include "fun_FigureEntry.h"
+
 #include "AdvGrids.h"
 #include "MsgBox.h"
 #include "dmd_DataModule.h"
@@ -188,12 +190,15 @@ void TPaperBillWindow::FormActivate()
     FOperatorStore = GetOperatorStoreRoom(MainConnection(), g_sOperatorCode, &storeName);
     if (!FOperatorStore.isEmpty())
         TakeOperatorStore(FOperatorStore, storeName);
-    if (StationNumberNotice(NumberKind())) {
-        edtdjh->setFocus();
+    // The window opens on its first field with what it proposes there selected: typed keys
+    // replace it (the window is not active yet, so the focus comes to the field only as the
+    // window is activated, which selects nothing of itself).
+    QWidget *first = StationNumberNotice(NumberKind()) ? edtdjh : FirstHeadEdit();
+    if (!first)
         return;
-    }
-    if (QWidget *first = FirstHeadEdit())
-        first->setFocus();
+    first->setFocus();
+    if (auto *edit = qobject_cast<QLineEdit *>(first))
+        EnterEditorText(edit);
 }
 
 // ---------------------------------------------------------------------------------------------
