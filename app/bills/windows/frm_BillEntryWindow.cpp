@@ -706,13 +706,18 @@ bool TBillEntryWindow::cellSpaceKey()
 
 bool TBillEntryWindow::cellColumnKey(int step)
 {
-    // Across only from that end of the text with nothing selected, and not past the grid's
-    // edge. A selected value (as the editor was placed) gives way to editing in place: the
-    // arrow takes the caret to that end of it first.
+    // A selected value (as the editor was placed) gives way to editing in place: the arrow
+    // takes the caret to that end of the selection. Across only from that end of the text with
+    // nothing selected, and not past the grid's edge.
     const bool left = step < 0;
+    if (edtCELLS->hasSelectedText()) {
+        const int to = left ? edtCELLS->selectionStart() : edtCELLS->selectionEnd();
+        edtCELLS->deselect();
+        edtCELLS->setCursorPosition(to);
+        return true;
+    }
     const int size = int(edtCELLS->text().size());
-    const bool atEnd = !edtCELLS->hasSelectedText() && edtCELLS->cursorPosition() == (left ? 0 : size);
-    if (!atEnd || (left ? FCurCol <= 0 : FCurCol >= sgdinput->ColCount() - 1))
+    if (edtCELLS->cursorPosition() != (left ? 0 : size) || (left ? FCurCol <= 0 : FCurCol >= sgdinput->ColCount() - 1))
         return false;
     if (!takeEditedCell())
         return true;
