@@ -322,8 +322,8 @@ private:
     // The same for the cell editor and for the head field with the focus: what a tool button
     // or its key would take.
     bool refuseTypedFigures();
-    // The focus left a figure cell or field by a click or Tab with a text that is no figure:
-    // the refusal follows once the focus has settled.
+    // The focus left a figure cell or field by a click with a text that is no figure: the
+    // refusal follows once the focus has settled (the keys that leave refuse at once).
     void refuseAfterLeaving(QLineEdit *edit);
     bool headKey(const THeadField &field, QKeyEvent *event);
     void focusTarget(QWidget *target);

@@ -1,7 +1,5 @@
 #include "frm_PaperBillWindow.h"
 
-#include "fun_FigureEntry.h"
-
 #include "AdvGrids.h"
 #include "MsgBox.h"
 #include "dmd_DataModule.h"
@@ -9,6 +7,7 @@
 #include "fun_BillNumber.h"
 #include "fun_BillShare.h"
 #include "fun_ErrorDisplay.h"
+#include "fun_FigureEntry.h"
 #include "fun_SearchPublic.h"
 #include "fun_SorrelUnit.h"
 #include "var_GlobeUnit.h"
