@@ -283,7 +283,8 @@ int TInStoreLineRules::ApplyCellEdit(int row, int column, const QString &editorT
         }
         case icTaxRate:
         case icTax: {
-            setCell(column, row, text);
+            // A rate is a plain number, kept as typed; a tax is an amount, rounded as amounts are.
+            setCell(column, row, column == icTax ? FormatDecimal(DecimalKind::Amount, number(text)) : text);
             StoreCellIntoLine(row, column);
             const TInStoreRecord &l = lineOf(row);
             if (column == icTaxRate)

@@ -13,6 +13,7 @@
 #include "fun_BillNumber.h"
 #include "fun_BillShare.h"
 #include "fun_ErrorDisplay.h"
+#include "fun_FigureEntry.h"
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
 #include "fun_SearchPublic.h"
@@ -27,6 +28,7 @@
 #include <QMessageBox>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -251,7 +253,10 @@ QToolButton *TBillEntryWindow::AddInputMeansButton(bool separatorAfter)
 
 QToolButton *TBillEntryWindow::AddCloseButton(const QString &hint)
 {
-    btnClose = AddToolButton(QStringLiteral("退出"), "btnClose", hint, [this] { btnCloseClick(); });
+    // Closing takes nothing into the bill and refuses no text: the close question decides
+    // what becomes of the work, a figure not yet put right included.
+    btnClose = AddToolButton(QStringLiteral("退出"), "btnClose", hint, nullptr);
+    connect(btnClose, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnCloseClick(); }, this); });
     return btnClose;
 }
 
@@ -381,6 +386,7 @@ void TBillEntryWindow::PlaceCellEditor()
 {
     if (FCurRow < 1 || FCurRow >= sgdinput->RowCount() || FCurCol < 0 || FCurCol >= sgdinput->ColCount())
         return;
+    SettleCells();
     // The cell comes into view first.
     const int visibleRows = qMax(1, sgdinput->VisibleRowCount());
     if (FCurRow < sgdinput->TopRow())
@@ -400,15 +406,14 @@ void TBillEntryWindow::PlaceCellEditor()
     edtCELLS->setAttribute(Qt::WA_InputMethodEnabled, CellKeyAllowed(QChar(0x4E00)));
     edtCELLS->show();
     edtCELLS->raise();
-    // Loading the cell's text runs the column's rule, as any change of the editor does.
-    edtCELLS->setText(Cell(FCurCol, FCurRow));
-    m_placedText = edtCELLS->text();
-    if (ColumnProposes(FCurCol) && !edtCELLS->text().isEmpty()) {
-        edtCELLS->selectAll();
-    } else {
-        edtCELLS->deselect();
-        edtCELLS->setCursorPosition(int(edtCELLS->text().size()));
+    {
+        // The editor takes up what the cell shows and changes nothing by it: only what the
+        // user then types runs the column's rule.
+        const QSignalBlocker block(edtCELLS);
+        edtCELLS->setText(Cell(FCurCol, FCurRow));
     }
+    m_placedText = edtCELLS->text();
+    EnterEditorText(edtCELLS);
     edtCELLS->setFocus();
     UpdateCellHint();
 }
@@ -447,6 +452,56 @@ int TBillEntryWindow::ColumnRightOf(int col) const
 bool TBillEntryWindow::ColumnKeyAllowed(int, QChar) const
 {
     return true;
+}
+
+TFigureEntry TBillEntryWindow::GridFigure(int column, DecimalKind kind) const
+{
+    return {sgdinput->Columns()->GetColumn(column)->Title()->Caption(), kind, column, nullptr};
+}
+
+std::optional<TFigureEntry> TBillEntryWindow::figureEntryOf(const QLineEdit *edit) const
+{
+    if (!edit)
+        return std::nullopt;
+    for (const TFigureEntry &e : FigureEntries())
+        if (edit == edtCELLS ? e.column >= 0 && e.column == FCurCol : e.field == edit)
+            return e;
+    return std::nullopt;
+}
+
+bool TBillEntryWindow::refuseNotFigure(QLineEdit *edit)
+{
+    const std::optional<TFigureEntry> entry = figureEntryOf(edit);
+    if (!entry)
+        return false;
+    const QString text = edit->text().trimmed();
+    if (text.isEmpty() || ReadTypedFigure(text))
+        return false;
+    RefuseTypedFigure(this, edit, entry->title);
+    return true;
+}
+
+bool TBillEntryWindow::refuseTypedFigures()
+{
+    if (edtCELLS->isVisible() && refuseNotFigure(edtCELLS))
+        return true;
+    auto *field = qobject_cast<QLineEdit *>(focusWidget());
+    return field && field != edtCELLS && refuseNotFigure(field);
+}
+
+void TBillEntryWindow::refuseAfterLeaving(QLineEdit *edit)
+{
+    const QPointer<QLineEdit> left(edit);
+    QMetaObject::invokeMethod(
+        this,
+        [this, left] {
+            // Refused already by what the click did (a cell of the grid, a tool button), or
+            // gone back to: nothing more to say.
+            if (!left || IsClosed() || left->hasFocus() || !left->isVisible() || LookupOpen())
+                return;
+            GuardedCall([&] { refuseNotFigure(left); }, this);
+        },
+        Qt::QueuedConnection);
 }
 
 int TBillEntryWindow::NextTypedColumn(int col) const
@@ -551,13 +606,9 @@ void TBillEntryWindow::HighlightEdit(QLineEdit *previous, QLineEdit *entered)
     if (entered != edtCELLS)
         setBase(edtCELLS, Qt::white);
     setBase(entered, clInfoBk);
-    // A proposal the cell editor was placed on stays selected for typing over, and so does a
-    // head field's text that the window put there (a proposed number, a date): what the user
-    // types replaces it. Text the user typed keeps the caret behind it.
-    if (entered != edtCELLS && !entered->isModified() && !entered->text().isEmpty())
-        entered->selectAll();
-    else if (entered != edtCELLS || !edtCELLS->hasSelectedText())
-        entered->setCursorPosition(int(entered->text().size()));
+    // What is selected as the field is entered is the application's one rule (the value it
+    // holds, entered from the keyboard; the caret where a click put it), and the cell
+    // editor's as it is placed: the highlight leaves both alone.
     CommitLookups();
 }
 
@@ -591,6 +642,11 @@ void TBillEntryWindow::focusTarget(QWidget *target)
 
 bool TBillEntryWindow::headKey(const THeadField &field, QKeyEvent *event)
 {
+    // A figure field is left with a figure, or not at all.
+    const int k = event->key();
+    if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_Tab || k == Qt::Key_Backtab)
+        && refuseNotFigure(field.edit))
+        return true;
     const auto to = [this](QWidget *target) -> std::function<bool()> {
         return [this, target] {
             focusTarget(target);
@@ -611,10 +667,13 @@ bool TBillEntryWindow::headKey(const THeadField &field, QKeyEvent *event)
 bool TBillEntryWindow::cellEditorKey(QKeyEvent *event)
 {
     const TShortcutTable keys = EnterKeys([this] {
-                                    MoveToNextCell();
+                                    if (!refuseNotFigure(edtCELLS))
+                                        MoveToNextCell();
                                     return true;
                                 })
-                                + TShortcutTable{{Qt::Key_Space, false, nullptr, [this] { return cellSpaceKey(); }},
+                                + TShortcutTable{{Qt::Key_Tab, false, nullptr, [this] { return refuseNotFigure(edtCELLS); }},
+                                                 {Qt::Key_Backtab, false, nullptr, [this] { return refuseNotFigure(edtCELLS); }},
+                                                 {Qt::Key_Space, false, nullptr, [this] { return cellSpaceKey(); }},
                                                  {Qt::Key_Left, false, nullptr, [this] { return cellColumnKey(-1); }},
                                                  {Qt::Key_Right, false, nullptr, [this] { return cellColumnKey(+1); }},
                                                  {Qt::Key_Up, false, nullptr, [this] { return cellRowKey(-1); }},
@@ -635,22 +694,30 @@ bool TBillEntryWindow::cellEditorKey(QKeyEvent *event)
 
 bool TBillEntryWindow::cellSpaceKey()
 {
-    // A cell with a list of its own (units) opens it; elsewhere a space is typed.
+    // A cell with a list of its own (units) opens it; elsewhere a space is typed. What Space
+    // chose is the user's change of the cell: its rule runs (a unit counts the quantity in
+    // the new unit again).
     if (!CellSpace())
         return false;
+    ApplyCellEdit();
     PlaceCellEditor();
     return true;
 }
 
 bool TBillEntryWindow::cellColumnKey(int step)
 {
-    // Across only from that end of the text with nothing selected, or with the whole text
-    // selected (a proposal untouched), and not past the grid's edge.
+    // A selected value (as the editor was placed) gives way to editing in place: the arrow
+    // takes the caret to that end of the selection. Across only from that end of the text with
+    // nothing selected, and not past the grid's edge.
     const bool left = step < 0;
+    if (edtCELLS->hasSelectedText()) {
+        const int to = left ? edtCELLS->selectionStart() : edtCELLS->selectionEnd();
+        edtCELLS->deselect();
+        edtCELLS->setCursorPosition(to);
+        return true;
+    }
     const int size = int(edtCELLS->text().size());
-    const bool whole = edtCELLS->hasSelectedText() && edtCELLS->selectionStart() == 0 && edtCELLS->selectionLength() == size;
-    const bool atEnd = !edtCELLS->hasSelectedText() && edtCELLS->cursorPosition() == (left ? 0 : size);
-    if (!(whole || atEnd) || (left ? FCurCol <= 0 : FCurCol >= sgdinput->ColCount() - 1))
+    if (edtCELLS->cursorPosition() != (left ? 0 : size) || (left ? FCurCol <= 0 : FCurCol >= sgdinput->ColCount() - 1))
         return false;
     if (!takeEditedCell())
         return true;
@@ -663,6 +730,8 @@ bool TBillEntryWindow::cellColumnKey(int step)
 
 bool TBillEntryWindow::takeEditedCell()
 {
+    if (refuseTypedFigures())
+        return false;
     m_editRefused = false;
     CommitEditedCell();
     if (!std::exchange(m_editRefused, false))
@@ -713,6 +782,8 @@ void TBillEntryWindow::focusChanged(QObject *watched, QFocusEvent *event)
         } else {
             labHint->hide();
             UnhighlightEdit(edtCELLS);
+            if (event->reason() == Qt::MouseFocusReason)
+                refuseAfterLeaving(edtCELLS);
         }
         return;
     }
@@ -727,10 +798,13 @@ void TBillEntryWindow::focusChanged(QObject *watched, QFocusEvent *event)
         if (watched == f.edit) {
             GuardedCall(
                 [&] {
-                    if (in)
+                    if (in) {
                         HighlightEdit(f.previous, f.edit);
-                    else
+                    } else {
                         UnhighlightEdit(f.edit);
+                        if (event->reason() == Qt::MouseFocusReason)
+                            refuseAfterLeaving(f.edit);
+                    }
                 },
                 this);
             return;

@@ -10,12 +10,21 @@
 //   which give the last column's width to the vertical scroll bar from 8 rows on and take
 //   it back at 7 (ScrollBarAllowance).
 // - The cell editor `edtCELLS`, the only way into the grid: PlaceCellEditor lays it over
-//   (FCurCol, FCurRow) and loads the cell's text, and every change of its text, also that
-//   load, runs ApplyCellEdit for the current column. Keys: CellKeyAllowed filters typed
-//   characters, Enter runs MoveToNextCell, Space CellSpace, Left and Right (at the ends of
-//   the text) step through the columns in use (ColumnLeftOf, ColumnRightOf), Up from the
-//   first row goes to EditAboveGrid, Down from the last row to EditBelowGrid. A mouse press
-//   on a cell places the editor there.
+//   (FCurCol, FCurRow) and loads the cell's text with the whole of it selected, so that
+//   typing replaces it, as in a spreadsheet (EnterEditorText); the arrows, Home, End and F2
+//   edit in place. Loading the text runs no rule: only a change the user makes to it runs
+//   ApplyCellEdit for the current column, so passing through a cell (Enter, an arrow, the
+//   mouse) never works its figures out again from what its neighbours show. Keys:
+//   CellKeyAllowed filters typed characters, Enter runs MoveToNextCell, Space CellSpace
+//   (and then the rule of the cell it changed), Left and Right (at the ends of a text with
+//   nothing selected) step through the columns in use (ColumnLeftOf, ColumnRightOf), Up from
+//   the first row goes to EditAboveGrid, Down from the last row to EditBelowGrid. A mouse
+//   press on a cell places the editor there.
+// - The figure cells and head fields the window names (FigureEntries) read a typed figure by
+//   one rule: a text that is no figure is refused in the count sheet's words
+//   ("单价“1.2.3”不是数字，请重新输入！") whichever way the user leaves it (Enter, Tab, an
+//   arrow, a click, a tool button or its key), and the focus stays on it with the text
+//   selected; nothing of it is taken.
 // - What is typed is never lost: before the editor leaves its cell (arrow keys, a mouse
 //   press) and before any tool button acts (and its key), CommitEditedCell takes the typed
 //   text into the line, so Ctrl+S, preview or print right after typing keep the figure.
@@ -232,12 +241,15 @@ protected:
     // Takes the text typed into the current cell into its line without moving on; a window
     // whose ApplyCellEdit takes every change at once needs nothing here.
     virtual void CommitEditedCell() {}
+    // Before the editor is placed on a cell: a cell that a pick filled outside the editor (a
+    // batch from its list) goes into its line. Never a figure: a figure cell shows what was
+    // worked out from its line, and passing it changes nothing.
+    virtual void SettleCells() {}
     // Called by CommitEditedCell when the typed text cannot be taken (no figure, its message
     // shown): the editor then stays on the cell with the text, and nothing moves on.
     void RefuseEditedCell() { m_editRefused = true; }
-    // A column whose cell holds what the window proposed (a price from the book): the editor
-    // opens on it with the whole text selected, so typing replaces the proposal.
-    virtual bool ColumnProposes(int) const { return false; }
+    // The figure entry of a grid column, titled as the column is.
+    TFigureEntry GridFigure(int column, DecimalKind kind) const;
     // Whether the typed character may go into the column (Backspace is QChar(8), Enter
     // QChar(13)).
     virtual bool ColumnKeyAllowed(int col, QChar key) const;
@@ -302,6 +314,17 @@ private:
     bool cellRowKey(int step);
     // CommitEditedCell; false when the window refused the text (the editor keeps the focus).
     bool takeEditedCell();
+    // The figure entry the window names for the edit (the cell editor: its current column).
+    std::optional<TFigureEntry> figureEntryOf(const QLineEdit *edit) const;
+    // The edit holds a text that is no figure where the window takes one: the refusal is
+    // shown and the focus is back on the edit; true when refused.
+    bool refuseNotFigure(QLineEdit *edit);
+    // The same for the cell editor and for the head field with the focus: what a tool button
+    // or its key would take.
+    bool refuseTypedFigures();
+    // The focus left a figure cell or field by a click with a text that is no figure: the
+    // refusal follows once the focus has settled (the keys that leave refuse at once).
+    void refuseAfterLeaving(QLineEdit *edit);
     bool headKey(const THeadField &field, QKeyEvent *event);
     void focusTarget(QWidget *target);
     void applyAllowance(int before);

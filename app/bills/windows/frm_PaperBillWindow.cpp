@@ -7,6 +7,7 @@
 #include "fun_BillNumber.h"
 #include "fun_BillShare.h"
 #include "fun_ErrorDisplay.h"
+#include "fun_FigureEntry.h"
 #include "fun_SearchPublic.h"
 #include "fun_SorrelUnit.h"
 #include "var_GlobeUnit.h"
@@ -188,12 +189,15 @@ void TPaperBillWindow::FormActivate()
     FOperatorStore = GetOperatorStoreRoom(MainConnection(), g_sOperatorCode, &storeName);
     if (!FOperatorStore.isEmpty())
         TakeOperatorStore(FOperatorStore, storeName);
-    if (StationNumberNotice(NumberKind())) {
-        edtdjh->setFocus();
+    // The window opens on its first field with what it proposes there selected: typed keys
+    // replace it (the window is not active yet, so the focus comes to the field only as the
+    // window is activated, which selects nothing of itself).
+    QWidget *first = StationNumberNotice(NumberKind()) ? edtdjh : FirstHeadEdit();
+    if (!first)
         return;
-    }
-    if (QWidget *first = FirstHeadEdit())
-        first->setFocus();
+    first->setFocus();
+    if (auto *edit = qobject_cast<QLineEdit *>(first))
+        EnterEditorText(edit);
 }
 
 // ---------------------------------------------------------------------------------------------

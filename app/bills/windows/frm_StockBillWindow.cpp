@@ -21,6 +21,9 @@
 #include <QListWidget>
 #include <QToolButton>
 
+#include <exception>
+#include <utility>
+
 TStringGrid *PrintGridOf(const QList<QStringList> &rows, int columns)
 {
     auto *g = new TStringGrid;
@@ -231,13 +234,46 @@ void TStockBillWindow::SumAmounts()
 
 void TStockBillWindow::ApplyCellEdit()
 {
-    const int row = FCurRow, col = FCurCol;
-    const QString text = edtCELLS->text();
+    applyRule(FCurRow, FCurCol, edtCELLS->text());
+}
+
+void TStockBillWindow::CommitEditedCell()
+{
+    settleBatches();
+}
+
+void TStockBillWindow::settleBatches()
+{
+    if (Cols.batch < 0)
+        return;
+    for (int row = 1; row <= LineCount(); ++row) {
+        const TStockLineRef l = LineOfRow(row);
+        const QString batch = Cell(Cols.batch, row).trimmed();
+        if (!l.line || l.line->f_pc == batch)
+            continue;
+        l.line->f_pc = batch;
+        // The batch's own stock costs the line.
+        if (!l.line->f_clbm.isEmpty())
+            applyRule(row, Cols.quantity, Cell(Cols.quantity, row));
+    }
+}
+
+QList<TFigureEntry> TStockBillWindow::FigureEntries() const
+{
+    QList<TFigureEntry> entries;
+    for (const auto &[col, kind] : {std::pair{Cols.quantity, DecimalKind::Quantity}, std::pair{Cols.price, DecimalKind::Price},
+                                    std::pair{Cols.amount, DecimalKind::Amount}})
+        if (columnUsed(col) && ColumnKeyAllowed(col, QLatin1Char('0')))
+            entries << GridFigure(col, kind);
+    return entries;
+}
+
+void TStockBillWindow::applyRule(int row, int col, const QString &text)
+{
     const TStockLineRef l = LineOfRow(row);
     if (col == Cols.batch) {
+        // The line takes it as the editor leaves the cell (settleBatches).
         SetCell(col, row, text.trimmed());
-        if (l.line)
-            l.line->f_pc = text.trimmed();
         return;
     }
     if (!l.line || (col != Cols.unit && col != Cols.quantity && col != Cols.price && col != Cols.amount))
@@ -313,12 +349,26 @@ void TStockBillWindow::UpdateCellHint()
 {
     const TStockLineRef l = LineOfRow(FCurRow);
     QString hint;
-    if (FCurCol == Cols.unit)
+    if (FCurCol == Cols.unit) {
         hint = QStringLiteral("提示：请按空格选择计量单位！");
-    else if (FCurCol == Cols.direction)
+    } else if (FCurCol == Cols.direction) {
         hint = QStringLiteral("提示：请按空格选择计损溢方式！");
-    else if (FCurCol == Cols.quantity && l.line)
-        hint = Calc.StockHint(l).replace(QLatin1Char('\r'), QLatin1Char('\n')); // two lines on the label
+    } else if (FCurCol == Cols.quantity && l.line) {
+        // A quantity typed read the stock as it was taken; placed on the cell, the editor
+        // reads it for the hint alone, the line keeping what it was entered with.
+        double onHand = *l.onHand;
+        TStockLineRef shown = l;
+        if (!edtCELLS->isModified()) {
+            try {
+                Calc.Store = StockStore();
+                onHand = RoundTo(Calc.OnHand(*l.line).quantity, DecimalKind::Quantity);
+                shown.onHand = &onHand;
+            } catch (const mv::DbError &) {
+                // Only a hint: the stock is read again, and a failure said, when a quantity is typed.
+            }
+        }
+        hint = Calc.StockHint(shown).replace(QLatin1Char('\r'), QLatin1Char('\n')); // two lines on the label
+    }
     if (!l.line && FCurCol != Cols.unit && FCurCol != Cols.direction)
         hint.clear();
     labHint->setText(hint);
@@ -417,7 +467,8 @@ void TStockBillWindow::MoveToNextCell()
             return;
         }
     } else if (col == Cols.price) {
-        if (FCurCol = NextTypedColumn(col); FCurCol < 0) {
+        // The amount follows a price; only a line without one goes on to type its amount.
+        if (FCurCol = NextTypedColumn(col); FCurCol < 0 || !Cell(col, row).trimmed().isEmpty()) {
             FCurCol = col;
             NextRow();
             return;
@@ -448,6 +499,7 @@ void TStockBillWindow::pickedMaterial(int row)
     if (FAppendLine || LineCount() == 0)
         AppendLine();
     const TStockLineRef l = LineOfRow(row);
+    std::exception_ptr unread;
     if (l.line) {
         const TCailiaoInfo &m = FMaterialInfo;
         FillLineFromMaterialInfo(*l.line, m);
@@ -457,9 +509,21 @@ void TStockBillWindow::pickedMaterial(int row)
         SetCell(Cols.material, row, MaterialCellText(m.f_clbm, m.f_clmc));
         SetCell(Cols.unit, row, m.f_jldw1);
         MaterialPicked(row);
+        // Another material is costed from its own stock: the line's quantity (or none yet)
+        // as the cell shows it. A stock that cannot be read is said once the editor stands
+        // where the pick leads.
+        if (Cols.batch >= 0)
+            l.line->f_pc = Cell(Cols.batch, row).trimmed();
+        try {
+            applyRule(row, Cols.quantity, Cell(Cols.quantity, row));
+        } catch (const mv::DbError &) {
+            unread = std::current_exception();
+        }
     }
     FCurCol = FirstTypedColumnAfterUnit();
     PlaceCellEditor();
+    if (unread)
+        std::rethrow_exception(unread);
 }
 
 int TStockBillWindow::FirstTypedColumnAfterUnit() const
@@ -634,6 +698,7 @@ bool TStockBillWindow::CheckBillLine(int index)
 
 bool TStockBillWindow::SaveBill(bool clearAfter)
 {
+    settleBatches();
     if (!ConfirmBillSave(edtdjh, FBillNoLength))
         return false;
     const QString number = edtdjh->text().trimmed();

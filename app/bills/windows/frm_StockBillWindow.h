@@ -135,10 +135,15 @@ protected:
 
     // From the base.
     void ApplyCellEdit() override;
+    // A batch typed, or picked from a list, goes into its line as the editor leaves it or
+    // is placed again, and the line is costed again from that batch.
+    void CommitEditedCell() override;
+    void SettleCells() override { settleBatches(); }
     bool ColumnKeyAllowed(int col, QChar key) const override;
-    // The price and the amount are costed from stock: where they take typing, a figure typed
-    // replaces the cost.
-    bool ColumnProposes(int col) const override { return col == Cols.price || col == Cols.amount; }
+    // The quantity, and the price and the amount where the settings let them be typed.
+    QList<TFigureEntry> FigureEntries() const override;
+    // Enter after a price starts the next line, as in the other entry windows: the amount
+    // follows from it. A line without a price goes on to its amount.
     void MoveToNextCell() override;
     bool CellSpace() override;
     void UpdateCellHint() override;
@@ -157,6 +162,11 @@ protected:
     void PaintForm() override;
 
 private:
+    // The rule of the column for a text of the row's cell: the line and the cells beside it.
+    void applyRule(int row, int col, const QString &text);
+    // Every line takes the batch its cell shows; a line whose batch changed (typed, or picked
+    // from a list) is costed again from that batch's stock.
+    void settleBatches();
     // Enter or a double click on a name of a type list.
     void lookupPosition(int row);
     void pickedMaterial(int row);

@@ -84,9 +84,9 @@ public:
 protected:
     void ApplyCellEdit() override;
     bool ColumnKeyAllowed(int col, QChar key) const override;
-    // A price already in its cell (a called-up bill's, an order's) is replaced by a figure
-    // typed, not extended.
-    bool ColumnProposes(int col) const override;
+    // Quantity, price and amount (without or with tax, as the prices are entered), tax rate
+    // (a plain number, kept as typed) and tax.
+    QList<TFigureEntry> FigureEntries() const override;
     void MoveToNextCell() override;
     bool CellSpace() override;
     void UpdateCellHint() override;

@@ -47,9 +47,10 @@ bool Tfrminputstore::ColumnKeyAllowed(int col, QChar key) const
     }
 }
 
-bool Tfrminputstore::ColumnProposes(int col) const
+QList<TFigureEntry> Tfrminputstore::FigureEntries() const
 {
-    return col == icPrice;
+    return {GridFigure(icQuantity, DecimalKind::Quantity), GridFigure(icPrice, FTaxInclusive ? DecimalKind::TaxPrice : DecimalKind::Price),
+            GridFigure(icAmount, DecimalKind::Amount), GridFigure(icTaxRate, DecimalKind::None), GridFigure(icTax, DecimalKind::Amount)};
 }
 
 bool Tfrminputstore::CellSpace()

@@ -8,6 +8,7 @@
 #include "frm_MDIMain.h"
 #include "fun_BillShare.h"
 #include "fun_ErrorDisplay.h"
+#include "fun_FigureEntry.h"
 #include "fun_BillLedger.h"
 #include "fun_BillLines.h"
 #include "fun_InventorySheet.h"
@@ -59,9 +60,11 @@ QLineEdit *edit(QWidget *parent, int x, int y, int width, int maxLength)
     return e;
 }
 
+// A cell's figure read as typed figures are; a text that is none (a count being put right)
+// adds nothing to the totals.
 double number(const QString &text)
 {
-    return text.trimmed().toDouble();
+    return CellNumber(text).value_or(0);
 }
 
 // "YYYYMMDD" as the sheet shows it, "YYYY.MM.DD"; anything else as it is.
@@ -241,13 +244,16 @@ void TfrmMaterialInventory::FormActivate()
         return;
     m_activated = true;
     // On a server every desktop numbers its own sheets: the first number is the cue to set one.
+    // The field opens with what it holds selected: typed keys replace it.
     if (g_iDatabaseKind == 1 && edtdjh->text() == QLatin1String("00000001")) {
         ShowStationNumberNotice();
         edtdjh->setFocus();
+        EnterEditorText(edtdjh);
         return;
     }
     // A bound store room shows read-only there; Enter goes on into the grid.
     edtlsdmc->setFocus();
+    EnterEditorText(edtlsdmc);
 }
 
 bool TfrmMaterialInventory::FormCloseQuery()
@@ -488,14 +494,18 @@ void TfrmMaterialInventory::CommitEditedCell()
     }
 }
 
+QList<TFigureEntry> TfrmMaterialInventory::FigureEntries() const
+{
+    return {GridFigure(icQuantity, DecimalKind::Quantity), GridFigure(icPrice, DecimalKind::Price)};
+}
+
 std::optional<double> TfrmMaterialInventory::figureOf(int col, int row)
 {
     const QString text = Cell(col, row).trimmed();
     if (const std::optional<double> v = CellNumber(text))
         return v;
     // Never 0 in its place: the cell says so and the editor stays on it to be put right.
-    const QString title = col == icQuantity ? QStringLiteral("数量") : col == icPrice ? QStringLiteral("单价") : QStringLiteral("金额");
-    mv::messageBox(title + QStringLiteral("“") + text + QStringLiteral("”不是数字，请重新输入！"), QStringLiteral("错误"), mv::MB_OK,
+    mv::messageBox(NotFigureText(sgdinput->Columns()->GetColumn(col)->Title()->Caption(), text), QStringLiteral("错误"), mv::MB_OK,
                    mv::MB_ICONINFORMATION, this);
     RefuseEditedCell();
     // Selected, to be typed over.

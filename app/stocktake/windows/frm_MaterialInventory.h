@@ -73,8 +73,8 @@ protected:
     bool ColumnKeyAllowed(int col, QChar key) const override;
     void MoveToNextCell() override;
     bool CellSpace() override;
-    // The price is proposed from the book or the last purchase: typing replaces it.
-    bool ColumnProposes(int col) const override { return col == icPrice; }
+    // The count and its price; the amount is worked out, never typed.
+    QList<TFigureEntry> FigureEntries() const override;
     void UpdateCellHint() override;
     QWidget *EditAboveGrid() const override;
     QWidget *EditBelowGrid() const override;

@@ -401,8 +401,9 @@ TServiceResult saveInStoreWithHead()
 const ProposedPriceRow kProposedPriceRows[] = {
     // Enter from the loaded material goes to its quantity, Enter again to its price.
     {"in_store_called_up_price", "入库单录入", saveInStoreWithHead, "\n\n5\n", "_clrk", "f_je", "001", 5, 5000},
-    // The price and the amount costed from the 3 in stock, both open to typing.
-    {"requisition_costed_price", "领料单录入", {}, "01\n\n01\n\nY1\n\n\n002\n2\n5\n\n", "_clck", "f_cb", "002", 5, 10},
+    // The price and the amount costed from the 3 in stock, both open to typing; Enter after
+    // the price starts the next line, the amount following the price.
+    {"requisition_costed_price", "领料单录入", {}, "01\n\n01\n\nY1\n\n\n002\n2\n5\n", "_clck", "f_cb", "002", 5, 10},
 };
 
 } // namespace

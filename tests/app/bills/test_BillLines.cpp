@@ -140,13 +140,19 @@ TEST_F(BillLines, EachCellRuleWritesItsCellsAndTheLine)
          {QStringLiteral("1.00"), QStringLiteral("100.00"), QStringLiteral("100.00"), 17, 1, 1, 100, 100, 17, 117},
          icTax,
          QStringLiteral("10"),
-         {QStringLiteral("1.00"), QStringLiteral("100.00"), QStringLiteral("100.00"), QStringLiteral("10"), QStringLiteral("10"), 1, 1, 100,
-          110, 100, 10, 110, 10, 100, money}},
+         {QStringLiteral("1.00"), QStringLiteral("100.00"), QStringLiteral("100.00"), QStringLiteral("10"), QStringLiteral("10.00"), 1, 1,
+          100, 110, 100, 10, 110, 10, 100, money}},
         {"tax on no amount keeps rate and amount",
          {QStringLiteral("1.00"), QString(), QString(), 17, 1, 1},
          icTax,
          QStringLiteral("5"),
-         {QStringLiteral("1.00"), QString(), QString(), QStringLiteral("*"), QStringLiteral("5"), 1, 1, 0, 0, 0, 5, 0, 17, 0, 0}},
+         {QStringLiteral("1.00"), QString(), QString(), QStringLiteral("*"), QStringLiteral("5.00"), 1, 1, 0, 0, 0, 5, 0, 17, 0, 0}},
+        {"tax rounded as amounts are",
+         {QStringLiteral("1.00"), QStringLiteral("100.00"), QStringLiteral("100.00"), 17, 1, 1, 100, 100, 17, 117},
+         icTax,
+         QStringLiteral("1.005"),
+         {QStringLiteral("1.00"), QStringLiteral("100.00"), QStringLiteral("100.00"), QStringLiteral("1"), QStringLiteral("1.01"), 1, 1,
+          100, 101.01, 100, 1.01, 101.01, 1, 100, money}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

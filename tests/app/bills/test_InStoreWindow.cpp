@@ -17,6 +17,7 @@
 #include "fun_BillNumber.h"
 #include "fun_InStore.h"
 #include "fun_SorrelUnit.h"
+#include "fun_EnteredText.h"
 #include "fun_WindowOpeners.h"
 #include "fun_WorkWindowOpeners.h"
 #include "var_GlobeUnit.h"
@@ -47,6 +48,7 @@ protected:
         BillDbTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
+        InstallEnteredTextCleaning(); // as the program does at its start
         g_sDBName = QStringLiteral("QuarnCL");
         g_iClientWidth = 1000;
         g_iClientHeight = 620;

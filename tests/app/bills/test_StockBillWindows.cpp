@@ -21,6 +21,7 @@
 #include "fun_BillNumber.h"
 #include "fun_InStore.h"
 #include "fun_output.h"
+#include "fun_EnteredText.h"
 #include "fun_WindowOpeners.h"
 #include "fun_StockQuery.h"
 #include "fun_UnitOutcome.h"
@@ -56,6 +57,7 @@ protected:
         *in.Add() = inLine("R1", "20230102", "01", "", "001", "", 10, 100);
         ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
         main().run("insert into tb202301_clyda(f_clybm,f_clymc,f_bmbm) values('Y1','张三','01')");
+        InstallEnteredTextCleaning(); // as the program does at its start
         g_sDBName = QStringLiteral("QuarnCL");
         g_iClientWidth = 1000;
         g_iClientHeight = 620;
