@@ -11,7 +11,6 @@
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -122,9 +121,7 @@ void TOpeningEntryWindow::BuildEntry(const TToolBarShape &bar, const TEntryShape
             [this, cell, button] {
                 // A press is one more way of leaving the cell: a text that is no figure keeps
                 // the cursor where it is.
-                const bool told = m_pressRefused;
-                m_pressRefused = false;
-                if (told || RefusesTypedFigure())
+                if (RefusesTypedFigure())
                     return;
                 sgdinputMouseDown(cell.X, cell.Y, button);
             },
@@ -169,10 +166,7 @@ void TOpeningEntryWindow::BuildEntry(const TToolBarShape &bar, const TEntryShape
                    bool leaves = true;
                    GuardedCall(
                        [this, &leaves] {
-                           // A press on the grid took the focus; the press itself follows.
-                           const bool pressOnGrid = QApplication::focusWidget() == sgdinput;
                            if (RefusesTypedFigure()) {
-                               m_pressRefused = pressOnGrid;
                                leaves = false;
                                return;
                            }
@@ -314,8 +308,11 @@ bool TOpeningEntryWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (HandleFrameStateChange(watched, event))
         return false;
-    if (event->type() == QEvent::KeyPress)
-        m_pressRefused = false;
+    // A key, or a press elsewhere than on the grid (which leaves the cell twice itself), is
+    // a new way of leaving the cell, told anew.
+    if (event->type() == QEvent::KeyPress
+        || (event->type() == QEvent::MouseButtonPress && watched != sgdinput && watched != sgdinput->viewport()))
+        m_refusalTold = false;
     bool eaten = false;
     if (RouteOpeningEvent(m_route, watched, event, &eaten))
         return eaten;
@@ -438,6 +435,14 @@ bool TOpeningEntryWindow::RefusesTypedFigure()
     const QString typed = edtCELLS->text().trimmed();
     if (!entry || typed.isEmpty() || ReadTypedFigure(typed))
         return false;
+    // One press on the grid leaves the cell twice (the grid takes the focus as it is pressed,
+    // and again as it handles the press): told once.
+    if (m_refusalTold) {
+        edtCELLS->setFocus(Qt::OtherFocusReason);
+        edtCELLS->selectAll();
+        return true;
+    }
+    m_refusalTold = true;
     RefuseTypedFigure(this, edtCELLS, entry->title);
     return true;
 }

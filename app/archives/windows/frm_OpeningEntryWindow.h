@@ -239,9 +239,9 @@ private:
     int m_editorCol = -1;
     int m_editorRow = -1;
     QString m_laidText;
-    // The focus left the editor for a press on the grid and the cell refused what the editor
-    // holds: that press moves nothing and is not told twice.
-    bool m_pressRefused = false;
+    // The cell's refusal of what the editor holds was told, and nothing was pressed since but
+    // the grid.
+    bool m_refusalTold = false;
 };
 
 // Marks a commit as running while it lives: a lookup or message of the commit may start

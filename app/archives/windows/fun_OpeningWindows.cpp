@@ -214,7 +214,7 @@ void StyleOpeningGrid(TAdvStringGrid *grid)
 namespace {
 
 // The focus coming to or leaving the route's edits and grid; false for any other widget.
-bool routeOpeningFocus(const TOpeningEventRoute &r, QObject *watched, QFocusEvent *event)
+bool routeOpeningFocus(const TOpeningEventRoute &r, QObject *watched, QFocusEvent *event, bool *eaten)
 {
     const bool focusIn = event->type() == QEvent::FocusIn;
     if (watched == r.nameField || watched == r.number) {
@@ -240,9 +240,12 @@ bool routeOpeningFocus(const TOpeningEventRoute &r, QObject *watched, QFocusEven
     const Qt::FocusReason reason = event->reason();
     const bool away = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
     bool keep = focusIn || away || r.listOpen();
-    // A cell that refused what the editor holds keeps it, and the focus went back to it.
-    if (!keep && r.editorLeaving)
-        keep = !r.editorLeaving();
+    // A cell that refused what the editor holds keeps it, and the focus went back to it: the
+    // editor never saw the focus go, so it keeps the text selected to be typed over.
+    if (!keep && r.editorLeaving && !r.editorLeaving()) {
+        keep = true;
+        *eaten = true;
+    }
     QPalette p = r.editor->palette();
     p.setColor(QPalette::Base, keep ? kInfoBk : QColor(Qt::white));
     r.editor->setPalette(p);
@@ -327,7 +330,7 @@ bool RouteOpeningEvent(const TOpeningEventRoute &r, QObject *watched, QEvent *ev
 {
     *eaten = false;
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-        return routeOpeningFocus(r, watched, static_cast<QFocusEvent *>(event));
+        return routeOpeningFocus(r, watched, static_cast<QFocusEvent *>(event), eaten);
     if (event->type() != QEvent::KeyPress)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);

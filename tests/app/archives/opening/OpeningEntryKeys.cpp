@@ -22,7 +22,9 @@ namespace openingtest {
 
 TOpeningBillKind billKindOf(Window w)
 {
-    return w == Window::Payables ? TOpeningBillKind::Dues : w == Window::InTransit ? TOpeningBillKind::InTransit : TOpeningBillKind::Valuation;
+    return w == Window::Payables    ? TOpeningBillKind::Dues
+           : w == Window::InTransit ? TOpeningBillKind::InTransit
+                                    : TOpeningBillKind::Valuation;
 }
 
 void OpeningEntryTest::SetUp()

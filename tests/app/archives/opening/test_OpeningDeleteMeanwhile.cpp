@@ -22,8 +22,8 @@ struct MeanwhileRow {
     bool deleted; // else changed
 };
 const MeanwhileRow kMeanwhileRows[] = {
-    {"stock_changed", Window::Stock, false},        {"stock_deleted", Window::Stock, true},
-    {"payables_changed", Window::Payables, false},  {"payables_deleted", Window::Payables, true},
+    {"stock_changed", Window::Stock, false},          {"stock_deleted", Window::Stock, true},
+    {"payables_changed", Window::Payables, false},    {"payables_deleted", Window::Payables, true},
     {"in_transit_changed", Window::InTransit, false}, {"valued_changed", Window::Valued, false},
 };
 

@@ -79,8 +79,8 @@ const std::vector<SweepRow> &sweepRows()
             for (const auto &b : bills)
                 for (const TFigureEntry &cell : w.cells)
                     for (const auto &c : cases)
-                        r.push_back({std::string(w.name) + "_" + b.name + "_col" + std::to_string(cell.column) + "_" + kindName(cell.kind) + "_"
-                                         + c.name,
+                        r.push_back({std::string(w.name) + "_" + b.name + "_col" + std::to_string(cell.column) + "_" + kindName(cell.kind)
+                                         + "_" + c.name,
                                      w.window, b.bill, cell, c.what});
         return r;
     }();
@@ -108,7 +108,8 @@ protected:
     static QString halfBeyond(DecimalKind kind)
     {
         const int decimals = DecimalsOf(kind);
-        return decimals <= 0 ? QStringLiteral("2.5") : QStringLiteral("1.") + QString(decimals - 1, QLatin1Char('0')) + QStringLiteral("05");
+        return decimals <= 0 ? QStringLiteral("2.5")
+                             : QStringLiteral("1.") + QString(decimals - 1, QLatin1Char('0')) + QStringLiteral("05");
     }
     // A figure typed over what the cell holds, one for each kind of cell.
     static QString overFigure(Window w, int column)
@@ -119,7 +120,6 @@ protected:
             return QStringLiteral("45");
         return QStringLiteral("7");
     }
-
 };
 
 TEST_P(OpeningTypedSweep, WhatIsTypedIsStored)
