@@ -24,8 +24,10 @@ public:
                 connect(dialog, &QObject::destroyed, this, [this](QObject *gone) { m_opened.remove(gone); });
             }
         } else if (event->type() == QEvent::FocusIn) {
+            // The window itself takes the focus first as it opens; the widget it hands it to
+            // is the one entered.
             auto *widget = qobject_cast<QWidget *>(watched);
-            const bool opening = widget && m_opened.remove(widget->window());
+            const bool opening = widget && !widget->isWindow() && m_opened.remove(widget->window());
             if (auto *edit = qobject_cast<QLineEdit *>(watched))
                 entered(edit, static_cast<QFocusEvent *>(event)->reason(), opening);
         } else if (event->type() == QEvent::KeyPress) {
