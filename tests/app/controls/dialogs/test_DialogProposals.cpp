@@ -57,10 +57,26 @@ TProposal proposing(QDialog *dialog, QLineEdit *edit, const QString &value = QSt
 }
 
 const ProposalRow kProposals[] = {
-    {"bill_to_change", [] { auto *d = new TfrmEditBill; return proposing(d, d->edtdjh); }},
-    {"order_to_pull", [] { auto *d = new TfrmSelectIndent; return proposing(d, d->EdtDjh); }},
-    {"order_number", [] { auto *d = new TFrmInputIndentBillNo; return proposing(d, d->edtddh); }},
-    {"batch_print_range", [] { auto *d = new TfrmSelectdjh; return proposing(d, d->EdtDjh1); }},
+    {"bill_to_change",
+     [] {
+         auto *d = new TfrmEditBill;
+         return proposing(d, d->edtdjh);
+     }},
+    {"order_to_pull",
+     [] {
+         auto *d = new TfrmSelectIndent;
+         return proposing(d, d->EdtDjh);
+     }},
+    {"order_number",
+     [] {
+         auto *d = new TFrmInputIndentBillNo;
+         return proposing(d, d->edtddh);
+     }},
+    {"batch_print_range",
+     [] {
+         auto *d = new TfrmSelectdjh;
+         return proposing(d, d->EdtDjh1);
+     }},
     {"bill_search",
      [] {
          // As the browse windows ask: the range filled in, the focus on the number.
@@ -70,8 +86,16 @@ const ProposalRow kProposals[] = {
          d->edtBillNo->setFocus();
          return proposing(d, d->edtBillNo);
      }},
-    {"production_date", [] { auto *d = new TfrmInputDate; return proposing(d, d->edtscrq, QStringLiteral("2023.01.05")); }},
-    {"count_sheet_to_change", [] { auto *d = new TfrmInventoryUpdateSel(QStringLiteral("00000005")); return proposing(d, d->edtdjh); }},
+    {"production_date",
+     [] {
+         auto *d = new TfrmInputDate;
+         return proposing(d, d->edtscrq, QStringLiteral("2023.01.05"));
+     }},
+    {"count_sheet_to_change",
+     [] {
+         auto *d = new TfrmInventoryUpdateSel(QStringLiteral("00000005"));
+         return proposing(d, d->edtdjh);
+     }},
     // The kit count proposes 1 once the kit is chosen.
     {"kit_count",
      [] {
@@ -138,8 +162,8 @@ TEST_P(InStoreChangeNumber, ANumberTypedOverTheProposalCallsUpThatBill)
         mainWindow->ActionByCaption(QStringLiteral("入库单录入"))->trigger();
         QCoreApplication::processEvents();
     }
-    auto *w = qobject_cast<Tfrminputstore *>(mainWindow->mdiArea->subWindowList().value(0) ? mainWindow->mdiArea->subWindowList().value(0)->widget()
-                                                                                          : nullptr);
+    auto *w = qobject_cast<Tfrminputstore *>(
+        mainWindow->mdiArea->subWindowList().value(0) ? mainWindow->mdiArea->subWindowList().value(0)->widget() : nullptr);
     ASSERT_TRUE(w);
     QApplication::setActiveWindow(mainWindow.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow.get()));
