@@ -1,6 +1,5 @@
 #include "frm_BillNumberDialog.h"
 
-#include "SmallPickerSupport.h"
 #include "fun_PublicUnit.h"
 #include "fun_SearchPublic.h"
 
@@ -118,7 +117,6 @@ TOneNumberDialog::TOneNumberDialog(QWidget *owner, const QString &caption, const
     btn1->setAutoDefault(false);
     btnok = AddButton(QStringLiteral("确认"), QRect(52, 56, 75, 25));
     btncancel = AddButton(QStringLiteral("取消"), QRect(144, 56, 75, 25));
-    KeepCaretAtEnd(m_number);
     connect(btn1, &QPushButton::clicked, this, [this] { btn1Click(); });
     connect(btnok, &QPushButton::clicked, this, [this] { btnokClick(); });
     connect(btncancel, &QPushButton::clicked, this, [this] { btncancelClick(); });

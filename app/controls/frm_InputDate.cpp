@@ -1,7 +1,6 @@
 #include "frm_InputDate.h"
 
 #include "MsgBox.h"
-#include "SmallPickerSupport.h"
 #include "frm_InputCalendar.h"
 #include "fun_EnterPressesButton.h"
 
@@ -38,8 +37,6 @@ TfrmInputDate::TfrmInputDate(QWidget *Owner) : QDialog(Owner)
     btnOK->setAutoDefault(false);
     PressOnEnter(btnOK);
     connect(btnOK, &QPushButton::clicked, this, [this] { Accept(); });
-    KeepCaretAtEnd(edtscrq);
-    KeepCaretAtEnd(edtbzq);
     edtscrq->installEventFilter(this);
     edtbzq->installEventFilter(this);
     btnDjrqBegin->installEventFilter(this);

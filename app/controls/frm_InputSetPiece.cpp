@@ -1,6 +1,5 @@
 #include "frm_InputSetPiece.h"
 
-#include "SmallPickerSupport.h"
 #include "cls_LinkUnit.h"
 #include "Database.h"
 #include "MsgBox.h"
@@ -40,10 +39,8 @@ TfrmInputSetPiece::TfrmInputSetPiece(QWidget *Owner, const TSetPieceHost &HostWi
     btnCancel = new QPushButton(QStringLiteral("取消"), this);
     btnCancel->setGeometry(156, 112, 75, 25);
     btnCancel->setAutoDefault(false);
-    for (QLineEdit *e : {edtBm, edtMc, EdtNumber}) {
-        KeepCaretAtEnd(e);
+    for (QLineEdit *e : {edtBm, edtMc, EdtNumber})
         e->installEventFilter(this);
-    }
     connect(spnbm, &QPushButton::clicked, this, [this] { spnbmClick(); });
     connect(btnOk, &QPushButton::clicked, this, [this] { accept(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });

@@ -3,10 +3,12 @@
 #include "MsgBox.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSet>
 
 namespace {
 
@@ -15,9 +17,19 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::FocusIn) {
+        if (event->type() == QEvent::Show) {
+            // A dialog opening: the edit it opens with in the focus is entered.
+            if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && !m_opened.contains(dialog)) {
+                m_opened.insert(dialog);
+                connect(dialog, &QObject::destroyed, this, [this](QObject *gone) { m_opened.remove(gone); });
+            }
+        } else if (event->type() == QEvent::FocusIn) {
+            // The window itself takes the focus first as it opens; the widget it hands it to
+            // is the one entered.
+            auto *widget = qobject_cast<QWidget *>(watched);
+            const bool opening = widget && !widget->isWindow() && m_opened.remove(widget->window());
             if (auto *edit = qobject_cast<QLineEdit *>(watched))
-                entered(edit, static_cast<QFocusEvent *>(event)->reason());
+                entered(edit, static_cast<QFocusEvent *>(event)->reason(), opening);
         } else if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
             if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier)
@@ -35,13 +47,20 @@ private:
     // The edit that had the focus last: coming back to it from its lookup list, a message or
     // another window is no entering of a value, and what was typed into it goes on.
     QPointer<QLineEdit> m_last;
+    // Dialogs shown whose first focus is still to come (its reason is the window's
+    // activation, the same as a return to it from a message).
+    QSet<QObject *> m_opened;
 
-    void entered(QLineEdit *edit, Qt::FocusReason reason)
+    void entered(QLineEdit *edit, Qt::FocusReason reason, bool opening)
     {
-        const bool back = m_last == edit;
+        const bool back = m_last == edit && !opening;
         m_last = edit;
         if (back || edit->isReadOnly() || edit->text().isEmpty())
             return;
+        if (opening && reason != Qt::MouseFocusReason) {
+            edit->selectAll();
+            return;
+        }
         switch (reason) {
         case Qt::TabFocusReason:
         case Qt::BacktabFocusReason:

@@ -2,9 +2,9 @@
 // over a value it holds, and how a figure cell or field refuses a text that is no figure.
 //
 // - An edit entered from the keyboard or by the program (Enter, Tab, an arrow, a window
-//   moving on) that holds a value, proposed, called up, computed or typed earlier, has the
-//   whole value selected, so that typing replaces it, as in a spreadsheet; the arrows, Home,
-//   End and F2 then edit in place. A click puts the caret where it was clicked, and an edit
+//   moving on, a dialog opening with it in the focus) that holds a value, proposed, called
+//   up, computed or typed earlier, has the whole value selected, so that typing replaces it,
+//   as in a spreadsheet; the arrows, Home, End and F2 then edit in place. A click puts the caret where it was clicked, and an edit
 //   the focus comes back to from its own lookup list or a message keeps its caret, so keys
 //   typed ahead into it go on where they were going. The rule is one event filter of the
 //   application (InstallEnteredTextCleaning installs it with the cleaning); a grid's one

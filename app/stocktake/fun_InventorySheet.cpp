@@ -229,6 +229,24 @@ int LoadSheet(mv::Connection &conn, const QString &period, const QString &number
     return lines.GetCount() > 0 ? 1 : 0;
 }
 
+QString SheetDeleteRefusal(mv::Connection &conn, const QString &period, const QString &number, const QString &storeCode,
+                           const QByteArray &stamp)
+{
+    if (period != g_sCurPeriod)
+        return QStringLiteral("此单据已结转，不能删除！");
+    const QString table = sheetTable(period);
+    if (mv::liveBillStamp(conn, table, number) != stamp)
+        return StaleRecordMessage();
+    // A store room the sheet has no line in would mark nothing and pass for a delete.
+    if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + mv::liveBillRows()
+                        + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_ckbm")),
+                    {number, storeCode})
+            .toInt()
+        == 0)
+        return WrongStoreMessage(number, storeCode);
+    return QString();
+}
+
 TServiceResult DeleteSheet(mv::Connection &conn, const QString &period, const QString &number, const QString &storeCode,
                            const QByteArray &stamp)
 {
@@ -239,15 +257,11 @@ TServiceResult DeleteSheet(mv::Connection &conn, const QString &period, const QS
         conn,
         [&](mv::Connection &conn) {
             LockBill(conn, period, kSheetSuffix, number);
-            if (mv::liveBillStamp(conn, table, number) != stamp)
-                return TServiceResult::refused(StaleRecordMessage());
-            // A store room the sheet has no line in would mark nothing and pass for a delete.
-            if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + mv::liveBillRows()
-                                + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_ckbm")),
-                            {number, storeCode})
-                    .toInt()
-                == 0)
-                return TServiceResult::refused(WrongStoreMessage(number, storeCode));
+            // The sheet as the window showed it, read again now that no other desktop can
+            // change it.
+            const QString refusal = SheetDeleteRefusal(conn, period, number, storeCode, stamp);
+            if (!refusal.isEmpty())
+                return TServiceResult::refused(refusal);
             conn.run(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_djh"))
                          + QStringLiteral(" and f_scbz='" MV_ROW_DELETED "' and f_jzbz=0"),
                      {number});

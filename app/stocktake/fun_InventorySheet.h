@@ -74,6 +74,11 @@ int LoadSheet(mv::Connection &conn, const QString &period, const QString &number
 // unless the database names the reason.
 TServiceResult DeleteSheet(mv::Connection &conn, const QString &period, const QString &number, const QString &storeCode,
                            const QByteArray &stamp);
+// Why the sheet may not be deleted, as DeleteSheet would refuse it (in that order); empty when
+// it may. The window asks it before its question, so that a sheet another desktop changed
+// meanwhile is told so first; DeleteSheet asks it again under the lock.
+QString SheetDeleteRefusal(mv::Connection &conn, const QString &period, const QString &number, const QString &storeCode,
+                           const QByteArray &stamp);
 // The count date of the live sheet; empty when there is none.
 QString GetSheetDate(mv::Connection &conn, const QString &period, const QString &number);
 // The earliest count date of the period's live sheets, else periodStart.

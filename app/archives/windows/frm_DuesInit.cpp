@@ -7,13 +7,15 @@
 
 QPointer<TfrmDuesInit> frmDuesInit;
 
-TfrmDuesInit::TfrmDuesInit(QWidget *parent)
-    : TfrmOpeningBill(TOpeningBillKind::Dues, QStringLiteral("应付帐款初始化"),
-                      {{"供应商编码", 117, Qt::AlignLeft, TCellKind::SupplierCode, 20},
-                       {"供应商名称", 246, Qt::AlignLeft, TCellKind::ShownOnly, 0},
-                       {"应付金额", 142, Qt::AlignRight, TCellKind::Amount, 15},
-                       {"备     注", 200, Qt::AlignLeft, TCellKind::Remark, 199}},
-                      parent)
+QList<TfrmOpeningBill::TColumnDef> TfrmDuesInit::Columns()
+{
+    return {{"供应商编码", 117, Qt::AlignLeft, TCellKind::SupplierCode, 20},
+            {"供应商名称", 246, Qt::AlignLeft, TCellKind::ShownOnly, 0},
+            {"应付金额", 142, Qt::AlignRight, TCellKind::Amount, 15},
+            {"备     注", 200, Qt::AlignLeft, TCellKind::Remark, 199}};
+}
+
+TfrmDuesInit::TfrmDuesInit(QWidget *parent) : TfrmOpeningBill(TOpeningBillKind::Dues, QStringLiteral("应付帐款初始化"), Columns(), parent)
 {
     setObjectName(QStringLiteral("frmDuesInit"));
     labjesum = AddTotalLabel("labjesum", colAmount);

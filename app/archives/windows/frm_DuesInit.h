@@ -13,6 +13,8 @@ public:
     enum GridColumn { colCode = 0, colName, colAmount, colRemark };
 
     explicit TfrmDuesInit(QWidget *parent = nullptr);
+    // The grid's columns.
+    static QList<TColumnDef> Columns();
 
     QLabel *labjesum;
 

@@ -7,18 +7,33 @@
 
 QPointer<TfrmInTransitGoodsInit> frmInTransitGoodsInit;
 
+namespace {
+
+const char kInTransitDocument[] = "进货发票号";
+const char kInTransitDate[] = "发票日期";
+
+} // namespace
+
+QList<TfrmOpeningBill::TColumnDef> TfrmGoodsOpeningBill::Columns(const char *documentCaption, const char *dateCaption)
+{
+    return {{documentCaption, 117, Qt::AlignLeft, TCellKind::Document, 8},
+            {dateCaption, 88, Qt::AlignLeft, TCellKind::Date, 10},
+            {"供应商名称", 150, Qt::AlignRight, TCellKind::SupplierName, 40},
+            {"无税金额", 81, Qt::AlignRight, TCellKind::Amount, 15},
+            {"进项税金", 78, Qt::AlignRight, TCellKind::Tax, 15},
+            {"备注", 200, Qt::AlignLeft, TCellKind::Remark, 199},
+            {"", 0, Qt::AlignLeft, TCellKind::Hidden, 0}};
+}
+
+QList<TfrmOpeningBill::TColumnDef> TfrmInTransitGoodsInit::Columns()
+{
+    return TfrmGoodsOpeningBill::Columns(kInTransitDocument, kInTransitDate);
+}
+
 TfrmGoodsOpeningBill::TfrmGoodsOpeningBill(TOpeningBillKind kind, const QString &caption, const char *documentCaption,
                                            const char *dateCaption, const QString &missingText, const QString &badDateText, QWidget *parent)
-    : TfrmOpeningBill(kind, caption,
-                      {{documentCaption, 117, Qt::AlignLeft, TCellKind::Document, 8},
-                       {dateCaption, 88, Qt::AlignLeft, TCellKind::Date, 10},
-                       {"供应商名称", 150, Qt::AlignRight, TCellKind::SupplierName, 40},
-                       {"无税金额", 81, Qt::AlignRight, TCellKind::Amount, 15},
-                       {"进项税金", 78, Qt::AlignRight, TCellKind::Tax, 15},
-                       {"备注", 200, Qt::AlignLeft, TCellKind::Remark, 199},
-                       {"", 0, Qt::AlignLeft, TCellKind::Hidden, 0}},
-                      parent),
-      m_documentCaption(QString::fromUtf8(documentCaption)), m_missingText(missingText), m_badDateText(badDateText)
+    : TfrmOpeningBill(kind, caption, Columns(documentCaption, dateCaption), parent), m_documentCaption(QString::fromUtf8(documentCaption)),
+      m_missingText(missingText), m_badDateText(badDateText)
 {
     labwsje = AddTotalLabel("labwsje", colAmount);
     labJxsj = AddTotalLabel("labJxsj", colTax);
@@ -94,7 +109,7 @@ QString TfrmGoodsOpeningBill::TotalsFootLine() const
 }
 
 TfrmInTransitGoodsInit::TfrmInTransitGoodsInit(QWidget *parent)
-    : TfrmGoodsOpeningBill(TOpeningBillKind::InTransit, QStringLiteral("在途材料初始化"), "进货发票号", "发票日期",
+    : TfrmGoodsOpeningBill(TOpeningBillKind::InTransit, QStringLiteral("在途材料初始化"), kInTransitDocument, kInTransitDate,
                            QStringLiteral("没有输入进货发票号，请检查！"), QStringLiteral("发票日期格式不对，格式如：2003.01.01"), parent)
 {
     setObjectName(QStringLiteral("frmInTransitGoodsInit"));

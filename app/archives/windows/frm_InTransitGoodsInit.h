@@ -23,6 +23,9 @@ public:
     QLabel *labwsje;
     QLabel *labJxsj;
 
+    // The grid's columns under the document's and the date's captions.
+    static QList<TColumnDef> Columns(const char *documentCaption, const char *dateCaption);
+
     // 0 complete; 1 a line lacks date, supplier, amount or tax; 2 no line at all.
     int CheckLinesComplete() const;
     QList<TOpeningBillLine> GridLines() const override;
@@ -42,6 +45,8 @@ class TfrmInTransitGoodsInit : public TfrmGoodsOpeningBill {
     Q_OBJECT
 public:
     explicit TfrmInTransitGoodsInit(QWidget *parent = nullptr);
+    // The grid's columns.
+    static QList<TColumnDef> Columns();
 };
 
 // The window while it is open.

@@ -69,6 +69,7 @@ TfrmMaterialArchives::TfrmMaterialArchives(QWidget *parent)
     connect(btn_dr, &QToolButton::clicked, this, [this] { GuardedCall([this] { btn_drClick(); }, this); });
     connect(Button1, &QPushButton::clicked, this, [this] { GuardedCall([this] { Button1Click(); }, this); });
     connect(Button2, &QPushButton::clicked, this, [this] { GuardedCall([this] { Button2Click(); }, this); });
+    connect(cmbCllb, &QComboBox::activated, this, [this] { MarkFieldsChanged(); });
     cmbCllb->installEventFilter(this);
 }
 
@@ -301,6 +302,7 @@ void TfrmMaterialArchives::AddChildMaterial()
     // The proposal is selected: a code typed replaces it.
     edtClbm->selectAll();
     edtClsl->setText(TaxRateText());
+    ForgetFields();
 }
 
 bool TfrmMaterialArchives::AddSiblingMaterial()
@@ -322,6 +324,7 @@ bool TfrmMaterialArchives::AddSiblingMaterial()
     // The proposal is selected: a code typed replaces it.
     edtClbm->selectAll();
     edtClsl->setText(TaxRateText());
+    ForgetFields();
     return true;
 }
 
@@ -435,6 +438,8 @@ void TfrmMaterialArchives::SaveMaterial()
         return;
     }
     SaveResult = result.saved;
+    if (result.ok())
+        ForgetFields();
     const QString nodeText = code + QLatin1Char(' ') + info.f_clmc;
     switch (SaveResult) {
     case 1: {
@@ -477,11 +482,13 @@ void TfrmMaterialArchives::Button1Click()
         return;
     }
     SetPicture(image);
+    MarkFieldsChanged();
 }
 
 void TfrmMaterialArchives::Button2Click()
 {
     ClearPicture();
+    MarkFieldsChanged();
 }
 
 void TfrmMaterialArchives::btn_drClick()

@@ -428,10 +428,18 @@ std::unique_ptr<TMaterial> TMaterialTreeForm::NewRecord()
     return std::make_unique<TMaterial>(&CreatePOSDM()->POSelect, ArchivePeriod);
 }
 
+void TMaterialTreeForm::ForgetFields()
+{
+    ForgetTyping();
+    m_fieldsChanged = false;
+}
+
 void TMaterialTreeForm::trvMaterialExpanded(QTreeWidgetItem *node)
 {
     if (!node)
         return;
+    // The fields show another node now: what was typed into them is no longer there.
+    ForgetFields();
     ClearEdits();
     SelectNode(node);
     auto record = NewRecord();
@@ -451,6 +459,7 @@ void TMaterialTreeForm::trvMaterialChange(QTreeWidgetItem *node)
 {
     if (!node)
         return;
+    ForgetFields();
     ClearEdits();
     if (node == m_root)
         return;

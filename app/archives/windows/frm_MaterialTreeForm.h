@@ -91,6 +91,9 @@ public:
     bool FormKeyDown(QKeyEvent *event);
     // Message 1124 of the material search result.
     void WMLocateMaterial();
+    // The archive window: a material typed (a field, the category or the photo) and not
+    // saved is asked about before the window closes, however it closes.
+    bool HoldsTypedData() const override { return m_editable && (Typed() || m_fieldsChanged); }
 
     // Routines.
     void ClearEdits();
@@ -126,6 +129,13 @@ protected:
     // Before the refresh drops every node of the tree.
     virtual void NodesDropped() {}
 
+    // The category or the photo was changed by the user (the edits count their typing
+    // themselves).
+    void MarkFieldsChanged() { m_fieldsChanged = true; }
+    // The fields show a stored material, a proposal or a saved one: nothing typed in them is
+    // left to ask about.
+    void ForgetFields();
+
     QToolButton *AddToolButton(const QString &caption, const QString &hint, int tag, int image);
     void SetPicture(const QImage &image);
     void SelectNode(QTreeWidgetItem *node);
@@ -151,6 +161,7 @@ private:
     bool refusesTyped(const QWidget *field, const QString &typed) const;
 
     bool m_editable;
+    bool m_fieldsChanged = false;
     QTreeWidgetItem *m_root = nullptr;
     QImage m_picture;
     mv::MsgHandle m_msgHandle = 0;

@@ -224,9 +224,11 @@ void TfrmOpeningBill::ShowLoadedBill(const QList<TOpeningBillRow> &rows)
 void TfrmOpeningBill::btnDeleteBillClick()
 {
     // The question names the bill that is deleted: the called-up one.
-    if (!DeleteCalledUpBill(LoadedBillNo, [this] {
-            return DeleteOpeningBill(MainConnection(), Kind, g_sCurPeriod, {LoadedBillNo, LoadedStamp});
-        }))
+    if (!DeleteCalledUpBill(
+            LoadedBillNo, LoadedStamp, [this] { return OpeningBillStamp(MainConnection(), Kind, g_sCurPeriod, LoadedBillNo); },
+            [this] {
+                return DeleteOpeningBill(MainConnection(), Kind, g_sCurPeriod, {LoadedBillNo, LoadedStamp});
+            }))
         return;
     LoadedBillNo.clear();
     LoadedStamp.clear();

@@ -57,6 +57,10 @@ public:
     TBuMenInfo DeptResult;
     TGYSInfo SupplierResult;
 
+    // The figure cells among the columns: the amounts and the taxes, under their captions.
+    static QList<TFigureEntry> FigureColumns(const QList<TColumnDef> &columns);
+    QList<TFigureEntry> FigureEntries() const override;
+
     int ColCount() const { return int(m_columns.size()); }
     TCellKind KindOf(int col) const { return m_columns[col].kind; }
     // The first column of the kind, or -1.

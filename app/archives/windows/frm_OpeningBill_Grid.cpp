@@ -4,6 +4,7 @@
 
 #include "AdvGrids.h"
 #include "MsgBox.h"
+#include "fun_DecimalKind.h"
 #include "fun_EnteredText.h"
 #include "fun_PublicUnit.h"
 #include "fun_ShortcutKeys.h"
@@ -50,7 +51,21 @@ void TfrmOpeningBill::PlaceCellEditor()
     if (CurRow < 1 || CurRow >= sgdinput->RowCount())
         return;
     UpdateEditorRules();
-    LayOpeningEditor(sgdinput, edtCELLS, pnlInput, CurCol, CurRow);
+    LayCellEditor(pnlInput);
+}
+
+QList<TFigureEntry> TfrmOpeningBill::FigureColumns(const QList<TColumnDef> &columns)
+{
+    QList<TFigureEntry> entries;
+    for (int c = 0; c < int(columns.size()); ++c)
+        if (columns[c].kind == TCellKind::Amount || columns[c].kind == TCellKind::Tax)
+            entries.append({QString::fromUtf8(columns[c].caption).trimmed(), DecimalKind::Amount, c, nullptr});
+    return entries;
+}
+
+QList<TFigureEntry> TfrmOpeningBill::FigureEntries() const
+{
+    return FigureColumns(m_columns);
 }
 
 void TfrmOpeningBill::UpdateEditorRules()
@@ -116,6 +131,9 @@ bool TfrmOpeningBill::CommitTypedCell()
     // message rather than let the old one go out.
     if (!edtCELLS->isVisible() || CurCol < 0 || CurCol >= ColCount())
         return true;
+    // An amount or a tax that is no figure is not saved as what its cell last took.
+    if (RefusesTypedFigure())
+        return false;
     if (KindOf(CurCol) == TCellKind::Remark)
         WriteRemark();
     return KindOf(CurCol) != TCellKind::Date || CommitCell(CurCol);
@@ -177,22 +195,22 @@ bool TfrmOpeningBill::CommitCell(int column)
         return false;
     case TCellKind::Amount:
     case TCellKind::Tax: {
+        // Taken as it is typed; the editor laid on the cell, or passing it, changes nothing.
+        const bool laidHere = LaidColumn() == column && LaidRow() == row;
+        if (laidHere && !CellTyped())
+            return true;
         const bool tax = KindOf(column) == TCellKind::Tax;
         const int amountCol = ColumnOf(TCellKind::Amount);
+        const std::optional<double> figure = ReadTypedFigure(typed);
+        double value = 0;
         if (typed.isEmpty() || (tax && Cell(amountCol, row).trimmed().isEmpty())) {
             SetCell(column, row, QString());
-        } else {
-            double value = 0;
-            if (tax) {
-                if (!SignedOpeningTax(CellNumber(Cell(amountCol, row)).value_or(0), typed, &value))
-                    return true;
-            } else {
-                const auto n = CellNumber(typed);
-                if (!n)
-                    return true;
-                value = *n;
-            }
-            SetCell(column, row, FormatDecimal(DecimalKind::Amount, value));
+        } else if (figure && (!tax || SignedOpeningTax(CellNumber(Cell(amountCol, row)).value_or(0), typed, &value))) {
+            SetCell(column, row, FormatDecimal(DecimalKind::Amount, tax ? value : *figure));
+        } else if (laidHere) {
+            // No figure: nothing of it stays, not even the figure its first characters made
+            // ("1.2" of "1.2.3"); the cell says so when it is left.
+            SetCell(column, row, LaidText());
         }
         RefreshTotals();
         return true;
@@ -253,6 +271,8 @@ void TfrmOpeningBill::LeaveCell(int col)
 
 bool TfrmOpeningBill::EnterKey()
 {
+    if (RefusesTypedFigure())
+        return true;
     const int from = CurCol;
     if (KindOf(from) == TCellKind::Remark) {
         WriteRemark();
@@ -277,6 +297,8 @@ bool TfrmOpeningBill::ColumnKey(int step)
     // In the payables window the arrows move between cells only from the ends of the text.
     if (Kind == TOpeningBillKind::Dues && edtCELLS->cursorPosition() != (step > 0 ? edtCELLS->text().size() : 0))
         return false;
+    if (RefusesTypedFigure())
+        return true;
     const int from = CurCol;
     LeaveCell(from);
     if (step < 0) {
@@ -294,6 +316,8 @@ bool TfrmOpeningBill::RowKey(int step)
 {
     const bool down = step > 0;
     if ((down && CurRow >= sgdinput->RowCount() - 1) || (!down && CurRow <= 1))
+        return true;
+    if (RefusesTypedFigure())
         return true;
     LeaveCell(CurCol);
     CurRow += step;
@@ -314,6 +338,7 @@ void TfrmOpeningBill::sgdinputMouseDown(int col, int row, Qt::MouseButton button
         PlaceCellEditor();
         return;
     }
+    // A figure that is none has kept the cursor in its cell before this runs.
     if (edtCELLS->isVisible()) {
         const TCellKind kind = KindOf(CurCol);
         if (kind == TCellKind::Remark)

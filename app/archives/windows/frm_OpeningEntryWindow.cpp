@@ -5,7 +5,9 @@
 #include "MsgBox.h"
 #include "cls_Lantra.h"
 #include "frm_MDIMain.h"
+#include "fun_BillLedger.h"
 #include "fun_ErrorDisplay.h"
+#include "fun_FigureEntry.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
@@ -115,7 +117,15 @@ void TOpeningEntryWindow::BuildEntry(const TToolBarShape &bar, const TEntryShape
     };
     sgdinput->OnMouseDown = [this](QObject *, Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
         const TGridCoord cell = sgdinput->MouseCoord(x, y);
-        GuardedCall([this, cell, button] { sgdinputMouseDown(cell.X, cell.Y, button); }, this);
+        GuardedCall(
+            [this, cell, button] {
+                // A press is one more way of leaving the cell: a text that is no figure keeps
+                // the cursor where it is.
+                if (RefusesTypedFigure())
+                    return;
+                sgdinputMouseDown(cell.X, cell.Y, button);
+            },
+            this);
     };
 
     m_frame = BuildOpeningFrame(m_panel);
@@ -151,8 +161,19 @@ void TOpeningEntryWindow::BuildEntry(const TToolBarShape &bar, const TEntryShape
                [this] { PlaceCellEditor(); },
                [this] {
                    // A window that is closing takes nothing more in.
-                   if (!IsClosed())
-                       GuardedCall([this] { CommitTypedCell(); }, this);
+                   if (IsClosed())
+                       return true;
+                   bool leaves = true;
+                   GuardedCall(
+                       [this, &leaves] {
+                           if (RefusesTypedFigure()) {
+                               leaves = false;
+                               return;
+                           }
+                           CommitTypedCell();
+                       },
+                       this);
+                   return leaves;
                }};
 }
 
@@ -287,6 +308,11 @@ bool TOpeningEntryWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (HandleFrameStateChange(watched, event))
         return false;
+    // A key, or a press elsewhere than on the grid (which leaves the cell twice itself), is
+    // a new way of leaving the cell, told anew.
+    if (event->type() == QEvent::KeyPress
+        || (event->type() == QEvent::MouseButtonPress && watched != sgdinput && watched != sgdinput->viewport()))
+        m_refusalTold = false;
     bool eaten = false;
     if (RouteOpeningEvent(m_route, watched, event, &eaten))
         return eaten;
@@ -348,10 +374,16 @@ bool TOpeningEntryWindow::CheckNumberTyped()
     return false;
 }
 
-bool TOpeningEntryWindow::DeleteCalledUpBill(const QString &number, const std::function<TServiceResult()> &remove)
+bool TOpeningEntryWindow::DeleteCalledUpBill(const QString &number, const QByteArray &loadedStamp,
+                                             const std::function<QByteArray()> &storedStamp, const std::function<TServiceResult()> &remove)
 {
     if (!Editing)
         return false;
+    // Another desktop's change is told first: there is nothing to ask about the bill shown.
+    if (storedStamp() != loadedStamp) {
+        info(StaleRecordMessage());
+        return false;
+    }
     if (mv::messageBox(QStringLiteral("确定要删除单据号为") + number + QStringLiteral("的单据吗？"), QStringLiteral("提示"), mv::MB_YESNO,
                        mv::MB_ICONQUESTION, this)
         != mv::IDYES)
@@ -386,6 +418,47 @@ void TOpeningEntryWindow::PrintEntry(const QString &title, const QString &nameLi
 
 // ---------------------------------------------------------------------------------------
 // The grid
+
+std::optional<TFigureEntry> TOpeningEntryWindow::FigureEntryAt(int column) const
+{
+    for (const TFigureEntry &entry : FigureEntries())
+        if (entry.column == column)
+            return entry;
+    return std::nullopt;
+}
+
+bool TOpeningEntryWindow::RefusesTypedFigure()
+{
+    if (!edtCELLS->isVisible())
+        return false;
+    const std::optional<TFigureEntry> entry = FigureEntryAt(CurCol);
+    const QString typed = edtCELLS->text().trimmed();
+    if (!entry || typed.isEmpty() || ReadTypedFigure(typed))
+        return false;
+    // One press on the grid leaves the cell twice (the grid takes the focus as it is pressed,
+    // and again as it handles the press): told once.
+    if (m_refusalTold) {
+        edtCELLS->setFocus(Qt::OtherFocusReason);
+        edtCELLS->selectAll();
+        return true;
+    }
+    m_refusalTold = true;
+    RefuseTypedFigure(this, edtCELLS, entry->title);
+    return true;
+}
+
+void TOpeningEntryWindow::LayCellEditor(QWidget *panel)
+{
+    LayOpeningEditor(sgdinput, edtCELLS, panel, CurCol, CurRow);
+    m_editorCol = CurCol;
+    m_editorRow = CurRow;
+    m_laidText = edtCELLS->text();
+}
+
+bool TOpeningEntryWindow::CellTyped() const
+{
+    return edtCELLS->isVisible() && m_editorCol == CurCol && m_editorRow == CurRow && edtCELLS->text() != m_laidText;
+}
 
 QString TOpeningEntryWindow::Cell(int col, int row) const
 {

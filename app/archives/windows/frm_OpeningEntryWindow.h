@@ -168,17 +168,41 @@ protected:
     // What the editor holds that only Enter would take (a date, a remark), taken into its
     // cell. It runs before a save or a print and whenever the focus leaves the editor for
     // good, so a click elsewhere keeps a typed value as Enter does. False when the editor
-    // holds a badly formed date (its message shown, the cell unchanged).
+    // holds a badly formed date (its message shown, the cell unchanged) or a figure cell's
+    // text that is no figure (RefusesTypedFigure).
     virtual bool CommitTypedCell() = 0;
+
+    // The figure cell of the column as the window stands now (FigureEntries), or none.
+    std::optional<TFigureEntry> FigureEntryAt(int column) const;
+    // Every way of leaving a cell asks this first: true when the editor lies on a figure cell
+    // and holds a text that is no figure (ReadTypedFigure). The cell then says so in its
+    // title's words, and the cursor stays in it with the text selected to be typed over;
+    // nothing of the text is taken.
+    bool RefusesTypedFigure();
+
+    // Lays the editor over the current cell (LayOpeningEditor) and remembers the cell and the
+    // text it took from it.
+    void LayCellEditor(QWidget *panel);
+    // Whether the editor, still on the cell it was laid on, holds something else than it took
+    // from it: only what the user typed changes the figures beside it.
+    bool CellTyped() const;
+    int LaidColumn() const { return m_editorCol; }
+    int LaidRow() const { return m_editorRow; }
+    const QString &LaidText() const { return m_laidText; }
+    // The next laying of the editor takes its cell afresh, even the cell it stands on.
+    void ForgetLaidCell() { m_editorCol = -1; }
 
     // Shows the number, or asks for one when there is none to propose.
     bool ShowProposedNumber(const QString &number);
     // False (the notice shown, the focus in the number field) when no number is typed.
     bool CheckNumberTyped();
     // Asks whether the bill of that number goes and deletes it; true when it went (modify
-    // mode then ends and the editor is emptied). A delete refused or failed shows its
-    // message and leaves the window as it is.
-    bool DeleteCalledUpBill(const QString &number, const std::function<TServiceResult()> &remove);
+    // mode then ends and the editor is emptied). A bill that another desktop changed or
+    // deleted since it was called up (its stored stamp is no longer loadedStamp) is told so
+    // before any question, and nothing is asked. A delete refused or failed shows its message
+    // and leaves the window as it is.
+    bool DeleteCalledUpBill(const QString &number, const QByteArray &loadedStamp, const std::function<QByteArray()> &storedStamp,
+                            const std::function<TServiceResult()> &remove);
     // Closing with lines on the grid asks first.
     bool MayCloseWith(bool hasLines, const QString &question);
     // Prints or previews the grid under the window's head lines and above its foot lines.
@@ -211,6 +235,13 @@ private:
     QList<QPair<QLabel *, int>> m_totals;
     TOpeningEventRoute m_route;
     bool m_activated = false;
+    // The cell the editor was last laid on, and the text it took from it.
+    int m_editorCol = -1;
+    int m_editorRow = -1;
+    QString m_laidText;
+    // The cell's refusal of what the editor holds was told, and nothing was pressed since but
+    // the grid.
+    bool m_refusalTold = false;
 };
 
 // Marks a commit as running while it lives: a lookup or message of the commit may start

@@ -62,6 +62,11 @@ void TfrmOperatorArchives::FormClose()
     LogFunctionExit(MainConnection(), RightCode ? *RightCode : GetRightCodeByName(MainConnection(), windowTitle()));
 }
 
+bool TfrmOperatorArchives::HoldsTypedData() const
+{
+    return Editor->isVisible() && CurRow <= LastRow() && Editor->text() != Cell(CurCol, CurRow);
+}
+
 void TfrmOperatorArchives::OpenList()
 {
     // The store rooms as they are now; without any the list stays closed.

@@ -24,6 +24,9 @@ public:
     QLineEdit *&edtOperator = Editor;
 
     void FormClose() override;
+    // Only Enter saves a cell here, and the close saves nothing: a cell typed into and not yet
+    // saved is asked about, however the window closes.
+    bool HoldsTypedData() const override;
     bool GridKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
     void GridSelectCell(int col, int row) override;
     void sgdOperatorMouseDown();

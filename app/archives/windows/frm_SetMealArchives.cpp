@@ -15,6 +15,7 @@
 #include "var_GlobeUnit.h"
 
 #include <QKeyEvent>
+#include <algorithm>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -137,6 +138,37 @@ void TfrmSetMealArchives::FormClose()
     FLink.reset();
     FPrint.reset();
     LogFunctionExit(MainConnection(), RightCode ? *RightCode : GetRightCodeByName(MainConnection(), windowTitle()));
+}
+
+namespace {
+
+// The lines that hold a material or a quantity; the empty rows the grid keeps say nothing.
+QList<TKitLine> filledKitLines(const QList<TKitLine> &lines)
+{
+    QList<TKitLine> filled;
+    for (const TKitLine &line : lines)
+        if (!line.code.trimmed().isEmpty() || !line.quantity.trimmed().isEmpty())
+            filled.append(line);
+    return filled;
+}
+
+bool sameKitLines(const QList<TKitLine> &a, const QList<TKitLine> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TKitLine &x, const TKitLine &y) {
+        return x.code == y.code && x.name == y.name && x.quantity == y.quantity;
+    });
+}
+
+} // namespace
+
+bool TfrmSetMealArchives::HoldsTypedData() const
+{
+    if (SelectedKit().isEmpty())
+        return false;
+    if (!sameKitLines(filledKitLines(GridLines()), m_shownLines))
+        return true;
+    // A code typed and not yet looked up.
+    return edtCells->isVisible() && edtCells->text().trimmed() != sgdInput->Cells(FCol, FRow).trimmed();
 }
 
 bool TfrmSetMealArchives::LookupOpen() const
@@ -438,6 +470,7 @@ void TfrmSetMealArchives::trvSetMealChange(QTreeWidgetItem *node)
     }
     FCol = 0;
     FRow = 1;
+    m_shownLines = filledKitLines(GridLines());
     PlaceCellEditor();
     if (kit.isEmpty()) {
         const QSignalBlocker quiet(edtCells);

@@ -65,6 +65,10 @@ public:
     // Handlers.
     void FormShow() override;
     void FormClose() override;
+    // The kit's lines changed (or a code typed into the editor) since they were shown or
+    // saved: whatever closes the window asks first, as the contents reach the tables only on
+    // "保存".
+    bool HoldsTypedData() const override;
     void tbnExpandClick(QObject *sender);
     void tbnAddClick(int tag);
     void tbnSaveClick();
@@ -114,6 +118,8 @@ private:
 
     QTreeWidgetItem *m_root = nullptr;
     bool m_lookupPending = false;
+    // The filled lines of the kit as they were shown.
+    QList<TKitLine> m_shownLines;
 };
 
 extern QPointer<TfrmSetMealArchives> frmSetMealArchives;

@@ -55,6 +55,12 @@ void writeInputMeans(const QString &name, const QString &value)
 
 } // namespace
 
+const TOpeningEntryWindow::TGridColumn TfrmStockGoodsInit::kColumns[colCount] = {
+    {"材料名称", 175, Qt::AlignLeft, false}, {"规格型号", 67, Qt::AlignLeft, false},   {"单位", 47, Qt::AlignHCenter, false},
+    {"仓位名称", 71, Qt::AlignLeft, false},  {"批次", 67, Qt::AlignLeft, false},       {"入库日期", 74, Qt::AlignLeft, true},
+    {"生产日期", 74, Qt::AlignLeft, false},  {"保质期(天)", 64, Qt::AlignLeft, false}, {"数量", 60, Qt::AlignRight, false},
+    {"单价", 72, Qt::AlignRight, false},     {"金额", 64, Qt::AlignRight, false},      {"", 20, Qt::AlignLeft, true}};
+
 TfrmStockGoodsInit::TfrmStockGoodsInit(QWidget *parent) : TOpeningEntryWindow(parent)
 {
     setObjectName(QStringLiteral("frmStockGoodsInit"));
@@ -67,18 +73,7 @@ TfrmStockGoodsInit::TfrmStockGoodsInit(QWidget *parent) : TOpeningEntryWindow(pa
                             QStringLiteral("仓库名称"),
                             "labStore",
                             "edtCkmc",
-                            {{"材料名称", 175, Qt::AlignLeft, false},
-                             {"规格型号", 67, Qt::AlignLeft, false},
-                             {"单位", 47, Qt::AlignHCenter, false},
-                             {"仓位名称", 71, Qt::AlignLeft, false},
-                             {"批次", 67, Qt::AlignLeft, false},
-                             {"入库日期", 74, Qt::AlignLeft, true},
-                             {"生产日期", 74, Qt::AlignLeft, false},
-                             {"保质期(天)", 64, Qt::AlignLeft, false},
-                             {"数量", 60, Qt::AlignRight, false},
-                             {"单价", 72, Qt::AlignRight, false},
-                             {"金额", 64, Qt::AlignRight, false},
-                             {"", 20, Qt::AlignLeft, true}},
+                            QList<TGridColumn>(std::begin(kColumns), std::end(kColumns)),
                             {{"labslsum", colQuantity, &labslsum}, {"labjesum", colAmount, &labjesum}},
                             0};
     BuildEntry(bar, entry);

@@ -42,6 +42,11 @@ public:
     explicit TfrmStockGoodsInit(QWidget *parent = nullptr);
     ~TfrmStockGoodsInit() override;
 
+    // The figure cells of the grid: the shelf life (in days) where its column is shown, then
+    // the quantity, the price and the amount.
+    static QList<TFigureEntry> FigureColumns(bool shelfLifeShown);
+    QList<TFigureEntry> FigureEntries() const override;
+
     // Controls besides the opening window's.
     QToolButton *btnStyle;
     QToolButton *btn_dr;
@@ -153,19 +158,12 @@ private:
     void SetLookupMode(quint8 mode);
     // A date the editor holds (the other columns are taken as they are typed or picked).
     bool CommitTypedCell() override;
-    // True (its message shown, the cursor kept in the cell) when the editor holds a
-    // quantity, price or amount that is no figure.
-    bool FigureRefused(int column);
 
-    // Whether the editor holds something else than its cell gave it when it was laid there:
-    // only a figure typed changes the figures beside it.
-    bool CellTyped() const;
-
-    // The cell the editor was last laid over, and the text it took from it.
-    int m_editorCol = -1;
-    int m_editorRow = -1;
-    QString m_laidText;
-    QStringList m_laidFigures; // the quantity, price and amount of its row then
+    // The grid's columns, in GridColumn order.
+    static const TGridColumn kColumns[colCount];
+    // The quantity, price and amount of the row the editor was last laid in, as they were
+    // then.
+    QStringList m_laidFigures;
 };
 
 // The window while it is open.

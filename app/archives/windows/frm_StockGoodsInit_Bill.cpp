@@ -240,14 +240,15 @@ void TfrmStockGoodsInit::ShowOpeningBill()
     RefreshTotals();
     CurCol = 0;
     CurRow = 1;
-    m_editorCol = -1;
+    ForgetLaidCell();
     PlaceCellEditor();
 }
 
 void TfrmStockGoodsInit::btnDeleteBillClick()
 {
-    if (DeleteCalledUpBill(edtDjh->text().trimmed(),
-                           [this] { return DeleteOpeningBill(MainConnection(), g_sCurPeriod, Loaded, BatchMode()); })) {
+    if (DeleteCalledUpBill(
+            edtDjh->text().trimmed(), Loaded.stamp, [this] { return OpeningStockStamp(MainConnection(), g_sCurPeriod, Loaded.billNo); },
+            [this] { return DeleteOpeningBill(MainConnection(), g_sCurPeriod, Loaded, BatchMode()); })) {
         Loaded = {};
         ClearEntry();
     }

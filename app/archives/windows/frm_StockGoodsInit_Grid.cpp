@@ -46,31 +46,43 @@ void TfrmStockGoodsInit::PlaceCellEditor()
     // Laid again over the cell being typed in (a column widened for a figure, the window
     // resized, a commit that keeps the cell): the editor follows the cell and keeps the
     // user's text, caret and selection, so the next key lands where the last one did.
-    const bool sameCell = edtCELLS->isVisible() && m_editorCol == CurCol && m_editorRow == CurRow;
-    if (sameCell && CellTyped()) {
+    // The cell's rules come first: a length limit set on the editor sets its text again and
+    // so drops its caret and selection.
+    if (CellTyped()) {
         const QString typed = edtCELLS->text();
         const int caret = edtCELLS->cursorPosition();
         const int selStart = edtCELLS->selectionStart();
         const int selLength = int(edtCELLS->selectedText().size());
+        SetCellEditRules();
         LayOpeningEditor(sgdinput, edtCELLS, pnlInStoreInput, CurCol, CurRow);
         edtCELLS->setText(typed);
         if (selStart >= 0 && selLength > 0)
             edtCELLS->setSelection(selStart, selLength);
         else
             edtCELLS->setCursorPosition(caret);
-        SetCellEditRules();
         return;
     }
-    LayOpeningEditor(sgdinput, edtCELLS, pnlInStoreInput, CurCol, CurRow);
-    m_editorCol = CurCol;
-    m_editorRow = CurRow;
-    m_laidText = edtCELLS->text();
-    m_laidFigures = {Cell(colQuantity, CurRow), Cell(colPrice, CurRow), Cell(colAmount, CurRow)};
+    // What the cell holds (a proposed shelf life, a computed amount, a loaded line) comes
+    // selected, so typing replaces it as in a spreadsheet.
     SetCellEditRules();
-    // What the cell holds (a proposed shelf life, a computed amount, a loaded line) is
-    // selected, so typing replaces it as in a spreadsheet; arrows and Home keep it.
-    if (!edtCELLS->isReadOnly() && !edtCELLS->text().isEmpty())
-        edtCELLS->selectAll();
+    LayCellEditor(pnlInStoreInput);
+    m_laidFigures = {Cell(colQuantity, CurRow), Cell(colPrice, CurRow), Cell(colAmount, CurRow)};
+}
+
+QList<TFigureEntry> TfrmStockGoodsInit::FigureColumns(bool shelfLifeShown)
+{
+    QList<TFigureEntry> entries;
+    if (shelfLifeShown)
+        entries.append({QString::fromUtf8(kColumns[colShelfLife].caption), DecimalKind::None, colShelfLife, nullptr});
+    entries.append({QString::fromUtf8(kColumns[colQuantity].caption), DecimalKind::Quantity, colQuantity, nullptr});
+    entries.append({QString::fromUtf8(kColumns[colPrice].caption), DecimalKind::Price, colPrice, nullptr});
+    entries.append({QString::fromUtf8(kColumns[colAmount].caption), DecimalKind::Amount, colAmount, nullptr});
+    return entries;
+}
+
+QList<TFigureEntry> TfrmStockGoodsInit::FigureEntries() const
+{
+    return FigureColumns(sgdinput->Columns()->GetColumn(colShelfLife)->Visible());
 }
 
 void TfrmStockGoodsInit::SetCellEditRules()
@@ -93,8 +105,11 @@ void TfrmStockGoodsInit::SetCellEditRules()
         break;
     case colCode: break;
     default:
-        // The position, shelf life and number columns keep the last length limit.
+        // The position, the shelf life and the figures have a limit of their own: one left
+        // over from a date passed on the way would cut a figure typed ("411522630.04" to
+        // "411522630.") without a word.
         edtCELLS->setReadOnly(false);
+        edtCELLS->setMaxLength(20);
         break;
     }
 }
@@ -125,13 +140,10 @@ void TfrmStockGoodsInit::edtCELLSChange()
 
 void TfrmStockGoodsInit::sgdinputMouseDown(int col, int row, Qt::MouseButton)
 {
-    // An editor the press took the focus from has already given its cell what it held; a
-    // figure that is none keeps the cursor in its cell.
-    if (edtCELLS->isVisible() && CurCol >= colBatch && CurCol <= colAmount) {
-        if (FigureRefused(CurCol))
-            return;
+    // An editor the press took the focus from has already given its cell what it held (a
+    // figure that is none has kept the cursor in its cell before this runs).
+    if (edtCELLS->isVisible() && CurCol >= colBatch && CurCol <= colAmount)
         CommitCell(CurCol);
-    }
     if (col < 0 || row < 1)
         return;
     CurCol = col;
@@ -148,7 +160,7 @@ bool TfrmStockGoodsInit::CommitTypedCell()
     if (!edtCELLS->isVisible())
         return true;
     // A quantity, price or amount that is no figure is not saved as what its cell last took.
-    if (FigureRefused(CurCol))
+    if (RefusesTypedFigure())
         return false;
     if (CurCol != colInDate && CurCol != colProductionDate)
         return true;
@@ -159,25 +171,6 @@ bool TfrmStockGoodsInit::CommitTypedCell()
 
 // ---------------------------------------------------------------------------------------
 // Committing a cell
-
-bool TfrmStockGoodsInit::CellTyped() const
-{
-    return edtCELLS->isVisible() && m_editorCol == CurCol && m_editorRow == CurRow && edtCELLS->text() != m_laidText;
-}
-
-bool TfrmStockGoodsInit::FigureRefused(int column)
-{
-    if (column != colQuantity && column != colPrice && column != colAmount)
-        return false;
-    const QString typed = edtCELLS->text().trimmed();
-    if (typed.isEmpty() || CellNumber(typed))
-        return false;
-    // Never taken as 0 nor as what the cell took while it was typed: the cell says so and
-    // keeps the cursor until it holds a figure.
-    CurCol = column;
-    info(QStringLiteral("“%1”不是数字，请检查！").arg(typed));
-    return true;
-}
 
 bool TfrmStockGoodsInit::CommitCell(int column)
 {
@@ -190,8 +183,19 @@ bool TfrmStockGoodsInit::CommitCell(int column)
     switch (column) {
     case colName: CommitMaterial(row, typed); return true;
     case colPosition: CommitPosition(row, typed); return true;
-    case colBatch:
-    case colShelfLife: SetCell(column, row, text); return true;
+    case colBatch: SetCell(column, row, text); return true;
+    case colShelfLife:
+        // A whole number of days, rounded as typed; a text that is no figure leaves the cell
+        // as it was (and is told when the cell is left).
+        if (LaidColumn() == column && LaidRow() == row && !CellTyped())
+            return true;
+        if (typed.isEmpty())
+            SetCell(column, row, QString());
+        else if (const auto days = ReadTypedFigure(typed))
+            SetCell(column, row, FormatDecimal(DecimalKind::None, *days));
+        else if (LaidColumn() == column && LaidRow() == row)
+            SetCell(column, row, LaidText());
+        return true;
     case colInDate:
     case colProductionDate: CommitDate(column, row, typed); return true;
     case colQuantity:
@@ -200,7 +204,7 @@ bool TfrmStockGoodsInit::CommitCell(int column)
         // The figures are taken as they are typed: each text is applied to the line as it
         // stood when the editor came to the cell, so what a partly typed figure gave (a
         // price from the "8" of "8.03") does not stay behind.
-        if (m_editorCol == column && m_editorRow == row) {
+        if (LaidColumn() == column && LaidRow() == row) {
             SetCell(colQuantity, row, m_laidFigures.value(0));
             SetCell(colPrice, row, m_laidFigures.value(1));
             SetCell(colAmount, row, m_laidFigures.value(2));
@@ -368,7 +372,7 @@ bool TfrmStockGoodsInit::MovedBy(const std::function<void()> &move)
 void TfrmStockGoodsInit::EnterKey()
 {
     const int from = CurCol;
-    if (FigureRefused(from))
+    if (RefusesTypedFigure())
         return;
     switch (from) {
     case colName:
@@ -415,7 +419,7 @@ void TfrmStockGoodsInit::EnterKey()
 void TfrmStockGoodsInit::LeftKey()
 {
     const int from = CurCol;
-    if (FigureRefused(from))
+    if (RefusesTypedFigure())
         return;
     switch (from) {
     case colSpec:
@@ -440,7 +444,7 @@ void TfrmStockGoodsInit::LeftKey()
 void TfrmStockGoodsInit::RightKey()
 {
     const int from = CurCol;
-    if (FigureRefused(from))
+    if (RefusesTypedFigure())
         return;
     switch (from) {
     case colName:
@@ -468,7 +472,7 @@ void TfrmStockGoodsInit::RowKey(int step)
         return;
     // The row changes, the column stays, whatever the commit did with it.
     const int from = CurCol;
-    if (FigureRefused(from))
+    if (RefusesTypedFigure())
         return;
     if (from >= colBatch && from <= colAmount)
         CommitCell(from);
@@ -514,7 +518,7 @@ void TfrmStockGoodsInit::btninsertClick()
         sgdinput->RemoveRow(last);
     LayoutPanel();
     CurCol = colName;
-    m_editorCol = -1;
+    ForgetLaidCell();
     PlaceCellEditor();
 }
 
@@ -530,7 +534,7 @@ void TfrmStockGoodsInit::btndeleteClick()
         --CurRow;
     if (CurRow >= sgdinput->RowCount())
         CurRow = sgdinput->RowCount() - 1;
-    m_editorCol = -1;
+    ForgetLaidCell();
     PlaceCellEditor();
 }
 
@@ -542,7 +546,7 @@ void TfrmStockGoodsInit::ClearEntry()
     edtCkmc->setText(BoundStoreName.isEmpty() ? QString() : BoundStoreName);
     CurCol = colName;
     CurRow = 1;
-    m_editorCol = -1;
+    ForgetLaidCell();
     edtCkmc->setFocus();
 }
 

@@ -8,6 +8,8 @@ class TfrmValuationGoodsInit : public TfrmGoodsOpeningBill {
     Q_OBJECT
 public:
     explicit TfrmValuationGoodsInit(QWidget *parent = nullptr);
+    // The grid's columns.
+    static QList<TColumnDef> Columns();
 };
 
 // The window while it is open.

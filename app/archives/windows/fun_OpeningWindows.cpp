@@ -4,6 +4,7 @@
 #include "MsgBox.h"
 #include "fun_ArchivesShareWindows.h"
 #include "fun_ErrorDisplay.h"
+#include "fun_FigureEntry.h"
 #include "fun_FormPieces.h"
 #include "fun_ShortcutKeys.h"
 #include "frm_InputCalendar.h"
@@ -214,7 +215,7 @@ void StyleOpeningGrid(TAdvStringGrid *grid)
 namespace {
 
 // The focus coming to or leaving the route's edits and grid; false for any other widget.
-bool routeOpeningFocus(const TOpeningEventRoute &r, QObject *watched, QFocusEvent *event)
+bool routeOpeningFocus(const TOpeningEventRoute &r, QObject *watched, QFocusEvent *event, bool *eaten)
 {
     const bool focusIn = event->type() == QEvent::FocusIn;
     if (watched == r.nameField || watched == r.number) {
@@ -222,8 +223,8 @@ bool routeOpeningFocus(const TOpeningEventRoute &r, QObject *watched, QFocusEven
         QPalette p = edit->palette();
         p.setColor(QPalette::Base, focusIn ? kInfoBk : QColor(Qt::white));
         edit->setPalette(p);
-        if (focusIn)
-            edit->setCursorPosition(int(edit->text().size()));
+        // Whether the value is selected as the field is entered is the application's one rule
+        // for its edits (fun_FigureEntry).
         return true;
     }
     if (watched == r.grid) {
@@ -239,18 +240,27 @@ bool routeOpeningFocus(const TOpeningEventRoute &r, QObject *watched, QFocusEven
     // it is, so typing goes on in the cell once the box is answered.
     const Qt::FocusReason reason = event->reason();
     const bool away = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
-    const bool keep = focusIn || away || r.listOpen();
+    bool keep = focusIn || away || r.listOpen();
+    // A cell that refused what the editor holds keeps it, and the focus went back to it: the
+    // editor never saw the focus go, so it keeps the text selected to be typed over.
+    if (!keep && r.editorLeaving && !r.editorLeaving()) {
+        keep = true;
+        *eaten = true;
+    }
     QPalette p = r.editor->palette();
     p.setColor(QPalette::Base, keep ? kInfoBk : QColor(Qt::white));
     r.editor->setPalette(p);
     // Parked out of sight, so it never floats over the head with the last cell's text.
     if (!keep) {
-        if (r.editorLeaving)
-            r.editorLeaving();
         r.editor->setGeometry(4, 4, r.editor->width(), r.editor->height());
         r.editor->hide();
     }
     return true;
+}
+
+bool wholeValueSelected(const QLineEdit *editor)
+{
+    return !editor->text().isEmpty() && editor->selectionStart() == 0 && editor->selectedText().size() == editor->text().size();
 }
 
 // A key in the grid or its editor: the walk of the cells, or the editor's filter of what is
@@ -264,9 +274,19 @@ bool routeOpeningGridKey(const TOpeningEventRoute &r, QObject *watched, QKeyEven
         *eaten = used || watched == r.grid;
         return true;
     };
+    // A value selected whole, as the editor came to it: Left and Right edit it in place.
+    const auto inPlace = [&](bool atEnd) {
+        return [&, atEnd] {
+            if (watched != r.editor || !wholeValueSelected(r.editor))
+                return walk();
+            r.editor->setCursorPosition(atEnd ? int(r.editor->text().size()) : 0);
+            *eaten = true;
+            return true;
+        };
+    };
     const TShortcutTable keys = EnterKeys(walk)
-                                + TShortcutTable{{Qt::Key_Left, false, nullptr, walk},
-                                                 {Qt::Key_Right, false, nullptr, walk},
+                                + TShortcutTable{{Qt::Key_Left, false, nullptr, inPlace(false)},
+                                                 {Qt::Key_Right, false, nullptr, inPlace(true)},
                                                  {Qt::Key_Up, false, nullptr, walk},
                                                  {Qt::Key_Down, false, nullptr, walk}};
     if (RunShortcut(keys, k) || watched != r.editor || key->text().isEmpty())
@@ -293,11 +313,7 @@ bool routeOpeningHeadKey(const TOpeningEventRoute &r, QObject *watched, QKeyEven
         return RunShortcut(EnterKeys(used([&r, k] { GuardedCall([&r, k] { r.nameFieldEnter(k); }, r.owner); })), k);
     if (watched != r.number)
         return false;
-    if (RunShortcut(EnterKeys(used([&r] {
-                        r.nameField->setFocus();
-                        r.nameField->setCursorPosition(int(r.nameField->text().size()));
-                    })),
-                    k))
+    if (RunShortcut(EnterKeys(used([&r] { r.nameField->setFocus(); })), k))
         return true;
     const QString typed = key->text();
     if (!typed.isEmpty() && typed[0].isPrint())
@@ -315,7 +331,7 @@ bool RouteOpeningEvent(const TOpeningEventRoute &r, QObject *watched, QEvent *ev
 {
     *eaten = false;
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-        return routeOpeningFocus(r, watched, static_cast<QFocusEvent *>(event));
+        return routeOpeningFocus(r, watched, static_cast<QFocusEvent *>(event), eaten);
     if (event->type() != QEvent::KeyPress)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
@@ -361,5 +377,6 @@ void LayOpeningEditor(TAdvStringGrid *grid, QLineEdit *editor, QWidget *panel, i
     editor->show();
     editor->raise();
     editor->setFocus();
-    editor->setCursorPosition(int(editor->text().size()));
+    // The one editor keeps the focus from cell to cell: the value it comes to is selected here.
+    EnterEditorText(editor);
 }

@@ -88,7 +88,10 @@ void StyleOpeningGrid(TAdvStringGrid *grid);
 // lookup; the window's shortcuts come first; Enter and the arrows in the grid or its editor
 // walk the cells, other characters pass the editor's key filter; the head fields and the
 // editor show the tooltip colour while they have the focus, and the editor hides when the
-// focus leaves for good (a message box or an open list takes it only for a while).
+// focus leaves for good (a message box or an open list takes it only for a while) unless what
+// it holds may not leave its cell. Left and Right on an editor whose whole value is selected
+// (as it is when the editor comes to a cell) only put the caret at the end or the start of the
+// value, so that it is edited in place; the next press walks on.
 struct TOpeningEventRoute {
     QWidget *owner;
     QLineEdit *number;
@@ -101,7 +104,9 @@ struct TOpeningEventRoute {
     std::function<bool(QChar)> editorKeyPress;
     std::function<void(int)> nameFieldEnter;
     std::function<void()> placeEditor;
-    std::function<void()> editorLeaving; // before the editor hides; may be empty
+    // Before the editor hides; false keeps it where it is (the cell refused what it holds).
+    // May be empty.
+    std::function<bool()> editorLeaving;
 };
 // True when the route dealt with the event, with the filter's answer in *eaten.
 bool RouteOpeningEvent(const TOpeningEventRoute &route, QObject *watched, QEvent *event, bool *eaten);
@@ -109,7 +114,8 @@ bool RouteOpeningEvent(const TOpeningEventRoute &route, QObject *watched, QEvent
 // The white panel under an opening window's tool bar that holds the head and the grid.
 QWidget *NewOpeningPanel(QWidget *window, const char *name);
 // Lays the editor over the cell (inside its grid lines) with the cell's text and alignment,
-// makes it the grid's current cell and gives the editor the focus, the caret at the end.
+// makes it the grid's current cell and gives the editor the focus with the text selected
+// (EnterEditorText), so that typing replaces it.
 void LayOpeningEditor(TAdvStringGrid *grid, QLineEdit *editor, QWidget *panel, int col, int row);
 // Moves the editor over the cell again (its column widened or the window changed size) and
 // leaves its text, caret and selection as the user has them.

@@ -199,6 +199,13 @@ void TfrmInventoryBillSearch::btnDelBillClick()
     }
     if (ShownNumber.isEmpty() || Lines.GetCount() == 0)
         return;
+    // A sheet another desktop changed or deleted since it was shown is told before any
+    // question.
+    const QString refusal = SheetDeleteRefusal(MainConnection(), Period, ShownNumber, Sheet->lablsdbm->text(), LinesStamp);
+    if (!refusal.isEmpty()) {
+        mv::messageBox(refusal, QStringLiteral("警告"), mv::MB_OK, mv::MB_ICONWARNING, this);
+        return;
+    }
     if (mv::messageBox(QStringLiteral("确认要删除第 ") + ShownNumber + QStringLiteral(" 号盘点表吗?"), QStringLiteral("询问"),
                        mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this)
         != mv::IDYES)

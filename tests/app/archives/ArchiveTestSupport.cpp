@@ -89,12 +89,9 @@ const OtherDesktopCase kOtherDesktopCases[4] = {
     {"changed_then_deleted", false, true},
 };
 
-QStringList staleRefusalTexts(const OtherDesktopCase &c, const QString &number)
+QStringList staleRefusalTexts()
 {
-    QStringList shown{QStringLiteral("单据已被其他用户删除或修改，请重新调出单据！")};
-    if (c.weDelete)
-        shown.prepend(QStringLiteral("确定要删除单据号为") + number + QStringLiteral("的单据吗？"));
-    return shown;
+    return {QStringLiteral("单据已被其他用户删除或修改，请重新调出单据！")};
 }
 
 QStringList pressCtrl(QWidget *widget, Qt::Key key, int answer)

@@ -48,8 +48,9 @@ struct OtherDesktopCase {
     bool weDelete;     // else the window saves its change
 };
 extern const OtherDesktopCase kOtherDesktopCases[4];
-// What the window shows as it refuses the bill of the number: a delete's question first.
-QStringList staleRefusalTexts(const OtherDesktopCase &c, const QString &number);
+// What the window shows as it refuses the bill, a save's or a delete's alike: only that it was
+// changed meanwhile (a delete asks nothing first).
+QStringList staleRefusalTexts();
 
 // Writes the picture as a JPEG file with libjpeg.
 void writeJpeg(const QString &path, const QImage &image, int quality = 95);

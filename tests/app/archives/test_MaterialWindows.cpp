@@ -54,8 +54,12 @@ protected:
     {
         for (QWidget *w : {static_cast<QWidget *>(frmMaterialArchives.data()), static_cast<QWidget *>(frmScanMaterial.data()),
                            static_cast<QWidget *>(frmGoodsSearchResult.data())})
-            if (w)
+            if (w) {
+                // Whatever the test left typed goes.
+                mvtest::DialogScript script;
+                script.always(mv::IDYES);
                 w->close();
+            }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ArchiveDbTest::TearDown();
     }

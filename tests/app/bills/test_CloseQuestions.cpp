@@ -1,8 +1,10 @@
-// Nothing typed is thrown away unasked: every entry window, opened from the main window's menu
-// as a user opens it and put into each unsaved state by keys alone, asks before it closes,
-// whichever way it is closed (Esc, the close box, reconnecting, leaving the program, ending the
-// work). "No" keeps the window and what was typed; "Yes" closes it; an untouched window closes
-// without a question. One named row a window, way and state, on both database kinds.
+// Nothing typed is thrown away unasked: every entry window and every archive window with an
+// add or change state, opened from the main window's menu as a user opens it and put into each
+// unsaved state by keys alone, asks before it closes, whichever way it is closed (Esc, the close
+// box, reconnecting, leaving the program, ending the work). "No" keeps the window and what was
+// typed; "Yes" closes it; an untouched window closes without a question. The flat archives save
+// every cell as it is left, the one being typed in as the window closes: they ask nothing and
+// lose nothing. One named row a window, way and state, on both database kinds.
 #include "BillTestSupport.h"
 
 #include "Frm_ReConnected.h"
@@ -11,6 +13,7 @@
 #include "MDIBillsForm.h"
 #include "MDIInput_new.h"
 #include "MDIStockTakeForm.h"
+#include "dmd_ArchivesDataModule.h"
 #include "frm_EditBill.h"
 #include "frm_MDIMain.h"
 #include "frm_WorkWindow.h"
@@ -40,7 +43,12 @@ using billtest::BillDbTest;
 namespace {
 
 enum class Way { Esc, CloseBox, Reconnect, MainWindowClose, EndOfWork };
-enum class State { Untouched, TypedHead, TypedLine, ChangedLoadedBill };
+enum class State { Untouched, TypedHead, TypedLine, ChangedLoadedBill, TypedArchive };
+
+// Where an archive window's user starts typing: the field that has the focus as it opens (a
+// code, the kit's first material), a new code under 增加 (Ctrl+I), or a flat archive's first name
+// (Right from its code).
+enum class ArchiveTyping { None, FocusedField, Added, FlatName };
 
 struct EntryWindow {
     const char *name;
@@ -48,6 +56,10 @@ struct EntryWindow {
     const char *opener;    // with no menu command
     bool typesLine;        // a line typed by keys is part of the table
     const char *savedBill; // "in", "out", "move", "pl": a stored bill called up with 修改
+    ArchiveTyping archive = ArchiveTyping::None;
+    const char *seed = nullptr;     // a row the window shows, put in before it opens
+    const char *flatName = nullptr; // a flat archive: the name of its first row, read after the close
+    bool escCloses = true;          // the operators' window has no keys of its own
 };
 
 const EntryWindow kWindows[] = {
@@ -64,6 +76,23 @@ const EntryWindow kWindows[] = {
     {"invoice", "进货发票录入", "", false, ""},
     {"payment", "付款单录入", "", false, ""},
     {"receipt", "", "OpenGatheringBillInputForm", false, ""},
+    {"material_archive", "材料档案编辑", "", false, "", ArchiveTyping::Added},
+    {"department_archive", "部门档案管理", "", false, "", ArchiveTyping::FocusedField},
+    {"supplier_archive", "供应商档案管理", "", false, "", ArchiveTyping::FocusedField},
+    {"item_cost_archive", "项目成本档案", "", false, "", ArchiveTyping::FocusedField},
+    {"kit_archive", "材料套件档案", "", false, "", ArchiveTyping::FocusedField,
+     "insert into tb202301_tcda(f_tcbm,f_tcmc) values('T1','焊接套件')"},
+    {"store_room_archive", "仓库档案管理", "", false, "", ArchiveTyping::FlatName, nullptr,
+     "select f_ckmc from tb202301_ckda where f_ckbm='01'"},
+    {"material_man_archive", "材料员档案管理", "", false, "", ArchiveTyping::FlatName, nullptr,
+     "select f_clymc from tb202301_clyda where f_clybm='Y1'"},
+    {"in_type_archive", "入库类型维护", "", false, "", ArchiveTyping::FlatName, nullptr,
+     "select f_rklxmc from tb202301_rklxda where f_rklxbm=1"},
+    {"out_type_archive", "出库类型维护", "", false, "", ArchiveTyping::FlatName, "delete from tb202301_cklxda where f_cklxbm<>1",
+     "select f_cklxmc from tb202301_cklxda where f_cklxbm=1"},
+    // The operators' window saves a cell on Enter alone: the name typed is asked about.
+    {"operator_archive", "", "OpenOperatorArchivesForm", false, "", ArchiveTyping::FlatName,
+     "insert into tb202301_czyda(f_czybm,f_czymc) values('0001','李四')", nullptr, false},
 };
 
 struct WayDef {
@@ -89,8 +118,14 @@ const std::vector<CloseRow> &closeRows()
         std::vector<CloseRow> r;
         for (const EntryWindow &w : kWindows)
             for (const WayDef &way : kWays) {
+                if (way.way == Way::Esc && !w.escCloses)
+                    continue;
                 const std::string at = std::string(w.name) + "_" + way.name;
                 r.push_back({at + "_untouched", &w, way.way, State::Untouched});
+                if (w.archive != ArchiveTyping::None) {
+                    r.push_back({at + "_typed", &w, way.way, State::TypedArchive});
+                    continue;
+                }
                 r.push_back({at + "_typed_head", &w, way.way, State::TypedHead});
                 if (w.typesLine)
                     r.push_back({at + "_typed_line", &w, way.way, State::TypedLine});
@@ -161,11 +196,15 @@ protected:
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ClearWindowOpeners();
+        // The archive windows' data module is bound to this test's connection.
+        FreePOSDM();
         BillDbTest::TearDown();
     }
 
     TWorkWindow *open(const EntryWindow &w)
     {
+        if (w.seed)
+            main().run(QString::fromUtf8(w.seed));
         // The opening bills want a first number typed before anything else.
         mvtest::DialogScript script;
         script.always(mv::IDOK);
@@ -216,6 +255,18 @@ protected:
             auto *in = qobject_cast<Tfrminputstore *>(w);
             EXPECT_TRUE(in && in->LineCount() == 1) << "the line was typed";
             return nullptr;
+        }
+        case State::TypedArchive: {
+            mvtest::DialogScript script;
+            script.always(mv::IDOK);
+            if (row.window->archive == ArchiveTyping::Added)
+                press(Qt::Key_I, Qt::ControlModifier);
+            else if (row.window->archive == ArchiveTyping::FlatName)
+                press(Qt::Key_Right);
+            QPointer<QLineEdit> edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            EXPECT_TRUE(edit && w->isAncestorOf(edit)) << "the window has the focus in one of its edits";
+            mvtest::TypeBurst(QStringLiteral("12"));
+            return edit;
         }
         case State::ChangedLoadedBill: {
             EXPECT_TRUE(saveBillOf(QString::fromLatin1(row.window->savedBill)).ok());
@@ -295,10 +346,20 @@ TEST_P(CloseQuestions, UnsavedWorkIsAskedAboutAndKeptOnNo)
     QPointer<TWorkWindow> w = open(*row.window);
     ASSERT_TRUE(w) << "the command opens the window";
     const QString title = w->windowTitle();
+    const QString flatBefore = row.window->flatName ? text(QString::fromUtf8(row.window->flatName)) : QString();
     QPointer<QLineEdit> typedInto = bringInto(w, row);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(w);
     const QString typedText = typedInto ? typedInto->text() : QString();
+    if (row.state == State::TypedArchive && row.window->flatName) {
+        EXPECT_EQ(closeBy(row.way, w, mv::IDNO), QStringList()) << "a flat archive saves the cell as it closes";
+        EXPECT_FALSE(w);
+        // Read on a connection of its own: a reconnect given up leaves the program's closed.
+        EXPECT_EQ(openSecond(QStringLiteral("check"))->scalar(QString::fromUtf8(row.window->flatName)).toString(),
+                  flatBefore + QStringLiteral("12"))
+            << "what was typed is stored";
+        return;
+    }
 
     if (row.state == State::Untouched) {
         EXPECT_EQ(closeBy(row.way, w, mv::IDNO), QStringList()) << "an untouched window closes without a question";

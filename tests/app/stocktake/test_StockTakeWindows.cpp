@@ -12,6 +12,7 @@
 #include "frm_MDIMain.h"
 #include "frm_stocktakingdownload.h"
 #include "fun_WindowOpeners.h"
+#include "fun_BillLedger.h"
 #include "fun_InventorySheetView.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
@@ -204,6 +205,7 @@ MORVANE_DB_SUITE(StockTakeWindowTest);
 #include "fun_InventorySheetView.h"
 #include "fun_SearchPublic.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
@@ -338,6 +340,41 @@ TEST_P(SheetBrowseTest, BatchPrintAsksTheRangeOverTheCountSheets)
 }
 
 MORVANE_DB_SUITE(SheetBrowseTest);
+
+// Ctrl+D on a count sheet that another desktop changed or deleted since the window showed it:
+// that is told first and alone, no question before it, and nothing is deleted.
+struct SheetMeanwhileRow {
+    const char *name;
+    const char *otherDesktop; // what the other desktop's connection runs
+};
+const SheetMeanwhileRow kSheetMeanwhileRows[] = {
+    {"changed", "update tb202301_clpd set f_sl=5 where f_djh='00000003'"},
+    {"deleted", "update tb202301_clpd set f_scbz='1' where f_djh='00000003'"},
+};
+
+class SheetDeleteMeanwhile : public SheetBrowseTest {};
+
+TEST_P(SheetDeleteMeanwhile, TheChangeIsToldBeforeAnyQuestion)
+{
+    const SheetMeanwhileRow &row = mvtest::currentRow(kSheetMeanwhileRows);
+    main().run("delete from tb202301_clpd");
+    sheet("00000003", "01");
+    TfrmInventoryBillSearch *form = open();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->ShownNumber, "00000003");
+    openSecond(QStringLiteral("other"))->run(QString::fromUtf8(row.otherDesktop));
+    const QString before = text("select f_scbz || ':' || f_sl from tb202301_clpd");
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    mvtest::DialogScript script;
+    script.always(mv::IDYES);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(script.texts(), QStringList{StaleRecordMessage()});
+    EXPECT_EQ(text("select f_scbz || ':' || f_sl from tb202301_clpd"), before) << "nothing deleted";
+}
+
+MORVANE_DB_ROWS(SheetDeleteMeanwhile, kSheetMeanwhileRows);
 
 } // namespace
 

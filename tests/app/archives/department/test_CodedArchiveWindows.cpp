@@ -568,7 +568,13 @@ TEST_P(CodedArchiveWindows, ClosingWhileTheLookupListIsOpenLeavesNothingBehind)
     // The window's own keys wait while the list is up.
     QTest::keyClick(f->edtCells, Qt::Key_W, Qt::ControlModifier);
     ASSERT_TRUE(f);
-    f->close();
+    {
+        // The code typed is asked about first.
+        mvtest::DialogScript script;
+        script.always(mv::IDYES);
+        f->close();
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("“材料套件档案”中的数据尚未保存，是否确认关闭？")});
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     EXPECT_FALSE(f);

@@ -303,7 +303,7 @@ TEST_P(OpeningBillOtherDesktop, TheWindowsChangeIsRefusedWritesNothingAndKeepsTh
         mvtest::DialogScript script;
         script.always(mv::IDYES);
         (c.weDelete ? f->btnDeleteBill : f->btnsave)->click();
-        EXPECT_EQ(script.texts(), archivetest::staleRefusalTexts(c, QStringLiteral("1")));
+        EXPECT_EQ(script.texts(), archivetest::staleRefusalTexts());
     }
     EXPECT_EQ(snapshot(), before);
     expectBaselinePlusLiveLines(QStringLiteral("after the refusal"));

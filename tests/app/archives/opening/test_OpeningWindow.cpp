@@ -556,15 +556,15 @@ TEST_P(OpeningWindow, AFailedSaveOfACalledUpBillIsSavedAgainOnceMended)
             main().run(QStringLiteral("pragma query_only=0"));
     }
     EXPECT_TRUE(f->Editing);
-    // A shelf life of one and a half days is typed; the save fails on it.
+    // A shelf life of more days than the column holds is typed; the save fails on it.
     f->CurCol = Form::colShelfLife;
     f->CurRow = 1;
     f->PlaceCellEditor();
-    QTest::keyClicks(f->edtCELLS, QStringLiteral("1.5"));
+    QTest::keyClicks(f->edtCELLS, QStringLiteral("99999999999"));
     EXPECT_EQ(archivetest::pressCtrl(f->edtCELLS, Qt::Key_S, mv::IDOK), QStringList{QStringLiteral("数据写库错误")});
     EXPECT_TRUE(f->Editing);
     EXPECT_TRUE(f->btnDeleteBill->isEnabled());
-    EXPECT_EQ(f->Cell(Form::colShelfLife, 1), QStringLiteral("1.5"));
+    EXPECT_EQ(f->Cell(Form::colShelfLife, 1), QStringLiteral("99999999999"));
     EXPECT_EQ(batchPair(QStringLiteral("0001"), QString(), QStringLiteral("001001"), QStringLiteral("P1")), QStringLiteral("2/20"));
     // Mended: whole days.
     f->edtCELLS->selectAll();
@@ -618,7 +618,7 @@ TEST_P(OpeningStockOtherDesktop, TheWindowsChangeIsRefusedWritesNothingAndKeepsT
         mvtest::DialogScript script;
         script.always(mv::IDYES);
         (c.weDelete ? f->btnDeleteBill : f->btnsave)->click();
-        EXPECT_EQ(script.texts(), archivetest::staleRefusalTexts(c, QStringLiteral("1")));
+        EXPECT_EQ(script.texts(), archivetest::staleRefusalTexts());
     }
     EXPECT_EQ(text(QStringLiteral("select count(*) || ':' || coalesce(sum(f_sl),0) from tb202301_clkccsh")), lines);
     EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), material);
@@ -1238,13 +1238,13 @@ TEST_P(OpeningStockNoFigure, ATextThatIsNoFigureIsRefusedAndKeepsTheCell)
         mvtest::DialogScript script;
         script.always(mv::IDOK);
         mvtest::TypeWithWaits(QStringLiteral("0002\n002\n1.2.3\n"));
-        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("“1.2.3”不是数字，请检查！")});
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("数量“1.2.3”不是数字，请重新输入！")});
         EXPECT_EQ(f->CurCol, int(Form::colQuantity));
         // Nothing of it counts: neither the cell nor the total keeps the "1.2" typed on the way.
         EXPECT_EQ(f->Cell(Form::colQuantity, 1), QString());
         EXPECT_EQ(f->labslsum->text(), QStringLiteral("0.00"));
         EXPECT_EQ(archivetest::pressCtrl(QApplication::focusWidget(), Qt::Key_S, mv::IDOK),
-                  QStringList{QStringLiteral("“1.2.3”不是数字，请检查！")});
+                  QStringList{QStringLiteral("数量“1.2.3”不是数字，请重新输入！")});
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh")), 0);
     // Backspace over it, then the figure.
