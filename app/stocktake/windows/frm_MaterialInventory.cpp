@@ -14,6 +14,7 @@
 #include "fun_PublicUnit.h"
 #include "fun_SearchPublic.h"
 #include "fun_SorrelUnit.h"
+#include "fun_StationNumberNotice.h"
 #include "var_GlobeUnit.h"
 
 #include <QDialogButtonBox>
@@ -241,7 +242,7 @@ void TfrmMaterialInventory::FormActivate()
         return;
     m_activated = true;
     // On a server every desktop numbers its own sheets: the first number is the cue to set one.
-    if (g_iDatabaseKind == 1 && edtdjh->text() == QLatin1String("00000001")) {
+    if (StationNumberNoticeDue(edtdjh->text())) {
         ShowStationNumberNotice();
         edtdjh->setFocus();
         return;

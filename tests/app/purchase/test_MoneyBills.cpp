@@ -667,7 +667,7 @@ TEST_P(MoneyBills, APaymentTypedAsItsFieldsLookIsStoredAsTyped)
     mvtest::TypeWithWaits(QStringLiteral("S1\nICBC\n6222\n\n"));
     EXPECT_EQ(p.edtyfzkye->text(), QStringLiteral("-411522630.04"));
     mvtest::TypeWithWaits(QStringLiteral("1.2.3\n"));
-    EXPECT_EQ(script.texts().last(), QStringLiteral("付款金额不是有效的数字，请重新录入"));
+    EXPECT_EQ(script.texts().last(), QStringLiteral("付款金额“1.2.3”不是数字，请重新输入！"));
     EXPECT_EQ(QApplication::focusWidget(), p.edtfkje);
     // The refused text is selected: the figure typed next replaces it.
     mvtest::TypeWithWaits(QStringLiteral("411522630.04\n\nR1\n"));

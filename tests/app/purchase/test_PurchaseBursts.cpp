@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -41,7 +42,7 @@ struct PurchaseBurstRow {
 // clerk and the client. Figures of nine digits widen their columns as they are typed. On the
 // server the window first shows the station-number notice and puts the number before the
 // department: the rows' keys then begin with a number of the user's own, typed over the
-// proposed one.
+// proposed one, whose first key takes the notice away.
 #define MV_ORDER_HEAD "01\n01\n\nY1\nS1\n\n"
 #define MV_INVOICE_HEAD "FP1\n01\nY1\nS1\n"
 #define MV_PAYMENT_HEAD "01\nY1\nS1\nICBC\n6222\n\n"
@@ -88,14 +89,17 @@ protected:
         main().run(QStringLiteral("insert into tb202301_khda(f_bm,f_mc,f_jb,f_mj) values('K1','甲客户',1,1),('K2','乙客户',1,1)"));
         // A receipt's department proposes its own bank and account.
         main().run(QStringLiteral("insert into tb202301_Bmyhda(f_bmbm,f_khh,f_zh,f_dh,f_dz) values('01','工商银行','6222001','','')"));
-        // The server edition: every desktop keeps its own range of numbers.
+        // The server edition: every desktop keeps its own range of numbers, and the first
+        // number of a desktop brings the notice.
         g_iDBType = kind() == mv::DbKind::SqlServer ? 1 : 0;
+        TBillEntryWindow::s_stationNoticeOnAnyDatabase = kind() == mv::DbKind::SqlServer;
         ClearWindowOpeners();
         RegisterPurchaseWindows();
     }
     void TearDown() override
     {
         g_iDBType = 0;
+        TBillEntryWindow::s_stationNoticeOnAnyDatabase = false;
         if (frmIndentInput)
             frmIndentInput->FLines.Clear(); // no close question
         if (frmStockInvoiceInput)
@@ -163,10 +167,8 @@ TEST_P(PurchaseBurst, WhatIsTypedIsWhatIsStored)
     static const char *const right[] = {"020401", "020501", "080101", ""};
     mvtest::DialogScript script;
     // The station-number notice of the server, where the window proposes the station's first
-    // number (receipts always take the station's counter).
-    const bool notice = g_iDBType == 1 && (row.window == Receipt || (g_iDatabaseKind != 0 && row.window != Invoice));
-    if (notice)
-        script.answer(mv::IDOK);
+    // number (an invoice's number is the supplier's).
+    const bool notice = TBillEntryWindow::s_stationNoticeOnAnyDatabase && row.window != Invoice;
     FindWindowOpener(QString::fromLatin1(opener[row.window]))(QString::fromLatin1(right[row.window]));
     QWidget *w = row.window == Order     ? static_cast<QWidget *>(frmIndentInput.data())
                  : row.window == Invoice ? static_cast<QWidget *>(frmStockInvoiceInput.data())
@@ -178,17 +180,22 @@ TEST_P(PurchaseBurst, WhatIsTypedIsWhatIsStored)
     // An order's number is typed over the proposed one: after the notice, or by Up from the
     // department where the window starts.
     const bool ownNumber = notice || row.window == Order;
+    const auto noticeShown = [w] {
+        auto *box = w->findChild<QMessageBox *>(QStringLiteral("StationNumberNotice"));
+        return box && box->isVisible();
+    };
     if (notice)
-        ASSERT_EQ(script.texts(), QStringList{QStringLiteral("为了保证网络上各站点的单据号不重复，\r\n请各站点自己设定单据号!")});
+        ASSERT_TRUE(noticeShown());
     else if (ownNumber)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     if (ownNumber)
         type(row.pace, QStringLiteral("D00001\n"));
+    EXPECT_FALSE(noticeShown());
     type(row.pace, QString::fromUtf8(row.keys));
 
     script.answer(mv::IDYES);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(script.texts().mid(notice ? 1 : 0).join(QLatin1Char('/')).toStdString(), "数据是否正确，保存否?");
+    EXPECT_EQ(script.texts().join(QLatin1Char('/')).toStdString(), "数据是否正确，保存否?");
     EXPECT_EQ(storedRows(row.window).toStdString(), row.stored);
     if (ownNumber) {
         EXPECT_EQ(text(row.window == Order     ? QStringLiteral("select distinct f_djh from tb202301_cgddmx")

@@ -111,7 +111,12 @@ protected:
         w->FCurRow = row;
         w->FCurCol = col;
         w->PlaceCellEditor();
-        w->edtCELLS->setText(text);
+        // Typed over what the cell shows, as a user types: only typing works the line out.
+        w->edtCELLS->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(w->edtCELLS, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(w->edtCELLS, text);
     }
     // Answers "数据是否正确，保存否?" with Yes, then OK to whatever follows.
     static QStringList save(TPurchaseEntryWindow *w)
