@@ -775,17 +775,9 @@ bool TMoneyBillInputWindow::eventFilter(QObject *watched, QEvent *event)
         if (auto *e = qobject_cast<QLineEdit *>(watched); e && !e->isReadOnly()) {
             if (m_highlighted && m_highlighted != e)
                 setBase(m_highlighted, Qt::white);
+            // Whether the value is selected as the edit is entered is the application's one
+            // rule (InstallEnteredTextCleaning): the window only highlights the edit.
             setBase(e, kInfoBk);
-            // A text the program put there (a proposed number, a department's bank, a pick)
-            // is selected, so typing replaces it; the user's own text gets the caret behind it.
-            // Coming back from a message or a list leaves the edit as it was (a refused amount
-            // stays selected to be typed over).
-            const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
-            const bool back = why == Qt::ActiveWindowFocusReason || why == Qt::PopupFocusReason;
-            if (!back && !e->isModified() && !e->text().isEmpty())
-                e->selectAll();
-            else if (!back)
-                e->setCursorPosition(int(e->text().size()));
             m_highlighted = e;
         }
         // A list drops down as the entry order reaches it; Enter picks and closes it.

@@ -303,15 +303,6 @@ bool TPurchaseEntryWindow::hasTax() const
     return sgdinput->ColCount() > ivcTax;
 }
 
-bool TPurchaseEntryWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    const bool used = TBillEntryWindow::eventFilter(watched, event);
-    if (event->type() == QEvent::FocusIn && watched != edtCELLS)
-        if (auto *e = qobject_cast<QLineEdit *>(watched); e && !e->isReadOnly() && !e->isModified() && !e->text().isEmpty())
-            e->selectAll();
-    return used;
-}
-
 TLineCells TPurchaseEntryWindow::CellsOf(int row) const
 {
     TLineCells c;

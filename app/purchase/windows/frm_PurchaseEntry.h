@@ -135,9 +135,6 @@ protected:
     bool HeadKeyPress(QLineEdit *edit, QKeyEvent *event) override;
     void CommitLookups() override;
     void ShowInputMeans() override;
-    // A head field the program filled (a proposed number, a pick) is selected as it takes the
-    // focus, so typing replaces it; the user's own text keeps the caret behind it.
-    bool eventFilter(QObject *watched, QEvent *event) override;
     bool m_activated = false;
     QLineEdit *m_supplierEdit = nullptr; // the window's supplier name edit
 

@@ -31,36 +31,23 @@
 #include <QToolButton>
 #include <random>
 
-using purchtest::PurchaseDbTest;
-
 namespace {
 
-class MoneyBills : public PurchaseDbTest {
+class MoneyBills : public purchtest::PurchaseWindowTest {
 protected:
     void SetUp() override
     {
-        PurchaseDbTest::SetUp();
+        PurchaseWindowTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
         g_sDBName = QStringLiteral("test");
-        main().run(QStringLiteral("update tb202301_czyda set f_czymc='管理员',f_ckbm='' where f_czybm='ADMIN'"));
         main().run(QStringLiteral("insert into tb202301_czyda(f_czybm,f_czymc,f_ckbm) values('OP9','九号','01')"));
-        main().run(QStringLiteral("insert into tb202301_clyda(f_clybm,f_clymc,f_bmbm) values('Y1','张三','01'),('Y2','李四','02')"));
-        main().run(QStringLiteral("insert into tb202301_khda(f_bm,f_mc,f_jb,f_mj) values('K1','甲客户',1,1),('K2','乙客户',1,1)"));
-        main().run(QStringLiteral("insert into tb202301_Bmyhda(f_bmbm,f_khh,f_zh,f_dh,f_dz) values('01','工商银行','6222001','','')"));
         main().run(QStringLiteral("insert into tbsysmsg(f_csmc,f_csz) values('KHH','建设银行'),('ZH','4367')"));
     }
     void TearDown() override
     {
-        QList<QPointer<QWidget>> open;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<TWorkWindow *>(w))
-                open << w;
-        for (const QPointer<QWidget> &w : open)
-            delete w.data();
         g_bLocatePayment = false;
-        g_sDBName.clear();
-        PurchaseDbTest::TearDown();
+        PurchaseWindowTest::TearDown();
     }
     static void key(QWidget *w, int k, Qt::KeyboardModifiers m = Qt::NoModifier, const QString &text = QString())
     {

@@ -21,8 +21,6 @@
 #include <QSqlRecord>
 #include <QTest>
 
-using purchtest::PurchaseDbTest;
-
 namespace {
 
 enum BurstWindow { Order, Invoice, Payment, Receipt };
@@ -72,53 +70,23 @@ const PurchaseBurstRow kPurchaseBurstRows[] = {
     {"receipt_wide_with_waits", Receipt, WithWaits, MV_RECEIPT_HEAD "69958847.11\n\nR1\n", "01|Y1|BANK|ACC|K1|KB|KA|69958847.11|R1"},
 };
 
-class PurchaseBurst : public PurchaseDbTest {
+class PurchaseBurst : public purchtest::PurchaseWindowTest {
 protected:
     void SetUp() override
     {
-        PurchaseDbTest::SetUp();
+        PurchaseWindowTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        g_sDBName = QStringLiteral("QuarnCL");
-        g_iClientWidth = 1000;
-        g_iClientHeight = 620;
-        g_iScrollBarWidth = 16;
-        g_sPriceType = QStringLiteral("0");
-        main().run(QStringLiteral("update tb202301_czyda set f_czymc='管理员',f_ckbm='' where f_czybm='ADMIN'"));
-        main().run(QStringLiteral("insert into tb202301_clyda(f_clybm,f_clymc,f_bmbm) values('Y1','张三','01'),('Y2','李四','02')"));
-        main().run(QStringLiteral("insert into tb202301_khda(f_bm,f_mc,f_jb,f_mj) values('K1','甲客户',1,1),('K2','乙客户',1,1)"));
-        // A receipt's department proposes its own bank and account.
-        main().run(QStringLiteral("insert into tb202301_Bmyhda(f_bmbm,f_khh,f_zh,f_dh,f_dz) values('01','工商银行','6222001','','')"));
         // The server edition: every desktop keeps its own range of numbers, and the first
         // number of a desktop brings the notice.
         g_iDBType = kind() == mv::DbKind::SqlServer ? 1 : 0;
         TBillEntryWindow::s_stationNoticeOnAnyDatabase = kind() == mv::DbKind::SqlServer;
-        ClearWindowOpeners();
-        RegisterPurchaseWindows();
     }
     void TearDown() override
     {
         g_iDBType = 0;
         TBillEntryWindow::s_stationNoticeOnAnyDatabase = false;
-        if (frmIndentInput)
-            frmIndentInput->FLines.Clear(); // no close question
-        if (frmStockInvoiceInput)
-            frmStockInvoiceInput->FLines.Clear();
-        QList<QPointer<QWidget>> open;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<TWorkWindow *>(w))
-                open << w;
-        for (const QPointer<QWidget> &w : open)
-            delete w.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearWindowOpeners();
-        g_sDBName.clear();
-        PurchaseDbTest::TearDown();
-    }
-    static void activate(QWidget *w)
-    {
-        QApplication::setActiveWindow(w);
-        w->activateWindow();
+        PurchaseWindowTest::TearDown();
     }
     static void type(BurstPace pace, const QString &keys)
     {

@@ -29,27 +29,10 @@
 #include <QTest>
 #include <QToolButton>
 
-using purchtest::PurchaseDbTest;
-
 namespace {
 
-class PurchaseEntry : public PurchaseDbTest {
+class PurchaseEntry : public purchtest::PurchaseWindowTest {
 protected:
-    void SetUp() override
-    {
-        PurchaseDbTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        g_sDBName = QStringLiteral("QuarnCL");
-        g_iClientWidth = 1000;
-        g_iClientHeight = 620;
-        g_iScrollBarWidth = 16;
-        g_sPriceType = QStringLiteral("0");
-        main().run(QStringLiteral("update tb202301_czyda set f_czymc='管理员',f_ckbm='' where f_czybm='ADMIN'"));
-        main().run(QStringLiteral("insert into tb202301_clyda(f_clybm,f_clymc,f_bmbm) values('Y1','张三','01')"));
-        ClearWindowOpeners();
-        RegisterPurchaseWindows();
-    }
     void TearDown() override
     {
         for (TPurchaseEntryWindow *w :
@@ -60,10 +43,7 @@ protected:
                 script.always(mv::IDYES);
                 w->close();
             }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearWindowOpeners();
-        g_sDBName.clear();
-        PurchaseDbTest::TearDown();
+        PurchaseWindowTest::TearDown();
     }
 
     template <class TForm>
