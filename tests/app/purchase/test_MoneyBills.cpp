@@ -636,7 +636,7 @@ TEST_P(MoneyBills, APaymentTypedAsItsFieldsLookIsStoredAsTyped)
     ASSERT_TRUE(frmPaymentbillinput);
     TMoneyBillInputWindow *w = frmPaymentbillinput;
     QApplication::setActiveWindow(w);
-    mvtest::TypeWithWaits(QString());
+    mvtest::TypeBurst(QString());
     const TMoneyBillPaper &p = w->P;
     const QString first = p.edtdjh->text();
     EXPECT_EQ(first.size(), 12) << first.toStdString();
@@ -919,6 +919,50 @@ TEST_P(MoneyTyped, ReceiptAmountSavedByCtrlS)
     EXPECT_DOUBLE_EQ(typeThenAct(pkGathering, Qt::Key_S), 12.5);
 }
 
+// An amount that is no figure is refused in the amount's words however the user leaves it,
+// the focus coming back to it with the text selected, and nothing is saved.
+struct AmountLeavingRow {
+    const char *name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool click; // a click on the remark instead of a key
+};
+const AmountLeavingRow kAmountLeavingRows[] = {
+    {"enter", Qt::Key_Return, Qt::NoModifier, false},
+    {"down", Qt::Key_Down, Qt::NoModifier, false},
+    {"up", Qt::Key_Up, Qt::NoModifier, false},
+    {"tab", Qt::Key_Tab, Qt::NoModifier, false},
+    {"backtab", Qt::Key_Backtab, Qt::ShiftModifier, false},
+    {"click_elsewhere", Qt::Key_unknown, Qt::NoModifier, true},
+    {"ctrl_s", Qt::Key_S, Qt::ControlModifier, false},
+    {"ctrl_w", Qt::Key_W, Qt::ControlModifier, false},
+};
+
+class AmountLeaving : public MoneyBills {};
+
+TEST_P(AmountLeaving, ANonFigureIsRefusedAndKeepsTheFocus)
+{
+    const AmountLeavingRow &row = mvtest::currentRow(kAmountLeavingRows);
+    OpenPaymentBillInputForm(QStringLiteral("080101"));
+    TMoneyBillInputWindow *w = frmPaymentbillinput;
+    ASSERT_NE(w, nullptr);
+    activate(w);
+    mvtest::TypeWithWaits(QStringLiteral("01\nY1\nS1\nICBC\n6222\n\n1.2.3"));
+    ASSERT_EQ(QApplication::focusWidget(), w->P.edtfkje);
+    mvtest::DialogScript script;
+    script.always(mv::IDOK);
+    if (row.click)
+        QTest::mouseClick(w->P.edtbz, Qt::LeftButton);
+    else
+        QTest::keyClick(w->P.edtfkje, row.key, row.modifiers);
+    mvtest::TypeBurst(QString());
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("付款金额“1.2.3”不是数字，请重新输入！")});
+    EXPECT_EQ(QApplication::focusWidget(), w->P.edtfkje);
+    EXPECT_EQ(w->P.edtfkje->selectedText(), QStringLiteral("1.2.3"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_fkmx")), 0);
+}
+
 MORVANE_DB_SUITE(MoneyBills);
 MORVANE_DB_SUITE(MoneyTyped);
 MORVANE_DB_ROWS(MoneyBillsByKind, kMoneyKinds);
+MORVANE_DB_ROWS(AmountLeaving, kAmountLeavingRows);

@@ -6,6 +6,7 @@
 
 #include "AdvGrids.h"
 #include "GridTestSupport.h"
+#include "KeyBurst.h"
 #include "MDIInput_new.h"
 #include "cls_PurchaseLineCalc.h"
 #include "cls_LinkUnit.h"
@@ -312,6 +313,43 @@ TEST_P(PurchaseEntry, ARetypedOrderQuantityKeepsItsPriceAndAnOrderLineWithoutAPr
     setCell(w, 1, pcPrice, QStringLiteral("3"));
     save(w);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_cgddmx where f_scbz='0' and f_sl=5 and f_dj=3 and f_je=15")), 1);
+}
+
+// The amount typed over a line's amount is the figure the line keeps: a quantity typed after
+// it works the price out again, never the amount from the price rounded from it.
+TEST_P(PurchaseEntry, ATypedAmountStaysWhenTheQuantityIsTypedAgain)
+{
+    FindWindowOpener(QStringLiteral("OpenIndentInputForm"))(QStringLiteral("020401"));
+    TfrmIndentInput *w = activate(frmIndentInput.data());
+    ASSERT_NE(w, nullptr);
+    mvtest::TypeWithWaits(QStringLiteral("01\n01\n\nY1\nS1\n\n001\n3\n2.5\n"));
+    ASSERT_EQ(w->FCurRow, 2);
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    };
+    // Up to the line, along it to the amount, and 10 typed over it.
+    press(Qt::Key_Up);
+    for (int i = 0; i < 8 && w->FCurCol < pcAmount; ++i) {
+        press(Qt::Key_End);
+        press(Qt::Key_Right);
+    }
+    press(Qt::Key_Home);
+    press(Qt::Key_End, Qt::ShiftModifier);
+    mvtest::TypeWithWaits(QStringLiteral("10\n"));
+    EXPECT_EQ(w->Cell(pcPrice, 1), QStringLiteral("3.33"));
+    // Back to the quantity, and 6 typed over it.
+    press(Qt::Key_Up);
+    for (int i = 0; i < 8 && w->FCurCol < pcQuantity; ++i) {
+        press(Qt::Key_End);
+        press(Qt::Key_Right);
+    }
+    press(Qt::Key_Home);
+    press(Qt::Key_End, Qt::ShiftModifier);
+    mvtest::TypeWithWaits(QStringLiteral("6\n"));
+    EXPECT_EQ(w->Cell(pcAmount, 1), QStringLiteral("10.00"));
+    EXPECT_EQ(w->Cell(pcPrice, 1), QStringLiteral("1.67"));
+    EXPECT_EQ(save(w), QStringList{QStringLiteral("数据是否正确，保存否?")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_cgddmx where f_scbz='0' and f_sl=6 and f_dj=1.67 and f_je=10")), 1);
 }
 
 TEST_P(PurchaseEntry, AKitAddsItsMaterialsTimesTheKitsAfterTheTypedLines)

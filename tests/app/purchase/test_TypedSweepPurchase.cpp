@@ -195,7 +195,7 @@ protected:
         QWidget *at = QApplication::focusWidget();
         ASSERT_NE(at, nullptr);
         QTest::keyClick(at, key, modifiers);
-        mvtest::TypeWithWaits(QString());
+        mvtest::TypeBurst(QString());
     }
 
     static QString numberOf(TWorkWindow *w)
@@ -222,7 +222,7 @@ protected:
         });
         script.always(mv::IDOK);
         QTest::mouseClick(button, Qt::LeftButton);
-        mvtest::TypeWithWaits(QString());
+        mvtest::TypeBurst(QString());
         EXPECT_EQ(script.count(), 1) << script.texts().join(QLatin1Char('|')).toStdString();
     }
 
@@ -294,7 +294,7 @@ TEST_P(PurchaseTypedSweep, WhatIsTypedIsWhatIsStored)
     QPointer<TWorkWindow> w = windowOf(which);
     ASSERT_TRUE(w);
     activate(w);
-    mvtest::TypeWithWaits(QString());
+    mvtest::TypeBurst(QString());
 
     if (row.bill == NewBill) {
         mvtest::DialogScript script;
