@@ -803,7 +803,12 @@ bool TMoneyBillInputWindow::eventFilter(QObject *watched, QEvent *event)
             // A click elsewhere leaves a text that is no figure: the focus comes back to it.
             if (e == P.edtfkje && static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason)
                 QMetaObject::invokeMethod(
-                    this, [this] { GuardedCall([this] { refuseAmount(); }, this); }, Qt::QueuedConnection);
+                    this,
+                    [this] {
+                        if (!IsClosed())
+                            GuardedCall([this] { refuseAmount(); }, this);
+                    },
+                    Qt::QueuedConnection);
         }
         GuardedCall([this] { CommitLookups(); }, this);
         break;

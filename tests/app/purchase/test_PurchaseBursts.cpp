@@ -77,14 +77,11 @@ protected:
         PurchaseWindowTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        // The server edition: every desktop keeps its own range of numbers, and the first
-        // number of a desktop brings the notice.
-        g_iDBType = kind() == mv::DbKind::SqlServer ? 1 : 0;
+        // As the server edition: the first number of a desktop brings the notice.
         TBillEntryWindow::s_stationNoticeOnAnyDatabase = kind() == mv::DbKind::SqlServer;
     }
     void TearDown() override
     {
-        g_iDBType = 0;
         TBillEntryWindow::s_stationNoticeOnAnyDatabase = false;
         PurchaseWindowTest::TearDown();
     }
