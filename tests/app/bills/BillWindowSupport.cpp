@@ -2,8 +2,14 @@
 // in the work area.
 #include "BillTestSupport.h"
 
+#include "TestHarness.h"
 #include "frm_MDIMain.h"
+#include "frm_WorkWindow.h"
+#include "fun_WindowOpeners.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace billtest {
@@ -16,6 +22,40 @@ TFrmQuarnTovka *openMainWindow()
     w->show();
     w->UpdateActions();
     return w;
+}
+
+TWorkWindow *openFromMainWindow(TFrmQuarnTovka *mainWindow, const QString &caption, const QString &opener)
+{
+    if (!caption.isEmpty())
+        mainWindow->ActionByCaption(caption)->trigger();
+    else
+        FindWindowOpener(opener)(QString());
+    QCoreApplication::processEvents();
+    const QList<QMdiSubWindow *> subs = mainWindow->mdiArea->subWindowList(QMdiArea::CreationOrder);
+    if (subs.isEmpty())
+        return nullptr;
+    auto *work = qobject_cast<TWorkWindow *>(subs.last()->widget());
+    if (work) {
+        QApplication::setActiveWindow(mainWindow);
+        mainWindow->mdiArea->setActiveSubWindow(subs.last());
+        QCoreApplication::processEvents();
+    }
+    return work;
+}
+
+void closeMainWindow(TFrmQuarnTovka *mainWindow)
+{
+    if (!mainWindow)
+        return;
+    mvtest::DialogScript script;
+    script.always(mv::IDYES);
+    for (QMdiSubWindow *sub : mainWindow->mdiArea->subWindowList())
+        if (auto *work = qobject_cast<TWorkWindow *>(sub->widget()))
+            if (work->AgreeToClose())
+                sub->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete mainWindow;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void expectPaperFormFrame(const QMdiSubWindow *frame, const QWidget *form)
