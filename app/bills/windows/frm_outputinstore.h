@@ -71,10 +71,21 @@ protected:
     void SetLinePosition(int row, const QString &position) override;
     void ShowLineExtras(int row) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A price or amount typed (price editing on) that would leave the stock unsound is refused
+    // before Enter moves on or the cell is left: the message, the editor stays on the cell.
+    void MoveToNextCell() override;
+    void CommitEditedCell() override;
 
 private:
     void lookupHead(QLineEdit *edit);
     void takeBatch();
+    // What the bill's lines but the one at index skip (and line itself) take of the stock of
+    // line's material and, with batch accounting, batch.
+    TStockLineCalc::TCredit takenBesides(const TBillLine &line, int skip) const;
+    // The stock's value rule for the figure in the editor, in the current price or amount cell;
+    // false after the refusal (the editor keeps the focus with the figure selected).
+    bool typedValueStands();
+    void prepareCalc();
 };
 
 extern QPointer<Tfrmoutputinstore> frmoutputinstore;
