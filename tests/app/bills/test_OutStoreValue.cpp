@@ -396,34 +396,34 @@ struct NegativeCostRow {
     const char *table;
 };
 
-TServiceResult saveRequisition(TStockLineCalc &calc, const TBillEditState &edit)
+// The bill of one line, 2 of it costed from the stock as the window costs it, saved.
+template <class TRecords, class TRecord>
+TServiceResult saveCosted(TStockLineCalc &calc, const TRecord &line, const TBillEditState &edit,
+                          TServiceResult (*save)(mv::Connection &, const TRecords &, const TBillEditState &))
 {
-    ToutStoreRecords r;
-    ToutStoreRecord &l = *r.Add();
-    l = BillDbTest::outLine(QStringLiteral("N1"), "20230110", "01", "", "002", "", 0, 0);
+    TRecords r;
+    TRecord &l = *r.Add();
+    l = line;
     TStockLineCells cells;
     calc.ApplyQuantity(StockLineRef(l), cells, QStringLiteral("2"));
-    return SaveOutStoreBill(MainConnection(), r, edit);
+    return save(MainConnection(), r, edit);
+}
+
+TServiceResult saveRequisition(TStockLineCalc &calc, const TBillEditState &edit)
+{
+    return saveCosted(calc, BillDbTest::outLine(QStringLiteral("N1"), "20230110", "01", "", "002", "", 0, 0), edit, SaveOutStoreBill);
 }
 
 TServiceResult saveMove(TStockLineCalc &calc, const TBillEditState &edit)
 {
-    TmoveStoreRecords r;
-    TmoveStoreRecord &l = *r.Add();
-    l = BillDbTest::moveLine(QStringLiteral("N1"), "20230110", "01", "", "02", "", "002", "", 0, 0);
-    TStockLineCells cells;
-    calc.ApplyQuantity(StockLineRef(l), cells, QStringLiteral("2"));
-    return SaveMoveBill(MainConnection(), r, edit);
+    return saveCosted(calc, BillDbTest::moveLine(QStringLiteral("N1"), "20230110", "01", "", "02", "", "002", "", 0, 0), edit,
+                      SaveMoveBill);
 }
 
 TServiceResult saveLoss(TStockLineCalc &calc, const TBillEditState &edit)
 {
-    TsyStoreRecords r;
-    TsyStoreRecord &l = *r.Add();
-    l = BillDbTest::plLine(QStringLiteral("N1"), "20230110", "01", "", "002", "", -1, 0);
-    TStockLineCells cells;
-    calc.ApplyQuantity(StockLineRef(l), cells, QStringLiteral("2"));
-    return SaveProfitLossBill(MainConnection(), r, edit);
+    // A loss: the direction gives the quantity its sign.
+    return saveCosted(calc, BillDbTest::plLine(QStringLiteral("N1"), "20230110", "01", "", "002", "", -1, 0), edit, SaveProfitLossBill);
 }
 
 const NegativeCostRow kNegativeCostRows[] = {

@@ -2,57 +2,26 @@
 // that would leave the stock a value against its quantity is refused in its cell, and a bill
 // costed below zero is saved only once the question about it was answered yes. Judged from the
 // stored rows and the recount of the totals, on both database kinds.
-#include "BillTestSupport.h"
+#include "BillWindowSupport.h"
 
 #include "KeyBurst.h"
-#include "MDIBillsForm.h"
-#include "frm_MDIMain.h"
 #include "frm_StockBillWindow.h"
-#include "fun_EnteredText.h"
 #include "fun_InStore.h"
-#include "fun_WindowOpeners.h"
 #include "var_GlobeUnit.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
 
-#include <memory>
-
-using billtest::BillDbTest;
-
 namespace {
 
-class StockBillValueWindows : public BillDbTest {
+class StockBillValueWindows : public billtest::BillMenuTest {
 protected:
     void SetUp() override
     {
-        BillDbTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        prepareBillWindows();
-        // The cells a line is typed through: material, quantity, and the price where it is typed.
-        g_bUsePosition = false;
-        g_bBatch = false;
+        BillMenuTest::SetUp();
         g_bNegativeStock = false;
-        ClearWindowOpeners();
-        RegisterBillWindows();
-        InstallEnteredTextCleaning(); // as the program does at its start
-        mainWindow.reset(billtest::openMainWindow());
-    }
-    void TearDown() override
-    {
-        if (mainWindow) {
-            mvtest::DialogScript script;
-            script.always(mv::IDYES);
-            mainWindow->CloseWithoutQuestion();
-        }
-        mainWindow.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearWindowOpeners();
-        BillDbTest::TearDown();
     }
     // quantity of 002 in store room 01 worth amount.
     void stockOf(double quantity, double amount)
@@ -61,14 +30,9 @@ protected:
         *in.Add() = inLine(QStringLiteral("R1"), "20230102", "01", "", "002", "", quantity, amount);
         ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
     }
-    // The window its menu command opens, active and taking keys.
-    TStockBillWindow *openFromMenu(const char *caption)
+    TStockBillWindow *openStockBill(const char *caption)
     {
-        mainWindow->ActionByCaption(QString::fromUtf8(caption))->trigger();
-        QCoreApplication::processEvents();
-        QApplication::setActiveWindow(mainWindow.get());
-        QCoreApplication::processEvents();
-        QMdiSubWindow *frame = mainWindow->mdiArea->activeSubWindow();
+        QMdiSubWindow *frame = openFromMenu(caption);
         return frame ? dynamic_cast<TStockBillWindow *>(frame->widget()) : nullptr;
     }
     // Keys typed with waits; the texts of the boxes they bring, each answered in turn.
@@ -92,7 +56,6 @@ protected:
         QCoreApplication::processEvents();
         return script.texts();
     }
-    std::unique_ptr<TFrmQuarnTovka> mainWindow;
 };
 
 TEST_P(StockBillValueWindows, APriceLeavingTheStockAValueAgainstItsQuantityIsRefusedInItsCell)
@@ -101,13 +64,13 @@ TEST_P(StockBillValueWindows, APriceLeavingTheStockAValueAgainstItsQuantityIsRef
     stockOf(4, 0.59);
     ASSERT_FALSE(HasFatalFailure());
     g_bEditOutPrice = true;
-    TStockBillWindow *w = openFromMenu("领料单录入");
+    TStockBillWindow *w = openStockBill("领料单录入");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(typeAnswering(QStringLiteral("01\n\n01\n\nY1\n\n\n002\n1\n")), QStringList()) << "typed without a message";
     ASSERT_EQ(w->FCurCol, w->Cols.price);
 
-    const QString refusal =
-        QStringLiteral("材料“材料002”的库存数量为4、金额为0.59，出库后库存数量将为3、金额将为-411522629.45，请重新输入单价或金额！");
+    const QString refusal = QStringLiteral(
+        "材料“材料002”的库存数量为4、金额为0.59，出库后库存数量将为3、金额将为-411522629.45，请重新输入单价或金额！");
     EXPECT_EQ(typeAnswering(QStringLiteral("411522630.04\n")), QStringList{refusal});
     EXPECT_EQ(QApplication::focusWidget(), w->edtCELLS) << "the focus stays in the cell";
     EXPECT_EQ(w->FCurRow, 1);
@@ -131,7 +94,7 @@ TEST_P(StockBillValueWindows, AMoveCostedBelowZeroAsksBeforeItIsSaved)
     // 4 of 002 whose value went below zero: -1.00 in all, -0.25 a unit.
     stockOf(4, -1);
     ASSERT_FALSE(HasFatalFailure());
-    TStockBillWindow *w = openFromMenu("移库单录入");
+    TStockBillWindow *w = openStockBill("移库单录入");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(typeAnswering(QStringLiteral("01\n\n02\n\n002\n2\n")), QStringList()) << "typed without a message";
     ASSERT_EQ(w->LineCount(), 1);
