@@ -485,9 +485,10 @@ bool Tfrmoutputinstore::typedValueStands()
     const int row = FCurRow;
     if (!g_bEditOutPrice || (FCurCol != Cols.price && FCurCol != Cols.amount) || row < 1 || row > LineCount())
         return true;
-    // A text that is no figure is not this rule's to judge.
+    // Only a figure typed is judged: a cell passed through holds what the window costed, and a
+    // text that is no figure is not this rule's to refuse.
     const QString text = edtCELLS->text();
-    if (!ReadTypedFigure(text))
+    if (CellUnchanged() || !ReadTypedFigure(text))
         return true;
     // The line as the figure makes it, beside the bill's other lines; the bill's own line is
     // left as it is until the figure stands.
