@@ -1,7 +1,8 @@
 // The out-store bill entry window "领料单录入": a material requisition of a department from
-// one store room, with project, material man and out-store type; lines costed from the
-// stock they leave, checked against it on Enter, before the save and in it; the batch list
-// with its expiry notice; kits.
+// one store room, with project, material man and out-store type; lines costed from what the
+// bill's other lines leave of their stock, checked against it on Enter, before the save and in
+// it; a price or amount typed that would leave the stock a value against its quantity refused
+// in its cell; the batch list with its expiry notice; kits.
 #pragma once
 
 #include "cls_BillObjects.h"
