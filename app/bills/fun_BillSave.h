@@ -90,7 +90,7 @@ struct TStockCheckLine {
 };
 // The stock check of a bill's lines: word the kind of taking ("出库", "移库", "损耗"). With
 // value, the lines' amounts are checked too, whatever the negative stock setting: the bill
-// must not turn a sound stock unsound (StockValueRefusal).
+// must not leave a stock unsound (StockValueRefusal).
 struct TStockCheck {
     QList<TStockCheckLine> lines;
     QString word;
@@ -185,7 +185,7 @@ struct TBillSaveParts {
 // lines and of what an edited bill took or gave, and checks the stock on what is on hand now
 // (-2 with the message when a line no longer has enough, or when what the edited bill gave
 // and gives no more would leave a stock below zero: "…小于减少数量…，不能保存！"; with the
-// values checked, when the lines would turn a sound stock unsound: StockValueRefusal; nothing
+// values checked, when the lines would leave a stock unsound: StockValueRefusal; nothing
 // written), then takes an edited bill back and deletes its live rows (refused, nothing
 // written, when the stored bill is no longer as the window loaded it: see TBillEditState),
 // refuses a number in use, writes the rows, runs afterRows, then each posting step with its
@@ -261,8 +261,9 @@ QString GeneralNumberText(double value);
 // rounded to their decimals.
 bool StockValueSound(double quantity, double amount);
 // Taking quantity and amount from a stock of onHand and onHandAmount (a negative quantity
-// gives stock): the refusal when that would turn the sound stock unsound, naming what is on
-// hand and what would be left. A stock already unsound is not the taking's doing: none then.
+// gives stock): the refusal when that would leave the stock unsound, naming what is on hand
+// and what would be left. A stock unsound already may be taken from where that leaves no more
+// value against its quantity than there was (at its own cost, or all of it); none then.
 // "材料“name”的库存数量为4、金额为0.59，出库后库存数量将为3、金额将为-411522632.13，" then
 // "请重新输入单价或金额！" where out-store prices may be typed (XGCKDJ), else "请重新输入数量！"
 // (a quantity typed again is costed again from the stock as it stands).

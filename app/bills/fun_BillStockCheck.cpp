@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -40,13 +41,25 @@ bool StockValueSound(double quantity, double amount)
     return q > 0 ? a >= 0 : a <= 0;
 }
 
+namespace {
+
+// How far a stock is from sound: the value that stands against its quantity; 0 when sound.
+double valueAgainstQuantity(double quantity, double amount)
+{
+    return StockValueSound(quantity, amount) ? 0 : std::fabs(RoundTo(amount, DecimalKind::Amount));
+}
+
+} // namespace
+
 std::optional<QString> StockValueRefusal(const QString &material, double onHand, double onHandAmount, double quantity, double amount)
 {
     const double q = RoundTo(onHand, DecimalKind::Quantity);
     const double a = RoundTo(onHandAmount, DecimalKind::Amount);
     const double left = RoundTo(q - quantity, DecimalKind::Quantity);
     const double leftAmount = RoundTo(a - amount, DecimalKind::Amount);
-    if (StockValueSound(left, leftAmount) || !StockValueSound(q, a))
+    // A stock unsound already (from before this rule, or made so by a loss) may be brought
+    // nearer to sound, or issued at its own cost, but never pushed further.
+    if (valueAgainstQuantity(left, leftAmount) <= valueAgainstQuantity(q, a))
         return std::nullopt;
     return QStringLiteral("材料“") + material + QStringLiteral("”的库存数量为") + GeneralNumberText(q) + QStringLiteral("、金额为")
            + GeneralNumberText(a) + QStringLiteral("，出库后库存数量将为") + GeneralNumberText(left) + QStringLiteral("、金额将为")

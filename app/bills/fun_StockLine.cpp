@@ -235,12 +235,12 @@ bool TStockLineCalc::ApplyQuantity(const TStockLineRef &l, TStockLineCells &cell
     }
     if (!cells.price.isEmpty()) {
         double amount = RoundTo(price * RoundTo(quantity, DecimalKind::Quantity), DecimalKind::Amount);
-        // The average cost is rounded: taken over many units it may come to more than is left,
-        // and would leave the rest with a value of the other sign. An out-store line then takes
-        // the value left, and the rest stays at none.
+        // The average cost is rounded (and is the last price where it rounds to 0): taken over
+        // many units it may come to more than is left, and would leave the rest with a value of
+        // the other sign. An out-store line then takes the value left, and the rest stays at
+        // none.
         const double stored = RoundTo(amount / taxFactor(line), DecimalKind::Amount);
-        if (Kind == slOutStore && StockValueSound(rest.quantity, rest.amount)
-            && !StockValueSound(rest.quantity - line.f_bzsl, rest.amount - stored))
+        if (Kind == slOutStore && StockValueRefusal(line.f_clmc, rest.quantity, rest.amount, line.f_bzsl, stored))
             amount = RoundTo(rest.amount * taxFactor(line), DecimalKind::Amount);
         cells.amount = FormatDecimal(DecimalKind::Amount, amount);
         storeAmount(l, amount, rest, true);

@@ -134,9 +134,9 @@ public:
     int FirstLineBeyondStock(const QList<TStockLineRef> &lines) const;
     // What the line is credited in change mode.
     TCredit Credit(const TBillLine &line) const;
-    // An out-store line never turns the stock of its material (and batch) in Store unsound:
+    // An out-store line never leaves the stock of its material (and batch) in Store unsound:
     // what others and the line take together from the stock (with the credit of a bill opened
-    // for change) against it, as StockValueRefusal words it; none when it stays sound.
+    // for change) against it, as StockValueRefusal judges and words it; none when it may.
     std::optional<QString> ValueRefusal(const TStockLineRef &l, const TCredit &others) const;
 
     // The stock of the line's material and batch in Store as the totals hold it, and as the

@@ -192,7 +192,19 @@ const ValueRow kValueRows[] = {
      "材料“材料002”的库存数量为4 小于出库数量5，不能开单！",
      {},
      0},
-    {"a_stock_unsound_before_is_not_the_bills_doing",
+    {"a_stock_unsound_before_is_issued_at_its_own_cost",
+     4,
+     -1,
+     false,
+     true,
+     false,
+     false,
+     {{"1", Typed::Costed, ""}},
+     nullptr,
+     nullptr,
+     {-0.25},
+     -0.25},
+    {"a_stock_unsound_before_is_not_pushed_further",
      4,
      -1,
      false,
@@ -200,10 +212,10 @@ const ValueRow kValueRows[] = {
      false,
      false,
      {{"1", Typed::Price, "0.1"}},
-     nullptr,
-     nullptr,
-     {0.10},
-     0.1},
+     "材料“材料002”的库存数量为4、金额为-1，出库后库存数量将为3、金额将为-1.1，请重新输入单价或金额！",
+     "材料“材料002”的库存数量为4、金额为-1，出库后库存数量将为3、金额将为-1.1，请重新输入单价或金额！",
+     {},
+     0},
     {"a_balance_may_remain_at_zero_stock_where_allowed",
      4,
      0.59,
@@ -333,6 +345,8 @@ TEST_P(OutStoreValueRule, ALineNeverTurnsTheStocksValueAgainstItsQuantity)
         calc.CreditStoredBill(MainConnection(), QStringLiteral("_clck"), number);
     }
     const QList<QPair<double, double>> before = stored(number);
+    // The question about a cost below zero is asked by the window and tested on its own.
+    edit.negativeCostAnswered = true;
 
     ToutStoreRecords lines;
     prepare(calc, lines);
