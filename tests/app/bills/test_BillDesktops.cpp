@@ -53,6 +53,20 @@ protected:
             t.join();
     }
 
+    // The desktops whose save was refused, each refused with the words expected of it.
+    static int countRefused(const TServiceResult *results, int count, const std::function<QString(int desktop)> &words)
+    {
+        int refused = 0;
+        for (int d = 0; d < count; ++d) {
+            if (results[d].ok())
+                continue;
+            ++refused;
+            EXPECT_EQ(results[d].status, TServiceResult::Refused) << "desktop " << d;
+            EXPECT_EQ(results[d].message, words(d)) << "desktop " << d;
+        }
+        return refused;
+    }
+
     // Each live in-store bill's amounts in tbzgmx and the payables equal its live lines; no
     // tbzgmx row is left without a live bill; no two live bills of one kind share a compared
     // number (two live rows of one compared number and line number).
@@ -378,18 +392,11 @@ TEST_P(LastStock, OnlyAsManyBillsAsTheStockCoversAreSaved)
     for (const QString &e : errors)
         ASSERT_TRUE(e.isEmpty()) << e.toStdString();
 
-    int refused = 0;
-    for (int d = 0; d < kDesktops; ++d) {
-        if (results[d].ok())
-            continue;
-        ++refused;
-        EXPECT_EQ(results[d].status, TServiceResult::Refused) << "desktop " << d;
-        // The first line of the bill is the one refused: both materials run out together.
+    // The first line of the bill is the one refused: both materials run out together.
+    const int refused = countRefused(results, kDesktops, [&](int d) {
         const QString first = materials[d % 2 == 1 ? materials.size() - 1 : 0];
-        EXPECT_EQ(results[d].message,
-                  StockRefusalMessage(QStringLiteral("材料") + first, 0, 1, c.move ? QStringLiteral("移库") : QStringLiteral("出库")))
-            << "desktop " << d;
-    }
+        return StockRefusalMessage(QStringLiteral("材料") + first, 0, 1, c.move ? QStringLiteral("移库") : QStringLiteral("出库"));
+    });
     EXPECT_EQ(refused, c.refusals);
     const QString table = c.move ? QStringLiteral("tb202301_clyk") : QStringLiteral("tb202301_clck");
     EXPECT_EQ(count(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where f_scbz='0'")),
@@ -452,17 +459,12 @@ TEST_P(LastValue, TheDesktopThatWouldLeaveTheStockAValueAgainstItsQuantityIsRefu
     for (const QString &e : errors)
         ASSERT_TRUE(e.isEmpty()) << e.toStdString();
 
-    int refused = 0;
-    for (int d = 0; d < kDesktops; ++d) {
-        if (results[d].ok())
-            continue;
-        ++refused;
-        EXPECT_EQ(results[d].status, TServiceResult::Refused) << "desktop " << d;
-        EXPECT_EQ(results[d].message,
-                  QStringLiteral("材料“材料002”的库存数量为1、金额为0.14，出库后库存数量将为0、金额将为-0.01，请重新输入数量！"))
-            << "desktop " << d;
-    }
-    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(countRefused(results, kDesktops,
+                           [](int) {
+                               return QStringLiteral(
+                                   "材料“材料002”的库存数量为1、金额为0.14，出库后库存数量将为0、金额将为-0.01，请重新输入数量！");
+                           }),
+              1);
     EXPECT_EQ(GetStockQuantity(MainConnection(), false, QStringLiteral("01"), QStringLiteral("002"), QString()), 1);
     EXPECT_DOUBLE_EQ(GetStockAmount(MainConnection(), false, QStringLiteral("01"), QStringLiteral("002"), QString()), 0.14);
     expectOnHandMatchesRecount(QStringLiteral("after four desktops"));
