@@ -1,11 +1,14 @@
 // What the bill window suites share beyond the bill database: how a paper-form window sits
-// in the work area.
-#include "BillTestSupport.h"
+// in the work area, and the bill windows opened from the menu.
+#include "BillWindowSupport.h"
 
+#include "MDIBillsForm.h"
 #include "TestHarness.h"
 #include "frm_MDIMain.h"
 #include "frm_WorkWindow.h"
+#include "fun_EnteredText.h"
 #include "fun_WindowOpeners.h"
+#include "var_GlobeUnit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,6 +76,45 @@ void expectPaperFormFrame(const QMdiSubWindow *frame, const QWidget *form)
         EXPECT_TRUE(form->rect().contains(shown))
             << caption.toStdString() << ": " << child->objectName().toStdString() << " reaches beyond the window";
     }
+}
+
+BillMenuTest::BillMenuTest() = default;
+BillMenuTest::~BillMenuTest() = default;
+
+void BillMenuTest::SetUp()
+{
+    BillDbTest::SetUp();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    prepareBillWindows();
+    g_bUsePosition = false;
+    g_bBatch = false;
+    ClearWindowOpeners();
+    RegisterBillWindows();
+    InstallEnteredTextCleaning();
+    mainWindow.reset(openMainWindow());
+}
+
+void BillMenuTest::TearDown()
+{
+    if (mainWindow) {
+        mvtest::DialogScript script;
+        script.always(mv::IDYES);
+        mainWindow->CloseWithoutQuestion();
+    }
+    mainWindow.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ClearWindowOpeners();
+    BillDbTest::TearDown();
+}
+
+QMdiSubWindow *BillMenuTest::openFromMenu(const char *caption)
+{
+    mainWindow->ActionByCaption(QString::fromUtf8(caption))->trigger();
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(mainWindow.get());
+    QCoreApplication::processEvents();
+    return mainWindow->mdiArea->activeSubWindow();
 }
 
 } // namespace billtest
