@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QSet>
 
@@ -18,16 +19,25 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show) {
-            // A dialog opening: the edit it opens with in the focus is entered.
-            if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && !m_opened.contains(dialog)) {
-                m_opened.insert(dialog);
-                connect(dialog, &QObject::destroyed, this, [this](QObject *gone) { m_opened.remove(gone); });
+            // A dialog or a work window opening: the edit it opens with in the focus is
+            // entered. A dialog opens at every showing; a work window once.
+            if (auto *frame = qobject_cast<QWidget *>(watched);
+                frame && isFrame(frame) && !m_opened.contains(frame) && (qobject_cast<QDialog *>(frame) || !m_seen.contains(frame))) {
+                if (!m_seen.contains(frame))
+                    connect(frame, &QObject::destroyed, this, [this](QObject *gone) {
+                        m_opened.remove(gone);
+                        m_seen.remove(gone);
+                    });
+                m_opened.insert(frame);
+                m_seen.insert(frame);
             }
         } else if (event->type() == QEvent::FocusIn) {
-            // The window itself takes the focus first as it opens; the widget it hands it to
-            // is the one entered.
+            // The window itself takes the focus first as it opens, and the focus it hands on
+            // comes with the window's activation, the same reason as a return to it from a
+            // message: the first widget of the frame to take it is the one entered.
             auto *widget = qobject_cast<QWidget *>(watched);
-            const bool opening = widget && !widget->isWindow() && m_opened.remove(widget->window());
+            QWidget *frame = widget ? frameOf(widget->parentWidget()) : nullptr;
+            const bool opening = widget && !isFrame(widget) && frame && m_opened.remove(frame);
             if (auto *edit = qobject_cast<QLineEdit *>(watched))
                 entered(edit, static_cast<QFocusEvent *>(event)->reason(), opening);
         } else if (event->type() == QEvent::KeyPress) {
@@ -47,9 +57,27 @@ private:
     // The edit that had the focus last: coming back to it from its lookup list, a message or
     // another window is no entering of a value, and what was typed into it goes on.
     QPointer<QLineEdit> m_last;
-    // Dialogs shown whose first focus is still to come (its reason is the window's
-    // activation, the same as a return to it from a message).
+    // Dialogs and work windows shown whose first focus is still to come, and the work windows
+    // ever shown.
     QSet<QObject *> m_opened;
+    QSet<QObject *> m_seen;
+
+    // A dialog, a work window's frame in the work area, or a window of its own (not a popup
+    // or a tip).
+    static bool isFrame(const QWidget *w)
+    {
+        if (qobject_cast<const QDialog *>(w) || qobject_cast<const QMdiSubWindow *>(w))
+            return true;
+        const Qt::WindowType type = w->windowType();
+        return w->isWindow() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen;
+    }
+    static QWidget *frameOf(QWidget *w)
+    {
+        for (; w; w = w->parentWidget())
+            if (isFrame(w))
+                return w;
+        return nullptr;
+    }
 
     void entered(QLineEdit *edit, Qt::FocusReason reason, bool opening)
     {
