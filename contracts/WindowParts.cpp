@@ -1,5 +1,6 @@
 #include "WindowParts.h"
 
+#include "FileFault.h"
 #include "MsgBox.h"
 #include "Rtf.h"
 #include "mdlContract.h"
@@ -8,7 +9,6 @@
 #include <QApplication>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QHBoxLayout>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
@@ -54,10 +54,9 @@ void ExportRtf(QWidget *owner, const QString &displayName, const QTextDocument *
         return;
     if (!file.endsWith(extension, Qt::CaseInsensitive))
         file += extension;
-    QSaveFile out(file);
-    const QByteArray rtf = mv::documentToRtf(document);
-    if (!out.open(QIODevice::WriteOnly) || out.write(rtf) != rtf.size() || !out.commit())
-        Warn(owner, QStringLiteral("导出失败。") + out.errorString());
+    // An earlier file of the name stays as it was until the new one is written whole.
+    if (const QString failed = mv::saveWholeFile(file, mv::documentToRtf(document)); !failed.isEmpty())
+        Warn(owner, QStringLiteral("导出失败。") + failed);
 }
 
 void PlaceOnStart(QWidget *window, const WindowStart &start)

@@ -1,5 +1,6 @@
 #include "mdlPrintProgram.h"
 
+#include "FileFault.h"
 #include "MsgBox.h"
 #include "PageSettings.h"
 #include "mdlContract.h"
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QList>
 #include <QProcess>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <dlfcn.h>
@@ -163,9 +163,8 @@ PrintProgramStart StartPrintProgram(const QString &displayName, const QByteArray
     QString file = QDir(folder).filePath(base);
     for (int n = 2; QFileInfo::exists(file); ++n)
         file = QDir(folder).filePath(QStringLiteral("%1(%2)").arg(base).arg(n));
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(body) != body.size() || !out.commit()) {
-        mv::messageBox(QStringLiteral("无法写入临时文件：") + file, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONWARNING);
+    if (const QString failed = mv::saveWholeFile(file, body); !failed.isEmpty()) {
+        mv::messageBox(failed + QStringLiteral("，不能打印。"), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONWARNING);
         return start;
     }
 

@@ -607,7 +607,9 @@ int Unpacker::run(const QString &archive, const QString &target, const QString &
         damaged();
         return -2;
     }
-    const bool written = mode == 1 ? m_staging.flush() : saveFile.commit();
+    // The single file's last bytes are flushed before its commit, which lets a failure of
+    // that last flush pass and would put an empty or cut file in the old one's place.
+    const bool written = mode == 1 ? m_staging.flush() : saveFile.flush() && saveFile.commit();
     if (!written) {
         noteFile(failure, outputPlace, *out);
         error(QStringLiteral("磁盘空间不够!"));

@@ -1,5 +1,6 @@
 #include "DataTransferUnit.h"
 
+#include "FileFault.h"
 #include "RowFlag.h"
 #include "Gbk.h"
 #include "TextForm.h"
@@ -15,7 +16,6 @@
 #include <QHash>
 #include <QSet>
 #include <QMetaType>
-#include <QSaveFile>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -140,13 +140,10 @@ bool writeIndex(const QString &path, const QString &firstLine, const QStringList
     QByteArray bytes = mv::toGbk(firstLine) + "\r\n";
     for (const QString &name : names)
         bytes += mv::toGbk(name) + "\r\n";
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error)
-            *error = QStringLiteral("无法写入索引文件“%1”").arg(path);
-        return false;
-    }
-    return true;
+    const QString failed = mv::saveWholeFile(path, bytes);
+    if (!failed.isEmpty() && error)
+        *error = failed;
+    return failed.isEmpty();
 }
 
 // The index's lines without their line ends; false when it cannot be read.

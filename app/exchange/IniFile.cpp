@@ -1,9 +1,9 @@
 #include "IniFile.h"
 
+#include "FileFault.h"
 #include "Gbk.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -158,15 +158,15 @@ void TIniFile::writeBool(const QString &section, const QString &key, bool value)
     writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool TIniFile::save() const
+bool TIniFile::save(QString *error) const
 {
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
     QByteArray bytes;
     for (const QString &line : m_lines) {
         bytes += mv::toGbk(line);
         bytes += "\r\n";
     }
-    return f.write(bytes) == bytes.size() && f.commit();
+    const QString failed = mv::saveWholeFile(m_path, bytes);
+    if (!failed.isEmpty() && error)
+        *error = failed;
+    return failed.isEmpty();
 }

@@ -30,8 +30,9 @@ public:
     void writeInteger(const QString &section, const QString &key, int value);
     void writeBool(const QString &section, const QString &key, bool value);
 
-    // Writes the lines back to the file (whole, or the old file stays). False on failure.
-    bool save() const;
+    // Writes the lines back to the file (whole, or the old file stays). False on failure,
+    // with why in the user's words in error.
+    bool save(QString *error = nullptr) const;
     QStringList lines() const { return m_lines; }
 
 private:

@@ -145,7 +145,7 @@ bool ReadCommChecked(const QString &path, const QString &section)
     return TIniFile(path).readBool(section, QStringLiteral("Checked"), false);
 }
 
-bool WriteCommChecks(const QString &path, const QList<QPair<QString, bool>> &checks)
+bool WriteCommChecks(const QString &path, const QList<QPair<QString, bool>> &checks, QString *error)
 {
     TIniFile ini(path);
     for (const auto &check : checks) {
@@ -158,7 +158,7 @@ bool WriteCommChecks(const QString &path, const QList<QPair<QString, bool>> &che
         ini.writeString(section, QStringLiteral("TableName"), section.mid(int(QStringLiteral("chbox_").size())));
         ini.writeBool(section, QStringLiteral("Checked"), check.second);
     }
-    return ini.save();
+    return ini.save(error);
 }
 
 QString ReadCommSetting(const QString &name)

@@ -90,8 +90,9 @@ QString ReadCommTableChoice(const QString &path, int kind);
 // "Checked" of the section; false when the file or the section is missing.
 bool ReadCommChecked(const QString &path, const QString &section);
 // Writes HB, TableName and Checked of every section given (section name -> checked) and
-// keeps the rest of the file. False when it cannot be written.
-bool WriteCommChecks(const QString &path, const QList<QPair<QString, bool>> &checks);
+// keeps the rest of the file. False when it cannot be written, with why in error; the file
+// then stays as it was.
+bool WriteCommChecks(const QString &path, const QList<QPair<QString, bool>> &checks, QString *error = nullptr);
 
 // ---------------------------------------------------------------------------------------
 // The head office's address and phone under the registry key COMM.

@@ -1,5 +1,6 @@
 #include "fun_ChartData.h"
 
+#include "FileFault.h"
 #include "Gbk.h"
 #include "Registry.h"
 #include "fun_LedgerBase.h"
@@ -8,7 +9,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSqlQuery>
 
 namespace stats {
@@ -196,12 +196,11 @@ QString GetChartDataFileName()
 
 bool WriteChartDataFile(const QByteArray &text)
 {
+    // The last chart's data goes first, as every run begins; a file that cannot be written
+    // whole is not put in its place, so no chart is drawn from an empty or cut file. The
+    // run shows nothing then; why goes to the log.
     QFile::remove(GetChartDataFileName());
-    QSaveFile f(GetChartDataFileName());
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(text);
-    return f.commit();
+    return mv::saveWholeFile(GetChartDataFileName(), text).isEmpty();
 }
 
 } // namespace stats

@@ -46,7 +46,8 @@ QByteArray ChartFileText(TChartKind kind, const TChartConditions &conditions, co
 
 // The temporary folder followed by "cyc.txt".
 QString GetChartDataFileName();
-// Replaces the file with the text; false when it cannot be written.
+// Replaces the file with the text; false when it cannot be written whole, and then no file
+// is left.
 bool WriteChartDataFile(const QByteArray &text);
 
 } // namespace stats

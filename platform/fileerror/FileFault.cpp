@@ -107,4 +107,23 @@ QString commitSaveFile(QSaveFile &file)
     return file.commit() ? QString() : fileWriteFailureText(file.fileName(), file);
 }
 
+bool writeAll(QFileDevice &file, const QByteArray &bytes)
+{
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+QString saveWholeFile(const QString &path, const QByteArray &bytes, QFileDevice::Permissions rights)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || (rights && !file.setPermissions(rights)) || !writeAll(file, bytes))
+        return fileWriteFailureText(path, file);
+    return commitSaveFile(file);
+}
+
 } // namespace mv

@@ -3,9 +3,10 @@
 // of the fault in Chinese.
 #pragma once
 
+#include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 
-class QFileDevice;
 class QSaveFile;
 
 namespace mv {
@@ -41,11 +42,21 @@ QString fileWriteFailureText(const QString &path, FileFault fault, const QString
 // The same for the last failed operation on the file (a QFile or QSaveFile of that path).
 QString fileWriteFailureText(const QString &path, const QFileDevice &file);
 
+// Writes all the bytes to the file. A write cut short (a disk that fills up halfway) is
+// carried on, so the failure that stops it leaves its reason in the file's error. False
+// when not all of them went in.
+bool writeAll(QFileDevice &file, const QByteArray &bytes);
+
 // Puts a file written through QSaveFile in its place. Its last buffered bytes are flushed
 // first: the library's own commit lets a failure of that last flush pass, and a full disk then
 // leaves an empty or cut file in place, told as written. Empty when the file is in place;
 // otherwise it is not (an earlier file of the name stays as it was), and the result says why
 // (fileWriteFailureText).
 QString commitSaveFile(QSaveFile &file);
+// Writes the bytes as the whole of the file through QSaveFile and puts it in its place:
+// empty when done; otherwise the file is as it was before, and the result says why
+// (fileWriteFailureText). Rights given are set on the new copy before it takes the old one's
+// place, so the file never stands with other rights in between.
+QString saveWholeFile(const QString &path, const QByteArray &bytes, QFileDevice::Permissions rights = {});
 
 } // namespace mv

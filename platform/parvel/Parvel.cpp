@@ -1,5 +1,6 @@
 #include "Parvel.h"
 
+#include "FileFault.h"
 #include "Gbk.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTextStream>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,17 +66,21 @@ private:
             return;
         }
         const QString path = QDir::current().filePath(QStringLiteral("feedback.txt"));
+        const QByteArray entry = (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("  ")
+                                  + m_head->text() + QLatin1Char('\n') + remark + QStringLiteral("\n\n"))
+                                     .toUtf8();
+        // Unbuffered, so a write that fails has nothing left pending: the part of the remark
+        // that did go in (a disk that fills up halfway) is cut off again, and the remarks
+        // saved before stay as they were.
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-            m_status->setText(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+            m_status->setText(mv::fileWriteFailureText(path, file));
             return;
         }
-        QTextStream out(&file);
-        out << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << "  " << m_head->text() << '\n'
-            << remark << "\n\n";
-        out.flush();
-        if (file.error() != QFileDevice::NoError) {
-            m_status->setText(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        const qint64 before = file.size();
+        if (!mv::writeAll(file, entry)) {
+            m_status->setText(mv::fileWriteFailureText(path, file));
+            file.resize(before);
             return;
         }
         m_text->clear();

@@ -1,10 +1,11 @@
 #include "Registry.h"
 
+#include "FileFault.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -171,20 +172,8 @@ Store load()
 
 bool save(const Store &store)
 {
-    QFileInfo info(Registry::filePath());
-    QDir().mkpath(info.absolutePath());
-    QSaveFile f(info.absoluteFilePath());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    // The file holds the server login with its password: only its owner may read it. Set on
-    // the new copy before it takes the old one's place, so a file that other users could read
-    // (an older install's) is closed at its next write and is never readable in between.
-    if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        f.cancelWriting();
-        return false;
-    }
-    QTextStream out(&f);
-    out.setEncoding(QStringConverter::Utf8);
+    QString text;
+    QTextStream out(&text);
     out << "; Morvane desktop settings\n";
     for (const Key &k : store.keys) {
         out << '\n' << '[' << kHive << '\\' << kRoot;
@@ -205,7 +194,14 @@ bool save(const Store &store)
         }
     }
     out.flush();
-    return f.commit();
+    QFileInfo info(Registry::filePath());
+    QDir().mkpath(info.absolutePath());
+    // The file holds the server login with its password: only its owner may read it. Set on
+    // the new copy before it takes the old one's place, so a file that other users could read
+    // (an older install's) is closed at its next write and is never readable in between.
+    // A file that cannot be written whole leaves the old one in place; why goes to the log,
+    // and the caller, told false, says in its own words which value was not kept.
+    return mv::saveWholeFile(info.absoluteFilePath(), text.toUtf8(), QFileDevice::ReadOwner | QFileDevice::WriteOwner).isEmpty();
 }
 
 // Holds the lock file while a change is read, made and written.

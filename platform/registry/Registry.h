@@ -8,6 +8,8 @@
 // without regard to case, as the platform does; a key keeps the spelling it was created with.
 // The file holds the server password as typed, so every write leaves it readable and
 // writable by its owner only (0600), an older file with wider rights included.
+// A change that cannot be written whole (a full disk) is refused with false, and the file
+// stays as it was.
 #pragma once
 
 #include <QString>

@@ -12,7 +12,7 @@
 
 namespace mvtest {
 
-SmallDisk::SmallDisk(const QString &folder, bool readOnly) : m_folder(QFile::encodeName(folder))
+SmallDisk::SmallDisk(const QString &folder, bool readOnly, const Files &earlier) : m_folder(QFile::encodeName(folder))
 {
     QDir().mkpath(folder);
     static const bool ownNamespace = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
@@ -21,6 +21,11 @@ SmallDisk::SmallDisk(const QString &folder, bool readOnly) : m_folder(QFile::enc
         return;
     }
     m_mounted = true;
+    for (const auto &[name, bytes] : earlier) {
+        QFile file(QDir(folder).filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+            skipReason = QStringLiteral("cannot put %1 on the small disk: %2").arg(name, file.errorString());
+    }
     if (readOnly) {
         ::mount(nullptr, m_folder.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
         return;

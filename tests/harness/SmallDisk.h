@@ -5,13 +5,18 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace mvtest {
 
 class SmallDisk {
 public:
-    SmallDisk(const QString &folder, bool readOnly);
+    // Files (name in the folder, bytes) that lie on the disk before it is filled or made
+    // read-only: what a program finds there from its last good run.
+    using Files = QList<QPair<QString, QByteArray>>;
+    SmallDisk(const QString &folder, bool readOnly, const Files &earlier = {});
     ~SmallDisk();
     SmallDisk(const SmallDisk &) = delete;
     SmallDisk &operator=(const SmallDisk &) = delete;

@@ -1,8 +1,12 @@
 #include "Registry.h"
+#include "SmallDisk.h"
 #include "TestHarness.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -111,3 +115,57 @@ TEST_F(RegistryTest, EveryWriteLeavesTheFileToItsOwnerOnly)
     EXPECT_EQ(reg.readString(QStringLiteral("UserPassword")), QStringLiteral("s3cret"));
     EXPECT_EQ(reg.readInteger(QStringLiteral("DBCreate")), 0);
 }
+
+// Every change of the settings onto a full disk: the call says it failed, and the settings
+// file it would have replaced stays as it was, not emptied; nothing of the new one is left.
+namespace {
+
+struct FullDiskChange {
+    const char *name;
+    std::function<bool(mv::Registry &)> change;
+};
+
+const FullDiskChange kFullDiskChanges[] = {
+    {"write_string", [](mv::Registry &r) { return r.writeString(QStringLiteral("ServerName"), QStringLiteral("新服务器")); }},
+    {"write_integer", [](mv::Registry &r) { return r.writeInteger(QStringLiteral("Port"), 5433); }},
+    {"new_key", [](mv::Registry &r) { return r.openKey(QStringLiteral("Columns\\Rkdmx"), true); }},
+    {"delete_value", [](mv::Registry &r) { return r.deleteValue(QStringLiteral("ServerName")); }},
+    {"delete_key", [](mv::Registry &r) { return r.deleteKey(QStringLiteral("BillId")); }},
+};
+
+class RegistryOnAFullDisk : public mvtest::WorkspaceTest, public ::testing::WithParamInterface<FullDiskChange> {};
+
+TEST_P(RegistryOnAFullDisk, AChangeThatCannotBeWrittenFailsAndLeavesTheFileAsItWas)
+{
+    // The settings of the last good run, then the same file on a disk with no room left.
+    {
+        mv::Registry reg;
+        ASSERT_TRUE(reg.openKey(QStringLiteral("BillId"), true));
+        ASSERT_TRUE(reg.writeString(QStringLiteral("InputBillNo"), QStringLiteral("00000012")));
+        ASSERT_TRUE(reg.openKey(QStringLiteral("DBConfig"), true));
+        ASSERT_TRUE(reg.writeString(QStringLiteral("ServerName"), QStringLiteral("127.0.0.1")));
+    }
+    QFile old(registryPath());
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    const QByteArray before = old.readAll();
+    const QString folder = path(QStringLiteral("disk"));
+    mvtest::SmallDisk disk(folder, false, {{QStringLiteral("Morvane.reg"), before}});
+    if (!disk.skipReason.isEmpty())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    const QString file = QDir(folder).filePath(QStringLiteral("Morvane.reg"));
+    qputenv("MORVANE_REGISTRY", QFile::encodeName(file));
+
+    mv::Registry reg;
+    ASSERT_TRUE(reg.openKey(QStringLiteral("DBConfig"), false));
+    EXPECT_FALSE(GetParam().change(reg));
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll(QStringLiteral("filler"));
+    EXPECT_EQ(left, QStringList{QStringLiteral("Morvane.reg")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RegistryOnAFullDisk, ::testing::ValuesIn(kFullDiskChanges), mvtest::RowName());
+
+} // namespace

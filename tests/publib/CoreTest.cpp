@@ -2,9 +2,11 @@
 // program without any widget, and what it says goes through the face installed in its place,
 // the plain one taking the answer that changes nothing.
 #include "PubFace.h"
+#include "SmallDisk.h"
 #include "TestHarness.h"
 #include "ZipArchive.h"
 
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <utility>
@@ -85,6 +87,32 @@ TEST_F(ArchiveCore, SaysWhatItHasToSayThroughTheInstalledFace)
     // Without a face of its own nobody is asked, and the answer is the one that changes nothing.
     EXPECT_EQ(quarnpub::UnpackArchive(path(QStringLiteral("R")), path(QStringLiteral("out.dat")), QString(), 0), -4);
     EXPECT_EQ(read(QStringLiteral("out.dat")), "keep");
+}
+
+// A file unpacked onto a full disk: the unpack fails with its message and says where and why,
+// and the file it was to replace stays as it was, not emptied.
+TEST_F(ArchiveCore, AFileUnpackedOntoAFullDiskLeavesTheEarlierFileAsItWas)
+{
+    write(QStringLiteral("src.dat"), "the archived contents");
+    ASSERT_EQ(quarnpub::PackArchive(path(QStringLiteral("src.dat")), path(QStringLiteral("R")), 2000000, QString(), 2), 0);
+    const QString folder = path(QStringLiteral("disk"));
+    mvtest::SmallDisk disk(folder, false, {{QStringLiteral("out.dat"), "keep"}});
+    if (!disk.skipReason.isEmpty())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    const QString target = QDir(folder).filePath(QStringLiteral("out.dat"));
+
+    RecordingFace face(true);
+    quarnpub::ArchiveFailure why;
+    EXPECT_EQ(quarnpub::UnpackArchive(path(QStringLiteral("R")), target, QString(), 2, &why), -12);
+    const QList<std::pair<MessageKind, QString>> expected = {{MessageKind::Error, QStringLiteral("磁盘空间不够!")}};
+    EXPECT_EQ(face.shown, expected);
+    EXPECT_EQ(why.place, quarnpub::ArchiveFailure::Target);
+    EXPECT_EQ(why.fault, mv::FileFault::DiskFull);
+    QFile kept(target);
+    EXPECT_EQ(kept.open(QIODevice::ReadOnly) ? kept.readAll() : QByteArray(), "keep");
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll(QStringLiteral("filler"));
+    EXPECT_EQ(left, QStringList{QStringLiteral("out.dat")});
 }
 
 } // namespace

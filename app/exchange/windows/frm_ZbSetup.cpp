@@ -53,18 +53,18 @@ void TfrmZbSetup::LoadTableChoiceChecks(const QString &path)
         box->setChecked(ReadCommChecked(path, box->objectName()));
 }
 
-bool TfrmZbSetup::SaveTableChoiceChecks(const QString &path)
+bool TfrmZbSetup::SaveTableChoiceChecks(const QString &path, QString *error)
 {
     QList<QPair<QString, bool>> checks;
     for (const QCheckBox *box : boxes)
         checks.append({box->objectName(), box->isChecked()});
-    return WriteCommChecks(path, checks);
+    return WriteCommChecks(path, checks, error);
 }
 
 void TfrmZbSetup::Button1Click()
 {
-    if (!SaveTableChoiceChecks(CommIniPath())) {
-        mv::showError(QStringLiteral("无法保存通讯数据设置文件“%1”！").arg(CommIniPath()), QStringLiteral("错误"), this);
+    if (QString why; !SaveTableChoiceChecks(CommIniPath(), &why)) {
+        mv::showError(QStringLiteral("通讯数据设置没有保存：") + why, QStringLiteral("错误"), this);
         return;
     }
     accept();

@@ -18,8 +18,9 @@ public:
 
     // Ticks every box from the "Checked" key of its section (not ticked when missing).
     void LoadTableChoiceChecks(const QString &path);
-    // Writes HB, TableName and Checked of every box. False when the file cannot be written.
-    bool SaveTableChoiceChecks(const QString &path);
+    // Writes HB, TableName and Checked of every box. False when the file cannot be written,
+    // with why in error.
+    bool SaveTableChoiceChecks(const QString &path, QString *error = nullptr);
 
     void FormShow();
     void Button1Click();

@@ -1,8 +1,10 @@
 // The exchange settings: "Comm.ini" through the INI reader and writer, the head office's
 // address under COMM, the removal of the exchange folders and the TCP library reached by
 // name (absent, then put in place while the program runs).
+#include "DataTransferUnit.h"
 #include "IniFile.h"
 #include "Registry.h"
+#include "SmallDisk.h"
 #include "TestHarness.h"
 #include "cls_Com.h"
 #include "fun_TellanBinding.h"
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <functional>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -173,5 +176,57 @@ TEST_F(ExchangeSettingsTest, TcpLibraryIsReachedByNameOnceItIsThere)
     EXPECT_TRUE(TellanLoaded());
     EXPECT_NE(TcpCloseClient(), kTellanMissing);
 }
+
+// The exchange's own files written into a folder on a full disk: the call says why in the
+// user's words, and a settings file it would have replaced stays as it was, not emptied.
+struct FullDiskWrite {
+    const char *name;
+    const char *file;
+    // An earlier file of the name is kept; else the step clears its folder whatever happens.
+    bool keepsEarlier;
+    std::function<bool(const QString &folder, QString *error)> write;
+};
+
+const FullDiskWrite kFullDiskWrites[] = {
+    {"comm_settings", "Comm.ini", true,
+     [](const QString &folder, QString *error) {
+         return WriteCommChecks(QDir(folder).filePath(QStringLiteral("Comm.ini")), {{QStringLiteral("chbox_clda"), true}}, error);
+     }},
+    {"transfer_index", "ddd.txt", false,
+     [](const QString &folder, QString *error) {
+         const QString send = QDir(folder).filePath(QStringLiteral("../send"));
+         QDir().mkpath(send);
+         return PackTransferFolder(QStringLiteral("20240101"), QStringLiteral("20240131"), folder, send, {}, error);
+     }},
+};
+
+class ExchangeFilesOnAFullDisk : public ExchangeSettingsTest, public ::testing::WithParamInterface<FullDiskWrite> {};
+
+TEST_P(ExchangeFilesOnAFullDisk, SaysWhyAndLeavesTheEarlierFileAsItWas)
+{
+    const FullDiskWrite &c = GetParam();
+    const QString folder = path(QStringLiteral("disk"));
+    const QByteArray earlier = "[chbox_clda]\r\nHB=0\r\nTableName=clda\r\nChecked=0\r\n";
+    mvtest::SmallDisk disk(folder, false, {{QString::fromUtf8(c.file), earlier}});
+    if (!disk.skipReason.isEmpty())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    const QString file = QDir(folder).filePath(QString::fromUtf8(c.file));
+
+    QString error;
+    EXPECT_FALSE(c.write(folder, &error));
+    EXPECT_EQ(error, QStringLiteral("无法写入文件“%1”：文件夹“%2”磁盘空间不足").arg(file, folder));
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll(QStringLiteral("filler"));
+    if (c.keepsEarlier) {
+        EXPECT_EQ(left, QStringList{QString::fromUtf8(c.file)});
+        QFile f(file);
+        EXPECT_EQ(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), earlier);
+    } else {
+        EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("send/") + kTransferPackageFile)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ExchangeFilesOnAFullDisk, ::testing::ValuesIn(kFullDiskWrites), mvtest::RowName());
 
 } // namespace

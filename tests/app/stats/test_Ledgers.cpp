@@ -9,6 +9,7 @@
 
 #include "Gbk.h"
 #include "Golden.h"
+#include "SmallDisk.h"
 
 #include "AdvGrids.h"
 #include "MDIStatForm.h"
@@ -37,6 +38,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -1351,6 +1353,22 @@ TEST_P(Ledgers, ATickoffWaitsForAnInvoiceBeingSavedAndThenRefuses)
     EXPECT_DOUBLE_EQ(main().scalar(QStringLiteral("select f_gjje from tbztmx where f_djh='F1'")).toDouble(), 0.4);
     EXPECT_EQ(main().scalar(QStringLiteral("select count(*) from tbzgmx")).toInt(), 1);
     EXPECT_FALSE(main().inTransaction());
+}
+
+// The chart data file on a full disk: not told as written, so no chart is drawn from an empty
+// file. (The last chart's file goes before every run, which frees its room: the disk here
+// holds none.)
+class ChartDataFile : public mvtest::WorkspaceTest {};
+
+TEST_F(ChartDataFile, AFileThatCannotBeWrittenIsNotToldAsWritten)
+{
+    mvtest::SmallDisk disk(QDir::tempPath(), false);
+    if (!disk.skipReason.isEmpty())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    EXPECT_FALSE(WriteChartDataFile("31\r\n1\r\n"));
+    QStringList left = QDir(QDir::tempPath()).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll(QStringLiteral("filler"));
+    EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace

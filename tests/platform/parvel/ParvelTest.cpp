@@ -3,9 +3,11 @@
 #include "TestHarness.h"
 
 #include "Gbk.h"
+#include "SmallDisk.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLibrary>
@@ -83,6 +85,35 @@ TEST_F(Parvel, SaveAddsTheRemarkToTheFeedbackFile)
     EXPECT_EQ(saved.count(QStringLiteral("程序 1.0")), 2);
     EXPECT_LT(saved.indexOf(QStringLiteral("入库单打印太慢")), saved.indexOf(QStringLiteral("盘点表少一列")));
     EXPECT_TRUE(status->text().startsWith(QStringLiteral("反馈已保存到文件"))) << status->text().toStdString();
+}
+
+// A remark saved into a working folder on a full disk: the window says which file and why in
+// the user's words, the remark stays in the window to save again, and the remarks saved
+// before are neither lost nor followed by part of the new one.
+TEST_F(Parvel, ARemarkThatCannotBeSavedIsSaidAndTheFileStaysAsItWas)
+{
+    const QString folder = path(QStringLiteral("disk"));
+    const QByteArray earlier = "2024-01-05 10:00:00  程序 1.0\n入库单打印太慢\n\n";
+    mvtest::SmallDisk disk(folder, false, {{QStringLiteral("feedback.txt"), earlier}});
+    if (!disk.skipReason.isEmpty())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    const QString here = QDir::currentPath();
+
+    showForm(nullptr, mv::toGbk(QStringLiteral("程序 1.0")).constData(), 0);
+    QDialog *f = form();
+    ASSERT_NE(f, nullptr);
+    auto *remark = f->findChild<QPlainTextEdit *>(QStringLiteral("remark"));
+    remark->setPlainText(QString(3000, QChar(0x76D8)));
+    f->findChild<QPushButton *>(QStringLiteral("save"))->click();
+    QDir::setCurrent(workDir());
+
+    EXPECT_EQ(f->findChild<QLabel *>(QStringLiteral("status"))->text(),
+              QStringLiteral("无法写入文件“%1/feedback.txt”：文件夹“%1”磁盘空间不足").arg(here));
+    EXPECT_EQ(remark->toPlainText(), QString(3000, QChar(0x76D8)));
+    QFile file(QDir(folder).filePath(QStringLiteral("feedback.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), earlier);
 }
 
 } // namespace
