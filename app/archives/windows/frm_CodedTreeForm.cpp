@@ -90,9 +90,14 @@ void TCodedTreeForm::buildControls(bool withImport)
         if (!m_filling)
             GuardedCall([this, node] { trvArchiveExpanded(node); }, this);
     });
-    connect(trvArchive, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node) {
+    connect(trvArchive, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node, QTreeWidgetItem *previous) {
         if (!m_filling)
-            GuardedCall([this, node] { trvArchiveChange(node); }, this);
+            GuardedCall(
+                [this, node, previous] {
+                    if (!KeepNodeOfTypedWork(this, trvArchive, previous))
+                        trvArchiveChange(node);
+                },
+                this);
     });
 
     Panel1 = new QWidget(this);

@@ -528,6 +528,8 @@ bool TFlatArchiveForm::RowKey(int step)
 
 bool TFlatArchiveForm::RightKey()
 {
+    if (ArrowEditsInPlace(Editor, Qt::Key_Right))
+        return true;
     const bool atEnd = Editor->cursorPosition() >= Editor->text().size();
     if (!m_spec.typeKeys || atEnd) {
         if (CurCol == 0) {
@@ -546,6 +548,8 @@ bool TFlatArchiveForm::RightKey()
 
 bool TFlatArchiveForm::LeftKey()
 {
+    if (ArrowEditsInPlace(Editor, Qt::Key_Left))
+        return true;
     const bool atStart = Editor->cursorPosition() == 0;
     if (CurCol != 0 && (!m_spec.typeKeys || atStart))
         SetCell(EditCol, EditRow, TypedText);
