@@ -612,8 +612,9 @@ TEST_P(KitQuantityTyping, TheStoredQuantityIsWhatWasTyped)
     }
     QTest::keyClick(f->edtCells, Qt::Key_S, Qt::ControlModifier);
     EXPECT_NEAR(value(QStringLiteral("select f_bzsl from tb202301_TCnr where f_tcbm='1'")).toDouble(), row.stored, 1e-9);
-    if (row.refusal)
+    if (row.refusal) {
         EXPECT_EQ(script.texts(), (QStringList{QString::fromUtf8(row.refusal), QString::fromUtf8(row.refusal)}));
+    }
 }
 
 // PageDown (向下) chooses the next node while a name is typed and not saved: the window's close
