@@ -206,7 +206,7 @@ void refuseWhenStale(const TSaveRun &run)
 void checkLines(TSaveRun &run)
 {
     try {
-        if (run.parts.stock && !g_bNegativeStock)
+        if (run.parts.stock && (!g_bNegativeStock || run.parts.stock->value))
             checkStockLocked(run.conn, *run.parts.stock, run.parts.suffix, run.stored ? &*run.stored : nullptr);
         gatherRows(run);
     } catch (const TBillRefused &) {

@@ -56,6 +56,9 @@ struct TBillEditState {
     bool editing = false;
     QString storedNumber;
     QByteArray stamp;
+    // The user was asked about the lines costed below zero (NegativeCostQuestion, each such
+    // line) and answered Yes: without it a stock bill with such a line is refused.
+    bool negativeCostAnswered = false;
 };
 
 // The message of a failed step: step 0 has the bill kind's own, the posting steps share theirs.
@@ -81,7 +84,8 @@ TServiceResult RunBillSave(mv::Connection &conn, const std::function<void(mv::Co
                            const TBillNumberProbe &numberTaken = TBillNumberProbe());
 
 // One line as the stock check sees it: quantity is what the line takes from the stock of its
-// store room, material and batch (standard units); a negative quantity gives stock.
+// store room, material and batch (standard units), amount the value it takes with it; a
+// negative quantity gives stock.
 struct TStockCheckLine {
     QString store;
     QString material;
@@ -89,11 +93,15 @@ struct TStockCheckLine {
     QString name;
     double onHand = 0;
     double quantity = 0;
+    double amount = 0;
 };
-// The stock check of a bill's lines: word the kind of taking ("出库", "移库", "损耗").
+// The stock check of a bill's lines: word the kind of taking ("出库", "移库", "损耗"). With
+// value, the lines' amounts are checked too, whatever the negative stock setting: the bill
+// must not leave a stock unsound (StockValueRefusal).
 struct TStockCheck {
     QList<TStockCheckLine> lines;
     QString word;
+    bool value = false;
 };
 
 // A stored bill's live rows as a save reads them once under its lock, for its stock check,
@@ -177,13 +185,14 @@ struct TBillSaveParts {
     std::function<void(TStockPoster &, int step)> post; // queues step 1..steps
     // A save that may lower a stock (out-store and move bills, a loss, a changed bill that gave
     // stock): the stock check made inside the transaction, on the stock on hand read there
-    // (none while negative stock is allowed).
+    // (the quantities none while negative stock is allowed; the values where the check asks).
     std::optional<TStockCheck> stock;
 };
 // In one transaction: takes the bill locks and, with a stock check, the stock locks of the
 // lines and of what an edited bill took or gave, and checks the stock on what is on hand now
 // (-2 with the message when a line no longer has enough, or when what the edited bill gave
-// and gives no more would leave a stock below zero: "…小于减少数量…，不能保存！"; nothing
+// and gives no more would leave a stock below zero: "…小于减少数量…，不能保存！"; with the
+// values checked, when the lines would leave a stock unsound: StockValueRefusal; nothing
 // written), then takes an edited bill back and deletes its live rows (refused, nothing
 // written, when the stored bill is no longer as the window loaded it: see TBillEditState),
 // refuses a number in use, writes the rows, runs afterRows, then each posting step with its
@@ -257,6 +266,20 @@ QString StockRefusalMessage(const QString &material, double available, double qu
 // Numbers as the messages write them: up to 15 significant digits, no grouping.
 QString GeneralNumberText(double value);
 
+// A stock is sound when its value has the sign of its quantity: none where there is no
+// quantity (unless a balance may remain at zero stock, YXJY), not below zero where some is on
+// hand, not above zero where the stock is below zero. Quantity and amount are compared as
+// rounded to their decimals.
+bool StockValueSound(double quantity, double amount);
+// Taking quantity and amount from a stock of onHand and onHandAmount (a negative quantity
+// gives stock): the refusal when that would leave the stock unsound, naming what is on hand
+// and what would be left. A stock unsound already may be taken from where that leaves no more
+// value against its quantity than there was (at its own cost, or all of it); none then.
+// "材料“name”的库存数量为4、金额为0.59，出库后库存数量将为3、金额将为-411522632.13，" then
+// "请重新输入单价或金额！" where out-store prices may be typed (XGCKDJ), else "请重新输入数量！"
+// (a quantity typed again is costed again from the stock as it stands).
+std::optional<QString> StockValueRefusal(const QString &material, double onHand, double onHandAmount, double quantity, double amount);
+
 // What the live rows of a stored bill of the current period took from the stock, summed by
 // store room, material and, with batch accounting, batch (keys from StockCreditKey); a
 // negative quantity is stock the bill gave. By line table: "_clck" took from f_ckbm, "_clyk"
@@ -267,6 +290,7 @@ struct TStockTake {
     QString material;
     QString batch;
     double quantity = 0;
+    double amount = 0; // the value taken with it (f_cb of out-store lines, f_je of the others)
 };
 QHash<QString, TStockTake> StoredBillTakes(mv::Connection &conn, const QString &suffix, const QString &number, bool withBatch);
 // The same of the rows read already.

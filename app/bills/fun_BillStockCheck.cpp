@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -29,6 +30,41 @@ QString StockRefusalMessage(const QString &material, double available, double qu
 {
     return QStringLiteral("材料“") + material + QStringLiteral("”的库存数量为") + GeneralNumberText(available) + QStringLiteral(" 小于")
            + word + QStringLiteral("数量") + GeneralNumberText(quantity) + QStringLiteral("，") + ending + QStringLiteral("！");
+}
+
+bool StockValueSound(double quantity, double amount)
+{
+    const double q = RoundTo(quantity, DecimalKind::Quantity);
+    const double a = RoundTo(amount, DecimalKind::Amount);
+    if (q == 0)
+        return a == 0 || g_bZeroStockBalance;
+    return q > 0 ? a >= 0 : a <= 0;
+}
+
+namespace {
+
+// How far a stock is from sound: the value that stands against its quantity; 0 when sound.
+double valueAgainstQuantity(double quantity, double amount)
+{
+    return StockValueSound(quantity, amount) ? 0 : std::fabs(RoundTo(amount, DecimalKind::Amount));
+}
+
+} // namespace
+
+std::optional<QString> StockValueRefusal(const QString &material, double onHand, double onHandAmount, double quantity, double amount)
+{
+    const double q = RoundTo(onHand, DecimalKind::Quantity);
+    const double a = RoundTo(onHandAmount, DecimalKind::Amount);
+    const double left = RoundTo(q - quantity, DecimalKind::Quantity);
+    const double leftAmount = RoundTo(a - amount, DecimalKind::Amount);
+    // A stock unsound already (from before this rule, or made so by a loss) may be brought
+    // nearer to sound, or issued at its own cost, but never pushed further.
+    if (valueAgainstQuantity(left, leftAmount) <= valueAgainstQuantity(q, a))
+        return std::nullopt;
+    return QStringLiteral("材料“") + material + QStringLiteral("”的库存数量为") + GeneralNumberText(q) + QStringLiteral("、金额为")
+           + GeneralNumberText(a) + QStringLiteral("，出库后库存数量将为") + GeneralNumberText(left) + QStringLiteral("、金额将为")
+           + GeneralNumberText(leftAmount)
+           + (g_bEditOutPrice ? QStringLiteral("，请重新输入单价或金额！") : QStringLiteral("，请重新输入数量！"));
 }
 
 namespace {
@@ -96,6 +132,12 @@ QList<TTakeSide> takeSides(const QString &suffix)
     if (kind == QLatin1String("_clrk") || kind == QLatin1String("_clsy"))
         return {{"f_ckbm", -1}};
     return {{"f_ckbm", 1}};
+}
+
+// The value a stored row took with its quantity.
+const char *amountColumn(const QString &suffix)
+{
+    return suffix.toLower() == QLatin1String("_clck") ? "f_cb" : "f_je";
 }
 
 bool awaitsConfirmation(const QString &suffix)
@@ -268,14 +310,14 @@ struct TStoredTakes {
     std::vector<TNamedAt> namedAt; // by key
 };
 
-// Adds what one stored row took: text and real give f_clbm, f_pc, f_bzsl, then the sides'
-// store rooms.
+// Adds what one stored row took: text and real give f_clbm, f_pc, f_bzsl, its amount, then
+// the sides' store rooms.
 template <class Text, class Real>
 void addTakes(QHash<QString, TStockTake> &taken, mv::DbKind kind, const QList<TTakeSide> &sides, bool withBatch, const Text &text,
               const Real &real)
 {
     for (int i = 0; i < sides.size(); ++i) {
-        const QString store = text(3 + i);
+        const QString store = text(4 + i);
         TStockTake &t = taken[StockCreditKey(kind, store, text(0), text(1), withBatch)];
         if (t.material.isEmpty()) {
             t.store = store;
@@ -283,6 +325,7 @@ void addTakes(QHash<QString, TStockTake> &taken, mv::DbKind kind, const QList<TT
             t.batch = withBatch ? text(1) : QString();
         }
         t.quantity += sides[i].sign * real(2);
+        t.amount += sides[i].sign * real(3);
     }
 }
 
@@ -296,8 +339,9 @@ QHash<QString, TStockTake> StoredBillTakes(mv::Connection &conn, const QString &
         stores << QString::fromLatin1(side.store);
     const QString posted = awaitsConfirmation(suffix) ? QStringLiteral(" and (f_qrbz<>'1' or f_qrbz is null)") : QString();
     QHash<QString, TStockTake> taken;
-    QSqlQuery q = conn.query(QStringLiteral("select f_clbm,f_pc,f_bzsl,") + stores.join(QLatin1Char(',')) + QStringLiteral(" from ")
-                                 + mv::periodTable(g_sCurPeriod, suffix) + QStringLiteral(" where ") + mv::liveBillRows() + posted,
+    QSqlQuery q = conn.query(QStringLiteral("select f_clbm,f_pc,f_bzsl,") + QLatin1String(amountColumn(suffix)) + QLatin1Char(',')
+                                 + stores.join(QLatin1Char(',')) + QStringLiteral(" from ") + mv::periodTable(g_sCurPeriod, suffix)
+                                 + QStringLiteral(" where ") + mv::liveBillRows() + posted,
                              {number});
     while (q.next())
         addTakes(
@@ -324,6 +368,7 @@ TStoredTakes storedTakes(mv::DbKind kind, const QString &suffix, const TStoredBi
     for (const TTakeSide &side : sides)
         t.stores.push_back(column(side.store));
     const int quantity = column("f_bzsl");
+    const int amount = column(amountColumn(suffix));
     const int state = awaitsConfirmation(suffix) ? column("f_qrbz") : -1;
     const TNativeRows &rows = stored.rows;
     t.rowKeys.assign(std::size_t(rows.size() * sides.size()), -1);
@@ -355,6 +400,8 @@ TStoredTakes storedTakes(mv::DbKind kind, const QString &suffix, const TStoredBi
                       rows.type(r, parts[1]) == QMetaType::QString ? rows.at(r, parts[1]).bytes.size() > 0
                                                                    : !rows.text(r, parts[1]).isEmpty()};
             t.takes[id].quantity += sides[side].sign * rows.real(r, quantity);
+            if (amount >= 0)
+                t.takes[id].amount += sides[side].sign * rows.real(r, amount);
         }
     }
     return t;
@@ -476,42 +523,85 @@ std::optional<QString> stockShortfall(mv::Connection &conn, const TStockCheck &c
     return std::nullopt;
 }
 
-// The check inside the transaction, under the bill lock: the stock locks of the lines and of
-// what the stored bill took or gave first, so a second desktop taking from the same stock
-// waits until this save has ended, then the stock on hand as it stands now (what every save
-// before has committed). The stored bill's own posting is still in the totals here (its
-// take-back waits for the new postings), so what it took counts back as in the window's
-// check, and what it gave is taken away.
-std::optional<QString> stockShortfallLocked(mv::Connection &conn, const TStockCheck &check, TStoredTakes &stored,
+// The stock a check inside the transaction reads, under the bill lock: the stock locks of the
+// lines and of what the stored bill took or gave are taken first, so a second desktop taking
+// from the same stock waits until this save has ended, then the stock on hand as it stands now
+// (what every save before has committed). The stored bill's own posting is still in the
+// totals here (its take-back waits for the new postings), so what it took counts back as in
+// the window's check, and what it gave is taken away.
+class TLockedStock {
+public:
+    TLockedStock(mv::Connection &conn, const TStockCheck &check, TStoredTakes &stored) : net(check, stored), m_conn(conn)
+    {
+        // One spelling a key: the locks are those of the keys as the database compares them.
+        // The file database takes none (its transaction holds the write lock): no spelling is
+        // made for it.
+        QList<TStockLockKey> keys;
+        keys.reserve(conn.transactionsWriteAlone() ? 0 : net.keys.size());
+        for (int key = 0; key < net.keys.size() && !conn.transactionsWriteAlone(); ++key) {
+            if (const TStockTake *t = net.storedAt(key)) {
+                keys.append({t->store, t->material, t->batch});
+            } else {
+                const TStockCheckLine &l = check.lines[net.lastLine[key]];
+                keys.append({l.store, l.material, g_bBatch ? l.batch : QString()});
+            }
+        }
+        LockStocks(conn, g_sCurPeriod, keys);
+    }
+    // What is on hand of the key in the store room. The stock lookup reads on the save's
+    // connection: each store room once (a bill has one or two), not each line on its own.
+    TStockOnHand onHand(const QString &store, const QString &key)
+    {
+        const QString room = mv::compareKey(store, m_conn.kind());
+        auto it = m_stores.find(room);
+        if (it == m_stores.end())
+            it = m_stores.insert(room, GetStoreStockFigures(m_conn, g_bBatch, store));
+        return it->value(key);
+    }
+    const TStockNet net;
+
+private:
+    mv::Connection &m_conn;
+    QHash<QString, QHash<QString, TStockOnHand>> m_stores;
+};
+
+std::optional<QString> stockShortfallLocked(mv::Connection &conn, const TStockCheck &check, TLockedStock &stock,
                                             const TReductionWords &reduction)
 {
-    const TStockNet net(check, stored);
-    // One spelling a key: the locks are those of the keys as the database compares them. The
-    // file database takes none (its transaction holds the write lock): no spelling is made for it.
-    QList<TStockLockKey> keys;
-    keys.reserve(conn.transactionsWriteAlone() ? 0 : net.keys.size());
-    for (int key = 0; key < net.keys.size() && !conn.transactionsWriteAlone(); ++key) {
-        if (const TStockTake *t = net.storedAt(key)) {
-            keys.append({t->store, t->material, t->batch});
-        } else {
-            const TStockCheckLine &l = check.lines[net.lastLine[key]];
-            keys.append({l.store, l.material, g_bBatch ? l.batch : QString()});
-        }
-    }
-    LockStocks(conn, g_sCurPeriod, keys);
-    // The stock lookup reads on the save's connection: each store room once (a bill has one or
-    // two), not each line on its own.
-    QHash<QString, QHash<QString, double>> stores;
-    auto onHand = [&](const QString &store, const QString &key) {
-        const QString room = mv::compareKey(store, conn.kind());
-        auto it = stores.find(room);
-        if (it == stores.end())
-            it = stores.insert(room, GetStoreStockQuantities(conn, g_bBatch, store));
-        return it->value(key, 0.0);
-    };
     return stockShortfall(
-        conn, check, net, [&](const TStockCheckLine &l, const QString &key) { return onHand(l.store, key); },
-        [&](const TStockTake &t, const QString &key) { return onHand(t.store, key); }, reduction);
+        conn, check, stock.net, [&](const TStockCheckLine &l, const QString &key) { return stock.onHand(l.store, key).quantity; },
+        [&](const TStockTake &t, const QString &key) { return stock.onHand(t.store, key).quantity; }, reduction);
+}
+
+// The value check under the locks: for each key the lines take from, in the order first met,
+// what is on hand plus what the stored bill took there, against what all the bill's lines take
+// there (StockValueRefusal), named as the last line of the key names it.
+std::optional<QString> stockValueLocked(const TStockCheck &check, TLockedStock &stock)
+{
+    const TStockNet &net = stock.net;
+    std::vector<double> quantity(net.given.size(), 0.0), amount(net.given.size(), 0.0);
+    for (qsizetype i = 0; i < check.lines.size(); ++i) {
+        const int key = net.lineKey[std::size_t(i)];
+        quantity[std::size_t(key)] += check.lines[i].quantity;
+        amount[std::size_t(key)] += check.lines[i].amount;
+    }
+    std::vector<bool> checked(net.given.size(), false);
+    for (qsizetype i = 0; i < check.lines.size(); ++i) {
+        const int key = net.lineKey[std::size_t(i)];
+        if (checked[std::size_t(key)])
+            continue;
+        checked[std::size_t(key)] = true;
+        const TStockCheckLine &last = check.lines[net.lastLine[std::size_t(key)]];
+        TStockOnHand before = stock.onHand(last.store, net.keys.key(key));
+        if (const TStockTake *stored = net.storedAt(key)) {
+            before.quantity += stored->quantity;
+            before.amount += stored->amount;
+        }
+        if (std::optional<QString> refusal = StockValueRefusal(last.name, before.quantity, before.amount, quantity[std::size_t(key)],
+                                                               amount[std::size_t(key)]))
+            return refusal;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -521,7 +611,12 @@ namespace billsave {
 void checkStockLocked(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TStoredBill *bill)
 {
     TStoredTakes stored = bill ? storedTakes(conn.kind(), suffix, *bill, g_bBatch) : TStoredTakes(conn.kind(), g_bBatch);
-    const std::optional<QString> refusal = stockShortfallLocked(conn, check, stored, {QStringLiteral("减少"), QStringLiteral("不能保存")});
+    TLockedStock stock(conn, check, stored);
+    std::optional<QString> refusal;
+    if (!g_bNegativeStock)
+        refusal = stockShortfallLocked(conn, check, stock, {QStringLiteral("减少"), QStringLiteral("不能保存")});
+    if (!refusal && check.value)
+        refusal = stockValueLocked(check, stock);
     if (refusal)
         throw TStockRefused(*refusal);
 }
@@ -533,7 +628,9 @@ std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString 
     if (g_bNegativeStock)
         return std::nullopt;
     TStoredTakes stored(conn.kind(), g_bBatch, StoredBillTakes(conn, suffix, number, g_bBatch));
-    return stockShortfallLocked(conn, TStockCheck{}, stored, {QStringLiteral("删除"), QStringLiteral("不能删除")});
+    const TStockCheck none;
+    TLockedStock stock(conn, none, stored);
+    return stockShortfallLocked(conn, none, stock, {QStringLiteral("删除"), QStringLiteral("不能删除")});
 }
 
 TServiceResult CheckBillStock(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TBillEditState &edit,

@@ -143,6 +143,13 @@ double TStockLineCalc::taxFactor(const TBillLine &line) const
     return g_bCostWithTax ? 1 + line.f_clsl / 100 : 1;
 }
 
+double TStockLineCalc::proposedPrice(const TBillLine &line, const TStockFigures &f) const
+{
+    const double cost = f.unitCost != 0 ? f.unitCost : line.f_zhjj;
+    // The cost is per standard unit; a line in unit 2 or 3 costs the ratio times it.
+    return RoundTo(cost * UnitRatio(line) * taxFactor(line), DecimalKind::Price);
+}
+
 bool TStockLineCalc::takesWholeStock(const TBillLine &line, const TStockFigures &f) const
 {
     // A line of no quantity takes nothing, not a balance left at zero stock.
@@ -173,12 +180,23 @@ void TStockLineCalc::storePrice(const TStockLineRef &l, double price) const
     l.line->f_dj = RoundTo(price / taxFactor(*l.line), DecimalKind::Price);
 }
 
-bool TStockLineCalc::storeAmount(const TStockLineRef &l, double cellAmount, const TStockFigures &f) const
+TStockFigures TStockLineCalc::left(const TBillLine &line, TStockFigures f) const
 {
-    // With "a balance may remain at zero stock" (YXJY) the amount typed stands; else a line
-    // taking the whole quantity on hand takes the whole amount on hand, so none is left behind.
+    if (!OtherLines)
+        return f;
+    const TCredit others = OtherLines(line);
+    f.quantity = RoundTo(f.quantity - others.quantity, DecimalKind::Quantity);
+    f.amount = RoundTo(f.amount - others.amount, DecimalKind::Amount);
+    return f;
+}
+
+bool TStockLineCalc::storeAmount(const TStockLineRef &l, double cellAmount, const TStockFigures &f, bool mayTakeWhole) const
+{
+    // With "a balance may remain at zero stock" (YXJY) the amount in the cell stands; else a
+    // line taking the whole quantity on hand takes the whole amount on hand, so none is left
+    // behind.
     const bool balanceMayRemain = g_bZeroStockBalance && Kind != slMove;
-    const bool whole = !balanceMayRemain && takesWholeStock(*l.line, f);
+    const bool whole = mayTakeWhole && !balanceMayRemain && takesWholeStock(*l.line, f);
     double amount = whole ? f.amount : RoundTo(cellAmount / taxFactor(*l.line), DecimalKind::Amount);
     if (Kind == slProfitLoss)
         amount = isLoss(l) ? -std::fabs(amount) : std::fabs(amount);
@@ -199,11 +217,8 @@ bool TStockLineCalc::ApplyQuantity(const TStockLineRef &l, TStockLineCells &cell
     const TStockFigures onHand = OnHand(line);
     const TStockFigures f = withCredit(onHand, line);
     cells.price.clear();
-    if (!line.f_clbm.isEmpty() && !Store.isEmpty()) {
-        const double cost = f.unitCost != 0 ? f.unitCost : line.f_zhjj;
-        // The cost is per standard unit; a line in unit 2 or 3 costs the ratio times it.
-        cells.price = FormatDecimal(DecimalKind::Price, cost * UnitRatio(line) * taxFactor(line));
-    }
+    if (!line.f_clbm.isEmpty() && !Store.isEmpty())
+        cells.price = FormatDecimal(DecimalKind::Price, proposedPrice(line, f));
     if (!typed)
         return false;
     cells.quantity = text.trimmed().isEmpty() ? QString() : FormatDecimal(DecimalKind::Quantity, quantity);
@@ -211,15 +226,24 @@ bool TStockLineCalc::ApplyQuantity(const TStockLineRef &l, TStockLineCells &cell
     cellNumber(cells.price, price);
     storePrice(l, price);
     *l.onHand = RoundTo(onHand.quantity, DecimalKind::Quantity);
-    if (takesWholeStock(line, f)) {
-        cells.amount = FormatDecimal(DecimalKind::Amount, f.amount * taxFactor(line));
-        storeAmount(l, f.amount * taxFactor(line), f);
+    // What the bill's other lines leave of the stock is what this line's cost comes from.
+    const TStockFigures rest = left(line, f);
+    if (takesWholeStock(line, rest)) {
+        cells.amount = FormatDecimal(DecimalKind::Amount, rest.amount * taxFactor(line));
+        storeAmount(l, rest.amount * taxFactor(line), rest, true);
         return true;
     }
     if (!cells.price.isEmpty()) {
-        const double amount = RoundTo(price * RoundTo(quantity, DecimalKind::Quantity), DecimalKind::Amount);
+        double amount = RoundTo(price * RoundTo(quantity, DecimalKind::Quantity), DecimalKind::Amount);
+        // The average cost is rounded (and is the last price where it rounds to 0): taken over
+        // many units it may come to more than is left, and would leave the rest with a value of
+        // the other sign. An out-store line then takes the value left, and the rest stays at
+        // none.
+        const double stored = RoundTo(amount / taxFactor(line), DecimalKind::Amount);
+        if (Kind == slOutStore && StockValueRefusal(line.f_clmc, rest.quantity, rest.amount, line.f_bzsl, stored))
+            amount = RoundTo(rest.amount * taxFactor(line), DecimalKind::Amount);
         cells.amount = FormatDecimal(DecimalKind::Amount, amount);
-        storeAmount(l, amount, f);
+        storeAmount(l, amount, rest, true);
     }
     return true;
 }
@@ -235,8 +259,19 @@ bool TStockLineCalc::ApplyPrice(const TStockLineRef &l, TStockLineCells &cells, 
     const double amount = RoundTo(RoundTo(price, DecimalKind::Price) * quantity, DecimalKind::Amount);
     cells.amount = FormatDecimal(DecimalKind::Amount, amount);
     storePrice(l, RoundTo(price, DecimalKind::Price));
-    const TStockFigures f = Figures(*l.line);
-    if (storeAmount(l, amount, f))
+    // On an out-store line, where prices may be typed, the price the stock left is worth (its
+    // value over the line's quantity, or the cost the cell proposed) takes that value whole
+    // where the line takes all of it, as the quantity did; another price stands as typed. The
+    // other kinds' prices are the stock's own.
+    const TBillLine &line = *l.line;
+    const TStockFigures f = Figures(line);
+    const TStockFigures rest = left(line, f);
+    const double typed = RoundTo(price, DecimalKind::Price);
+    const bool worth = Kind != slOutStore
+                       || (line.f_sl != 0
+                           && (typed == RoundTo(std::fabs(rest.amount * taxFactor(line) / line.f_sl), DecimalKind::Price)
+                               || typed == proposedPrice(line, f)));
+    if (storeAmount(l, amount, rest, worth))
         cells.amount = FormatDecimal(DecimalKind::Amount, std::fabs(*l.amount) * taxFactor(*l.line));
     return true;
 }
@@ -261,8 +296,10 @@ bool TStockLineCalc::ApplyAmount(const TStockLineRef &l, TStockLineCells &cells,
     double price = 0;
     cellNumber(cells.price, price);
     storePrice(l, price);
-    const TStockFigures f = Figures(*l.line);
-    if (storeAmount(l, amount, f))
+    // An out-store amount typed is the amount stored (ValueRefusal judges what it leaves); the
+    // other kinds take the whole stock's amount with the whole stock.
+    const bool typed = Kind == slOutStore;
+    if (storeAmount(l, amount, typed ? TStockFigures{} : left(*l.line, Figures(*l.line)), !typed))
         cells.amount = FormatDecimal(DecimalKind::Amount, std::fabs(*l.amount) * taxFactor(*l.line));
     return true;
 }
@@ -283,7 +320,7 @@ void TStockLineCalc::ToggleDirection(const TStockLineRef &l, const TStockLineCel
     cellNumber(cells.quantity, quantity);
     cellNumber(cells.amount, amount);
     storeQuantity(l, quantity);
-    storeAmount(l, amount, Figures(*l.line));
+    storeAmount(l, amount, Figures(*l.line), true);
 }
 
 TStockLineCalc::TCredit TStockLineCalc::Credit(const TBillLine &line) const
@@ -291,6 +328,16 @@ TStockLineCalc::TCredit TStockLineCalc::Credit(const TBillLine &line) const
     if (StoredCredit.isEmpty())
         return {};
     return StoredCredit.value(StockCreditKey(StoredCreditKind, Store, line.f_clbm, line.f_pc, g_bBatch));
+}
+
+std::optional<QString> TStockLineCalc::ValueRefusal(const TStockLineRef &l, const TCredit &others) const
+{
+    const TBillLine &line = *l.line;
+    if (Kind != slOutStore || line.f_clbm.isEmpty() || Store.isEmpty())
+        return std::nullopt;
+    const TStockFigures f = Figures(line);
+    return StockValueRefusal(line.f_clmc, f.quantity, f.amount, others.quantity + line.f_bzsl,
+                             others.amount + RoundTo(*l.amount, DecimalKind::Amount));
 }
 
 QString TStockLineCalc::StockHint(const TStockLineRef &l) const
@@ -352,6 +399,39 @@ QString NegativeIssueRefusal()
 QString NegativeCostQuestion(const QString &materialName)
 {
     return QStringLiteral("材料“") + materialName + QStringLiteral("”的成本是负值，是否保存?");
+}
+
+bool CostedBelowZero(TStockLineKind kind, const TStockLineRef &l)
+{
+    return RoundTo(l.line->f_dj, DecimalKind::Price) < 0 || (kind != slProfitLoss && RoundTo(*l.amount, DecimalKind::Amount) < 0);
+}
+
+namespace {
+
+template <class TRecord>
+std::optional<QString> unansweredNegativeCost(TStockLineKind kind, const TBillRecords<TRecord> &lines, bool answered)
+{
+    for (int i = 0; !answered && i < lines.GetCount(); ++i)
+        if (TRecord &l = *lines.GetItem(i); CostedBelowZero(kind, StockLineRef(l)))
+            return QStringLiteral("材料“") + l.f_clmc + QStringLiteral("”的成本是负值，未确认不能保存！");
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> UnansweredNegativeCost(const TBillRecords<ToutStoreRecord> &lines, bool answered)
+{
+    return unansweredNegativeCost(slOutStore, lines, answered);
+}
+
+std::optional<QString> UnansweredNegativeCost(const TBillRecords<TmoveStoreRecord> &lines, bool answered)
+{
+    return unansweredNegativeCost(slMove, lines, answered);
+}
+
+std::optional<QString> UnansweredNegativeCost(const TBillRecords<TsyStoreRecord> &lines, bool answered)
+{
+    return unansweredNegativeCost(slProfitLoss, lines, answered);
 }
 
 QString NegativeMoveRefusal(const QString &materialName)

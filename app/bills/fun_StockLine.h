@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace mv {
 class Connection;
@@ -95,16 +96,25 @@ public:
     void CreditStoredBill(mv::Connection &conn, const QString &suffix, const QString &number);
     // Where stock figures come from: the current period's totals unless replaced.
     std::function<TStockFigures(const QString &store, const QString &material, const QString &batch)> Source;
+    // What the bill's other lines take of the stock of the line's material (and, with batch
+    // accounting, batch): a line's cost from stock is then that of what they leave, so the
+    // line that takes the rest takes the rest of the value. None while unset.
+    std::function<TCredit(const TBillLine &line)> OtherLines;
 
     // The cell rules. Each returns false when a text is no number (typing "-" or "." on the
     // way to a number): the rule stops there and keeps what it wrote.
     // Quantity typed: proposes the price from stock, stores quantity and price, and the
-    // amount (the whole amount on hand for the whole quantity on hand).
+    // amount (the whole amount left for the whole quantity left; an out-store line whose cost,
+    // rounded, would leave the rest of the stock with a value of the other sign takes the
+    // value left instead).
     bool ApplyQuantity(const TStockLineRef &l, TStockLineCells &cells, const QString &text);
+    // Price typed: stored as typed (at the price decimals), the amount price times quantity.
+    // Only the price the stock left is worth brings that whole value along on a line taking
+    // the whole of it; any other price stands (ValueRefusal judges it).
     bool ApplyPrice(const TStockLineRef &l, TStockLineCells &cells, const QString &text);
-    // Amount typed: a negative amount on a positive quantity makes, with negative prices
-    // treated (FDJCL), a negative out-store quantity at a positive price; a positive amount
-    // on a negative quantity makes the quantity positive; the price follows.
+    // Amount typed: stored as typed; a negative amount on a positive quantity makes, with
+    // negative prices treated (FDJCL), a negative out-store quantity at a positive price; a
+    // positive amount on a negative quantity makes the quantity positive; the price follows.
     bool ApplyAmount(const TStockLineRef &l, TStockLineCells &cells, const QString &text);
     // After Space changed the unit: the line is costed again in its new unit.
     bool ApplyUnit(const TStockLineRef &l, TStockLineCells &cells);
@@ -124,6 +134,10 @@ public:
     int FirstLineBeyondStock(const QList<TStockLineRef> &lines) const;
     // What the line is credited in change mode.
     TCredit Credit(const TBillLine &line) const;
+    // An out-store line never leaves the stock of its material (and batch) in Store unsound:
+    // what others and the line take together from the stock (with the credit of a bill opened
+    // for change) against it, as StockValueRefusal judges and words it; none when it may.
+    std::optional<QString> ValueRefusal(const TStockLineRef &l, const TCredit &others) const;
 
     // The stock of the line's material and batch in Store as the totals hold it, and as the
     // line may take it (with the credit of a bill opened for change).
@@ -134,10 +148,16 @@ private:
     TStockFigures withCredit(TStockFigures raw, const TBillLine &line) const;
     double taxFactor(const TBillLine &line) const;
     bool takesWholeStock(const TBillLine &line, const TStockFigures &f) const;
+    // The stock as the line may take it (f, from Figures) less what the bill's other lines take.
+    TStockFigures left(const TBillLine &line, TStockFigures f) const;
+    // The price a line is costed at from f: the cost on hand (the last price where it is 0) in
+    // the line's unit, with tax under cost with tax, at the price decimals.
+    double proposedPrice(const TBillLine &line, const TStockFigures &f) const;
     void storeQuantity(const TStockLineRef &l, double quantity) const;
     void storePrice(const TStockLineRef &l, double price) const;
-    // Stores the amount from the cell (or the whole stock); true when the whole stock was taken.
-    bool storeAmount(const TStockLineRef &l, double cellAmount, const TStockFigures &f) const;
+    // Stores the amount from the cell, or with mayTakeWhole the whole of f where the line takes
+    // all of it; true when the whole stock was taken.
+    bool storeAmount(const TStockLineRef &l, double cellAmount, const TStockFigures &f, bool mayTakeWhole) const;
     bool isLoss(const TStockLineRef &l) const;
 };
 
@@ -147,6 +167,16 @@ bool OperatorMayIssueNegative(mv::Connection &conn, const QString &operatorCode)
 QString NegativeIssueRefusal();
 // The question before saving a line of negative cost.
 QString NegativeCostQuestion(const QString &materialName);
+// A line costed below zero: its unit price below zero or, but for profit and loss (whose
+// amount takes its sign from the direction), its amount (a requisition's return at a price
+// too). A stock bill with such a line is saved only once the user was asked
+// NegativeCostQuestion of each such line and answered Yes (TBillEditState::negativeCostAnswered).
+bool CostedBelowZero(TStockLineKind kind, const TStockLineRef &l);
+// The refusal of a save given such a line without that answer ("…的成本是负值，未确认不能保存！");
+// none otherwise.
+std::optional<QString> UnansweredNegativeCost(const TBillRecords<ToutStoreRecord> &lines, bool answered);
+std::optional<QString> UnansweredNegativeCost(const TBillRecords<TmoveStoreRecord> &lines, bool answered);
+std::optional<QString> UnansweredNegativeCost(const TBillRecords<TsyStoreRecord> &lines, bool answered);
 // A move line of negative quantity would take stock from its target unchecked.
 QString NegativeMoveRefusal(const QString &materialName);
 // Before saving an out-store bill with too little stock.

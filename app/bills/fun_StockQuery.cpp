@@ -98,6 +98,16 @@ double GetStockQuantity(mv::Connection &conn, bool withBatch, const QString &sto
 
 QHash<QString, double> GetStoreStockQuantities(mv::Connection &conn, bool withBatch, const QString &storeCode)
 {
+    const QHash<QString, TStockOnHand> figures = GetStoreStockFigures(conn, withBatch, storeCode);
+    QHash<QString, double> quantities;
+    quantities.reserve(figures.size());
+    for (auto it = figures.cbegin(); it != figures.cend(); ++it)
+        quantities.insert(it.key(), it->quantity);
+    return quantities;
+}
+
+QHash<QString, TStockOnHand> GetStoreStockFigures(mv::Connection &conn, bool withBatch, const QString &storeCode)
+{
     const OnHandSums sums(withBatch);
     const QString keys = withBatch ? QStringLiteral("f_ckbm,f_clbm,f_pc") : QStringLiteral("f_ckbm,f_clbm");
     // Straight from the database library: a store room holds thousands of materials. The
@@ -109,15 +119,19 @@ QHash<QString, double> GetStoreStockQuantities(mv::Connection &conn, bool withBa
                       + QStringLiteral(" where ") + room.where + QStringLiteral(" group by ") + keys,
                   room.values);
     // Spellings the database compares as one (case, trailing blanks) add up, as in one lookup.
-    QHash<QString, double> raw;
+    QHash<QString, OnHand> raw;
     const int first = withBatch ? 3 : 2;
-    while (q.next())
-        raw[StockCreditKey(conn.kind(), q.text(0), q.text(1), withBatch ? q.text(2) : QString(), withBatch)] +=
-            sums.read([&q](int i) { return q.real(i); }, first).quantity;
-    QHash<QString, double> quantities;
+    while (q.next()) {
+        const OnHand h = sums.read([&q](int i) { return q.real(i); }, first);
+        OnHand &sum = raw[StockCreditKey(conn.kind(), q.text(0), q.text(1), withBatch ? q.text(2) : QString(), withBatch)];
+        sum.quantity += h.quantity;
+        sum.amount += h.amount;
+    }
+    QHash<QString, TStockOnHand> figures;
+    figures.reserve(raw.size());
     for (auto it = raw.cbegin(); it != raw.cend(); ++it)
-        quantities.insert(it.key(), RoundTo(it.value(), DecimalKind::Quantity));
-    return quantities;
+        figures.insert(it.key(), {RoundTo(it->quantity, DecimalKind::Quantity), RoundTo(it->amount, DecimalKind::Amount)});
+    return figures;
 }
 
 double GetStockAmount(mv::Connection &conn, bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch)

@@ -15,6 +15,12 @@ double GetStockQuantity(mv::Connection &conn, bool withBatch, const QString &sto
 // room in one read, each as GetStockQuantity gives it, keyed by StockCreditKey; a key not
 // there has none. On conn, inside the transaction of a save that checks the stock.
 QHash<QString, double> GetStoreStockQuantities(mv::Connection &conn, bool withBatch, const QString &storeCode);
+// The same with the amount on hand beside each quantity (as GetStockAmount gives it).
+struct TStockOnHand {
+    double quantity = 0;
+    double amount = 0;
+};
+QHash<QString, TStockOnHand> GetStoreStockFigures(mv::Connection &conn, bool withBatch, const QString &storeCode);
 double GetStockAmount(mv::Connection &conn, bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch);
 // Amount per standard unit at price decimals; 0 when the quantity rounds to 0.
 double GetStockUnitCost(mv::Connection &conn, bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch);

@@ -2,6 +2,7 @@
 
 #include "RowFlag.h"
 #include "Database.h"
+#include "fun_StockLine.h"
 #include "fun_StockPosting.h"
 #include "var_GlobeUnit.h"
 
@@ -87,6 +88,8 @@ bool ReverseProfitLossBill(mv::Connection &conn, const QString &period, const QS
 
 TServiceResult SaveProfitLossBill(mv::Connection &conn, const TsyStoreRecords &lines, const TBillEditState &edit)
 {
+    if (const std::optional<QString> unanswered = UnansweredNegativeCost(lines, edit.negativeCostAnswered))
+        return TServiceResult::refused(*unanswered);
     TBillSaveParts parts;
     parts.suffix = QStringLiteral("_clsy");
     parts.lineTableMessage = kLineTableMessage;

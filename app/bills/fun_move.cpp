@@ -63,12 +63,14 @@ TServiceResult SaveMoveBill(mv::Connection &conn, const TmoveStoreRecords &lines
         if (l.f_sl < 0 || l.f_bzsl < 0)
             return TServiceResult::refused(NegativeMoveRefusal(l.f_clmc));
     }
+    if (const std::optional<QString> unanswered = UnansweredNegativeCost(lines, edit.negativeCostAnswered))
+        return TServiceResult::refused(*unanswered);
     // Taken from the source, given to the target (whose stock a changed bill may lower).
     TStockCheck check{{}, QStringLiteral("移库")};
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TmoveStoreRecord &l = *lines.GetItem(i);
-        check.lines.append({l.f_ycck, l.f_clbm, l.f_pc, l.f_clmc, l.f_kcsl, l.f_bzsl});
-        check.lines.append({l.f_yrck, l.f_clbm, l.f_pc, l.f_clmc, 0, -l.f_bzsl});
+        check.lines.append({l.f_ycck, l.f_clbm, l.f_pc, l.f_clmc, l.f_kcsl, l.f_bzsl, l.f_je});
+        check.lines.append({l.f_yrck, l.f_clbm, l.f_pc, l.f_clmc, 0, -l.f_bzsl, -l.f_je});
     }
     const TServiceResult checked = CheckBillStock(conn, check, QStringLiteral("_clyk"), edit, kLineTableMessage);
     if (!checked.ok())

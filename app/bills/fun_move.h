@@ -9,7 +9,8 @@
 // Saves the lines as one bill in the current period. The stock check is that of out-store
 // bills, at the source store room (message "... 小于移库数量..."), and for a changed bill at
 // the target store rooms it no longer gives as much; a line of negative quantity is refused
-// (refused) before it. Step 0 message "保存到材料移库表时出错"; the result: see fun_BillSave.h. On conn.
+// (refused) before it, and so is a line costed below zero that the user was not asked about
+// (edit's negativeCostAnswered). Step 0 message "保存到材料移库表时出错"; the result: see fun_BillSave.h. On conn.
 TServiceResult SaveMoveBill(mv::Connection &conn, const TmoveStoreRecords &lines, const TBillEditState &edit);
 
 // Subtracts the live rows of the bill on both sides; false when the number has none.

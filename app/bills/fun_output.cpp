@@ -3,6 +3,7 @@
 #include "RowFlag.h"
 #include "Database.h"
 #include "fun_BillShare.h"
+#include "fun_StockLine.h"
 #include "fun_StockPosting.h"
 #include "var_GlobeUnit.h"
 
@@ -58,10 +59,14 @@ bool ReverseOutStoreBill(mv::Connection &conn, const QString &period, const QStr
 
 TServiceResult SaveOutStoreBill(mv::Connection &conn, const ToutStoreRecords &lines, const TBillEditState &edit)
 {
-    TStockCheck check{{}, QStringLiteral("出库")};
+    if (const std::optional<QString> unanswered = UnansweredNegativeCost(lines, edit.negativeCostAnswered))
+        return TServiceResult::refused(*unanswered);
+    // What is taken, and the value taken with it: a bill never turns a sound stock unsound,
+    // whatever price was typed and whether or not negative stock is allowed.
+    TStockCheck check{{}, QStringLiteral("出库"), true};
     for (int i = 0; i < lines.GetCount(); ++i) {
         const ToutStoreRecord &l = *lines.GetItem(i);
-        check.lines.append({l.f_ckbm, l.f_clbm, l.f_pc, l.f_clmc, l.f_kcsl, l.f_bzsl});
+        check.lines.append({l.f_ckbm, l.f_clbm, l.f_pc, l.f_clmc, l.f_kcsl, l.f_bzsl, storedCost(l.f_cb)});
     }
     const TServiceResult checked = CheckBillStock(conn, check, QStringLiteral("_clck"), edit, kLineTableMessage);
     if (!checked.ok())

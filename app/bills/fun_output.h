@@ -6,11 +6,14 @@
 #include "cls_output.h"
 #include "fun_BillSave.h"
 
-// Saves the lines as one bill (number: the lines' f_djh) in the current period. Unless
-// negative stock is allowed, each line's standard quantity must not exceed its on-hand
-// quantity f_kcsl plus, when the window edits a stored bill, what that bill holds of the
-// same store room, material (and batch with batch accounting): else refused with the message
-// and nothing written. Cost is written and posted rounded to the amount decimals.
+// Saves the lines as one bill (number: the lines' f_djh) in the current period. A line costed
+// below zero is refused unless the user answered the question about it (edit's
+// negativeCostAnswered). Unless negative stock is allowed, each line's standard quantity must
+// not exceed its on-hand quantity f_kcsl plus, when the window edits a stored bill, what that
+// bill holds of the same store room, material (and batch with batch accounting); and whatever
+// that setting, the lines must not leave the stock of a store room, material (and batch) a
+// value without quantity or of the other sign (StockValueRefusal, checked under the stock
+// locks on the stock as it stands): else refused with the message and nothing written. Cost is written and posted rounded to the amount decimals.
 // The result: see fun_BillSave.h ("保存到材料出库表时出错" for step 0). On conn.
 TServiceResult SaveOutStoreBill(mv::Connection &conn, const ToutStoreRecords &lines, const TBillEditState &edit);
 

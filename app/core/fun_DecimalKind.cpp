@@ -305,8 +305,13 @@ bool RoundToUnits(double value, int decimals, long long *units)
 
 std::optional<double> ReadTypedFigure(const QString &text)
 {
+    const QString figure = text.trimmed();
+    // The library reads "1e5", "inf" and "nan" as numbers; a user typing letters typed none.
+    for (QChar c : figure)
+        if (c.isLetter())
+            return std::nullopt;
     bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
+    const double v = figure.toDouble(&ok);
     if (!ok || !std::isfinite(v))
         return std::nullopt;
     return v;

@@ -43,6 +43,6 @@ bool RoundToUnits(double value, int decimals, long long *units);
 QString FormatWithDecimals(double value, int decimals);
 
 // A figure as the user typed it into a cell or a field: the text trimmed and read whole. Nothing
-// for an empty text and for any text that is no figure ("1.2.3", "1-2", "12a", ".", "-"): such
+// for an empty text and for any text that is no figure ("1.2.3", "1-2", "12a", "1e5", ".", "-"): such
 // a text is never taken as a part of it, nor as 0.
 std::optional<double> ReadTypedFigure(const QString &text);

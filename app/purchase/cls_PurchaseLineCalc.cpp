@@ -16,14 +16,12 @@ struct NotANumber {};
 
 double numberOf(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
+    if (text.trimmed().isEmpty())
         return 0;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok)
+    const std::optional<double> v = ReadTypedFigure(text);
+    if (!v)
         throw NotANumber();
-    return v;
+    return *v;
 }
 
 bool filled(const QString &cell)
@@ -76,12 +74,12 @@ void TPurchaseLineCalc::PriceCells(const TInStoreRecord &line, TLineCells &cells
     }
 }
 
-bool TPurchaseLineCalc::Recalc(int column, const QString &editor, TInStoreRecord &line, TLineCells &cells) const
+bool TPurchaseLineCalc::Recalc(int column, const QString &editor, TInStoreRecord &line, TLineCells &cells, bool amountGiven) const
 {
     if (editor.trimmed() == QLatin1String("-"))
         return false;
     switch (column) {
-    case ivcQuantity: return RecalcAfterQuantity(editor, line, cells);
+    case ivcQuantity: return RecalcAfterQuantity(editor, line, cells, amountGiven);
     case ivcPrice: return RecalcAfterPrice(editor, line, cells);
     case ivcAmount: return RecalcAfterAmount(editor, line, cells);
     case ivcRate: return RecalcAfterTaxRate(editor, line, cells);
@@ -90,7 +88,7 @@ bool TPurchaseLineCalc::Recalc(int column, const QString &editor, TInStoreRecord
     }
 }
 
-bool TPurchaseLineCalc::RecalcAfterQuantity(const QString &editor, TInStoreRecord &line, TLineCells &cells) const
+bool TPurchaseLineCalc::RecalcAfterQuantity(const QString &editor, TInStoreRecord &line, TLineCells &cells, bool amountGiven) const
 {
     return guarded([&] {
         if (!filled(editor)) {
@@ -103,7 +101,11 @@ bool TPurchaseLineCalc::RecalcAfterQuantity(const QString &editor, TInStoreRecor
         const double r = numberOf(cells.rate);
         line.f_clsl = r;
         const double q = line.f_sl;
-        if (filled(cells.price)) {
+        // The figure the user gave of price and amount stays; the other follows the quantity.
+        // Working the price out again from the amount just made from it would change a typed
+        // price by the amount's rounding (and a typed amount by the price's).
+        const bool fromAmount = filled(cells.amount) && (amountGiven || !filled(cells.price));
+        if (!fromAmount && filled(cells.price)) {
             if (m_mode == 0) {
                 line.f_dj = numberOf(cells.price);
                 line.f_je = show(cells.amount, A, q * line.f_dj);
@@ -120,21 +122,24 @@ bool TPurchaseLineCalc::RecalcAfterQuantity(const QString &editor, TInStoreRecor
                 line.f_dj = RoundTo(line.f_je / q, P);
                 line.f_sj = show(cells.tax, A, line.f_hsje - line.f_je);
             }
-        }
-        if (filled(cells.amount)) {
+        } else if (fromAmount) {
             if (m_mode == 0) {
+                line.f_je = numberOf(cells.amount);
                 if (q != 0) {
-                    line.f_dj = RoundTo(numberOf(cells.amount) / q, P);
+                    line.f_dj = RoundTo(line.f_je / q, P);
                     cells.price = FormatDecimal(P, line.f_dj);
                 }
                 line.f_sj = show(cells.tax, A, line.f_je * r / 100);
+                line.f_hsje = RoundTo(line.f_je + line.f_sj, A);
                 if (q != 0)
                     line.f_hsdj = RoundTo(line.f_hsje / q, PT);
             } else {
+                line.f_hsje = numberOf(cells.amount);
                 if (q != 0) {
-                    line.f_hsdj = RoundTo(numberOf(cells.amount) / q, PT);
+                    line.f_hsdj = RoundTo(line.f_hsje / q, PT);
                     cells.price = FormatDecimal(PT, line.f_hsdj);
                 }
+                line.f_je = RoundTo(line.f_hsje / (r / 100 + 1), A);
                 line.f_sj = show(cells.tax, A, line.f_hsje - line.f_je);
                 if (q == 0)
                     return false;
@@ -284,7 +289,7 @@ bool TPurchaseLineCalc::RecalcAfterTax(const QString &editor, TInStoreRecord &li
     });
 }
 
-bool TPurchaseLineCalc::RecalcOrder(int column, const QString &editor, TInStoreRecord &line, TLineCells &cells) const
+bool TPurchaseLineCalc::RecalcOrder(int column, const QString &editor, TInStoreRecord &line, TLineCells &cells, bool amountGiven) const
 {
     if (editor.trimmed() == QLatin1String("-"))
         return false;
@@ -300,8 +305,9 @@ bool TPurchaseLineCalc::RecalcOrder(int column, const QString &editor, TInStoreR
             }
             UpdateBaseQuantity(line);
             // The price stays what it was: a quantity cleared and typed again is priced as
-            // before, not by the amount its emptiness left behind.
-            if (filled(cells.price)) {
+            // before, not by the amount its emptiness left behind. An amount the user gave
+            // stays instead, and the price follows it.
+            if (filled(cells.price) && !(amountGiven && filled(cells.amount))) {
                 line.f_je = show(cells.amount, A, numberOf(cells.price) * line.f_sl);
             } else if (filled(cells.amount)) {
                 if (line.f_sl != 0) {
@@ -368,15 +374,14 @@ int TPurchaseLineCalc::CheckAndFill(const QString &name, const QString &unit, TI
         return fail(ivcUnit, "计量单位不能为空");
     if (!filled(cells.quantity))
         return fail(ivcQuantity, "数量不能为空");
-    bool ok = false;
-    const double q = cells.quantity.trimmed().toDouble(&ok);
-    if (!ok || q == 0)
+    const double q = ReadTypedFigure(cells.quantity).value_or(0);
+    if (q == 0)
         return fail(ivcQuantity, "数量不能为0");
     if (!filled(cells.price) && !filled(cells.amount))
         return fail(ivcPrice, "单价不能为空");
-    const double rate = cells.rate.trimmed().toDouble();
+    const double rate = ReadTypedFigure(cells.rate).value_or(0);
     if (!filled(cells.price)) {
-        const double amount = cells.amount.trimmed().toDouble();
+        const double amount = ReadTypedFigure(cells.amount).value_or(0);
         if (m_mode == 0) {
             line.f_dj = show(cells.price, P, amount / q);
         } else {
@@ -385,7 +390,7 @@ int TPurchaseLineCalc::CheckAndFill(const QString &name, const QString &unit, TI
             withTaxFromTotal(line, cells, rate);
         }
     } else if (!filled(cells.amount)) {
-        const double price = cells.price.trimmed().toDouble();
+        const double price = ReadTypedFigure(cells.price).value_or(0);
         if (m_mode == 0) {
             line.f_je = show(cells.amount, A, price * q);
         } else {

@@ -43,16 +43,18 @@ public:
     // The invoice routines, by the column that changed: false when a division by a zero
     // quantity ended the routine early (the totals are then not refreshed). A text that is no
     // number ends the routine without a change beyond what was set before it; a lone "-"
-    // changes nothing.
-    bool Recalc(int column, const QString &editor, TInStoreRecord &line, TLineCells &cells) const;
-    bool RecalcAfterQuantity(const QString &editor, TInStoreRecord &line, TLineCells &cells) const;
+    // changes nothing. amountGiven: the user gave the line's amount (the price was worked out
+    // from it), so a new quantity keeps the amount and works the price out again; otherwise it
+    // keeps the price and works the amount out.
+    bool Recalc(int column, const QString &editor, TInStoreRecord &line, TLineCells &cells, bool amountGiven = false) const;
+    bool RecalcAfterQuantity(const QString &editor, TInStoreRecord &line, TLineCells &cells, bool amountGiven = false) const;
     bool RecalcAfterPrice(const QString &editor, TInStoreRecord &line, TLineCells &cells) const;
     bool RecalcAfterAmount(const QString &editor, TInStoreRecord &line, TLineCells &cells) const;
     bool RecalcAfterTaxRate(const QString &editor, TInStoreRecord &line, TLineCells &cells) const;
     bool RecalcAfterTax(const QString &editor, TInStoreRecord &line, TLineCells &cells) const;
 
     // The order routines (no tax): columns 3 quantity, 4 price, 5 amount of the order grid.
-    bool RecalcOrder(int column, const QString &editor, TInStoreRecord &line, TLineCells &cells) const;
+    bool RecalcOrder(int column, const QString &editor, TInStoreRecord &line, TLineCells &cells, bool amountGiven = false) const;
 
     // The line's quantity in the first unit: Q itself, or Q times the chosen unit's ratio.
     static void UpdateBaseQuantity(TInStoreRecord &line);

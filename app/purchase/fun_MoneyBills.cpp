@@ -3,12 +3,12 @@
 #include "Database.h"
 #include "fun_BillSave.h"
 #include "fun_BillShare.h"
+#include "fun_DecimalKind.h"
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
 #include <QSqlQuery>
-#include <cmath>
 
 namespace {
 
@@ -100,12 +100,10 @@ QString MoneyListText(const QStringList &list, int index)
 
 bool ReadMoneyAmount(const QString &text, double *amount)
 {
-    bool number = false;
-    const double v = text.trimmed().toDouble(&number);
-    // A typed "1e5" or "nan" reads as a number to the library but not to a user.
-    if (!number || !std::isfinite(v) || text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+    const std::optional<double> v = ReadTypedFigure(text);
+    if (!v)
         return false;
-    *amount = v;
+    *amount = *v;
     return true;
 }
 
@@ -149,7 +147,8 @@ TMoneyCheck CheckMoneyBill(mv::Connection &conn, int kind, const TMoneyBillInput
     b.partnerAccount = in.partnerAccount;
     b.maker = in.maker;
     b.method = in.method;
-    b.amount = amount;
+    // Stored as the amount column shows it: a half cent typed beyond it rounds away from zero.
+    b.amount = RoundTo(amount, DecimalKind::Amount);
     b.kind = in.kind;
     b.remark = CleanRemark(in.remark, TRemarkQuote::Typographic);
     *bill = b;

@@ -158,11 +158,6 @@ QString AdvancePurchaseBillNumber(int kind, const QString &savedNumber, bool cha
     return next;
 }
 
-bool PurchaseNumberNeedsOwnRange(const QString &proposed)
-{
-    return g_iDBType == 1 && proposed == QLatin1String("00000001");
-}
-
 void RetirePurchaseBill(mv::Connection &conn, int kind, const QString &number)
 {
     const QString table = mv::periodTable(g_sCurPeriod, PurchaseKindInfo(kind).suffix);

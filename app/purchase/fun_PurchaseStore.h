@@ -58,9 +58,6 @@ QString ProposePurchaseBillNumber(mv::Connection &conn, int kind);
 // receipts and payments unless a stored bill was changed. The number itself when it has no
 // successor.
 QString AdvancePurchaseBillNumber(int kind, const QString &savedNumber, bool changedStored);
-// True when a window opening on the server database should ask the desktop to set its own
-// range of numbers (the proposal is the counter's first number).
-bool PurchaseNumberNeedsOwnRange(const QString &proposed);
 
 // --- saving and deleting ----------------------------------------------------------------------
 // Drops the number's deleted generation and marks its live rows deleted (current period).

@@ -17,6 +17,7 @@
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
 #include "fun_SearchPublic.h"
+#include "fun_StationNumberNotice.h"
 #include "var_GlobeUnit.h"
 
 #include <QClipboard>
@@ -900,7 +901,7 @@ void TBillEntryWindow::PickBillDate(QToolButton *button, QLineEdit *dateEdit)
 
 bool TBillEntryWindow::StationNumberNotice(int numberKind)
 {
-    if ((g_iDatabaseKind != 1 && !s_stationNoticeOnAnyDatabase) || ReadNextBillNumber(numberKind) != QLatin1String("00000001"))
+    if (!StationNumberNoticeDue(ReadNextBillNumber(numberKind)))
         return false;
     ShowStationNumberNotice();
     return true;
@@ -908,21 +909,7 @@ bool TBillEntryWindow::StationNumberNotice(int numberKind)
 
 void TBillEntryWindow::ShowStationNumberNotice()
 {
-    // The notice comes as the window opens, while the user may already be typing into it: it
-    // stands beside the window and takes none of its keys (a box that took them would be
-    // answered by the first Enter and send the keys after it to other fields). It goes with
-    // its OK or with the window.
-    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("提示"),
-                                QStringLiteral("为了保证网络上各站点的单据号不重复，\r\n请各站点自己设定单据号!"), QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("StationNumberNotice"));
-    box->setWindowModality(Qt::NonModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setAttribute(Qt::WA_ShowWithoutActivating);
-    box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
-    box->setFocusPolicy(Qt::NoFocus);
-    for (QAbstractButton *b : box->buttons())
-        b->setFocusPolicy(Qt::NoFocus);
-    box->show();
+    ::ShowStationNumberNotice(this);
 }
 
 bool TBillEntryWindow::NumberKeyRefused(QKeyEvent *event)

@@ -716,14 +716,15 @@ bool TStockBillWindow::SaveBill(bool clearAfter)
     if (!CheckBeforeFill())
         return false;
     FillHeadFields(number, CleanRemark(edtbz->text(), TRemarkQuote::FullWidth));
-    if (!CheckAfterFill())
+    TBillEditState edit{FModifyMode, FLoadedBillNo, FLoadedStamp};
+    if (!CheckAfterFill() || !AskNegativeCost(edit))
         return false;
     if (!FModifyMode && BillNumberExists(MainConnection(), Kind.suffix, number)) {
         ShowError(QStringLiteral("单据号重复，请重新输入单据号"));
         edtdjh->setFocus();
         return false;
     }
-    const TServiceResult result = SaveLines(TBillEditState{FModifyMode, FLoadedBillNo, FLoadedStamp});
+    const TServiceResult result = SaveLines(edit);
     if (result.status == TServiceResult::Refused) {
         ShowNotice(result.message);
         return false;
@@ -738,6 +739,20 @@ bool TStockBillWindow::SaveBill(bool clearAfter)
         ClearBill();
         StartNewBill(false);
     }
+    return true;
+}
+
+bool TStockBillWindow::AskNegativeCost(TBillEditState &edit)
+{
+    for (int i = 0; i < LineCount(); ++i) {
+        const TStockLineRef l = LineRef(i);
+        if (CostedBelowZero(Kind.lineKind, l)
+            && mv::messageBox(NegativeCostQuestion(l.line->f_clmc), QStringLiteral("提示"), mv::MB_YESNO | mv::MB_DEFBUTTON2,
+                              mv::MB_ICONQUESTION, this)
+                   != mv::IDYES)
+            return false;
+    }
+    edit.negativeCostAnswered = true;
     return true;
 }
 

@@ -102,8 +102,11 @@ protected:
     virtual bool CheckBeforeFill() { return true; }
     // Writes the head into every line.
     virtual void FillHeadFields(const QString &number, const QString &remark) = 0;
-    // After the lines were filled (out-store: the negative right and the cost question).
+    // After the lines were filled (out-store: the negative right).
     virtual bool CheckAfterFill() { return true; }
+    // Each line costed below zero (CostedBelowZero) asks NegativeCostQuestion; false unless
+    // every one is answered Yes. The save hands the answer on (negativeCostAnswered).
+    bool AskNegativeCost(TBillEditState &edit);
     // The kind's save of the lines; the stamp of the bill as saved in the result's stamp.
     virtual TServiceResult SaveLines(const TBillEditState &edit) = 0;
     // Loads the stored bill's lines and shows its head; false when it has no live row. The

@@ -8,6 +8,7 @@
 #include "fun_BillLineFill.h"
 #include "fun_BillNumber.h"
 #include "fun_BillShare.h"
+#include "fun_DecimalKind.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_PublicUnit.h"
 #include "fun_StockBillData.h"
@@ -16,9 +17,12 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QToolButton>
+
+#include <utility>
 
 QPointer<Tfrmoutputinstore> frmoutputinstore;
 
@@ -79,6 +83,8 @@ Tfrmoutputinstore::Tfrmoutputinstore(QWidget *parent) : TStockBillWindow(parent,
     AddHeadField({edtbz, nullptr, nullptr, nullptr, [] {}});
     SetCellEditorPrevious(edtcklx);
     FinishStockSetup();
+    // A line is costed from what the bill's other lines leave of its stock.
+    Calc.OtherLines = [this](const TBillLine &line) { return takenBesides(line, -1); };
 }
 
 Tfrmoutputinstore::~Tfrmoutputinstore()
@@ -425,20 +431,102 @@ bool Tfrmoutputinstore::CheckHead()
 
 bool Tfrmoutputinstore::CheckBeforeFill()
 {
-    Calc.Store = FStoreCode;
+    prepareCalc();
     QList<TStockLineRef> lines;
     for (int i = 0; i < LineCount(); ++i)
         lines << LineRef(i);
-    const int short_ = Calc.FirstLineBeyondStock(lines);
-    if (short_ < 0)
+    int row = 0, col = Cols.quantity;
+    if (const int short_ = Calc.FirstLineBeyondStock(lines); short_ >= 0) {
+        ShowNotice(NegativeStockRefusal());
+        row = short_ + 1;
+    } else {
+        // What the lines take together, and the value they take with it, from the stock as
+        // it stands now: told here, with the editor on the line, before the save checks it.
+        for (int i = 0; i < lines.size() && row == 0; ++i) {
+            if (const std::optional<QString> refusal = Calc.ValueRefusal(lines[i], takenBesides(*lines[i].line, i))) {
+                ShowNotice(*refusal);
+                row = i + 1;
+                col = g_bEditOutPrice ? Cols.price : Cols.quantity;
+            }
+        }
+    }
+    if (row == 0)
         return true;
-    ShowNotice(NegativeStockRefusal());
     if (IsClosed())
         return false;
-    FCurRow = short_ + 1;
-    FCurCol = Cols.quantity;
+    FCurRow = row;
+    FCurCol = col;
     PlaceCellEditor();
     return false;
+}
+
+void Tfrmoutputinstore::prepareCalc()
+{
+    Calc.Store = FStoreCode;
+    Calc.BillDate = BillDate();
+    Calc.BillNumber = edtdjh->text().trimmed();
+}
+
+TStockLineCalc::TCredit Tfrmoutputinstore::takenBesides(const TBillLine &line, int skip) const
+{
+    TStockLineCalc::TCredit taken;
+    for (int i = 0; i < FBill->Records.GetCount(); ++i) {
+        const ToutStoreRecord &other = *FBill->Records.GetItem(i);
+        if (i == skip || &other == &line || other.f_clbm != line.f_clbm || (g_bBatch && other.f_pc != line.f_pc))
+            continue;
+        taken.quantity += other.f_bzsl;
+        taken.amount += RoundTo(other.f_cb, DecimalKind::Amount);
+    }
+    return taken;
+}
+
+bool Tfrmoutputinstore::typedValueStands()
+{
+    const int row = FCurRow;
+    if (!g_bEditOutPrice || (FCurCol != Cols.price && FCurCol != Cols.amount) || row < 1 || row > LineCount())
+        return true;
+    // Only a figure typed is judged: a cell passed through holds what the window costed, and a
+    // text that is no figure is not this rule's to refuse.
+    const QString text = edtCELLS->text();
+    if (CellUnchanged() || !ReadTypedFigure(text))
+        return true;
+    // The line as the figure makes it, beside the bill's other lines; the bill's own line is
+    // left as it is until the figure stands.
+    ToutStoreRecord line = *FBill->Records.GetItem(row - 1);
+    const TStockLineRef l = StockLineRef(line);
+    TStockLineCells cells = CellsOfRow(row);
+    prepareCalc();
+    const auto others = [this, row](const TBillLine &of) { return takenBesides(of, row - 1); };
+    const auto keep = std::exchange(Calc.OtherLines, others);
+    const auto restore = qScopeGuard([this, &keep] { Calc.OtherLines = keep; });
+    if (FCurCol == Cols.price)
+        Calc.ApplyPrice(l, cells, text);
+    else
+        Calc.ApplyAmount(l, cells, text);
+    const std::optional<QString> refusal = Calc.ValueRefusal(l, takenBesides(line, row - 1));
+    if (!refusal)
+        return true;
+    ShowNotice(*refusal);
+    if (!IsClosed()) {
+        edtCELLS->setFocus();
+        edtCELLS->selectAll();
+    }
+    return false;
+}
+
+void Tfrmoutputinstore::MoveToNextCell()
+{
+    if (typedValueStands())
+        TStockBillWindow::MoveToNextCell();
+}
+
+void Tfrmoutputinstore::CommitEditedCell()
+{
+    if (!typedValueStands()) {
+        RefuseEditedCell();
+        return;
+    }
+    TStockBillWindow::CommitEditedCell();
 }
 
 void Tfrmoutputinstore::FillHeadFields(const QString &number, const QString &remark)
@@ -460,17 +548,12 @@ void Tfrmoutputinstore::FillHeadFields(const QString &number, const QString &rem
 
 bool Tfrmoutputinstore::CheckAfterFill()
 {
+    // The question about a negative cost follows, for every kind of stock bill alike.
     for (int i = 0; i < FBill->Records.GetCount(); ++i) {
-        const ToutStoreRecord &l = *FBill->Records.GetItem(i);
-        if (l.f_bzsl < 0 && !OperatorMayIssueNegative(MainConnection(), g_sOperatorCode)) {
+        if (FBill->Records.GetItem(i)->f_bzsl < 0 && !OperatorMayIssueNegative(MainConnection(), g_sOperatorCode)) {
             ShowNotice(NegativeIssueRefusal());
             return false;
         }
-        if (l.f_cb < 0
-            && mv::messageBox(NegativeCostQuestion(l.f_clmc), QStringLiteral("提示"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION,
-                              this)
-                   != mv::IDYES)
-            return false;
     }
     return true;
 }

@@ -1,7 +1,8 @@
 // The out-store bill entry window "领料单录入": a material requisition of a department from
-// one store room, with project, material man and out-store type; lines costed from the
-// stock they leave, checked against it on Enter, before the save and in it; the batch list
-// with its expiry notice; kits.
+// one store room, with project, material man and out-store type; lines costed from what the
+// bill's other lines leave of their stock, checked against it on Enter, before the save and in
+// it; a price or amount typed that would leave the stock a value against its quantity refused
+// in its cell; the batch list with its expiry notice; kits.
 #pragma once
 
 #include "cls_BillObjects.h"
@@ -71,10 +72,21 @@ protected:
     void SetLinePosition(int row, const QString &position) override;
     void ShowLineExtras(int row) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A price or amount typed (price editing on) that would leave the stock unsound is refused
+    // before Enter moves on or the cell is left: the message, the editor stays on the cell.
+    void MoveToNextCell() override;
+    void CommitEditedCell() override;
 
 private:
     void lookupHead(QLineEdit *edit);
     void takeBatch();
+    // What the bill's lines but the one at index skip (and line itself) take of the stock of
+    // line's material and, with batch accounting, batch.
+    TStockLineCalc::TCredit takenBesides(const TBillLine &line, int skip) const;
+    // The stock's value rule for the figure in the editor, in the current price or amount cell;
+    // false after the refusal (the editor keeps the focus with the figure selected).
+    bool typedValueStands();
+    void prepareCalc();
 };
 
 extern QPointer<Tfrmoutputinstore> frmoutputinstore;

@@ -149,8 +149,9 @@ void TfrmIndentInput::FormActivate()
     if (m_activated)
         return;
     m_activated = true;
-    if (PurchaseNumberNeedsOwnRange(edtdjh->text())) {
-        ShowStationNumberNotice();
+    // On the server the proposed number is the desktop's counter: its first number is the cue
+    // to set a range of the desktop's own.
+    if (StationNumberNotice(PurchaseKindInfo(pkIndent).counter)) {
         edtdjh->setFocus();
         return;
     }

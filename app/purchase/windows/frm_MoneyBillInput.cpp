@@ -9,10 +9,12 @@
 #include "fun_BillNumber.h"
 #include "fun_BillShare.h"
 #include "fun_ErrorDisplay.h"
+#include "fun_FigureEntry.h"
 #include "fun_PublicUnit.h"
 #include "fun_PurchasePrint.h"
 #include "fun_SQLPublic.h"
 #include "fun_SorrelUnit.h"
+#include "fun_StationNumberNotice.h"
 #include "var_GlobeUnit.h"
 
 #include <QAbstractItemView>
@@ -320,24 +322,26 @@ void TMoneyBillInputWindow::buildSteps()
         {P.edtgyskhh, {}, P.edtgyszh, P.edtgysmc},
         {P.edtgyszh, {}, P.cmbfkfs, P.edtgyskhh},
         {P.cmbfkfs, {}, P.edtfkje, P.edtgyszh},
-        {P.edtfkje, [this] { amountEntered(); }, P.cmbfkzl, P.cmbfkfs},
+        {P.edtfkje, {}, P.cmbfkzl, P.cmbfkfs},
         {P.cmbfkzl, {}, P.edtbz, P.edtfkje},
         {P.edtbz, {}, nullptr, P.cmbfkzl},
     };
 }
 
-void TMoneyBillInputWindow::amountEntered()
+QList<TFigureEntry> TMoneyBillInputWindow::FigureEntries() const
+{
+    return {{Texts.amountLabel, DecimalKind::Amount, -1, P.edtfkje}};
+}
+
+bool TMoneyBillInputWindow::refuseAmount()
 {
     // A text that is not a figure is said so at once and keeps the focus; it is never taken
-    // as 0 or carried on to the save.
-    double amount = 0;
-    if (!P.edtfkje->text().trimmed().isEmpty() && !ReadMoneyAmount(P.edtfkje->text(), &amount)) {
-        mv::showInfo(Texts.amountNotNumber, QStringLiteral("提示"), this);
-        P.edtfkje->setFocus();
-        P.edtfkje->selectAll();
-        return;
-    }
-    P.cmbfkzl->setFocus();
+    // as 0 or as the figure it begins with, nor carried on to the save.
+    const QString text = P.edtfkje->text();
+    if (text.trimmed().isEmpty() || ReadTypedFigure(text))
+        return false;
+    RefuseTypedFigure(this, P.edtfkje, Texts.amountLabel);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -578,6 +582,8 @@ void TMoneyBillInputWindow::focusField(TMoneyField field)
 
 bool TMoneyBillInputWindow::CheckAndSaveBill(bool clearAfterSave)
 {
+    if (refuseAmount())
+        return false;
     if (mv::messageBox(QStringLiteral("数据是否正确，保存否?"), QStringLiteral("提示"), mv::MB_YESNO, mv::MB_ICONQUESTION, this)
         != mv::IDYES)
         return false;
@@ -651,7 +657,7 @@ void TMoneyBillInputWindow::printAfterSave(bool toPrinter)
     if (!CheckAndSaveBill(false))
         return;
     if (!P.edtfkje->text().isEmpty())
-        items.amount = FormatDecimal(DecimalKind::Amount, P.edtfkje->text().toDouble());
+        items.amount = FormatDecimal(DecimalKind::Amount, ReadTypedFigure(P.edtfkje->text()).value_or(0));
     PrintBill(toPrinter, BuildMoneyHeadGrid(items), BuildMoneyLineGrid(), Texts.title);
     NewBill();
 }
@@ -677,8 +683,10 @@ void TMoneyBillInputWindow::btnExitClick()
 void TMoneyBillInputWindow::FormShow()
 {
     P.edtbmmc->setFocus();
-    if (PurchaseNumberNeedsOwnRange(P.edtdjh->text())) {
-        mv::showInfo(QStringLiteral("为了保证网络上各站点的单据号不重复，\r\n请各站点自己设定单据号!"), QStringLiteral("提示"), this);
+    // The notice of the bill windows, which takes none of the keys typed as the window opens:
+    // they go to the number it asks for.
+    if (StationNumberNoticeDue(ReadNextBillNumber(PurchaseKindInfo(Texts.kind).counter))) {
+        ShowStationNumberNotice(this);
         P.edtdjh->setFocus();
         P.edtdjh->selectAll();
     }
@@ -739,11 +747,17 @@ bool TMoneyBillInputWindow::keyPressed(QObject *watched, QKeyEvent *key)
     GuardedCall([&] { used = FormKeyDown(key); }, this);
     if (used || LookupOpen())
         return used;
-    // Only what makes a number goes into the amount.
+    // Only what makes a number goes into the amount, and the amount is left only with a figure.
     const QString text = key->text();
     if (watched == P.edtfkje && text.size() == 1 && text[0].isPrint() && !text[0].isDigit() && text[0] != QLatin1Char('-')
         && text[0] != QLatin1Char('.'))
         return true;
+    static const QList<int> leaving{Qt::Key_Return, Qt::Key_Enter, Qt::Key_Up, Qt::Key_Down, Qt::Key_Tab, Qt::Key_Backtab};
+    if (watched == P.edtfkje && leaving.contains(key->key())) {
+        GuardedCall([&] { used = refuseAmount(); }, this);
+        if (used)
+            return true;
+    }
     if (auto *w = qobject_cast<QWidget *>(watched))
         GuardedCall([&] { used = stepKey(w, key); }, this);
     return used;
@@ -761,13 +775,9 @@ bool TMoneyBillInputWindow::eventFilter(QObject *watched, QEvent *event)
         if (auto *e = qobject_cast<QLineEdit *>(watched); e && !e->isReadOnly()) {
             if (m_highlighted && m_highlighted != e)
                 setBase(m_highlighted, Qt::white);
+            // Whether the value is selected as the edit is entered is the application's one
+            // rule (InstallEnteredTextCleaning): the window only highlights the edit.
             setBase(e, kInfoBk);
-            // A text the program put there (a proposed number, a department's bank, a pick)
-            // is selected, so typing replaces it; the user's own text gets the caret behind it.
-            if (!e->isModified() && !e->text().isEmpty())
-                e->selectAll();
-            else
-                e->setCursorPosition(int(e->text().size()));
             m_highlighted = e;
         }
         // A list drops down as the entry order reaches it; Enter picks and closes it.
@@ -790,6 +800,15 @@ bool TMoneyBillInputWindow::eventFilter(QObject *watched, QEvent *event)
             double amount = 0;
             if (e == P.edtfkje && !e->text().trimmed().isEmpty() && ReadMoneyAmount(e->text(), &amount))
                 e->setText(FormatDecimal(DecimalKind::Amount, amount));
+            // A click elsewhere leaves a text that is no figure: the focus comes back to it.
+            if (e == P.edtfkje && static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason)
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        if (!IsClosed())
+                            GuardedCall([this] { refuseAmount(); }, this);
+                    },
+                    Qt::QueuedConnection);
         }
         GuardedCall([this] { CommitLookups(); }, this);
         break;

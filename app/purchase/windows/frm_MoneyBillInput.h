@@ -107,6 +107,8 @@ public:
     TMoneyPrintItems PrintItems() const;
 
     bool FormKeyDown(QKeyEvent *event);
+    // The amount, the one field that takes a figure.
+    QList<TFigureEntry> FigureEntries() const override;
     void FormShow() override;
     bool FormCloseQuery() override;
     // Typed into before a department was chosen (the window's own question asks from then on).
@@ -136,8 +138,10 @@ private:
     bool keyPressed(QObject *watched, QKeyEvent *key);
     void afterLookup(const std::function<void()> &done);
     void showBalance();
-    // Enter in the amount: on to the kind when the text is a figure or empty.
-    void amountEntered();
+    // The amount's text refused when it is no figure: the message in the amount's words, the
+    // focus kept on it with the text selected; true when refused. Leaving the amount by a key
+    // or a click, and a save, preview or print, ask this first.
+    bool refuseAmount();
     void focusField(TMoneyField field);
     void printAfterSave(bool toPrinter);
     void showDate(const QString &ymd);

@@ -8,6 +8,7 @@
 #include "fun_BillLines.h"
 #include "fun_BillShare.h"
 #include "fun_ErrorDisplay.h"
+#include "fun_FigureEntry.h"
 #include "fun_PublicUnit.h"
 #include "var_GlobeUnit.h"
 #include "dmd_DataModule.h"
@@ -303,15 +304,6 @@ bool TPurchaseEntryWindow::hasTax() const
     return sgdinput->ColCount() > ivcTax;
 }
 
-bool TPurchaseEntryWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    const bool used = TBillEntryWindow::eventFilter(watched, event);
-    if (event->type() == QEvent::FocusIn && watched != edtCELLS)
-        if (auto *e = qobject_cast<QLineEdit *>(watched); e && !e->isReadOnly() && !e->isModified() && !e->text().isEmpty())
-            e->selectAll();
-    return used;
-}
-
 TLineCells TPurchaseEntryWindow::CellsOf(int row) const
 {
     TLineCells c;
@@ -342,18 +334,62 @@ void TPurchaseEntryWindow::SetCells(int row, const TLineCells &cells)
     }
 }
 
+QList<TFigureEntry> TPurchaseEntryWindow::FigureEntries() const
+{
+    QList<TFigureEntry> entries;
+    const auto column = [this, &entries](int col, DecimalKind kind) {
+        entries.append({sgdinput->Columns()->GetColumn(col)->Title()->Caption(), kind, col, nullptr});
+    };
+    column(pcQuantity, DecimalKind::Quantity);
+    column(pcPrice, FCalc.priceMode() != 0 ? DecimalKind::TaxPrice : DecimalKind::Price);
+    column(pcAmount, DecimalKind::Amount);
+    if (hasTax()) {
+        column(ivcRate, DecimalKind::None);
+        column(ivcTax, DecimalKind::Amount);
+    }
+    return entries;
+}
+
+bool TPurchaseEntryWindow::refuseTypedCell()
+{
+    const QString text = edtCELLS->text();
+    if (text.trimmed().isEmpty() || ReadTypedFigure(text))
+        return false;
+    for (const TFigureEntry &entry : FigureEntries())
+        if (entry.column == FCurCol) {
+            RefuseTypedFigure(this, edtCELLS, entry.title);
+            return true;
+        }
+    return false;
+}
+
+void TPurchaseEntryWindow::CommitEditedCell()
+{
+    if (refuseTypedCell())
+        RefuseEditedCell();
+}
+
 void TPurchaseEntryWindow::ApplyCellEdit()
 {
     if (FCurRow < 1 || FCurRow > LineCount() || FCurCol < pcQuantity)
         return;
     // The editor taking up a cell's text changes nothing: merely passing through the tax rate
-    // would otherwise work a typed tax out again from the rate.
-    if (edtCELLS->text() == Cell(FCurCol, FCurRow))
+    // would otherwise work a typed tax out again from the rate. Nor does a text that is no
+    // figure (it is refused as the editor leaves the cell); a lone "-" waits for its digits.
+    const QString text = edtCELLS->text();
+    if (!edtCELLS->isModified() || text == Cell(FCurCol, FCurRow))
+        return;
+    if (!text.trimmed().isEmpty() && !ReadTypedFigure(text))
         return;
     TLineCells cells = CellsOf(FCurRow);
     TInStoreRecord &line = *FLines.GetItem(FCurRow - 1);
-    const bool done = hasTax() ? FCalc.Recalc(FCurCol, edtCELLS->text(), line, cells)
-                               : FCalc.RecalcOrder(FCurCol, edtCELLS->text(), line, cells);
+    const bool amountGiven = m_amountGiven.contains(&line);
+    const bool done = hasTax() ? FCalc.Recalc(FCurCol, text, line, cells, amountGiven)
+                               : FCalc.RecalcOrder(FCurCol, text, line, cells, amountGiven);
+    if (FCurCol == pcAmount)
+        m_amountGiven.insert(&line);
+    else if (FCurCol == pcPrice)
+        m_amountGiven.remove(&line);
     SetCells(FCurRow, cells);
     if (done)
         RefreshTotals();
@@ -409,6 +445,8 @@ bool TPurchaseEntryWindow::advanceRow()
 
 void TPurchaseEntryWindow::MoveToNextCell()
 {
+    if (refuseTypedCell())
+        return;
     const int row = FCurRow;
     switch (FCurCol) {
     case pcName: {
@@ -497,8 +535,10 @@ void TPurchaseEntryWindow::btnDeleteClick()
 {
     if (FCurRow < 1)
         return;
-    if (FCurRow <= LineCount())
+    if (FCurRow <= LineCount()) {
+        m_amountGiven.remove(FLines.GetItem(FCurRow - 1));
         FLines.Delete(FCurRow - 1);
+    }
     Sheet().RemoveRow(FCurRow);
     if (sgdinput->RowCount() < kBillGridRows)
         SetGridRows(kBillGridRows);
@@ -510,6 +550,7 @@ void TPurchaseEntryWindow::btnDeleteClick()
 
 void TPurchaseEntryWindow::ClearLines()
 {
+    m_amountGiven.clear();
     FLines.Clear();
     SetGridRows(kBillGridRows);
     for (int r = 1; r < sgdinput->RowCount(); ++r)

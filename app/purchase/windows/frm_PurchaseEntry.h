@@ -13,6 +13,7 @@
 #include "fun_PurchaseStore.h"
 
 #include <QLineEdit>
+#include <QSet>
 #include <functional>
 
 class QLabel;
@@ -116,7 +117,15 @@ protected:
     QString RemarkToStore() const { return CleanRemark(edtbz->text(), TRemarkQuote::Typographic); }
 
     int LineCount() const override { return FLines.GetCount(); }
+    // Quantity, price and amount (price and amount with or without tax as the invoice's price
+    // mode shows them), and on invoices the tax rate, a percent kept as typed, and the tax.
+    QList<TFigureEntry> FigureEntries() const override;
+    // Only what the user typed works the line out: placing the editor on a cell, or a text
+    // that is no figure, changes nothing.
     void ApplyCellEdit() override;
+    // A text that is no figure in a figure cell is refused in the column's words, and the
+    // editor stays on it.
+    void CommitEditedCell() override;
     bool ColumnKeyAllowed(int col, QChar key) const override;
     void MoveToNextCell() override;
     bool CellSpace() override;
@@ -126,13 +135,16 @@ protected:
     bool HeadKeyPress(QLineEdit *edit, QKeyEvent *event) override;
     void CommitLookups() override;
     void ShowInputMeans() override;
-    // A head field the program filled (a proposed number, a pick) is selected as it takes the
-    // focus, so typing replaces it; the user's own text keeps the caret behind it.
-    bool eventFilter(QObject *watched, QEvent *event) override;
     bool m_activated = false;
     QLineEdit *m_supplierEdit = nullptr; // the window's supplier name edit
 
 private:
+    // The refusal of the editor's text where the current cell takes a figure and the text is
+    // none; true when it was refused (the message shown, the editor keeping the focus).
+    bool refuseTypedCell();
+    // Lines whose amount the user gave and whose price was worked out from it; the others
+    // hold the price the user gave (or none). A new quantity keeps what was given.
+    QSet<const TInStoreRecord *> m_amountGiven;
     bool advanceRow();
     void pickedMaterial(int row);
     bool hasTax() const;

@@ -54,7 +54,7 @@ TfrmStockInvoiceInput::TfrmStockInvoiceInput(QWidget *parent)
                {QStringLiteral("无税单价"), 96, Qt::AlignRight},
                {QStringLiteral("无税金额"), 95, Qt::AlignRight},
                {QStringLiteral("税率(%)"), 47, Qt::AlignRight},
-               {QStringLiteral("税金"), 81, Qt::AlignLeft}});
+               {QStringLiteral("税金"), 81, Qt::AlignRight}});
     SizeGridToColumns();
     BuildCommonHead();
     edtgysmc = HeadEdit("edtgysmc", 220, 0, false);
@@ -223,7 +223,9 @@ void TfrmStockInvoiceInput::showLines()
 
 std::function<QStringList(const TInStoreRecord &)> TfrmStockInvoiceInput::rowTexts() const
 {
-    return [this](const TInStoreRecord &line) { return InvoiceRowTexts(line, FCalc, FEditMode); };
+    // The rate as stored, also on a called-up invoice: a whole percent shown there would be
+    // read back as the line's rate by the next figure typed.
+    return [this](const TInStoreRecord &line) { return InvoiceRowTexts(line, FCalc, false); };
 }
 
 bool TfrmStockInvoiceInput::LoadInStoreBillIntoInvoice(const QString &number)

@@ -94,7 +94,7 @@ void TfrmStockInvoicequery::buildControls()
     QList<TGridColumn> columns;
     const char *titles[8] = {"材料名称", "规格型号", "计量单位", "数量", "无税单价", "无税金额", "税率(%)", "税金"};
     for (int c = 0; c < 8; ++c)
-        columns.append({titles[c], kWidths[c], c == 2 ? Qt::AlignHCenter : c == 0 || c == 1 || c == 7 ? Qt::AlignLeft : Qt::AlignRight});
+        columns.append({titles[c], kWidths[c], c == 2 ? Qt::AlignHCenter : c == 0 || c == 1 ? Qt::AlignLeft : Qt::AlignRight});
     sgdinput = AddLineGrid(panel, columns, 10, 152);
 
     const int sumTop = 152 + 7 * 21 + 10;

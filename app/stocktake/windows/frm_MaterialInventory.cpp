@@ -15,6 +15,7 @@
 #include "fun_PublicUnit.h"
 #include "fun_SearchPublic.h"
 #include "fun_SorrelUnit.h"
+#include "fun_StationNumberNotice.h"
 #include "var_GlobeUnit.h"
 
 #include <QDialogButtonBox>
@@ -245,7 +246,7 @@ void TfrmMaterialInventory::FormActivate()
     m_activated = true;
     // On a server every desktop numbers its own sheets: the first number is the cue to set one.
     // The field opens with what it holds selected: typed keys replace it.
-    if (g_iDatabaseKind == 1 && edtdjh->text() == QLatin1String("00000001")) {
+    if (StationNumberNoticeDue(edtdjh->text())) {
         ShowStationNumberNotice();
         edtdjh->setFocus();
         EnterEditorText(edtdjh);

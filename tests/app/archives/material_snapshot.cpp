@@ -10,6 +10,7 @@
 #include "fun_MaterialPhoto.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
+#include "fun_EnteredText.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +22,8 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The edits clean and select as the program\'s own start makes them.
+    InstallEnteredTextCleaning();
     if (argc < 2) {
         std::fprintf(stderr, "usage: material_snapshot out.png [browse]\n");
         return 2;

@@ -18,6 +18,7 @@
 class QMdiSubWindow;
 class QWidget;
 class TFrmQuarnTovka;
+class TWorkWindow;
 
 namespace billtest {
 
@@ -27,6 +28,11 @@ void expectPaperFormFrame(const QMdiSubWindow *frame, const QWidget *form);
 
 // The main window shown over the open database, its start-up done, its commands ready.
 TFrmQuarnTovka *openMainWindow();
+// The work window that a command of the main window's menu (by its caption) or, where it has
+// none, its opener opens, made the active window of the work area; null when none opened.
+TWorkWindow *openFromMainWindow(TFrmQuarnTovka *mainWindow, const QString &caption, const QString &opener);
+// Every window left open in the main window goes without its questions, then the main window.
+void closeMainWindow(TFrmQuarnTovka *mainWindow);
 
 extern const QString kPeriod; // "202301"
 

@@ -1,9 +1,18 @@
 // What the bill window suites share beyond the bill database: how a paper-form window sits
-// in the work area.
-#include "BillTestSupport.h"
+// in the work area, and the bill windows opened from the menu.
+#include "BillWindowSupport.h"
 
+#include "MDIBillsForm.h"
+#include "TestHarness.h"
 #include "frm_MDIMain.h"
+#include "frm_WorkWindow.h"
+#include "fun_EnteredText.h"
+#include "fun_WindowOpeners.h"
+#include "var_GlobeUnit.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace billtest {
@@ -16,6 +25,40 @@ TFrmQuarnTovka *openMainWindow()
     w->show();
     w->UpdateActions();
     return w;
+}
+
+TWorkWindow *openFromMainWindow(TFrmQuarnTovka *mainWindow, const QString &caption, const QString &opener)
+{
+    if (!caption.isEmpty())
+        mainWindow->ActionByCaption(caption)->trigger();
+    else
+        FindWindowOpener(opener)(QString());
+    QCoreApplication::processEvents();
+    const QList<QMdiSubWindow *> subs = mainWindow->mdiArea->subWindowList(QMdiArea::CreationOrder);
+    if (subs.isEmpty())
+        return nullptr;
+    auto *work = qobject_cast<TWorkWindow *>(subs.last()->widget());
+    if (work) {
+        QApplication::setActiveWindow(mainWindow);
+        mainWindow->mdiArea->setActiveSubWindow(subs.last());
+        QCoreApplication::processEvents();
+    }
+    return work;
+}
+
+void closeMainWindow(TFrmQuarnTovka *mainWindow)
+{
+    if (!mainWindow)
+        return;
+    mvtest::DialogScript script;
+    script.always(mv::IDYES);
+    for (QMdiSubWindow *sub : mainWindow->mdiArea->subWindowList())
+        if (auto *work = qobject_cast<TWorkWindow *>(sub->widget()))
+            if (work->AgreeToClose())
+                sub->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete mainWindow;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void expectPaperFormFrame(const QMdiSubWindow *frame, const QWidget *form)
@@ -33,6 +76,45 @@ void expectPaperFormFrame(const QMdiSubWindow *frame, const QWidget *form)
         EXPECT_TRUE(form->rect().contains(shown))
             << caption.toStdString() << ": " << child->objectName().toStdString() << " reaches beyond the window";
     }
+}
+
+BillMenuTest::BillMenuTest() = default;
+BillMenuTest::~BillMenuTest() = default;
+
+void BillMenuTest::SetUp()
+{
+    BillDbTest::SetUp();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    prepareBillWindows();
+    g_bUsePosition = false;
+    g_bBatch = false;
+    ClearWindowOpeners();
+    RegisterBillWindows();
+    InstallEnteredTextCleaning();
+    mainWindow.reset(openMainWindow());
+}
+
+void BillMenuTest::TearDown()
+{
+    if (mainWindow) {
+        mvtest::DialogScript script;
+        script.always(mv::IDYES);
+        mainWindow->CloseWithoutQuestion();
+    }
+    mainWindow.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ClearWindowOpeners();
+    BillDbTest::TearDown();
+}
+
+QMdiSubWindow *BillMenuTest::openFromMenu(const char *caption)
+{
+    mainWindow->ActionByCaption(QString::fromUtf8(caption))->trigger();
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(mainWindow.get());
+    QCoreApplication::processEvents();
+    return mainWindow->mdiArea->activeSubWindow();
 }
 
 } // namespace billtest

@@ -160,6 +160,8 @@ QJsonObject runAction(const QString &period, const QJsonObject &a, QSet<QString>
     TBillEditState edit;
     if (what == QLatin1String("change"))
         edit = {true, a.value(QStringLiteral("stored")).toString()};
+    // The user's yes to the question about lines costed below zero.
+    edit.negativeCostAnswered = a.value(QStringLiteral("negativeCostAnswered")).toBool();
     number = what == QLatin1String("delete") ? a.value(QStringLiteral("number")).toString() : edit.storedNumber;
     TServiceResult result;
     if (what == QLatin1String("delete")) {

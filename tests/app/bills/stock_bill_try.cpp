@@ -12,6 +12,7 @@
 #include "fun_InStore.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
+#include "fun_EnteredText.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,6 +21,8 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The edits clean and select as the program\'s own start makes them.
+    InstallEnteredTextCleaning();
     if (argc < 2) {
         std::fprintf(stderr, "usage: stock_bill_try out|move|loss [positions] [batches]\n");
         return 2;

@@ -12,6 +12,7 @@
 #include "fun_InStore.h"
 #include "fun_InStoreConfirm.h"
 #include "fun_SQLPublic.h"
+#include "fun_StockLine.h"
 #include "fun_StockQuery.h"
 #include "fun_StockPosting.h"
 #include "fun_indecrease.h"
@@ -50,6 +51,20 @@ protected:
             threads.emplace_back(desktop, d);
         for (std::thread &t : threads)
             t.join();
+    }
+
+    // The desktops whose save was refused, each refused with the words expected of it.
+    static int countRefused(const TServiceResult *results, int count, const std::function<QString(int desktop)> &words)
+    {
+        int refused = 0;
+        for (int d = 0; d < count; ++d) {
+            if (results[d].ok())
+                continue;
+            ++refused;
+            EXPECT_EQ(results[d].status, TServiceResult::Refused) << "desktop " << d;
+            EXPECT_EQ(results[d].message, words(d)) << "desktop " << d;
+        }
+        return refused;
     }
 
     // Each live in-store bill's amounts in tbzgmx and the payables equal its live lines; no
@@ -377,18 +392,11 @@ TEST_P(LastStock, OnlyAsManyBillsAsTheStockCoversAreSaved)
     for (const QString &e : errors)
         ASSERT_TRUE(e.isEmpty()) << e.toStdString();
 
-    int refused = 0;
-    for (int d = 0; d < kDesktops; ++d) {
-        if (results[d].ok())
-            continue;
-        ++refused;
-        EXPECT_EQ(results[d].status, TServiceResult::Refused) << "desktop " << d;
-        // The first line of the bill is the one refused: both materials run out together.
+    // The first line of the bill is the one refused: both materials run out together.
+    const int refused = countRefused(results, kDesktops, [&](int d) {
         const QString first = materials[d % 2 == 1 ? materials.size() - 1 : 0];
-        EXPECT_EQ(results[d].message,
-                  StockRefusalMessage(QStringLiteral("材料") + first, 0, 1, c.move ? QStringLiteral("移库") : QStringLiteral("出库")))
-            << "desktop " << d;
-    }
+        return StockRefusalMessage(QStringLiteral("材料") + first, 0, 1, c.move ? QStringLiteral("移库") : QStringLiteral("出库"));
+    });
     EXPECT_EQ(refused, c.refusals);
     const QString table = c.move ? QStringLiteral("tb202301_clyk") : QStringLiteral("tb202301_clck");
     EXPECT_EQ(count(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where f_scbz='0'")),
@@ -404,6 +412,65 @@ TEST_P(LastStock, OnlyAsManyBillsAsTheStockCoversAreSaved)
 }
 
 MORVANE_DB_ROWS(LastStock, kLastStockCases);
+
+// Four desktops each cost 1 of the 4 of 002 worth 0.59 at once from the stock they read, 0.15
+// each: together they would take 0.60. The save checks the value under the stock locks, so the
+// one that would leave the last unit a value below zero is refused, whichever it is, and the
+// stock keeps its value with its quantity; also where negative stock is allowed, which takes no
+// quantity check.
+struct TLastValueCase {
+    const char *name;
+    bool negativeStock;
+};
+
+const TLastValueCase kLastValueCases[] = {{"negative_stock_not_allowed", false}, {"negative_stock_allowed", true}};
+
+class LastValue : public DesktopsTest {};
+
+TEST_P(LastValue, TheDesktopThatWouldLeaveTheStockAValueAgainstItsQuantityIsRefused)
+{
+    g_bNegativeStock = mvtest::currentRow(kLastValueCases).negativeStock;
+    TInStoreRecords in;
+    *in.Add() = inLine(QStringLiteral("R0001"), "20230105", "01", "", "002", "", 4, 0.59);
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
+
+    constexpr int kDesktops = 4;
+    QString errors[kDesktops];
+    TServiceResult results[kDesktops];
+    std::barrier costed(kDesktops);
+    auto desktop = [&](int id) {
+        TAnyDesktop dc(kind(), QStringLiteral("valuer%1").arg(id), databaseName(), &errors[id]);
+        ToutStoreRecords b;
+        ToutStoreRecord &l = *b.Add();
+        l = outLine(QStringLiteral("V%1").arg(id), "20230110", "01", "", "002", "", 0, 0);
+        if (errors[id].isEmpty()) {
+            TStockLineCalc calc(slOutStore, dc.conn());
+            calc.Store = QStringLiteral("01");
+            TStockLineCells cells;
+            calc.ApplyQuantity(StockLineRef(l), cells, QStringLiteral("1"));
+        }
+        costed.arrive_and_wait();
+        if (!errors[id].isEmpty())
+            return;
+        TConnectionScope scope(dc.conn());
+        results[id] = SaveOutStoreBill(MainConnection(), b, {});
+    };
+    runDesktops(kDesktops, desktop);
+    for (const QString &e : errors)
+        ASSERT_TRUE(e.isEmpty()) << e.toStdString();
+
+    EXPECT_EQ(countRefused(results, kDesktops,
+                           [](int) {
+                               return QStringLiteral(
+                                   "材料“材料002”的库存数量为1、金额为0.14，出库后库存数量将为0、金额将为-0.01，请重新输入数量！");
+                           }),
+              1);
+    EXPECT_EQ(GetStockQuantity(MainConnection(), false, QStringLiteral("01"), QStringLiteral("002"), QString()), 1);
+    EXPECT_DOUBLE_EQ(GetStockAmount(MainConnection(), false, QStringLiteral("01"), QStringLiteral("002"), QString()), 0.14);
+    expectOnHandMatchesRecount(QStringLiteral("after four desktops"));
+}
+
+MORVANE_DB_ROWS(LastValue, kLastValueCases);
 
 // The save's own check counts a changed bill's stored lines back, even where the window read
 // a stock that is no longer there.

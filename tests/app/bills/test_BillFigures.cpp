@@ -2,7 +2,7 @@
 // 11- and 12-digit amounts and 13-digit prices with every figure of its grid and every total
 // under it whole, as drawn on screen, and the widened grid stays inside its form. One row a
 // window kind, on both database kinds.
-#include "BillTestSupport.h"
+#include "BillWindowSupport.h"
 
 #include "AdvGrids.h"
 #include "GridTestSupport.h"
@@ -268,41 +268,17 @@ QStringList outsideVisibleWindow(QMdiArea *area, QMdiSubWindow *frame, const QLi
 
 } // namespace
 
-class TypedBillFigures : public BillFigureWindows {
+class TypedBillFigures : public billtest::BillMenuTest {
 protected:
     void SetUp() override
     {
-        BillFigureWindows::SetUp();
+        BillMenuTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        // The cells a line is typed through: material and quantity (and an in-store price).
-        g_bUsePosition = false;
-        g_bBatch = false;
         // 3 of 002 in store room 01 for 1,234,567,890.12.
         TInStoreRecords r;
         *r.Add() = BillDbTest::inLine("R1", "20230102", "01", "", "002", "", 3, kHugeAmount);
         ASSERT_TRUE(SaveInStoreBill(MainConnection(), r, false, {}, false).ok());
-        mainWindow.reset(billtest::openMainWindow());
-    }
-    void TearDown() override
-    {
-        if (mainWindow) {
-            // What a failed row left typed goes.
-            mvtest::DialogScript script;
-            script.always(mv::IDYES);
-            mainWindow->CloseWithoutQuestion();
-        }
-        mainWindow.reset();
-        BillFigureWindows::TearDown();
-    }
-    // The window its menu command opens, active and taking keys.
-    QMdiSubWindow *openFromMenu(const char *caption)
-    {
-        mainWindow->ActionByCaption(QString::fromUtf8(caption))->trigger();
-        QCoreApplication::processEvents();
-        QApplication::setActiveWindow(mainWindow.get());
-        QCoreApplication::processEvents();
-        return mainWindow->mdiArea->activeSubWindow();
     }
     // Ctrl+S, answering its question yes.
     static void saveWithCtrlS()
@@ -312,7 +288,6 @@ protected:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
         QCoreApplication::processEvents();
     }
-    std::unique_ptr<TFrmQuarnTovka> mainWindow;
 };
 
 TEST_P(TypedBillFigures, ABillTypedWithWideFiguresIsStoredAsTypedAndShownWholeInTheWindow)

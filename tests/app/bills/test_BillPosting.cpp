@@ -823,6 +823,7 @@ TEST_P(BillPosting, ARandomRunKeepsStockOnHandEqualToTheRecount)
     for (int k = 0; k < 4; ++k)
         live[k] << QStringLiteral("00000001");
     int next = 100;
+    int requisitions = 0, valueRefusals = 0;
     for (int stepNo = 0; stepNo < 60; ++stepNo) {
         const int k = int(rng.bounded(4));
         const int action = live[k].isEmpty() ? 0 : int(rng.bounded(3)); // 0 new, 1 change, 2 delete
@@ -869,7 +870,16 @@ TEST_P(BillPosting, ARandomRunKeepsStockOnHandEqualToTheRecount)
                 }
                 result = SaveProfitLossBill(MainConnection(), r, edit);
             }
-            ASSERT_TRUE(result.ok()) << "step " << stepNo;
+            // Random costs may leave a stock's value without its quantity or of the other sign:
+            // such a requisition is refused and writes nothing.
+            if (k == 1 && result.status == TServiceResult::Refused && result.message.contains(QStringLiteral("出库后库存数量将为"))) {
+                ++valueRefusals;
+                expectOnHandMatchesRecount(QStringLiteral("after the refused step %1").arg(stepNo));
+                continue;
+            }
+            ASSERT_TRUE(result.ok()) << "step " << stepNo << " " << result.message.toStdString();
+            if (k == 1)
+                ++requisitions;
             if (action == 1)
                 live[k].removeAll(edit.storedNumber);
             if (lines > 0)
@@ -879,6 +889,7 @@ TEST_P(BillPosting, ARandomRunKeepsStockOnHandEqualToTheRecount)
         if (HasFailure())
             return;
     }
+    EXPECT_GT(requisitions, 0) << valueRefusals << " requisitions refused for what they left";
 }
 
 } // namespace

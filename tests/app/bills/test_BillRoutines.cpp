@@ -314,11 +314,14 @@ TEST_P(BillRoutines, StockOnHandAndUnitCosts)
     EXPECT_EQ(GetUnitCostAsOfDate(MainConnection(), false, "20230110", "X", "02", "002", "P"), -2.0);
     EXPECT_EQ(GetUnitCostAsOfDate(MainConnection(), true, "20230110", "X", "02", "002", "P"), 2.0);
     EXPECT_EQ(GetUnitCostAsOfDate(MainConnection(), false, "20230110", "R1", "02", "002", "P"), 0.0);
+    // 1 issued at a cost below zero (the user said yes to it), as a stock valued below zero is.
     ToutStoreRecords out;
-    *out.Add() = outLine("C1", "20230110", "02", "", "002", "P", 1, 7);
-    ASSERT_TRUE(SaveOutStoreBill(MainConnection(), out, {}).ok());
+    *out.Add() = outLine("C1", "20230110", "02", "", "002", "P", 1, -7);
+    TBillEditState answered;
+    answered.negativeCostAnswered = true;
+    ASSERT_TRUE(SaveOutStoreBill(MainConnection(), out, answered).ok());
     EXPECT_EQ(GetUnitCostAsOfDate(MainConnection(), false, "20230110", "X", "02", "002", "P"), -2.0);
-    EXPECT_EQ(GetUnitCostAsOfDate(MainConnection(), false, "20230111", "X", "02", "002", "P"), -4.25);
+    EXPECT_EQ(GetUnitCostAsOfDate(MainConnection(), false, "20230111", "X", "02", "002", "P"), -0.75);
 }
 
 TEST_P(BillRoutines, OperatorsMakersPeriodsAndCodeNames)

@@ -183,17 +183,8 @@ protected:
     }
     void TearDown() override
     {
-        if (mainWindow) {
-            // Whatever a failed row left open goes without its questions.
-            mvtest::DialogScript script;
-            script.always(mv::IDYES);
-            for (QMdiSubWindow *sub : mainWindow->mdiArea->subWindowList())
-                if (auto *work = qobject_cast<TWorkWindow *>(sub->widget()))
-                    if (work->AgreeToClose())
-                        sub->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            delete mainWindow;
-        }
+        // Whatever a failed row left open goes without its questions.
+        billtest::closeMainWindow(mainWindow);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ClearWindowOpeners();
         // The archive windows' data module is bound to this test's connection.
@@ -208,21 +199,7 @@ protected:
         // The opening bills want a first number typed before anything else.
         mvtest::DialogScript script;
         script.always(mv::IDOK);
-        if (*w.caption)
-            mainWindow->ActionByCaption(QString::fromUtf8(w.caption))->trigger();
-        else
-            FindWindowOpener(QString::fromLatin1(w.opener))(QString());
-        QCoreApplication::processEvents();
-        const QList<QMdiSubWindow *> subs = mainWindow->mdiArea->subWindowList(QMdiArea::CreationOrder);
-        if (subs.isEmpty())
-            return nullptr;
-        auto *work = qobject_cast<TWorkWindow *>(subs.last()->widget());
-        if (work) {
-            QApplication::setActiveWindow(mainWindow);
-            mainWindow->mdiArea->setActiveSubWindow(subs.last());
-            QCoreApplication::processEvents();
-        }
-        return work;
+        return billtest::openFromMainWindow(mainWindow, QString::fromUtf8(w.caption), QString::fromLatin1(w.opener));
     }
 
     // The key typed, as a user presses it on the control with the focus.

@@ -224,6 +224,11 @@ TEST_P(StockBillEntry, LoadedBillsAndTheirPrintData)
     main().run("insert into tb202301_cklxda(f_cklxbm,f_cklxmc,f_bz) values(77,'生产领用','')");
     main().run("update tb202301_clda set f_clsl=17 where f_clbm='002'");
     g_bNegativeStock = true;
+    // Another 10 of 001 in batch P1 (at the last price 9.5), so that the 10 taken at 20.00 leave
+    // the rest a value.
+    TInStoreRecords more;
+    *more.Add() = inLine("R9", "20230102", "01", "A", "001", "P1", 10, 95);
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), more, false, {}, false).ok());
     ToutStoreRecords out;
     ToutStoreRecord *a = out.Add();
     *a = outLine("C7", "20230110", "01", "A", "001", "P1", 2, 20);

@@ -301,4 +301,34 @@ TEST(DecimalRounding, TheTextIsTheFifteenDigitsRoundedByHand)
     EXPECT_EQ(mismatches, 0);
 }
 
+// A figure typed: the whole text or nothing, never a part of it nor 0.
+struct TypedFigureRow {
+    const char *name;
+    const char *text;
+    bool figure;
+    double value;
+};
+const TypedFigureRow kTypedFigureRows[] = {
+    {"plain", "12.5", true, 12.5},      {"blanks_around", " -3 ", true, -3},
+    {"point_first", ".5", true, 0.5},   {"wide", "411522630.04", true, 411522630.04},
+    {"two_points", "1.2.3", false, 0},  {"minus_inside", "1-2", false, 0},
+    {"letter_behind", "12a", false, 0}, {"exponent", "1e5", false, 0},
+    {"infinity", "inf", false, 0},      {"point_alone", ".", false, 0},
+    {"minus_alone", "-", false, 0},     {"empty", "", false, 0},
+};
+
+class TypedFigure : public ::testing::TestWithParam<TypedFigureRow> {};
+
+TEST_P(TypedFigure, IsTheWholeTextOrNothing)
+{
+    const TypedFigureRow &row = GetParam();
+    const std::optional<double> read = ReadTypedFigure(QString::fromUtf8(row.text));
+    ASSERT_EQ(read.has_value(), row.figure);
+    if (row.figure) {
+        EXPECT_DOUBLE_EQ(*read, row.value);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TypedFigure, ::testing::ValuesIn(kTypedFigureRows), mvtest::RowName());
+
 } // namespace

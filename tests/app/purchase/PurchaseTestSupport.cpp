@@ -1,6 +1,9 @@
 #include "PurchaseTestSupport.h"
 
 #include "var_GlobeUnit.h"
+#ifdef MORVANE_TEST_WINDOWS
+#include "fun_EnteredText.h"
+#endif
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -17,6 +20,10 @@ void PurchaseDbTest::SetUp()
         return;
     createProgramDatabase(kPeriod, QStringLiteral("20230101"));
     logInAdministrator();
+#ifdef MORVANE_TEST_WINDOWS
+    // As the program's start does: the one rule for what an edit selects as it is entered.
+    InstallEnteredTextCleaning();
+#endif
     g_iQtyDecimals = 2;
     g_iPriceDecimals = 2;
     g_iAmountDecimals = 2;

@@ -45,6 +45,18 @@ TServiceResult deleteLoaded(int kind, const QString &number);
 // The save's question "数据是否正确，保存否?", then for Ctrl+W or Ctrl+P the bill-print
 // library's preview or print dialog and nothing else (PurchaseWindowSupport.cpp).
 void expectSavedThenPrinted(const mvtest::DialogScript &script, Qt::Key action);
+
+// The purchasing database with what the entry windows read beside it: the program's database
+// name, a work area of 1000 x 620, prices without tax, the administrator's name, material men
+// Y1 (department 01) and Y2 (02), clients K1 and K2, department 01's bank account, and the
+// windows' openers. The windows a test left open go without their questions.
+class PurchaseWindowTest : public PurchaseDbTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The window takes the keyboard, as the window system hands it a new window.
+    static void activate(QWidget *w);
+};
 #endif
 
 } // namespace purchtest

@@ -13,6 +13,7 @@
 #include "fun_PurchaseBills.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
+#include "fun_EnteredText.h"
 
 #include <QApplication>
 #include <QDir>
@@ -48,6 +49,8 @@ TInStoreRecord line(const char *number, const char *material, double quantity, d
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The edits clean and select as the program\'s own start makes them.
+    InstallEnteredTextCleaning();
     if (argc < 2) {
         std::fprintf(stderr, "usage: purchase_snapshot out.png|--stay [what]\n");
         return 2;

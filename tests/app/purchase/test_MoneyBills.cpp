@@ -31,36 +31,23 @@
 #include <QToolButton>
 #include <random>
 
-using purchtest::PurchaseDbTest;
-
 namespace {
 
-class MoneyBills : public PurchaseDbTest {
+class MoneyBills : public purchtest::PurchaseWindowTest {
 protected:
     void SetUp() override
     {
-        PurchaseDbTest::SetUp();
+        PurchaseWindowTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
         g_sDBName = QStringLiteral("test");
-        main().run(QStringLiteral("update tb202301_czyda set f_czymc='管理员',f_ckbm='' where f_czybm='ADMIN'"));
         main().run(QStringLiteral("insert into tb202301_czyda(f_czybm,f_czymc,f_ckbm) values('OP9','九号','01')"));
-        main().run(QStringLiteral("insert into tb202301_clyda(f_clybm,f_clymc,f_bmbm) values('Y1','张三','01'),('Y2','李四','02')"));
-        main().run(QStringLiteral("insert into tb202301_khda(f_bm,f_mc,f_jb,f_mj) values('K1','甲客户',1,1),('K2','乙客户',1,1)"));
-        main().run(QStringLiteral("insert into tb202301_Bmyhda(f_bmbm,f_khh,f_zh,f_dh,f_dz) values('01','工商银行','6222001','','')"));
         main().run(QStringLiteral("insert into tbsysmsg(f_csmc,f_csz) values('KHH','建设银行'),('ZH','4367')"));
     }
     void TearDown() override
     {
-        QList<QPointer<QWidget>> open;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<TWorkWindow *>(w))
-                open << w;
-        for (const QPointer<QWidget> &w : open)
-            delete w.data();
         g_bLocatePayment = false;
-        g_sDBName.clear();
-        PurchaseDbTest::TearDown();
+        PurchaseWindowTest::TearDown();
     }
     static void key(QWidget *w, int k, Qt::KeyboardModifiers m = Qt::NoModifier, const QString &text = QString())
     {
@@ -649,7 +636,7 @@ TEST_P(MoneyBills, APaymentTypedAsItsFieldsLookIsStoredAsTyped)
     ASSERT_TRUE(frmPaymentbillinput);
     TMoneyBillInputWindow *w = frmPaymentbillinput;
     QApplication::setActiveWindow(w);
-    mvtest::TypeWithWaits(QString());
+    mvtest::TypeBurst(QString());
     const TMoneyBillPaper &p = w->P;
     const QString first = p.edtdjh->text();
     EXPECT_EQ(first.size(), 12) << first.toStdString();
@@ -667,7 +654,7 @@ TEST_P(MoneyBills, APaymentTypedAsItsFieldsLookIsStoredAsTyped)
     mvtest::TypeWithWaits(QStringLiteral("S1\nICBC\n6222\n\n"));
     EXPECT_EQ(p.edtyfzkye->text(), QStringLiteral("-411522630.04"));
     mvtest::TypeWithWaits(QStringLiteral("1.2.3\n"));
-    EXPECT_EQ(script.texts().last(), QStringLiteral("付款金额不是有效的数字，请重新录入"));
+    EXPECT_EQ(script.texts().last(), QStringLiteral("付款金额“1.2.3”不是数字，请重新输入！"));
     EXPECT_EQ(QApplication::focusWidget(), p.edtfkje);
     // The refused text is selected: the figure typed next replaces it.
     mvtest::TypeWithWaits(QStringLiteral("411522630.04\n\nR1\n"));
@@ -932,6 +919,50 @@ TEST_P(MoneyTyped, ReceiptAmountSavedByCtrlS)
     EXPECT_DOUBLE_EQ(typeThenAct(pkGathering, Qt::Key_S), 12.5);
 }
 
+// An amount that is no figure is refused in the amount's words however the user leaves it,
+// the focus coming back to it with the text selected, and nothing is saved.
+struct AmountLeavingRow {
+    const char *name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool click; // a click on the remark instead of a key
+};
+const AmountLeavingRow kAmountLeavingRows[] = {
+    {"enter", Qt::Key_Return, Qt::NoModifier, false},
+    {"down", Qt::Key_Down, Qt::NoModifier, false},
+    {"up", Qt::Key_Up, Qt::NoModifier, false},
+    {"tab", Qt::Key_Tab, Qt::NoModifier, false},
+    {"backtab", Qt::Key_Backtab, Qt::ShiftModifier, false},
+    {"click_elsewhere", Qt::Key_unknown, Qt::NoModifier, true},
+    {"ctrl_s", Qt::Key_S, Qt::ControlModifier, false},
+    {"ctrl_w", Qt::Key_W, Qt::ControlModifier, false},
+};
+
+class AmountLeaving : public MoneyBills {};
+
+TEST_P(AmountLeaving, ANonFigureIsRefusedAndKeepsTheFocus)
+{
+    const AmountLeavingRow &row = mvtest::currentRow(kAmountLeavingRows);
+    OpenPaymentBillInputForm(QStringLiteral("080101"));
+    TMoneyBillInputWindow *w = frmPaymentbillinput;
+    ASSERT_NE(w, nullptr);
+    activate(w);
+    mvtest::TypeWithWaits(QStringLiteral("01\nY1\nS1\nICBC\n6222\n\n1.2.3"));
+    ASSERT_EQ(QApplication::focusWidget(), w->P.edtfkje);
+    mvtest::DialogScript script;
+    script.always(mv::IDOK);
+    if (row.click)
+        QTest::mouseClick(w->P.edtbz, Qt::LeftButton);
+    else
+        QTest::keyClick(w->P.edtfkje, row.key, row.modifiers);
+    mvtest::TypeBurst(QString());
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("付款金额“1.2.3”不是数字，请重新输入！")});
+    EXPECT_EQ(QApplication::focusWidget(), w->P.edtfkje);
+    EXPECT_EQ(w->P.edtfkje->selectedText(), QStringLiteral("1.2.3"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_fkmx")), 0);
+}
+
 MORVANE_DB_SUITE(MoneyBills);
 MORVANE_DB_SUITE(MoneyTyped);
 MORVANE_DB_ROWS(MoneyBillsByKind, kMoneyKinds);
+MORVANE_DB_ROWS(AmountLeaving, kAmountLeavingRows);

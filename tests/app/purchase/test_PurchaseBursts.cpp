@@ -16,11 +16,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
-
-using purchtest::PurchaseDbTest;
 
 namespace {
 
@@ -41,7 +40,7 @@ struct PurchaseBurstRow {
 // clerk and the client. Figures of nine digits widen their columns as they are typed. On the
 // server the window first shows the station-number notice and puts the number before the
 // department: the rows' keys then begin with a number of the user's own, typed over the
-// proposed one.
+// proposed one, whose first key takes the notice away.
 #define MV_ORDER_HEAD "01\n01\n\nY1\nS1\n\n"
 #define MV_INVOICE_HEAD "FP1\n01\nY1\nS1\n"
 #define MV_PAYMENT_HEAD "01\nY1\nS1\nICBC\n6222\n\n"
@@ -71,50 +70,20 @@ const PurchaseBurstRow kPurchaseBurstRows[] = {
     {"receipt_wide_with_waits", Receipt, WithWaits, MV_RECEIPT_HEAD "69958847.11\n\nR1\n", "01|Y1|BANK|ACC|K1|KB|KA|69958847.11|R1"},
 };
 
-class PurchaseBurst : public PurchaseDbTest {
+class PurchaseBurst : public purchtest::PurchaseWindowTest {
 protected:
     void SetUp() override
     {
-        PurchaseDbTest::SetUp();
+        PurchaseWindowTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        g_sDBName = QStringLiteral("QuarnCL");
-        g_iClientWidth = 1000;
-        g_iClientHeight = 620;
-        g_iScrollBarWidth = 16;
-        g_sPriceType = QStringLiteral("0");
-        main().run(QStringLiteral("update tb202301_czyda set f_czymc='管理员',f_ckbm='' where f_czybm='ADMIN'"));
-        main().run(QStringLiteral("insert into tb202301_clyda(f_clybm,f_clymc,f_bmbm) values('Y1','张三','01'),('Y2','李四','02')"));
-        main().run(QStringLiteral("insert into tb202301_khda(f_bm,f_mc,f_jb,f_mj) values('K1','甲客户',1,1),('K2','乙客户',1,1)"));
-        // A receipt's department proposes its own bank and account.
-        main().run(QStringLiteral("insert into tb202301_Bmyhda(f_bmbm,f_khh,f_zh,f_dh,f_dz) values('01','工商银行','6222001','','')"));
-        // The server edition: every desktop keeps its own range of numbers.
-        g_iDBType = kind() == mv::DbKind::SqlServer ? 1 : 0;
-        ClearWindowOpeners();
-        RegisterPurchaseWindows();
+        // As the server edition: the first number of a desktop brings the notice.
+        TBillEntryWindow::s_stationNoticeOnAnyDatabase = kind() == mv::DbKind::SqlServer;
     }
     void TearDown() override
     {
-        g_iDBType = 0;
-        if (frmIndentInput)
-            frmIndentInput->FLines.Clear(); // no close question
-        if (frmStockInvoiceInput)
-            frmStockInvoiceInput->FLines.Clear();
-        QList<QPointer<QWidget>> open;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<TWorkWindow *>(w))
-                open << w;
-        for (const QPointer<QWidget> &w : open)
-            delete w.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearWindowOpeners();
-        g_sDBName.clear();
-        PurchaseDbTest::TearDown();
-    }
-    static void activate(QWidget *w)
-    {
-        QApplication::setActiveWindow(w);
-        w->activateWindow();
+        TBillEntryWindow::s_stationNoticeOnAnyDatabase = false;
+        PurchaseWindowTest::TearDown();
     }
     static void type(BurstPace pace, const QString &keys)
     {
@@ -163,10 +132,8 @@ TEST_P(PurchaseBurst, WhatIsTypedIsWhatIsStored)
     static const char *const right[] = {"020401", "020501", "080101", ""};
     mvtest::DialogScript script;
     // The station-number notice of the server, where the window proposes the station's first
-    // number (receipts always take the station's counter).
-    const bool notice = g_iDBType == 1 && (row.window == Receipt || (g_iDatabaseKind != 0 && row.window != Invoice));
-    if (notice)
-        script.answer(mv::IDOK);
+    // number (an invoice's number is the supplier's).
+    const bool notice = TBillEntryWindow::s_stationNoticeOnAnyDatabase && row.window != Invoice;
     FindWindowOpener(QString::fromLatin1(opener[row.window]))(QString::fromLatin1(right[row.window]));
     QWidget *w = row.window == Order     ? static_cast<QWidget *>(frmIndentInput.data())
                  : row.window == Invoice ? static_cast<QWidget *>(frmStockInvoiceInput.data())
@@ -178,17 +145,22 @@ TEST_P(PurchaseBurst, WhatIsTypedIsWhatIsStored)
     // An order's number is typed over the proposed one: after the notice, or by Up from the
     // department where the window starts.
     const bool ownNumber = notice || row.window == Order;
+    const auto noticeShown = [w] {
+        auto *box = w->findChild<QMessageBox *>(QStringLiteral("StationNumberNotice"));
+        return box && box->isVisible();
+    };
     if (notice)
-        ASSERT_EQ(script.texts(), QStringList{QStringLiteral("为了保证网络上各站点的单据号不重复，\r\n请各站点自己设定单据号!")});
+        ASSERT_TRUE(noticeShown());
     else if (ownNumber)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     if (ownNumber)
         type(row.pace, QStringLiteral("D00001\n"));
+    EXPECT_FALSE(noticeShown());
     type(row.pace, QString::fromUtf8(row.keys));
 
     script.answer(mv::IDYES);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(script.texts().mid(notice ? 1 : 0).join(QLatin1Char('/')).toStdString(), "数据是否正确，保存否?");
+    EXPECT_EQ(script.texts().join(QLatin1Char('/')).toStdString(), "数据是否正确，保存否?");
     EXPECT_EQ(storedRows(row.window).toStdString(), row.stored);
     if (ownNumber) {
         EXPECT_EQ(text(row.window == Order     ? QStringLiteral("select distinct f_djh from tb202301_cgddmx")

@@ -6,6 +6,7 @@
 
 #include "AdvGrids.h"
 #include "GridTestSupport.h"
+#include "KeyBurst.h"
 #include "MDIInput_new.h"
 #include "cls_PurchaseLineCalc.h"
 #include "cls_LinkUnit.h"
@@ -29,27 +30,10 @@
 #include <QTest>
 #include <QToolButton>
 
-using purchtest::PurchaseDbTest;
-
 namespace {
 
-class PurchaseEntry : public PurchaseDbTest {
+class PurchaseEntry : public purchtest::PurchaseWindowTest {
 protected:
-    void SetUp() override
-    {
-        PurchaseDbTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        g_sDBName = QStringLiteral("QuarnCL");
-        g_iClientWidth = 1000;
-        g_iClientHeight = 620;
-        g_iScrollBarWidth = 16;
-        g_sPriceType = QStringLiteral("0");
-        main().run(QStringLiteral("update tb202301_czyda set f_czymc='管理员',f_ckbm='' where f_czybm='ADMIN'"));
-        main().run(QStringLiteral("insert into tb202301_clyda(f_clybm,f_clymc,f_bmbm) values('Y1','张三','01')"));
-        ClearWindowOpeners();
-        RegisterPurchaseWindows();
-    }
     void TearDown() override
     {
         for (TPurchaseEntryWindow *w :
@@ -60,10 +44,7 @@ protected:
                 script.always(mv::IDYES);
                 w->close();
             }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ClearWindowOpeners();
-        g_sDBName.clear();
-        PurchaseDbTest::TearDown();
+        PurchaseWindowTest::TearDown();
     }
 
     template <class TForm>
@@ -111,7 +92,12 @@ protected:
         w->FCurRow = row;
         w->FCurCol = col;
         w->PlaceCellEditor();
-        w->edtCELLS->setText(text);
+        // Typed over what the cell shows, as a user types: only typing works the line out.
+        w->edtCELLS->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(w->edtCELLS, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(w->edtCELLS, text);
     }
     // Answers "数据是否正确，保存否?" with Yes, then OK to whatever follows.
     static QStringList save(TPurchaseEntryWindow *w)
@@ -327,6 +313,43 @@ TEST_P(PurchaseEntry, ARetypedOrderQuantityKeepsItsPriceAndAnOrderLineWithoutAPr
     setCell(w, 1, pcPrice, QStringLiteral("3"));
     save(w);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_cgddmx where f_scbz='0' and f_sl=5 and f_dj=3 and f_je=15")), 1);
+}
+
+// The amount typed over a line's amount is the figure the line keeps: a quantity typed after
+// it works the price out again, never the amount from the price rounded from it.
+TEST_P(PurchaseEntry, ATypedAmountStaysWhenTheQuantityIsTypedAgain)
+{
+    FindWindowOpener(QStringLiteral("OpenIndentInputForm"))(QStringLiteral("020401"));
+    TfrmIndentInput *w = activate(frmIndentInput.data());
+    ASSERT_NE(w, nullptr);
+    mvtest::TypeWithWaits(QStringLiteral("01\n01\n\nY1\nS1\n\n001\n3\n2.5\n"));
+    ASSERT_EQ(w->FCurRow, 2);
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    };
+    // Up to the line, along it to the amount, and 10 typed over it.
+    press(Qt::Key_Up);
+    for (int i = 0; i < 8 && w->FCurCol < pcAmount; ++i) {
+        press(Qt::Key_End);
+        press(Qt::Key_Right);
+    }
+    press(Qt::Key_Home);
+    press(Qt::Key_End, Qt::ShiftModifier);
+    mvtest::TypeWithWaits(QStringLiteral("10\n"));
+    EXPECT_EQ(w->Cell(pcPrice, 1), QStringLiteral("3.33"));
+    // Back to the quantity, and 6 typed over it.
+    press(Qt::Key_Up);
+    for (int i = 0; i < 8 && w->FCurCol < pcQuantity; ++i) {
+        press(Qt::Key_End);
+        press(Qt::Key_Right);
+    }
+    press(Qt::Key_Home);
+    press(Qt::Key_End, Qt::ShiftModifier);
+    mvtest::TypeWithWaits(QStringLiteral("6\n"));
+    EXPECT_EQ(w->Cell(pcAmount, 1), QStringLiteral("10.00"));
+    EXPECT_EQ(w->Cell(pcPrice, 1), QStringLiteral("1.67"));
+    EXPECT_EQ(save(w), QStringList{QStringLiteral("数据是否正确，保存否?")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_cgddmx where f_scbz='0' and f_sl=6 and f_dj=1.67 and f_je=10")), 1);
 }
 
 TEST_P(PurchaseEntry, AKitAddsItsMaterialsTimesTheKitsAfterTheTypedLines)

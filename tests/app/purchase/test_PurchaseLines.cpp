@@ -1,6 +1,7 @@
 // The line arithmetic of purchase orders and invoices in both price modes, as tables of
 // cases: what the cells show and what the line holds after one change of a cell.
 #include "cls_PurchaseLineCalc.h"
+#include "ServiceHarness.h"
 #include "fun_PublicUnit.h"
 #include "var_GlobeUnit.h"
 
@@ -470,5 +471,91 @@ TEST(PurchaseLineCalc, TotalsAddTheCellsAndTheTaxInModeZeroOnly)
     EXPECT_EQ(zero.upper, AmountToChineseUpper(105.3));
     EXPECT_EQ(InvoiceTotalsOf(rows, 1).total, QStringLiteral("90.00"));
 }
+
+// A new quantity keeps the figure of price and amount the user gave and works the other out:
+// a typed price is never worked back from the amount rounded from it, nor a typed amount from
+// the price rounded from it.
+struct GivenFigureRow {
+    const char *name;
+    bool order; // RecalcOrder, else the invoice's mode 0
+    TLineCells before;
+    double quantity, price, amount; // the line before
+    bool amountGiven;
+    const char *quantityTyped;
+    TLineCells after;
+    double p, a;
+};
+const GivenFigureRow kGivenFigureRows[] = {
+    {"invoice_typed_price_under_a_small_quantity",
+     false,
+     {"3.00", "2.50", "7.50", "", ""},
+     3,
+     2.5,
+     7.5,
+     false,
+     "0.005",
+     {"0.01", "2.50", "0.03", "", "0.00"},
+     2.5,
+     0.03},
+    {"invoice_typed_amount_under_a_new_quantity",
+     false,
+     {"3.00", "3.33", "10.00", "", ""},
+     3,
+     3.33,
+     10,
+     true,
+     "6",
+     {"6.00", "1.67", "10.00", "", "0.00"},
+     1.67,
+     10},
+    {"order_typed_amount_under_a_new_quantity",
+     true,
+     {"3.00", "3.33", "10.00", "", ""},
+     3,
+     3.33,
+     10,
+     true,
+     "6",
+     {"6.00", "1.67", "10.00", "", ""},
+     1.67,
+     10},
+    {"order_typed_price_under_a_new_quantity",
+     true,
+     {"3.00", "3.33", "10.00", "", ""},
+     3,
+     3.33,
+     10,
+     false,
+     "6",
+     {"6.00", "3.33", "19.98", "", ""},
+     3.33,
+     19.98},
+};
+
+class GivenFigure : public ::testing::TestWithParam<GivenFigureRow> {};
+
+TEST_P(GivenFigure, StaysWhenTheQuantityChanges)
+{
+    Decimals d;
+    const GivenFigureRow &row = GetParam();
+    TLineCells cells = row.before;
+    TInStoreRecord l;
+    l.f_dwxh = 1;
+    l.f_sl = row.quantity;
+    l.f_dj = row.price;
+    l.f_je = row.amount;
+    const TPurchaseLineCalc calc(0, false);
+    const QString typed = QString::fromUtf8(row.quantityTyped);
+    EXPECT_TRUE(row.order ? calc.RecalcOrder(ivcQuantity, typed, l, cells, row.amountGiven)
+                          : calc.Recalc(ivcQuantity, typed, l, cells, row.amountGiven));
+    EXPECT_EQ(cells.quantity, row.after.quantity);
+    EXPECT_EQ(cells.price, row.after.price);
+    EXPECT_EQ(cells.amount, row.after.amount);
+    EXPECT_EQ(cells.tax, row.after.tax);
+    EXPECT_DOUBLE_EQ(l.f_dj, row.p);
+    EXPECT_DOUBLE_EQ(l.f_je, row.a);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GivenFigure, ::testing::ValuesIn(kGivenFigureRows), mvtest::RowName());
 
 } // namespace

@@ -169,7 +169,12 @@ protected:
             for (int i = 0; i < billsPerPeriod; ++i) {
                 const int kind = int(rng.bounded(4));
                 const QString number = QString::number(next++).rightJustified(8, QLatin1Char('0'));
-                ASSERT_TRUE(saveBill(kind, p, number).ok());
+                const TServiceResult saved = saveBill(kind, p, number);
+                // A random cost may leave a stock a value against its quantity: such a
+                // requisition is refused and writes nothing.
+                if (kind == 1 && saved.status == TServiceResult::Refused && saved.message.contains(QStringLiteral("出库后库存数量将为")))
+                    continue;
+                ASSERT_TRUE(saved.ok()) << saved.message.toStdString();
                 if (rng.bounded(5) == 0) {
                     ASSERT_TRUE(DeleteBrowsedBill(MainConnection(), kinds[kind], g_sCurPeriod, number, g_sOperatorCode).ok());
                 }

@@ -125,7 +125,12 @@ protected:
                 }
                 result = SaveProfitLossBill(MainConnection(), r, edit);
             }
-            ASSERT_TRUE(result.ok()) << bill.first.toStdString() << " " << bill.second.toStdString();
+            // A random cost may leave a stock a value against its quantity: such a requisition
+            // is refused and writes nothing.
+            if (bill.first == "_clck" && result.status == TServiceResult::Refused
+                && result.message.contains(QStringLiteral("出库后库存数量将为")))
+                continue;
+            ASSERT_TRUE(result.ok()) << bill.first.toStdString() << " " << bill.second.toStdString() << " " << result.message.toStdString();
             if (!change)
                 stored << bill;
         }

@@ -37,8 +37,11 @@ protected:
         ASSERT_TRUE(SaveInStoreBill(MainConnection(), in2, false, {}, false).ok());
         ToutStoreRecords out;
         *out.Add() = outLine("C1", "20230108", "01", "A", "001", "P1", 3, 30);
-        *out.Add() = outLine("C1", "20230108", "02", "B", "004", "", 5, 20); // costs more than it came in for: a negative amount
         ASSERT_TRUE(SaveOutStoreBill(MainConnection(), out, {}).ok());
+        // A loss valued above what came in: a negative amount (no requisition may leave one).
+        TsyStoreRecords loss;
+        *loss.Add() = plLine("S2", "20230108", "02", "B", "004", "", -5, -20);
+        ASSERT_TRUE(SaveProfitLossBill(MainConnection(), loss, {}).ok());
         TsyStoreRecords pl;
         *pl.Add() = plLine("S1", "20230107", "01", "A", "001", "P2", -1, -12);
         *pl.Add() = plLine("S1", "20230107", "0101", "", "002", "P1", 2, 10);

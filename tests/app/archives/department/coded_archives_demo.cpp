@@ -8,6 +8,7 @@
 #include "frm_SetMealArchives.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
+#include "fun_EnteredText.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -15,6 +16,8 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The edits clean and select as the program\'s own start makes them.
+    InstallEnteredTextCleaning();
     const QString which = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("supplier");
     TSnapshotDatabase db(QStringLiteral("样例单位"), 1000, 620);
     if (!db.ok())

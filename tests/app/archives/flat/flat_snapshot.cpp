@@ -8,6 +8,7 @@
 #include "frm_StoreRoomPositionArchives.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
+#include "fun_EnteredText.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -15,6 +16,8 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The edits clean and select as the program\'s own start makes them.
+    InstallEnteredTextCleaning();
     if (argc < 2) {
         std::fprintf(stderr, "usage: flat_snapshot <file.png> [positions]\n");
         return 2;

@@ -10,6 +10,7 @@
 #include "MsgBox.h"
 #include "SnapshotDatabase.h"
 #include "var_GlobeUnit.h"
+#include "fun_EnteredText.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +20,8 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The edits clean and select as the program\'s own start makes them.
+    InstallEnteredTextCleaning();
     if (argc < 2) {
         std::fprintf(stderr, "usage: opening_snapshot <file.png> [batch]\n");
         return 2;
