@@ -293,8 +293,9 @@ void TFlatArchiveForm::ShowEditor()
 {
     if (CurRow > LastRow() || CurCol > LastCol())
         return;
-    LayEditor(CurCol, CurRow);
+    // The limit first: a new limit sets the text again, which would drop the selection.
     SetEditorLimit();
+    LayEditor(CurCol, CurRow);
 }
 
 void TFlatArchiveForm::MoveTo(int col, int row)
@@ -578,8 +579,8 @@ void TFlatArchiveForm::GridSelectCell(int col, int row)
     EditCol = col;
     EditRow = row;
     // The grid moves its current cell after this handler: the editor follows at once.
-    LayEditor(col, row);
     SetEditorLimit();
+    LayEditor(col, row);
 }
 
 void TFlatArchiveForm::TitleClick()

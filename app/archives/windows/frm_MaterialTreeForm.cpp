@@ -129,8 +129,14 @@ void TMaterialTreeForm::buildControls()
     trvMaterial->setSelectionMode(QAbstractItemView::SingleSelection);
     trvMaterial->setUniformRowHeights(true);
     trvMaterial->setMinimumWidth(220);
-    connect(trvMaterial, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem *node) { GuardedCall([this, node] { trvMaterialExpanded(node); }, this); });
+    connect(trvMaterial, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) {
+        GuardedCall(
+            [this, node] {
+                if (!KeepTypedWorkOnExpand(this, trvMaterial, node))
+                    trvMaterialExpanded(node);
+            },
+            this);
+    });
     connect(trvMaterial, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node, QTreeWidgetItem *previous) {
         GuardedCall(
             [this, node, previous] {

@@ -76,14 +76,25 @@ void SelectTreeNode(QTreeWidget *tree, QTreeWidgetItem *node)
     moveToNode(tree, node);
 }
 
-bool KeepNodeOfTypedWork(TWorkWindow *window, QTreeWidget *tree, QTreeWidgetItem *previous)
+namespace {
+
+// The window's close question about typed work, for a choice in its tree: true when the work
+// is to stay (answered "否").
+bool KeepTypedWork(TWorkWindow *window, QTreeWidget *tree)
 {
-    if (!window || !tree || !previous || tree->property(kProgramSelects).toBool() || !window->HoldsTypedData())
+    if (!window || !tree || tree->property(kProgramSelects).toBool() || !window->HoldsTypedData())
         return false;
     const bool drop = window->AgreeToClose();
     // The question was about this choice, not the window's close: a later close asks again.
     window->WithdrawCloseAgreement();
-    if (drop)
+    return !drop;
+}
+
+} // namespace
+
+bool KeepNodeOfTypedWork(TWorkWindow *window, QTreeWidget *tree, QTreeWidgetItem *previous)
+{
+    if (!previous || !KeepTypedWork(window, tree))
         return false;
     {
         const QSignalBlocker quiet(tree);
@@ -98,6 +109,15 @@ bool KeepNodeOfTypedWork(TWorkWindow *window, QTreeWidget *tree, QTreeWidgetItem
             tree->setCurrentItem(tree->currentItem());
         }
     });
+    return true;
+}
+
+bool KeepTypedWorkOnExpand(TWorkWindow *window, QTreeWidget *tree, QTreeWidgetItem *node)
+{
+    if (!node || !KeepTypedWork(window, tree))
+        return false;
+    const QSignalBlocker quiet(tree);
+    node->setExpanded(false);
     return true;
 }
 
@@ -216,7 +236,9 @@ bool RunTreeNodeCommand(QTreeWidget *tree, int tag)
         if (current) {
             if (QTreeWidgetItem *after = tree->itemBelow(current)) {
                 after->setExpanded(true);
-                moveToNode(tree, after);
+                // Its expansion may have been refused for typed work: the node is not chosen.
+                if (after->isExpanded())
+                    moveToNode(tree, after);
             }
         }
         return true;

@@ -47,6 +47,9 @@ void SelectTreeNode(QTreeWidget *tree, QTreeWidgetItem *node);
 // typed work, the window's own close question is asked. "否" puts the node being edited back
 // as the current one and gives true: the typed work stays and the other node is not shown.
 bool KeepNodeOfTypedWork(TWorkWindow *window, QTreeWidget *tree, QTreeWidgetItem *previous);
+// The same for a node the user expands, where the window shows the expanded node afresh:
+// "否" folds the node again and gives true, and the handler shows nothing.
+bool KeepTypedWorkOnExpand(TWorkWindow *window, QTreeWidget *tree, QTreeWidgetItem *node);
 
 // The tool bar of an archive window: 16-pixel images, fixed in place.
 QToolBar *NewArchiveToolBar(QWidget *window);

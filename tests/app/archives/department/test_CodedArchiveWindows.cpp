@@ -17,6 +17,7 @@
 #include "res_ArchiveImages.h"
 #include "var_GlobeUnit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -433,12 +434,14 @@ TEST_P(CodedArchiveWindows, KitsAreMadeFilledSavedAndDeleted)
     QTest::keyClick(f->edtCells, Qt::Key_Return);
     EXPECT_EQ(f->sgdInput->RowCount(), 3);
     EXPECT_EQ(f->FRow, 2);
-    // The arrows walk the cells and stop at the edges; a quantity left is kept.
+    // The arrows walk the cells and stop at the edges; a quantity left is kept. A cell comes
+    // with its value selected: the first Right there edits it in place.
     const struct {
         int key;
         int col, row;
-    } walk[] = {{Qt::Key_Up, 0, 1},   {Qt::Key_Up, 0, 1},   {Qt::Key_Right, 1, 1}, {Qt::Key_Right, 2, 1}, {Qt::Key_Right, 2, 1},
-                {Qt::Key_Down, 2, 2}, {Qt::Key_Down, 2, 2}, {Qt::Key_Left, 1, 2},  {Qt::Key_Left, 0, 2},  {Qt::Key_Left, 0, 2}};
+    } walk[] = {{Qt::Key_Up, 0, 1},    {Qt::Key_Up, 0, 1},    {Qt::Key_Right, 0, 1}, {Qt::Key_Right, 1, 1},
+                {Qt::Key_Right, 2, 1}, {Qt::Key_Right, 2, 1}, {Qt::Key_Right, 2, 1}, {Qt::Key_Down, 2, 2},
+                {Qt::Key_Down, 2, 2},  {Qt::Key_Left, 1, 2},  {Qt::Key_Left, 0, 2},  {Qt::Key_Left, 0, 2}};
     for (const auto &step : walk) {
         QTest::keyClick(f->edtCells, Qt::Key(step.key));
         EXPECT_EQ(QPoint(f->FCol, f->FRow), QPoint(step.col, step.row)) << "key " << step.key;
@@ -450,6 +453,14 @@ TEST_P(CodedArchiveWindows, KitsAreMadeFilledSavedAndDeleted)
     f->PlaceCellEditor();
     QTest::keyClicks(f->edtCells, QStringLiteral("."));
     EXPECT_EQ(f->sgdInput->Cells(2, 2), QString());
+    {
+        // "." alone is no quantity: the save stops at it, and the cell is emptied by keys.
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        f->tbnSave->click();
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("数量“.”不是数字，请重新输入！")});
+    }
+    QTest::keyClick(f->edtCells, Qt::Key_Backspace);
     {
         mvtest::DialogScript script;
         script.answer(mv::IDYES);
@@ -591,6 +602,9 @@ TEST_P(KitQuantityTyping, TheStoredQuantityIsWhatWasTyped)
     OpenSetMealArchivesForm(QStringLiteral("15"));
     TfrmSetMealArchives *f = frmSetMealArchives;
     ASSERT_TRUE(f);
+    // The keys of a burst go to the control with the focus, as a user's do.
+    QApplication::setActiveWindow(f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
     ASSERT_EQ(f->FigureEntries().size(), 1);
     EXPECT_EQ(f->FigureEntries().first().column, 2);
     // The editor comes to each cell with what it holds selected.

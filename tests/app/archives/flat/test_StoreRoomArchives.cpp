@@ -375,6 +375,8 @@ TEST_P(StoreRoomWindow, TheEditorSelectsWhatTheCellHoldsAndTypingReplacesIt)
     QTest::keyClicks(f->Editor, QStringLiteral("A"));
     QTest::keyClick(f->Editor, Qt::Key_Up);
     EXPECT_EQ(text(QStringLiteral("select f_ckmc from tb202301_ckda where f_ckbm='0002'")), QStringLiteral("A成品库"));
+    // The opener's window is not among the fixture's: it closes here, not in a later test.
+    close(f);
 }
 
 MORVANE_DB_SUITE(StoreRoomWindow);
