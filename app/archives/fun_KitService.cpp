@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "fun_UnitOfWork.h"
 #include "cls_DataSet.h"
+#include "fun_DecimalKind.h"
 #include "fun_PublicUnit.h"
 
 #include <QRegularExpression>
@@ -128,12 +129,12 @@ QString DuplicateCode(mv::Connection &conn, const QList<TKitLine> &kitLines)
 
 bool ParseQuantity(const QString &text, double *value)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    // The one reading of a typed figure: "1.2.3" or "1e3" is no quantity.
+    const std::optional<double> v = ReadTypedFigure(text);
+    if (!v || !std::isfinite(*v))
         return false;
     if (value)
-        *value = v;
+        *value = *v;
     return true;
 }
 

@@ -87,12 +87,22 @@ void TCodedTreeForm::buildControls(bool withImport)
     connect(N2, &QAction::triggered, this, [this] { GuardedCall([this] { TbnExpandClick(N2); }, this); });
     connect(N3, &QAction::triggered, this, [this] { GuardedCall([this] { TbnExpandClick(N3); }, this); });
     connect(trvArchive, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) {
-        if (!m_filling)
-            GuardedCall([this, node] { trvArchiveExpanded(node); }, this);
+        if (!m_filling && (m_loadOn & OnExpand))
+            GuardedCall(
+                [this, node] {
+                    if (!KeepTypedWorkOnExpand(this, trvArchive, node))
+                        trvArchiveExpanded(node);
+                },
+                this);
     });
-    connect(trvArchive, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node) {
+    connect(trvArchive, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node, QTreeWidgetItem *previous) {
         if (!m_filling)
-            GuardedCall([this, node] { trvArchiveChange(node); }, this);
+            GuardedCall(
+                [this, node, previous] {
+                    if (!KeepNodeOfTypedWork(this, trvArchive, previous))
+                        trvArchiveChange(node);
+                },
+                this);
     });
 
     Panel1 = new QWidget(this);
@@ -249,6 +259,8 @@ void TCodedTreeForm::trvArchiveExpanded(QTreeWidgetItem *node)
 {
     if (!node || !(m_loadOn & OnExpand))
         return;
+    // The fields show the expanded node afresh: what was typed into them is no longer there.
+    ForgetTyping();
     ClearFields();
     {
         const QSignalBlocker quiet(trvArchive);

@@ -6,8 +6,10 @@
 #include "AdvGrids.h"
 #include "MsgBox.h"
 #include "fun_ArchiveViews.h"
+#include "fun_ArchivesShareWindows.h"
 #include "fun_DepartmentBankService.h"
 #include "fun_ErrorDisplay.h"
+#include "fun_FigureEntry.h"
 #include "fun_ShortcutKeys.h"
 
 #include <QKeyEvent>
@@ -102,7 +104,8 @@ void TfrmDepartmentArchives::PlaceCellEditor()
     edtcells->show();
     edtcells->raise();
     edtcells->setFocus();
-    edtcells->setCursorPosition(int(edtcells->text().size()));
+    // The one editor keeps the focus from cell to cell: the value it comes to is selected here.
+    EnterEditorText(edtcells);
 }
 
 QList<TBankAccount> TfrmDepartmentArchives::BankGridAccounts() const
@@ -261,6 +264,8 @@ void TfrmDepartmentArchives::sgdInputMouseDown(int col, int row)
 
 bool TfrmDepartmentArchives::bankKey(QKeyEvent *event)
 {
+    if (ArrowEditsInPlace(edtcells, event->key()))
+        return true;
     const int caret = edtcells->cursorPosition();
     // The editor's keys, guarded; each is used up where it moves the cell (across only from
     // that end of the text), whatever its routine then found to do.

@@ -293,8 +293,9 @@ void TFlatArchiveForm::ShowEditor()
 {
     if (CurRow > LastRow() || CurCol > LastCol())
         return;
-    LayEditor(CurCol, CurRow);
+    // The limit first: a new limit sets the text again, which would drop the selection.
     SetEditorLimit();
+    LayEditor(CurCol, CurRow);
 }
 
 void TFlatArchiveForm::MoveTo(int col, int row)
@@ -528,6 +529,8 @@ bool TFlatArchiveForm::RowKey(int step)
 
 bool TFlatArchiveForm::RightKey()
 {
+    if (ArrowEditsInPlace(Editor, Qt::Key_Right))
+        return true;
     const bool atEnd = Editor->cursorPosition() >= Editor->text().size();
     if (!m_spec.typeKeys || atEnd) {
         if (CurCol == 0) {
@@ -546,6 +549,8 @@ bool TFlatArchiveForm::RightKey()
 
 bool TFlatArchiveForm::LeftKey()
 {
+    if (ArrowEditsInPlace(Editor, Qt::Key_Left))
+        return true;
     const bool atStart = Editor->cursorPosition() == 0;
     if (CurCol != 0 && (!m_spec.typeKeys || atStart))
         SetCell(EditCol, EditRow, TypedText);
@@ -574,8 +579,8 @@ void TFlatArchiveForm::GridSelectCell(int col, int row)
     EditCol = col;
     EditRow = row;
     // The grid moves its current cell after this handler: the editor follows at once.
-    LayEditor(col, row);
     SetEditorLimit();
+    LayEditor(col, row);
 }
 
 void TFlatArchiveForm::TitleClick()

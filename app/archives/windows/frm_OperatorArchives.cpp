@@ -154,6 +154,8 @@ bool TfrmOperatorArchives::StepRow(int step)
 
 bool TfrmOperatorArchives::StepColumn(int step)
 {
+    if (ArrowEditsInPlace(Editor, step < 0 ? Qt::Key_Left : Qt::Key_Right))
+        return true;
     // An arrow leaves the cell only from that end of its text.
     const int caret = Editor->cursorPosition();
     if (step < 0 ? caret != 0 || CurCol == 0 : caret < Editor->text().size() || CurCol >= LastCol())

@@ -7,6 +7,9 @@
 #include "frm_MDIMain.h"
 #include "frm_NewSetMeal.h"
 #include "fun_ArchiveViews.h"
+#include "fun_ArchivesShareWindows.h"
+#include "fun_DecimalKind.h"
+#include "fun_FigureEntry.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
@@ -83,8 +86,14 @@ void TfrmSetMealArchives::buildControls()
     connect(add, &QAction::triggered, this, [this] { GuardedCall([this] { tbnAddClick(1); }, this); });
     connect(modify, &QAction::triggered, this, [this] { GuardedCall([this] { tbnAddClick(2); }, this); });
     connect(remove, &QAction::triggered, this, [this] { GuardedCall([this] { N1Click(); }, this); });
-    connect(trvSetMeal, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem *node) { GuardedCall([this, node] { trvSetMealChange(node); }, this); });
+    connect(trvSetMeal, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node, QTreeWidgetItem *previous) {
+        GuardedCall(
+            [this, node, previous] {
+                if (!KeepNodeOfTypedWork(this, trvSetMeal, previous))
+                    trvSetMealChange(node);
+            },
+            this);
+    });
 
     pnlGrid = new QWidget(this);
     pnlGrid->setObjectName(QStringLiteral("pnlGrid"));
@@ -163,12 +172,19 @@ bool sameKitLines(const QList<TKitLine> &a, const QList<TKitLine> &b)
 
 bool TfrmSetMealArchives::HoldsTypedData() const
 {
-    if (SelectedKit().isEmpty())
+    // The kit whose lines the grid shows: asked as another node is being chosen, the tree's
+    // current node is already the other one.
+    if (m_shownKit.isEmpty())
         return false;
     if (!sameKitLines(filledKitLines(GridLines()), m_shownLines))
         return true;
     // A code typed and not yet looked up.
     return edtCells->isVisible() && edtCells->text().trimmed() != sgdInput->Cells(FCol, FRow).trimmed();
+}
+
+QList<TFigureEntry> TfrmSetMealArchives::FigureEntries() const
+{
+    return {{QStringLiteral("数量"), DecimalKind::Quantity, 2, nullptr}};
 }
 
 bool TfrmSetMealArchives::LookupOpen() const
@@ -251,7 +267,8 @@ bool TfrmSetMealArchives::cellEnterKey()
 
 void TfrmSetMealArchives::commitAndGoOn()
 {
-    CommitCell(2);
+    if (!CommitCell(2))
+        return;
     if (FRow == sgdInput->RowCount() - 1) {
         AppendLine();
         PlaceCellEditor();
@@ -265,14 +282,16 @@ bool TfrmSetMealArchives::cellRowKey(int step)
     const int row = FRow + step;
     if (row < 1 || row > sgdInput->RowCount() - 1)
         return true;
-    if (FCol == 2)
-        CommitCell(2);
+    if (FCol == 2 && !CommitCell(2))
+        return true;
     moveTo(FCol, FRow + step);
     return true;
 }
 
 bool TfrmSetMealArchives::cellRightKey()
 {
+    if (ArrowEditsInPlace(edtCells, Qt::Key_Right))
+        return true;
     if (FCol < 2)
         moveTo(FCol + 1, FRow);
     else
@@ -282,10 +301,11 @@ bool TfrmSetMealArchives::cellRightKey()
 
 bool TfrmSetMealArchives::cellLeftKey()
 {
+    if (ArrowEditsInPlace(edtCells, Qt::Key_Left))
+        return true;
     if (FCol == 1) {
         moveTo(0, FRow);
-    } else if (FCol == 2) {
-        CommitCell(2);
+    } else if (FCol == 2 && CommitCell(2)) {
         moveTo(1, FRow);
     }
     return true;
@@ -295,15 +315,21 @@ void TfrmSetMealArchives::edtCellsChange()
 {
     if (FCol != 2 || SelectedKit().isEmpty() || !edtCells->isVisible())
         return;
-    CommitCell(2);
+    // The cell follows the typing while it reads as a figure; a text that is no figure is
+    // refused only as the cell is left, not at every key on the way.
+    const QString text = edtCells->text().trimmed();
+    if (text.isEmpty())
+        sgdInput->SetCells(2, FRow, QString());
+    else if (const std::optional<double> value = ReadTypedFigure(text))
+        sgdInput->SetCells(2, FRow, FormatDecimal(DecimalKind::Quantity, RoundTo(*value, DecimalKind::Quantity)));
 }
 
 void TfrmSetMealArchives::sgdInputMouseDown(int col, int row)
 {
     if (LookupOpen() || SelectedKit().isEmpty())
         return;
-    if (FCol == 2)
-        CommitCell(2);
+    if (FCol == 2 && !CommitCell(2))
+        return;
     if (col < 0 || row < 1)
         return;
     moveTo(col, row);
@@ -348,7 +374,12 @@ void TfrmSetMealArchives::PlaceCellEditor()
     edtCells->show();
     edtCells->raise();
     edtCells->setFocus();
-    edtCells->setCursorPosition(int(edtCells->text().size()));
+    // The one editor keeps the focus from cell to cell: the value it comes to is selected here.
+    // The name is never typed into: its caret stays at the end, so one arrow passes it.
+    if (edtCells->isReadOnly())
+        edtCells->setCursorPosition(int(edtCells->text().size()));
+    else
+        EnterEditorText(edtCells);
 }
 
 bool TfrmSetMealArchives::CommitCell(int column)
@@ -359,12 +390,16 @@ bool TfrmSetMealArchives::CommitCell(int column)
     }
     if (column == 2) {
         const QString text = edtCells->text().trimmed();
-        double value = 0;
-        if (text.isEmpty())
+        if (text.isEmpty()) {
             sgdInput->SetCells(2, FRow, QString());
-        else if (KitService::ParseQuantity(text, &value))
-            sgdInput->SetCells(2, FRow, FormatDecimal(DecimalKind::Quantity, value));
-        // "." or "-" alone is a number still being typed: the cell keeps what it had.
+            return true;
+        }
+        const std::optional<double> value = ReadTypedFigure(text);
+        if (!value) {
+            RefuseTypedFigure(this, edtCells, QStringLiteral("数量"));
+            return false;
+        }
+        sgdInput->SetCells(2, FRow, FormatDecimal(DecimalKind::Quantity, RoundTo(*value, DecimalKind::Quantity)));
     }
     return true;
 }
@@ -470,6 +505,7 @@ void TfrmSetMealArchives::trvSetMealChange(QTreeWidgetItem *node)
     }
     FCol = 0;
     FRow = 1;
+    m_shownKit = kit;
     m_shownLines = filledKitLines(GridLines());
     PlaceCellEditor();
     if (kit.isEmpty()) {
@@ -534,8 +570,8 @@ void TfrmSetMealArchives::tbnSaveClick()
     const QString kit = SelectedKit();
     if (kit.isEmpty())
         return;
-    if (FCol == 2)
-        CommitCell(2);
+    if (FCol == 2 && !CommitCell(2))
+        return;
     const QList<TKitLine> lines = GridLines();
     const QString duplicate = KitService::DuplicateCode(MainConnection(), lines);
     if (!duplicate.isEmpty()) {
@@ -606,8 +642,8 @@ void TfrmSetMealArchives::PrintKit(int mode)
     const QString kit = SelectedKit();
     if (kit.isEmpty())
         return;
-    if (FCol == 2)
-        CommitCell(2);
+    if (FCol == 2 && !CommitCell(2))
+        return;
     const QString caption = node->text(0);
     const QString name = caption.mid(caption.indexOf(QLatin1Char(' ')) + 1);
     if (!FPrint)

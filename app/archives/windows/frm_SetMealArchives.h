@@ -69,6 +69,8 @@ public:
     // saved: whatever closes the window asks first, as the contents reach the tables only on
     // "保存".
     bool HoldsTypedData() const override;
+    // The kit's quantity column.
+    QList<TFigureEntry> FigureEntries() const override;
     void tbnExpandClick(QObject *sender);
     void tbnAddClick(int tag);
     void tbnSaveClick();
@@ -85,7 +87,9 @@ public:
 
     // Routines.
     void AppendLine();
-    // Column 0 starts the lookup and gives false; the pick, if any, arrives later.
+    // Column 0 starts the lookup and gives false; the pick, if any, arrives later. A quantity
+    // that is no figure is refused in the column's words (false, the editor keeps the focus
+    // and the cell keeps what it held).
     bool CommitCell(int column);
     void SetEditorMode();
     void ClearGrid();
@@ -118,7 +122,8 @@ private:
 
     QTreeWidgetItem *m_root = nullptr;
     bool m_lookupPending = false;
-    // The filled lines of the kit as they were shown.
+    // The kit the grid shows, and its filled lines as they were shown.
+    QString m_shownKit;
     QList<TKitLine> m_shownLines;
 };
 

@@ -6,6 +6,7 @@
 #include "fun_ArchiveImportWindows.h"
 #include "fun_ErrorDisplay.h"
 #include "MsgBox.h"
+#include "frm_WorkWindow.h"
 #include "fun_ArchivesShareFunction.h"
 #include "res_ArchiveImages.h"
 
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -43,10 +45,13 @@ int TreeNodeLevel(const QTreeWidgetItem *node)
     return level;
 }
 
-void SelectTreeNode(QTreeWidget *tree, QTreeWidgetItem *node)
+namespace {
+
+// Set on a tree while the program itself makes a node current.
+const char *const kProgramSelects = "mvProgramSelects";
+
+void moveToNode(QTreeWidget *tree, QTreeWidgetItem *node)
 {
-    if (!node)
-        return;
     {
         const QSignalBlocker quiet(tree);
         for (QTreeWidgetItem *p = node->parent(); p; p = p->parent())
@@ -54,6 +59,66 @@ void SelectTreeNode(QTreeWidget *tree, QTreeWidgetItem *node)
     }
     tree->setCurrentItem(node);
     tree->scrollToItem(node);
+}
+
+} // namespace
+
+void SelectTreeNode(QTreeWidget *tree, QTreeWidgetItem *node)
+{
+    if (!node)
+        return;
+    struct Mark {
+        QTreeWidget *tree;
+        QVariant was;
+        ~Mark() { tree->setProperty(kProgramSelects, was); }
+    } mark{tree, tree->property(kProgramSelects)};
+    tree->setProperty(kProgramSelects, true);
+    moveToNode(tree, node);
+}
+
+namespace {
+
+// The window's close question about typed work, for a choice in its tree: true when the work
+// is to stay (answered "否").
+bool KeepTypedWork(TWorkWindow *window, QTreeWidget *tree)
+{
+    if (!window || !tree || tree->property(kProgramSelects).toBool() || !window->HoldsTypedData())
+        return false;
+    const bool drop = window->AgreeToClose();
+    // The question was about this choice, not the window's close: a later close asks again.
+    window->WithdrawCloseAgreement();
+    return !drop;
+}
+
+} // namespace
+
+bool KeepNodeOfTypedWork(TWorkWindow *window, QTreeWidget *tree, QTreeWidgetItem *previous)
+{
+    if (!previous || !KeepTypedWork(window, tree))
+        return false;
+    {
+        const QSignalBlocker quiet(tree);
+        tree->setCurrentItem(previous);
+    }
+    tree->scrollToItem(previous);
+    // A click goes on selecting the node under the pointer after this: the node being edited
+    // is selected again once it has.
+    QTimer::singleShot(0, tree, [tree] {
+        if (tree->currentItem() && !tree->currentItem()->isSelected()) {
+            const QSignalBlocker quiet(tree);
+            tree->setCurrentItem(tree->currentItem());
+        }
+    });
+    return true;
+}
+
+bool KeepTypedWorkOnExpand(TWorkWindow *window, QTreeWidget *tree, QTreeWidgetItem *node)
+{
+    if (!node || !KeepTypedWork(window, tree))
+        return false;
+    const QSignalBlocker quiet(tree);
+    node->setExpanded(false);
+    return true;
 }
 
 QToolBar *NewArchiveToolBar(QWidget *window)
@@ -161,9 +226,9 @@ bool RunTreeNodeCommand(QTreeWidget *tree, int tag)
         if (current && current != tree->topLevelItem(0)) {
             if (QTreeWidgetItem *before = tree->itemAbove(current)) {
                 before->setExpanded(false);
-                SelectTreeNode(tree, before);
+                moveToNode(tree, before);
             } else {
-                SelectTreeNode(tree, tree->topLevelItem(0));
+                moveToNode(tree, tree->topLevelItem(0));
             }
         }
         return true;
@@ -171,7 +236,9 @@ bool RunTreeNodeCommand(QTreeWidget *tree, int tag)
         if (current) {
             if (QTreeWidgetItem *after = tree->itemBelow(current)) {
                 after->setExpanded(true);
-                SelectTreeNode(tree, after);
+                // Its expansion may have been refused for typed work: the node is not chosen.
+                if (after->isExpanded())
+                    moveToNode(tree, after);
             }
         }
         return true;

@@ -18,6 +18,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TAdvStringGrid;
+class TWorkWindow;
 
 // Holds updates of a tree back while it is filled, and lets them go again however the fill
 // ends.
@@ -38,8 +39,17 @@ QString TreeNodeCode(const QTreeWidgetItem *node);
 // Depth of a node below the tree's root node (the root's children are level 1).
 int TreeNodeLevel(const QTreeWidgetItem *node);
 // Opens the node's ancestors without their expansion handler (their children are loaded),
-// then makes the node current and scrolls to it.
+// then makes the node current and scrolls to it. This is the program's choice of a node (after
+// a save, a delete, a search): it asks nothing (KeepNodeOfTypedWork).
 void SelectTreeNode(QTreeWidget *tree, QTreeWidgetItem *node);
+// For the tree's change of its current node, before the other node is shown: when the user
+// chose it (a key or a click in the tree, the up and down buttons) while the window holds
+// typed work, the window's own close question is asked. "否" puts the node being edited back
+// as the current one and gives true: the typed work stays and the other node is not shown.
+bool KeepNodeOfTypedWork(TWorkWindow *window, QTreeWidget *tree, QTreeWidgetItem *previous);
+// The same for a node the user expands, where the window shows the expanded node afresh:
+// "否" folds the node again and gives true, and the handler shows nothing.
+bool KeepTypedWorkOnExpand(TWorkWindow *window, QTreeWidget *tree, QTreeWidgetItem *node);
 
 // The tool bar of an archive window: 16-pixel images, fixed in place.
 QToolBar *NewArchiveToolBar(QWidget *window);

@@ -5,6 +5,7 @@
 #include "AdvGrids.h"
 #include "MsgBox.h"
 #include "dmd_DataModule.h"
+#include "fun_FigureEntry.h"
 #include "res_ArchiveImages.h"
 
 #include <QDialog>
@@ -36,7 +37,18 @@ void ShowCellEditor(TAdvStringGrid *grid, QLineEdit *edit, int column, int row)
     edit->raise();
     edit->setFocus();
     edit->setText(grid->Cells(column, row));
-    edit->setCursorPosition(int(edit->text().size()));
+    // The one editor keeps the focus from cell to cell: the value it comes to is selected here.
+    EnterEditorText(edit);
+}
+
+bool ArrowEditsInPlace(QLineEdit *edit, int key)
+{
+    if (!edit || (key != Qt::Key_Left && key != Qt::Key_Right) || !edit->hasSelectedText())
+        return false;
+    const int to = key == Qt::Key_Left ? edit->selectionStart() : edit->selectionEnd();
+    edit->deselect();
+    edit->setCursorPosition(to);
+    return true;
 }
 
 bool ConfirmOverwriteCode(const QString &table, const QString &column, const QString &code)

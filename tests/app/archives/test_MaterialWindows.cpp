@@ -768,7 +768,13 @@ TEST_P(MaterialWindows, KeysOfTheWindow)
     // Ctrl+E collapses the whole tree; PageUp from the first node keeps it.
     press(form->edtclcd, Qt::Key_E, Qt::ControlModifier);
     EXPECT_FALSE(form->RootNode()->isExpanded());
-    form->trvMaterial->setCurrentItem(form->RootNode());
+    {
+        // What was typed above goes only on the window's question.
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES);
+        form->trvMaterial->setCurrentItem(form->RootNode());
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("“材料档案编辑”中的数据尚未保存，是否确认关闭？")});
+    }
     press(form->trvMaterial, Qt::Key_PageUp);
     EXPECT_EQ(form->trvMaterial->currentItem(), form->RootNode());
     press(form->trvMaterial, Qt::Key_O, Qt::ControlModifier);

@@ -47,7 +47,7 @@ enum class State { Untouched, TypedHead, TypedLine, ChangedLoadedBill, TypedArch
 
 // Where an archive window's user starts typing: the field that has the focus as it opens (a
 // code, the kit's first material), a new code under 增加 (Ctrl+I), or a flat archive's first name
-// (Right from its code).
+// (End and Right from its code; the name comes selected, so the typing replaces it).
 enum class ArchiveTyping { None, FocusedField, Added, FlatName };
 
 struct EntryWindow {
@@ -238,8 +238,10 @@ protected:
             script.always(mv::IDOK);
             if (row.window->archive == ArchiveTyping::Added)
                 press(Qt::Key_I, Qt::ControlModifier);
-            else if (row.window->archive == ArchiveTyping::FlatName)
+            else if (row.window->archive == ArchiveTyping::FlatName) {
+                press(Qt::Key_End);
                 press(Qt::Key_Right);
+            }
             QPointer<QLineEdit> edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
             EXPECT_TRUE(edit && w->isAncestorOf(edit)) << "the window has the focus in one of its edits";
             mvtest::TypeBurst(QStringLiteral("12"));
@@ -323,7 +325,6 @@ TEST_P(CloseQuestions, UnsavedWorkIsAskedAboutAndKeptOnNo)
     QPointer<TWorkWindow> w = open(*row.window);
     ASSERT_TRUE(w) << "the command opens the window";
     const QString title = w->windowTitle();
-    const QString flatBefore = row.window->flatName ? text(QString::fromUtf8(row.window->flatName)) : QString();
     QPointer<QLineEdit> typedInto = bringInto(w, row);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(w);
@@ -332,8 +333,7 @@ TEST_P(CloseQuestions, UnsavedWorkIsAskedAboutAndKeptOnNo)
         EXPECT_EQ(closeBy(row.way, w, mv::IDNO), QStringList()) << "a flat archive saves the cell as it closes";
         EXPECT_FALSE(w);
         // Read on a connection of its own: a reconnect given up leaves the program's closed.
-        EXPECT_EQ(openSecond(QStringLiteral("check"))->scalar(QString::fromUtf8(row.window->flatName)).toString(),
-                  flatBefore + QStringLiteral("12"))
+        EXPECT_EQ(openSecond(QStringLiteral("check"))->scalar(QString::fromUtf8(row.window->flatName)).toString(), QStringLiteral("12"))
             << "what was typed is stored";
         return;
     }

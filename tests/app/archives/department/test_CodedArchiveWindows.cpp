@@ -10,11 +10,14 @@
 #include "frm_ImportCondition.h"
 #include "frm_NewSetMeal.h"
 #include "frm_SetMealArchives.h"
+#include "KeyBurst.h"
+#include "fun_EnteredText.h"
 #include "fun_SQLPublic.h"
 #include "fun_WindowOpeners.h"
 #include "res_ArchiveImages.h"
 #include "var_GlobeUnit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -431,12 +434,14 @@ TEST_P(CodedArchiveWindows, KitsAreMadeFilledSavedAndDeleted)
     QTest::keyClick(f->edtCells, Qt::Key_Return);
     EXPECT_EQ(f->sgdInput->RowCount(), 3);
     EXPECT_EQ(f->FRow, 2);
-    // The arrows walk the cells and stop at the edges; a quantity left is kept.
+    // The arrows walk the cells and stop at the edges; a quantity left is kept. A cell comes
+    // with its value selected: the first Right there edits it in place.
     const struct {
         int key;
         int col, row;
-    } walk[] = {{Qt::Key_Up, 0, 1},   {Qt::Key_Up, 0, 1},   {Qt::Key_Right, 1, 1}, {Qt::Key_Right, 2, 1}, {Qt::Key_Right, 2, 1},
-                {Qt::Key_Down, 2, 2}, {Qt::Key_Down, 2, 2}, {Qt::Key_Left, 1, 2},  {Qt::Key_Left, 0, 2},  {Qt::Key_Left, 0, 2}};
+    } walk[] = {{Qt::Key_Up, 0, 1},    {Qt::Key_Up, 0, 1},    {Qt::Key_Right, 0, 1}, {Qt::Key_Right, 1, 1},
+                {Qt::Key_Right, 2, 1}, {Qt::Key_Right, 2, 1}, {Qt::Key_Right, 2, 1}, {Qt::Key_Down, 2, 2},
+                {Qt::Key_Down, 2, 2},  {Qt::Key_Left, 1, 2},  {Qt::Key_Left, 0, 2},  {Qt::Key_Left, 0, 2}};
     for (const auto &step : walk) {
         QTest::keyClick(f->edtCells, Qt::Key(step.key));
         EXPECT_EQ(QPoint(f->FCol, f->FRow), QPoint(step.col, step.row)) << "key " << step.key;
@@ -448,6 +453,14 @@ TEST_P(CodedArchiveWindows, KitsAreMadeFilledSavedAndDeleted)
     f->PlaceCellEditor();
     QTest::keyClicks(f->edtCells, QStringLiteral("."));
     EXPECT_EQ(f->sgdInput->Cells(2, 2), QString());
+    {
+        // "." alone is no quantity: the save stops at it, and the cell is emptied by keys.
+        mvtest::DialogScript script;
+        script.answer(mv::IDOK);
+        f->tbnSave->click();
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("数量“.”不是数字，请重新输入！")});
+    }
+    QTest::keyClick(f->edtCells, Qt::Key_Backspace);
     {
         mvtest::DialogScript script;
         script.answer(mv::IDYES);
@@ -531,7 +544,10 @@ TEST_P(CodedArchiveWindows, AKitQuantityTypedWithoutEnterIsSavedAndPreviewed)
     f->show();
     ASSERT_EQ(f->SelectedKit(), QStringLiteral("1"));
     ASSERT_EQ(f->sgdInput->Cells(2, 1), QStringLiteral("2.00"));
-    // From the code to the quantity by keys, typed over.
+    // From the code to the quantity by keys, typed over: the first arrow leaves the code's
+    // selection, the next two pass the name.
+    QTest::keyClick(f->edtCells, Qt::Key_Right);
+    EXPECT_EQ(f->FCol, 0);
     QTest::keyClick(f->edtCells, Qt::Key_Right);
     QTest::keyClick(f->edtCells, Qt::Key_Right);
     ASSERT_EQ(f->FCol, 2);
@@ -550,6 +566,156 @@ TEST_P(CodedArchiveWindows, AKitQuantityTypedWithoutEnterIsSavedAndPreviewed)
     typeThen(QStringLiteral("5"), Qt::Key_Y, QDialog::Rejected);
     ASSERT_TRUE(f->FPrint);
     EXPECT_EQ(f->FPrint->Carrier()->TextMatrix(1, 2), QStringLiteral("5.00"));
+}
+
+namespace {
+
+// A kit quantity typed by keys over the stored 2.00 and left with Enter, then saved with
+// Ctrl+S: what is stored, and the words shown.
+struct KitQuantityRow {
+    const char *name;
+    const char *typed; // "" passes through with Enter
+    double stored;
+    const char *refusal; // the words shown, or null
+};
+const KitQuantityRow kKitQuantityRows[] = {
+    {"typed_over", "7", 7, nullptr},
+    {"no_figure", "1.2.3", 2, "数量“1.2.3”不是数字，请重新输入！"},
+    {"two_minus_signs", "1-2", 2, "数量“1-2”不是数字，请重新输入！"},
+    {"widest", "411522630.04", 411522630.04, nullptr},
+    {"half_beyond_the_decimals", "2.675", 2.68, nullptr},
+    {"passed_through", "", 2, nullptr},
+};
+
+class KitQuantityTyping : public CodedArchiveWindows {};
+
+} // namespace
+
+TEST_P(KitQuantityTyping, TheStoredQuantityIsWhatWasTyped)
+{
+    const KitQuantityRow &row = mvtest::currentRow(kKitQuantityRows);
+    InstallEnteredTextCleaning(); // as the program does at its start
+    RegisterArchiveWindows();
+    addMaterial(QStringLiteral("01"), QStringLiteral("螺丝"), 1, 1);
+    main().run(QStringLiteral("insert into tb202301_TCda(f_tcbm,f_tcmc) values('1','五金')"));
+    main().run(QStringLiteral("insert into tb202301_TCnr(f_tcbm,f_spbm,f_bzsl) values('1','01',2)"));
+    OpenSetMealArchivesForm(QStringLiteral("15"));
+    TfrmSetMealArchives *f = frmSetMealArchives;
+    ASSERT_TRUE(f);
+    // The keys of a burst go to the control with the focus, as a user's do.
+    QApplication::setActiveWindow(f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    ASSERT_EQ(f->FigureEntries().size(), 1);
+    EXPECT_EQ(f->FigureEntries().first().column, 2);
+    // The editor comes to each cell with what it holds selected.
+    EXPECT_EQ(f->edtCells->selectedText(), QStringLiteral("01"));
+    QTest::keyClick(f->edtCells, Qt::Key_Right); // the code edited in place
+    QTest::keyClick(f->edtCells, Qt::Key_Right);
+    QTest::keyClick(f->edtCells, Qt::Key_Right);
+    ASSERT_EQ(f->FCol, 2);
+    EXPECT_EQ(f->edtCells->selectedText(), QStringLiteral("2.00"));
+    mvtest::DialogScript script;
+    script.always(mv::IDYES);
+    mvtest::TypeBurst(QString::fromUtf8(row.typed) + QLatin1Char('\n'));
+    if (row.refusal) {
+        EXPECT_EQ(script.texts(), QStringList{QString::fromUtf8(row.refusal)});
+        EXPECT_EQ(f->FCol, 2);
+        EXPECT_EQ(f->edtCells->text(), QString::fromUtf8(row.typed));
+        EXPECT_EQ(f->edtCells->selectedText(), QString::fromUtf8(row.typed));
+        EXPECT_TRUE(f->edtCells->hasFocus());
+    }
+    QTest::keyClick(f->edtCells, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_NEAR(value(QStringLiteral("select f_bzsl from tb202301_TCnr where f_tcbm='1'")).toDouble(), row.stored, 1e-9);
+    if (row.refusal) {
+        EXPECT_EQ(script.texts(), (QStringList{QString::fromUtf8(row.refusal), QString::fromUtf8(row.refusal)}));
+    }
+}
+
+// PageDown (向下) chooses the next node while a name is typed and not saved: the window's close
+// question first; 否 keeps the typing and the node, 是 shows the other node.
+TEST_P(ArchiveWindows, ChoosingAnotherNodeAsksBeforeTypedWorkGoes)
+{
+    const Archive *a = mvtest::currentRow(kArchiveRows).archive;
+    seed(*a);
+    InstallEnteredTextCleaning(); // as the program does at its start
+    RegisterArchiveWindows();
+    if (a == &kSupplier)
+        OpenGoodsSupplierArchivesForm(QStringLiteral("0502"));
+    else
+        OpenItemCostArchivesForm(QStringLiteral("16"));
+    TCodedTreeForm *f = a == &kSupplier ? static_cast<TCodedTreeForm *>(frmGoodsSupplierArchives)
+                                        : static_cast<TCodedTreeForm *>(frmItemCostArchives);
+    ASSERT_TRUE(f);
+    QLineEdit *name = nameEdit(f);
+    QTest::keyClick(name, Qt::Key_PageDown);
+    ASSERT_EQ(f->SelectedCode(), QStringLiteral("001"));
+    ASSERT_EQ(name->text(), QStringLiteral("甲"));
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClicks(name, QStringLiteral("X"));
+    const QString typed = name->text();
+    ASSERT_EQ(typed, QStringLiteral("甲X"));
+    const QString question = QStringLiteral("“%1”中的数据尚未保存，是否确认关闭？").arg(f->windowTitle());
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDNO);
+        QTest::keyClick(name, Qt::Key_PageDown);
+        EXPECT_EQ(script.texts(), QStringList{question});
+        EXPECT_EQ(f->SelectedCode(), QStringLiteral("001"));
+        EXPECT_EQ(name->text(), typed);
+    }
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES);
+        QTest::keyClick(name, Qt::Key_PageDown);
+        EXPECT_EQ(script.texts(), QStringList{question});
+        EXPECT_NE(f->SelectedCode(), QStringLiteral("001"));
+        EXPECT_NE(name->text(), typed);
+    }
+    // Nothing typed now: the next node asks nothing.
+    mvtest::DialogScript quiet;
+    QTest::keyClick(name, Qt::Key_PageUp);
+    EXPECT_EQ(quiet.count(), 0);
+    EXPECT_EQ(text(QStringLiteral("select ") + QString::fromLatin1(a->nameColumn) + QStringLiteral(" from ") + QString::fromLatin1(a->table)
+                   + QStringLiteral(" where ") + QString::fromLatin1(a->code) + QStringLiteral("='001'")),
+              QStringLiteral("甲"));
+}
+
+// The same in the kit window: a quantity typed over and not saved.
+TEST_P(CodedArchiveWindows, ChoosingAnotherKitAsksBeforeTypedLinesGo)
+{
+    InstallEnteredTextCleaning(); // as the program does at its start
+    RegisterArchiveWindows();
+    addMaterial(QStringLiteral("01"), QStringLiteral("螺丝"), 1, 1);
+    main().run(QStringLiteral("insert into tb202301_TCda(f_tcbm,f_tcmc) values('1','五金')"));
+    main().run(QStringLiteral("insert into tb202301_TCda(f_tcbm,f_tcmc) values('2','电工')"));
+    main().run(QStringLiteral("insert into tb202301_TCnr(f_tcbm,f_spbm,f_bzsl) values('1','01',2)"));
+    OpenSetMealArchivesForm(QStringLiteral("15"));
+    TfrmSetMealArchives *f = frmSetMealArchives;
+    ASSERT_TRUE(f);
+    ASSERT_EQ(f->SelectedKit(), QStringLiteral("1"));
+    QTest::keyClick(f->edtCells, Qt::Key_Right);
+    QTest::keyClick(f->edtCells, Qt::Key_Right);
+    QTest::keyClick(f->edtCells, Qt::Key_Right);
+    ASSERT_EQ(f->FCol, 2);
+    QTest::keyClicks(f->edtCells, QStringLiteral("9"));
+    const QString question = QStringLiteral("“%1”中的数据尚未保存，是否确认关闭？").arg(f->windowTitle());
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDNO);
+        QTest::keyClick(f->edtCells, Qt::Key_PageDown);
+        EXPECT_EQ(script.texts(), QStringList{question});
+        EXPECT_EQ(f->SelectedKit(), QStringLiteral("1"));
+        EXPECT_EQ(f->edtCells->text(), QStringLiteral("9"));
+        EXPECT_EQ(f->sgdInput->Cells(2, 1), QStringLiteral("9.00"));
+    }
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES);
+        QTest::keyClick(f->edtCells, Qt::Key_PageDown);
+        EXPECT_EQ(script.texts(), QStringList{question});
+        EXPECT_EQ(f->SelectedKit(), QStringLiteral("2"));
+    }
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_bzsl from tb202301_TCnr where f_tcbm='1'")).toDouble(), 2);
 }
 
 TEST_P(CodedArchiveWindows, ClosingWhileTheLookupListIsOpenLeavesNothingBehind)
@@ -613,5 +779,6 @@ TEST_P(CodedArchiveWindows, EachOpenerOpensOnceAndClosesItsLogRow)
 
 MORVANE_DB_SUITE(CodedArchiveWindows);
 MORVANE_DB_ROWS(ArchiveWindows, kArchiveRows);
+MORVANE_DB_ROWS(KitQuantityTyping, kKitQuantityRows);
 
 } // namespace

@@ -11,12 +11,14 @@
 #include "frm_ImportCondition.h"
 #include "frm_InStoreRoomStyleArchives.h"
 #include "frm_StoreRoomArchives.h"
+#include "fun_EnteredText.h"
 #include "fun_WindowOpeners.h"
 #include "var_GlobeUnit.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 using flattest::FlatDbTest;
@@ -342,6 +344,39 @@ TEST_P(StoreRoomWindow, OpenersOfTheFlatArchivesOpenOnceAndCloseTheirLogRows)
     OpenStoreRoomArchivesForm(QStringLiteral("0504"));
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("您没有进行这项操作的权限！")});
     EXPECT_FALSE(frmStoreRoomArchives);
+}
+
+// The editor comes to each cell by keys with what the cell holds selected: a name typed
+// replaces the stored one; an arrow first edits the selected value in place.
+TEST_P(StoreRoomWindow, TheEditorSelectsWhatTheCellHoldsAndTypingReplacesIt)
+{
+    main().run(QStringLiteral(
+        "insert into tb202301_ckda(f_ckbm,f_ckmc,f_fzr,f_dh,f_ip) values('0001','原料库','','',''),('0002','成品库','','','')"));
+    InstallEnteredTextCleaning(); // as the program does at its start
+    RegisterArchiveWindows();
+    OpenStoreRoomArchivesForm(QStringLiteral("0504"));
+    TfrmStoreRoomArchives *f = frmStoreRoomArchives;
+    ASSERT_TRUE(f);
+    ASSERT_EQ(f->Editor->text(), QStringLiteral("0001"));
+    EXPECT_EQ(f->Editor->selectedText(), QStringLiteral("0001"));
+    QTest::keyClick(f->Editor, Qt::Key_Right);
+    EXPECT_EQ(f->CurCol, 0);
+    EXPECT_FALSE(f->Editor->hasSelectedText());
+    QTest::keyClick(f->Editor, Qt::Key_Right);
+    ASSERT_EQ(f->CurCol, 1);
+    EXPECT_EQ(f->Editor->selectedText(), QStringLiteral("原料库"));
+    QTest::keyClicks(f->Editor, QStringLiteral("B1"));
+    QTest::keyClick(f->Editor, Qt::Key_Down);
+    EXPECT_EQ(text(QStringLiteral("select f_ckmc from tb202301_ckda where f_ckbm='0001'")), QStringLiteral("B1"));
+    ASSERT_EQ(f->CurRow, 1);
+    EXPECT_EQ(f->Editor->selectedText(), QStringLiteral("成品库"));
+    // Home and typing edit in place.
+    QTest::keyClick(f->Editor, Qt::Key_Home);
+    QTest::keyClicks(f->Editor, QStringLiteral("A"));
+    QTest::keyClick(f->Editor, Qt::Key_Up);
+    EXPECT_EQ(text(QStringLiteral("select f_ckmc from tb202301_ckda where f_ckbm='0002'")), QStringLiteral("A成品库"));
+    // The opener's window is not among the fixture's: it closes here, not in a later test.
+    close(f);
 }
 
 MORVANE_DB_SUITE(StoreRoomWindow);
