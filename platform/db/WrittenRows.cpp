@@ -96,8 +96,9 @@ bool WrittenRows::storedAsBound(const QVariant &value, const Column &column, boo
                     return false;
             return true;
         }
-        // The server cuts blanks beyond the column's length (and refuses other characters).
-        return column.length < 0 || characters(isStoredForm(text) ? text : storedText(text)) <= column.length;
+        // The server cuts blanks beyond the column's length (and refuses other characters). A
+        // text has no more characters than units, and its stored form no more than it.
+        return column.length < 0 || text.size() <= column.length || characters(storedText(text)) <= column.length;
     }
     case QMetaType::Double: return column.affinity == Affinity::Real;
     case QMetaType::Int:
@@ -178,22 +179,37 @@ std::optional<WrittenRows> WrittenRows::plan(Connection &conn, const QString &ta
 QByteArray WrittenRows::rowPart(qsizetype row) const
 {
     const QVariantList &values = m_rows[row];
-    QVarLengthArray<NativeValue, 64> stored(qsizetype(m_source.size()));
-    // The texts' bytes, alive until the part is made.
-    QVarLengthArray<QByteArray, 64> texts(qsizetype(m_source.size()));
-    for (std::size_t c = 0; c < m_source.size(); ++c) {
-        NativeValue &v = stored[qsizetype(c)];
-        if (m_source[c] < 0)
+    const qsizetype width = qsizetype(m_source.size());
+    QVarLengthArray<NativeValue, 64> stored(width);
+    // The texts' bytes, alive until the part is made: most are codes and dates of plain ASCII,
+    // which stand in one buffer at the places given (where the buffer has them all), the others
+    // each in its own.
+    QVarLengthArray<char, 1024> ascii;
+    QVarLengthArray<qsizetype, 64> asciiAt(width), asciiSize(width);
+    QVarLengthArray<QByteArray, 64> texts(width);
+    for (qsizetype c = 0; c < width; ++c) {
+        NativeValue &v = stored[c];
+        asciiAt[c] = -1;
+        if (m_source[std::size_t(c)] < 0)
             continue;
-        const QVariant &value = values[m_source[c]];
-        const Column &column = m_columns[std::size_t(m_source[c])];
+        const QVariant &value = values[m_source[std::size_t(c)]];
+        const Column &column = m_columns[std::size_t(m_source[std::size_t(c)])];
         switch (value.metaType().id()) {
         case QMetaType::QString: {
             // As the bulk statement stores it: a null text as an empty one.
             const QString &text = *static_cast<const QString *>(value.constData());
-            texts[qsizetype(c)] = isStoredForm(text) ? text.toUtf8() : storedText(text).toUtf8();
             v.type = QMetaType::QString;
-            v.bytes = QByteArrayView(texts[qsizetype(c)]);
+            const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
+            const qsizetype n = text.size();
+            if (std::all_of(units, units + n, [](char16_t u) { return u != 0 && u < 0x80; })) {
+                asciiAt[c] = ascii.size();
+                asciiSize[c] = n;
+                for (qsizetype i = 0; i < n; ++i)
+                    ascii.append(char(units[i]));
+            } else {
+                texts[c] = isStoredForm(text) ? text.toUtf8() : storedText(text).toUtf8();
+                v.bytes = QByteArrayView(texts[c]);
+            }
             break;
         }
         case QMetaType::Double: {
@@ -220,6 +236,9 @@ QByteArray WrittenRows::rowPart(qsizetype row) const
         default: break; // null
         }
     }
+    for (qsizetype c = 0; c < width; ++c)
+        if (asciiAt[c] >= 0)
+            stored[c].bytes = QByteArrayView(ascii.constData() + asciiAt[c], asciiSize[c]);
     return RowsStamp::rowPart(stored.data(), stored.size());
 }
 
