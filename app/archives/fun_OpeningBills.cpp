@@ -2,6 +2,7 @@
 
 #include "RowFlag.h"
 #include "Database.h"
+#include "WrittenRows.h"
 #include "KeySpellings.h"
 #include "fun_BillSave.h"
 #include "Registry.h"
@@ -14,6 +15,8 @@
 #include <QDate>
 #include <QSqlQuery>
 #include <cmath>
+#include <future>
+#include <memory>
 #include <optional>
 
 QString OpeningBillTableSuffix(TOpeningBillKind kind)
@@ -142,10 +145,35 @@ QByteArray OpeningBillStamp(mv::Connection &conn, TOpeningBillKind kind, const Q
     return OpeningRowsStamp(conn, mv::periodTable(period, OpeningBillTableSuffix(kind)), billNo);
 }
 
+namespace {
+
+// The stamp of the bill as a save leaves it (OpeningRowsStamp), made of the stored rows it kept
+// (their parts as the stale check made them) and the rows it wrote, where the database stores
+// each value as bound (mv::WrittenRows); on a long bill worked out on a thread of its own while
+// the save writes the rest. Not valid where a read could give anything else: the bill is then
+// read back.
+std::future<QByteArray> writtenStamp(mv::Connection &conn, const QString &table, const TStoredBill *stored, const TOpeningWritten &written)
+{
+    std::optional<mv::WrittenRows> plan = mv::WrittenRows::plan(conn, table, written.columns, written.rows);
+    if (!plan || (!written.kept.isEmpty() && !stored))
+        return {};
+    auto rows = std::make_shared<const mv::WrittenRows>(std::move(*plan));
+    return std::async(AsideLaunch(written.kept.size() + rows->size()), [rows, stored, kept = written.kept] {
+        mv::RowsStamp stamp;
+        for (qsizetype i : kept)
+            stamp.addPart(stored->rowPart(i));
+        for (qsizetype r = 0; r < rows->size(); ++r)
+            stamp.addPart(rows->rowPart(r));
+        return stamp.result();
+    });
+}
+
+} // namespace
+
 TServiceResult RunOpeningSave(mv::Connection &conn, const QString &period, const QString &suffix, const QString &billNo,
                               const TOpeningLoadedBill *loaded, const QStringList &makers, const TOpeningBegin &begin,
-                              const TOpeningTakeBack &takeBack, const TOpeningStep &write, const std::function<void()> &settle,
-                              const QList<TNativeRead::Statement> &readAfterBill)
+                              const TOpeningTakeBack &takeBack, const TOpeningWrite &write, const TOpeningStep &post,
+                              const std::function<void()> &settle, const QList<TNativeRead::Statement> &readAfterBill)
 {
     const QString table = mv::periodTable(period, suffix);
     return RunUnitOfWork(
@@ -205,13 +233,20 @@ TServiceResult RunOpeningSave(mv::Connection &conn, const QString &period, const
                     > 0)
                     return TServiceResult::refused(QStringLiteral("单据号") + billNo + QStringLiteral("已存在，请检查！"));
             }
-            write(conn);
-            // The bill as stored now, for the window to hand back when it saves it again: read
-            // as the stale check above reads a stored bill, straight from the database library.
+            const TOpeningWritten written = write(conn);
+            // The bill as stored now, for the window to hand back when it saves it again.
+            std::future<QByteArray> stamping = writtenStamp(conn, table, loaded ? &*stored : nullptr, written);
+            post(conn);
             TServiceResult saved = TServiceResult::done();
-            const TOpeningNumberRows rows = numbers.rows(billNo);
-            saved.stamp = mv::nativeRowsStamp(conn, QStringLiteral("select * from ") + table + QStringLiteral(" where ") + rows.where,
-                                              rows.values);
+            if (stamping.valid()) {
+                saved.stamp = stamping.get();
+            } else {
+                // Read as the stale check above reads a stored bill, straight from the database
+                // library.
+                const TOpeningNumberRows rows = numbers.rows(billNo);
+                saved.stamp = mv::nativeRowsStamp(conn, QStringLiteral("select * from ") + table + QStringLiteral(" where ") + rows.where,
+                                                  rows.values);
+            }
             return saved;
         },
         QStringLiteral("数据写库错误"), TUnitStart::Afresh);
@@ -262,22 +297,30 @@ TServiceResult SaveOpeningBill(mv::Connection &conn, TOpeningBillKind kind, cons
         },
         [&](mv::Connection &conn, const TStoredBill &stored) { takeBack(conn, *poster, kind, table, stored); },
         [&](mv::Connection &conn) {
-            QSqlQuery insert = conn.prepared(
-                dues ? QStringLiteral("insert into ") + table
-                           + QStringLiteral(
-                               "(f_djh,f_dnxh,f_cshrq,f_bmbm,f_gysbm,f_yfje,f_bz,f_zdrbm,f_scbz) values(?,?,?,?,?,?,?,?,'" MV_ROW_LIVE "')")
-                     : QStringLiteral("insert into ") + table + QStringLiteral("(f_djh,f_dnxh,f_cshrq,f_bmbm,") + documentColumn(kind)
-                           + QLatin1Char(',') + documentDateColumn(kind)
-                           + QStringLiteral(",f_gysbm,f_je,f_jxsj,f_bz,f_zdrbm,f_scbz) values(?,?,?,?,?,?,?,?,?,?,?,'" MV_ROW_LIVE "')"));
+            // Many lines a statement, as the opening stock's.
+            TOpeningWritten written;
+            written.columns = QStringList{QStringLiteral("f_djh"), QStringLiteral("f_dnxh"), QStringLiteral("f_cshrq"),
+                                          QStringLiteral("f_bmbm")};
+            if (!dues)
+                written.columns << documentColumn(kind) << documentDateColumn(kind);
+            written.columns << QStringLiteral("f_gysbm") << amountColumn(kind);
+            if (!dues)
+                written.columns << QStringLiteral("f_jxsj");
+            written.columns << QStringLiteral("f_bz") << QStringLiteral("f_zdrbm") << QStringLiteral("f_scbz");
+            written.rows.reserve(lines.size());
             for (qsizetype i = 0; i < lines.size(); ++i) {
                 const TOpeningBillLine &l = lines[i];
                 if (dues)
-                    conn.execPrepared(insert, {head.billNo, l.lineNo, head.openingDate, head.department, l.supplier, numbers[i].first,
-                                               l.remark, head.maker});
+                    written.rows.append({head.billNo, l.lineNo, head.openingDate, head.department, l.supplier, numbers[i].first, l.remark,
+                                         head.maker, QStringLiteral(MV_ROW_LIVE)});
                 else
-                    conn.execPrepared(insert, {head.billNo, l.lineNo, head.openingDate, head.department, l.document, l.documentDate,
-                                               l.supplier, numbers[i].first, numbers[i].second, l.remark, head.maker});
+                    written.rows.append({head.billNo, l.lineNo, head.openingDate, head.department, l.document, l.documentDate, l.supplier,
+                                         numbers[i].first, numbers[i].second, l.remark, head.maker, QStringLiteral(MV_ROW_LIVE)});
             }
+            InsertBillRows(conn, table, written.columns, written.rows);
+            return written;
+        },
+        [&](mv::Connection &conn) {
             for (qsizetype i = 0; i < lines.size(); ++i) {
                 if (dues)
                     poster->PostColumns(ttPeriodPayable, PartnerKey(ttPeriodPayable, QString(), head.department, lines[i].supplier),

@@ -27,6 +27,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 
@@ -119,6 +120,16 @@ QByteArray OpeningRowsStamp(mv::Connection &conn, const QString &table, const QS
 // The stamp of the bill's rows on the main connection.
 QByteArray OpeningBillStamp(mv::Connection &conn, TOpeningBillKind kind, const QString &period, const QString &billNo);
 
+// What a save's write step wrote of its bill, for the stamp the save hands back: the rows it
+// wrote (inserted, or brought to their new line in place), of the columns named, each value as
+// bound; and the places in the stored rows read (TStoredBill::rows) of those it left as they
+// were. The bill as stored is then those rows and no other.
+struct TOpeningWritten {
+    QStringList columns;
+    QList<QVariantList> rows;
+    QList<qsizetype> kept;
+};
+
 // The frame of every opening save (opening stock too) in the period table of the suffix, one
 // unit of work on the main connection, retried after a deadlock: the locks of the new number
 // and of the called-up one, whose rows are then read once (every row of its number, every
@@ -130,20 +141,24 @@ QByteArray OpeningBillStamp(mv::Connection &conn, TOpeningBillKind kind, const Q
 // take-back wrote undone with the transaction). The operators who made the lines (makers)
 // must be stored, and stay so until the save ends (LockOperators; else refused with
 // OperatorGoneMessage(), told after a stale bill). The new number must be free (else refused
-// with "单据号…已存在，请检查！"), and write(conn) writes the lines.
+// with "单据号…已存在，请检查！"), write(conn) writes the lines and says which (TOpeningWritten),
+// and post(conn) writes the rest (totals, lists), the bill's rows staying as they are.
 // Failed with "数据写库错误" unless the database names the reason. Only a save that is done
-// changes anything; its result holds the stamp of the bill as stored then
-// (OpeningRowsStamp), which a later change of it hands back as its loaded stamp. settle, where given, ends each attempt however it ends (done, refused or
+// changes anything; its result holds the stamp of the bill as stored then (OpeningRowsStamp),
+// which a later change of it hands back as its loaded stamp: made of the rows as written and
+// those kept, beside post, where the database stores each value as bound (mv::WrittenRows),
+// else read back. settle, where given, ends each attempt however it ends (done, refused or
 // failed), while the rows read are still there: whatever the attempt left working on them
 // beside the connection waits there. readAfterBill: reads the server is sent on after the
 // called-up bill's rows (TStoredBill::readAhead), for begin to hand on.
 using TOpeningStep = std::function<void(mv::Connection &)>;
 using TOpeningBegin = std::function<void(mv::Connection &, const TStoredBill *)>;
 using TOpeningTakeBack = std::function<void(mv::Connection &, const TStoredBill &)>;
+using TOpeningWrite = std::function<TOpeningWritten(mv::Connection &)>;
 TServiceResult RunOpeningSave(mv::Connection &conn, const QString &period, const QString &suffix, const QString &billNo,
                               const TOpeningLoadedBill *loaded, const QStringList &makers, const TOpeningBegin &begin,
-                              const TOpeningTakeBack &takeBack, const TOpeningStep &write, const std::function<void()> &settle = {},
-                              const QList<TNativeRead::Statement> &readAfterBill = {});
+                              const TOpeningTakeBack &takeBack, const TOpeningWrite &write, const TOpeningStep &post,
+                              const std::function<void()> &settle = {}, const QList<TNativeRead::Statement> &readAfterBill = {});
 // The frame of every opening delete: under the bill's lock, refused with StaleRecordMessage()
 // when the called-up bill is no longer as it was loaded, else begin then takeBack with the
 // rows read; failed with "删单出现问题！" unless the database names the reason.

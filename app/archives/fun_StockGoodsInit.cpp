@@ -290,7 +290,9 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
     // Each attempt's totals outlive its transaction, so their statements are released after a
     // rollback, not inside an aborted transaction.
     std::optional<TOpeningTotals> totals;
-    QList<QVariantList> rows; // the rows still to insert
+    QList<QVariantList> rows;    // the rows still to insert
+    QList<QVariantList> inPlace; // the stored rows brought to their new line where they stand
+    QList<qsizetype> kept;       // the stored rows that stay as they are
     std::future<void> queueing;
     // On the server a changed bill's first totals reads go with the read of its stored rows:
     // the server reads the totals while the save compares and takes back.
@@ -306,6 +308,8 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
             if (stored && stored->readAhead)
                 totals->ReadAhead(stored->readAhead);
             rows = made.get().rows;
+            inPlace.clear();
+            kept.clear();
             // The stored lines go back out first, then the new ones in, as line by line; the
             // totals are only gathered meanwhile and written once the rows are.
             queueing = queueOpeningTotals(*totals, stored, lines, made.get().figures, batchMode);
@@ -323,12 +327,14 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
             // long bill rewrites that row alone, on the file database in place. The totals
             // still take every old line back and every new line in, so they come out as line
             // by line.
-            QList<QVariantList> inPlace;
-            rows = KeepUnchangedBillRows(conn, table, lineColumns(), rows, loaded->billNo, stored, nullptr, &inPlace);
+            rows = KeepUnchangedBillRows(conn, table, lineColumns(), rows, loaded->billNo, stored, &kept, &inPlace);
         },
         [&](mv::Connection &conn) {
             // Many lines a statement.
             InsertBillRows(conn, table, lineColumns(), rows);
+            return TOpeningWritten{lineColumns(), inPlace + rows, kept};
+        },
+        [&](mv::Connection &) {
             // Where the totals were not read ahead, they are the save's again from here on.
             if (queueing.valid())
                 queueing.get();

@@ -11,6 +11,42 @@
 
 namespace mv {
 
+namespace {
+
+// The characters of a text as the server counts them against a column's length: a character
+// beyond the first plane is one, though two units of the text.
+qsizetype characters(const QString &text)
+{
+    qsizetype n = text.size();
+    for (QChar c : text)
+        if (c.isLowSurrogate())
+            --n;
+    return n;
+}
+
+bool truth(const QString &text)
+{
+    return text == QLatin1String("t") || text == QLatin1String("true");
+}
+
+// Where the catalogue says its table's columns are, their types and what fills them, and
+// whether the rows and the settings let a plan stand: the server's whole answer in one round
+// trip. Of the settings: the server writes and reads UTF-8, so a text is stored and sent back
+// as its bytes; and it sends a double as digits that give the same double back (the shortest
+// such, the default since version 12, or seventeen of them).
+const char *const kServerShape =
+    "select a.attname, a.atttypid::int, a.atttypmod, a.atthasdef or a.attidentity <> '', "
+    "c.relkind = 'r' and not c.relhasrules "
+    "and not exists (select 1 from pg_trigger t where t.tgrelid = c.oid and not t.tgisinternal), "
+    "getdatabaseencoding() = 'UTF8' and pg_client_encoding() = 'UTF8' "
+    "and (current_setting('extra_float_digits')::int >= 3 or (current_setting('server_version_num')::int >= 120000 "
+    "and current_setting('extra_float_digits')::int > 0)) "
+    "from pg_class c join pg_attribute a on a.attrelid = c.oid "
+    "where c.relnamespace = to_regnamespace(current_schema()) and c.relname = lower(?) and a.attnum > 0 and not a.attisdropped "
+    "order by a.attnum";
+
+} // namespace
+
 // The file database's rule for a column's affinity from the type it was declared with.
 WrittenRows::Affinity WrittenRows::affinityOf(const QString &declared)
 {
@@ -26,60 +62,114 @@ WrittenRows::Affinity WrittenRows::affinityOf(const QString &declared)
     return Affinity::Other;
 }
 
-// Whether the value, bound as TBulkStatement binds it, is stored and read back as it is.
-bool WrittenRows::storedAsBound(const QVariant &value, Affinity affinity)
+// A column of the server by its type, as a read gives its values back (TNativeRead::native);
+// nothing for a type that may store a value otherwise than sent (numeric rounds it, a single
+// float cuts it, a fixed-width text pads it) or is read as something else.
+std::optional<WrittenRows::Column> WrittenRows::serverColumn(int typeOid, int typeModifier)
+{
+    switch (typeOid) {
+    case 25: return Column{Affinity::Text, 0, -1}; // text
+    case 1043:                                     // varchar(n): n is the modifier less the four bytes of a length
+        return Column{Affinity::Text, 0, typeModifier >= 4 ? qsizetype(typeModifier - 4) : -1};
+    case 701: return Column{Affinity::Real, 0, -1};                     // float8
+    case 20: return Column{Affinity::Integer, QMetaType::LongLong, -1}; // int8
+    case 21:                                                            // int2
+    case 23: return Column{Affinity::Integer, QMetaType::Int, -1};      // int4
+    default: return std::nullopt;
+    }
+}
+
+// Whether the value, bound as the bulk statements and the server's stream bind it, is stored
+// and read back as it is.
+bool WrittenRows::storedAsBound(const QVariant &value, const Column &column, bool file)
 {
     switch (value.metaType().id()) {
     case QMetaType::QString: {
-        if (affinity != Affinity::Text)
+        if (column.affinity != Affinity::Text)
             return false;
-        // A character beyond the first plane goes as UTF-16, which the file database
-        // converts itself.
         const QString &text = *static_cast<const QString *>(value.constData());
-        for (QChar c : text)
-            if (c.isSurrogate())
-                return false;
-        return true;
+        if (file) {
+            // A character beyond the first plane goes as UTF-16, which the file database
+            // converts itself.
+            for (QChar c : text)
+                if (c.isSurrogate())
+                    return false;
+            return true;
+        }
+        // The server cuts blanks beyond the column's length (and refuses other characters). A
+        // text has no more characters than units, and its stored form no more than it.
+        return column.length < 0 || text.size() <= column.length || characters(storedText(text)) <= column.length;
     }
-    case QMetaType::Double: return affinity == Affinity::Real;
+    case QMetaType::Double: return column.affinity == Affinity::Real;
     case QMetaType::Int:
     case QMetaType::LongLong:
-    case QMetaType::UInt: return affinity == Affinity::Real || affinity == Affinity::Integer;
+    case QMetaType::UInt: return column.affinity == Affinity::Real || column.affinity == Affinity::Integer;
     default: return value.isNull() && value.metaType().id() != QMetaType::QByteArray;
     }
+}
+
+bool WrittenRows::placeFileColumns(Connection &conn, const QString &table, const QStringList &columns, std::vector<bool> &bound)
+{
+    if (conn.scalar(QStringLiteral("select count(*) from sqlite_master where type='trigger' and tbl_name=?"), {table}).toInt() > 0)
+        return false;
+    QSqlQuery q = conn.query(QStringLiteral("select name, type, dflt_value, pk from pragma_table_info(?)"), {table});
+    while (q.next()) {
+        const int at = int(columns.indexOf(q.value(0).toString(), Qt::CaseInsensitive));
+        m_source.push_back(at);
+        if (at >= 0) {
+            if (bound[std::size_t(at)])
+                return false;
+            bound[std::size_t(at)] = true;
+            m_columns[std::size_t(at)] = Column{affinityOf(q.value(1).toString()), QMetaType::LongLong, -1};
+        } else if (!q.value(2).isNull() || q.value(3).toInt() > 0) {
+            // Left to its default, or (a key of its own) to the row's number.
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WrittenRows::placeServerColumns(Connection &conn, const QString &table, const QStringList &columns, std::vector<bool> &bound)
+{
+    const QList<QStringList> shape = conn.textRows(QString::fromLatin1(kServerShape), {table});
+    if (shape.isEmpty() || !truth(shape.constFirst().at(4)) || !truth(shape.constFirst().at(5)))
+        return false;
+    for (const QStringList &c : shape) {
+        const int at = int(columns.indexOf(c.at(0), Qt::CaseInsensitive));
+        m_source.push_back(at);
+        if (at >= 0) {
+            const std::optional<Column> column = serverColumn(c.at(1).toInt(), c.at(2).toInt());
+            if (bound[std::size_t(at)] || !column)
+                return false;
+            bound[std::size_t(at)] = true;
+            m_columns[std::size_t(at)] = *column;
+        } else if (truth(c.at(3))) {
+            // Left to its default, its identity or its generated value.
+            return false;
+        }
+    }
+    return true;
 }
 
 std::optional<WrittenRows> WrittenRows::plan(Connection &conn, const QString &table, const QStringList &columns,
                                              const QList<QVariantList> &rows)
 {
-    if (conn.kind() != DbKind::Jet || !isPlainName(table))
+    if (!isPlainName(table))
         return std::nullopt;
-    if (conn.scalar(QStringLiteral("select count(*) from sqlite_master where type='trigger' and tbl_name=?"), {table}).toInt() > 0)
-        return std::nullopt;
+    const bool file = conn.kind() == DbKind::Jet;
     WrittenRows plan;
-    plan.m_affinities.assign(std::size_t(columns.size()), Affinity::Other);
+    plan.m_file = file;
+    plan.m_columns.assign(std::size_t(columns.size()), Column{});
     std::vector<bool> bound(std::size_t(columns.size()), false);
-    QSqlQuery q = conn.query(QStringLiteral("select name, type, dflt_value, pk from pragma_table_info(?)"), {table});
-    while (q.next()) {
-        const int at = int(columns.indexOf(q.value(0).toString(), Qt::CaseInsensitive));
-        plan.m_source.push_back(at);
-        if (at >= 0) {
-            if (bound[std::size_t(at)])
-                return std::nullopt;
-            bound[std::size_t(at)] = true;
-            plan.m_affinities[std::size_t(at)] = affinityOf(q.value(1).toString());
-        } else if (!q.value(2).isNull() || q.value(3).toInt() > 0) {
-            // Left to its default, or (a key of its own) to the row's number.
-            return std::nullopt;
-        }
-    }
+    if (!(file ? plan.placeFileColumns(conn, table, columns, bound) : plan.placeServerColumns(conn, table, columns, bound)))
+        return std::nullopt;
     if (plan.m_source.empty() || std::find(bound.begin(), bound.end(), false) != bound.end())
         return std::nullopt;
     for (const QVariantList &row : rows) {
         if (row.size() != columns.size())
             return std::nullopt;
         for (qsizetype c = 0; c < row.size(); ++c)
-            if (!storedAsBound(row[c], plan.m_affinities[std::size_t(c)]))
+            if (!storedAsBound(row[c], plan.m_columns[std::size_t(c)], file))
                 return std::nullopt;
     }
     plan.m_rows = rows;
@@ -89,28 +179,44 @@ std::optional<WrittenRows> WrittenRows::plan(Connection &conn, const QString &ta
 QByteArray WrittenRows::rowPart(qsizetype row) const
 {
     const QVariantList &values = m_rows[row];
-    QVarLengthArray<NativeValue, 64> stored(qsizetype(m_source.size()));
-    // The texts' bytes, alive until the part is made.
-    QVarLengthArray<QByteArray, 64> texts(qsizetype(m_source.size()));
-    for (std::size_t c = 0; c < m_source.size(); ++c) {
-        NativeValue &v = stored[qsizetype(c)];
-        if (m_source[c] < 0)
+    const qsizetype width = qsizetype(m_source.size());
+    QVarLengthArray<NativeValue, 64> stored(width);
+    // The texts' bytes, alive until the part is made: most are codes and dates of plain ASCII,
+    // which stand in one buffer at the places given (where the buffer has them all), the others
+    // each in its own.
+    QVarLengthArray<char, 1024> ascii;
+    QVarLengthArray<qsizetype, 64> asciiAt(width), asciiSize(width);
+    QVarLengthArray<QByteArray, 64> texts(width);
+    for (qsizetype c = 0; c < width; ++c) {
+        NativeValue &v = stored[c];
+        asciiAt[c] = -1;
+        if (m_source[std::size_t(c)] < 0)
             continue;
-        const QVariant &value = values[m_source[c]];
-        const Affinity affinity = m_affinities[std::size_t(m_source[c])];
+        const QVariant &value = values[m_source[std::size_t(c)]];
+        const Column &column = m_columns[std::size_t(m_source[std::size_t(c)])];
         switch (value.metaType().id()) {
         case QMetaType::QString: {
             // As the bulk statement stores it: a null text as an empty one.
             const QString &text = *static_cast<const QString *>(value.constData());
-            texts[qsizetype(c)] = isStoredForm(text) ? text.toUtf8() : storedText(text).toUtf8();
             v.type = QMetaType::QString;
-            v.bytes = QByteArrayView(texts[qsizetype(c)]);
+            const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
+            const qsizetype n = text.size();
+            if (std::all_of(units, units + n, [](char16_t u) { return u != 0 && u < 0x80; })) {
+                asciiAt[c] = ascii.size();
+                asciiSize[c] = n;
+                for (qsizetype i = 0; i < n; ++i)
+                    ascii.append(char(units[i]));
+            } else {
+                texts[c] = isStoredForm(text) ? text.toUtf8() : storedText(text).toUtf8();
+                v.bytes = QByteArrayView(texts[c]);
+            }
             break;
         }
         case QMetaType::Double: {
             const double d = value.toDouble();
-            // Not a number is stored as null; a floating column keeps no negative zero.
-            if (std::isnan(d))
+            // The file database stores not a number as null; the server keeps it. Neither keeps
+            // a negative zero (the server is sent a zero as "0").
+            if (std::isnan(d) && m_file)
                 break;
             v.type = QMetaType::Double;
             v.real = d == 0 ? 0.0 : d;
@@ -119,17 +225,20 @@ QByteArray WrittenRows::rowPart(qsizetype row) const
         case QMetaType::Int:
         case QMetaType::LongLong:
         case QMetaType::UInt:
-            if (affinity == Affinity::Real) {
+            if (column.affinity == Affinity::Real) {
                 v.type = QMetaType::Double;
                 v.real = double(value.toLongLong());
             } else {
-                v.type = QMetaType::LongLong;
+                v.type = column.integerType;
                 v.integer = value.toLongLong();
             }
             break;
         default: break; // null
         }
     }
+    for (qsizetype c = 0; c < width; ++c)
+        if (asciiAt[c] >= 0)
+            stored[c].bytes = QByteArrayView(ascii.constData() + asciiAt[c], asciiSize[c]);
     return RowsStamp::rowPart(stored.data(), stored.size());
 }
 

@@ -162,9 +162,10 @@ TEST_P(BulkStatement, BillRowsStoreWhatTheStatementsStore)
 }
 
 // The stamp parts of rows inserted as a bill's rows are, worked out from the values bound,
-// are those of the rows as read, to the bit: texts of every kind but those beyond the first
-// plane, doubles at their edges (a negative zero, not a number), whole numbers in a floating
-// column, empty and null texts, a column left out. On the server there is no such plan.
+// are those of the rows as read, to the bit, on both kinds: texts of every kind (on the file
+// database but those beyond the first plane), doubles at their edges (a negative zero, not a
+// number, the least and greatest), whole numbers in a floating column and at their edges,
+// empty and null texts, a column left out.
 TEST_P(BulkStatement, WrittenRowsGiveTheStampOfTheirRead)
 {
     main().run(QStringLiteral("create table mv_written (k int primary key, t varchar(400), d float, i int, b bigint, n varchar(8) null)"));
@@ -172,23 +173,23 @@ TEST_P(BulkStatement, WrittenRowsGiveTheStampOfTheirRead)
     QList<QVariantList> rows;
     for (const QVariantList &row : hostileRows()) {
         const QString text = row[0].toString();
-        if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); }))
+        if (kind() != mv::DbKind::Jet || std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); }))
             rows.append(row);
     }
     rows.append({QString(), std::numeric_limits<double>::quiet_NaN(), 1, qint64(1)});
     rows.append({QString::fromUtf8("控制\x01\x1f\x7f 字"), 1.0, 1, qint64(1)});
     rows.append({QStringLiteral("whole number in a floating column"), 5, 1, qint64(1)});
     rows.append({QStringLiteral("大数"), qint64(1) << 60, 1, qint64(1)});
+    // A text of as many characters as its column holds, one of them beyond the first plane on
+    // the server (two units of the text, one character to the server).
+    rows.append({kind() == mv::DbKind::Jet ? QString(400, QChar(0x6750)) : QString(399, QLatin1Char('x')) + QString::fromUtf8("😀"), 2.5, 1,
+                 qint64(1)});
     QList<QVariantList> numbered;
     for (qsizetype r = 0; r < rows.size(); ++r)
         numbered.append(QVariantList{int(r)} + rows[r]);
     mv::Transaction tx(main());
     InsertBillRows(main(), QStringLiteral("mv_written"), columns, numbered);
     const std::optional<mv::WrittenRows> plan = mv::WrittenRows::plan(main(), QStringLiteral("mv_written"), columns, numbered);
-    if (kind() != mv::DbKind::Jet) {
-        EXPECT_FALSE(plan);
-        return;
-    }
     ASSERT_TRUE(plan);
     QList<QByteArray> read, written;
     TNativeRead q(main(), QStringLiteral("select k, t, d, i, b, n from mv_written"));
@@ -202,41 +203,68 @@ TEST_P(BulkStatement, WrittenRowsGiveTheStampOfTheirRead)
     EXPECT_EQ(written, read);
 }
 
-// Where the file database may store a value otherwise than bound, or fill a column itself, the
-// rows are read back.
-TEST_P(BulkStatement, NoWrittenRowsWhereTheFileDatabaseMayStoreAValueOtherwise)
+// A table and a row where the database may store a value otherwise than bound, or fill a
+// column itself: there is no plan, and the rows are read back.
+struct NoPlanRow {
+    const char *name;
+    const char *columns; // the table's: k, then the column the row binds besides k
+    QVariantList row;    // of k and that column
+    QStringList after;   // statements run once the table is made
+};
+
+const NoPlanRow kFileNoPlanRows[] = {
+    {"a text in a whole-number column", "k int, i int", {1, QStringLiteral("12")}, {}},
+    {"a double in a whole-number column", "k int, i int", {1, 2.0}, {}},
+    {"a number in a text column", "k int, t varchar(8)", {1, 5}, {}},
+    {"a double in a numeric column", "k int, m numeric(12,2)", {1, 1.5}, {}},
+    {"bytes", "k int, t blob", {1, QByteArray("x")}, {}},
+    {"a character beyond the first plane", "k int, t varchar(8)", {1, QString::fromUtf8("😀")}, {}},
+    {"a column left to its default", "k int, t varchar(8), d float default 0", {1, QStringLiteral("x")}, {}},
+    {"a trigger",
+     "k int, t varchar(8)",
+     {1, QStringLiteral("x")},
+     {QStringLiteral("create trigger mv_case_after after insert on mv_case begin update mv_case set t = 'y'; end")}},
+};
+
+const NoPlanRow kServerNoPlanRows[] = {
+    // The server cuts the blanks beyond the column's length, and stores "ab ".
+    {"a text beyond its columns length cut at its blanks", "k int, t varchar(3)", {1, QStringLiteral("ab   ")}, {}},
+    {"a text in a whole-number column", "k int, i int", {1, QStringLiteral("12")}, {}},
+    {"a double in a whole-number column", "k int, i int", {1, 2.0}, {}},
+    {"a number in a text column", "k int, t varchar(8)", {1, 5}, {}},
+    {"a double in a numeric column", "k int, m numeric(12,2)", {1, 1.5}, {}},
+    {"a double in a single-precision column", "k int, r real", {1, 0.1}, {}},
+    {"a fixed-width text column", "k int, t char(8)", {1, QStringLiteral("x")}, {}},
+    {"bytes", "k int, t bytea", {1, QByteArray("x")}, {}},
+    {"a column left to its default", "k int, t varchar(8), d float default 0", {1, QStringLiteral("x")}, {}},
+    {"a column left to its identity", "k int, t varchar(8), g int generated by default as identity", {1, QStringLiteral("x")}, {}},
+    {"a generated column", "k int, t varchar(8), g int generated always as (k + 1) stored", {1, QStringLiteral("x")}, {}},
+    {"a trigger",
+     "k int, t varchar(8)",
+     {1, QStringLiteral("x")},
+     {QStringLiteral("create function mv_case_y() returns trigger language plpgsql as $$ begin new.t = 'y'; return new; end $$"),
+      QStringLiteral("create trigger mv_case_before before insert on mv_case for each row execute function mv_case_y()")}},
+    {"a rule",
+     "k int, t varchar(8)",
+     {1, QStringLiteral("x")},
+     {QStringLiteral("create rule mv_case_nothing as on insert to mv_case do instead nothing")}},
+};
+
+class NoWrittenRows : public mvtest::DatabaseTest {};
+
+TEST_P(NoWrittenRows, WhereTheDatabaseMayStoreAValueOtherwise)
 {
-    if (kind() != mv::DbKind::Jet)
-        GTEST_SKIP() << "column affinities and triggers: the file database (the server has no plan at all)";
-    struct Case {
-        const char *what;
-        const char *columns; // the table's
-        QVariantList row;    // of its first two columns, k and the other
-        const char *after = nullptr;
-    };
-    const QList<Case> cases = {
-        {"a text in a whole-number column", "k int, i int", {1, QStringLiteral("12")}},
-        {"a double in a whole-number column", "k int, i int", {1, 2.0}},
-        {"a number in a text column", "k int, t varchar(8)", {1, 5}},
-        {"a double in a numeric column", "k int, m numeric(12,2)", {1, 1.5}},
-        {"bytes", "k int, t blob", {1, QByteArray("x")}},
-        {"a character beyond the first plane", "k int, t varchar(8)", {1, QString::fromUtf8("😀")}},
-        {"a column left to its default", "k int, t varchar(8), d float default 0", {1, QStringLiteral("x")}},
-        {"a trigger",
-         "k int, t varchar(8)",
-         {1, QStringLiteral("x")},
-         "create trigger mv_case_after after insert on mv_case begin update mv_case set t = 'y'; end"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        main().run(QStringLiteral("drop table if exists mv_case"));
-        main().run(QStringLiteral("create table mv_case (") + QString::fromLatin1(c.columns) + QLatin1Char(')'));
-        if (c.after)
-            main().run(QString::fromLatin1(c.after));
-        const QString other = QString::fromLatin1(c.columns).section(QLatin1Char(' '), 2, 2);
-        EXPECT_FALSE(mv::WrittenRows::plan(main(), QStringLiteral("mv_case"), {QStringLiteral("k"), other}, {c.row}));
-    }
+    const NoPlanRow &c = kind() == mv::DbKind::Jet ? mvtest::currentRow(kFileNoPlanRows) : mvtest::currentRow(kServerNoPlanRows);
+    conn().run(QStringLiteral("create table mv_case (") + QString::fromLatin1(c.columns) + QLatin1Char(')'));
+    for (const QString &sql : c.after)
+        conn().run(sql);
+    const QString other = QString::fromLatin1(c.columns).section(QLatin1Char(' '), 2, 2);
+    const QStringList columns{QStringLiteral("k"), other};
+    mv::Transaction tx(conn());
+    EXPECT_FALSE(mv::WrittenRows::plan(conn(), QStringLiteral("mv_case"), columns, {c.row}));
 }
+
+MORVANE_DB_ROWS_BY_KIND(NoWrittenRows, kFileNoPlanRows, kServerNoPlanRows);
 
 // A bill's rows refused or cut off halfway fail as the statements fail: the kind of failure
 // the user's message is chosen by.

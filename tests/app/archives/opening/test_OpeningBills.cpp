@@ -20,6 +20,7 @@
 #include <functional>
 #include <latch>
 #include <map>
+#include <optional>
 #include <thread>
 
 using openingtest::OpeningDbTest;
@@ -397,6 +398,8 @@ TEST_P(OpeningBills, ABillOfRowsWrittenElsewhereIsChangedAndDeletedWhole)
         EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh where f_scbz='0' and f_djh='B7'")), c.change ? 2 : 0);
         if (c.change) {
             EXPECT_EQ(value(QStringLiteral("select f_sl from tb202301_clkccsh where f_djh='B7' and f_dnxh=1")).toDouble(), c.firstQuantity);
+            // A row kept as it was written elsewhere stamps as read.
+            EXPECT_EQ(r.stamp, OpeningStockStamp(MainConnection(), kPeriod, QStringLiteral("B7")));
         }
         expectTotalsMatchLines(false, QString::fromLatin1(c.what));
     }
@@ -436,6 +439,111 @@ TEST_P(OpeningBills, ASaveHandsBackTheStampItsNextChangeHandsIn)
     EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("001001")), QStringLiteral("3/30"));
     expectTotalsMatchLines(false, QStringLiteral("after the saves with the stamps handed back"));
 }
+
+// How a save changes a stored bill of a number of lines (none: the save makes a new bill): the
+// lines it saves, from the stored ones. Their figures are binary fractions, so that the totals
+// taken back come to what the lines left sum to, to the last bit.
+struct SavedStampRow {
+    const char *name;
+    int stored;
+    std::function<QList<TOpeningStockLine>(QList<TOpeningStockLine>)> change;
+};
+
+TOpeningStockLine numberedLine(int i, double quantity)
+{
+    TOpeningStockLine l;
+    l.openingDate = QStringLiteral("20230105");
+    l.store = QStringLiteral("0001");
+    l.position = QStringLiteral("P%1").arg(i % 7);
+    l.material = QStringLiteral("001001");
+    l.unit = QStringLiteral("个");
+    l.quantity = QString::number(quantity, 'g', 17);
+    l.price = QStringLiteral("2.5");
+    l.amount = QString::number(quantity * 2.5, 'g', 17);
+    l.shelfLife = QStringLiteral("0");
+    l.maker = QStringLiteral("ADMIN");
+    return l;
+}
+
+QList<TOpeningStockLine> numberedLines(int n, int from = 1)
+{
+    QList<TOpeningStockLine> lines;
+    for (int i = from; i < from + n; ++i)
+        lines.append(numberedLine(i, i + 0.25));
+    return lines;
+}
+
+// A short bill's stamp is made where it is saved, a long one's (300 lines) beside the save.
+const SavedStampRow kSavedStampRows[] = {
+    {"a new short bill", 0, [](QList<TOpeningStockLine>) { return numberedLines(3); }},
+    {"a new long bill", 0, [](QList<TOpeningStockLine>) { return numberedLines(300); }},
+    {"saved again unchanged", 300, [](QList<TOpeningStockLine> l) { return l; }},
+    {"one line changed of a short bill", 3,
+     [](QList<TOpeningStockLine> l) {
+         l[1] = numberedLine(2, 9.5);
+         return l;
+     }},
+    {"one line changed", 300,
+     [](QList<TOpeningStockLine> l) {
+         l[149] = numberedLine(150, 0.75);
+         return l;
+     }},
+    {"every line changed", 300, [](QList<TOpeningStockLine>) { return numberedLines(300, 1000); }},
+    {"the last lines deleted", 300, [](QList<TOpeningStockLine> l) { return l.mid(0, 200); }},
+    {"a line in the middle deleted", 300,
+     [](QList<TOpeningStockLine> l) {
+         l.removeAt(150);
+         return l;
+     }},
+    {"every line deleted but one", 300, [](QList<TOpeningStockLine> l) { return l.mid(0, 1); }},
+    {"lines added", 300, [](QList<TOpeningStockLine> l) { return l + numberedLines(20, 500); }},
+};
+
+class OpeningSavedStamp : public OpeningDbTest {};
+
+// The stamp a save hands back, made of the rows it wrote and those it kept, is the stamp a read
+// of the bill gives: the window's, when it calls the bill up, and the one a later save compares
+// under the bill's lock. A save with it is accepted; once another desktop has saved the bill,
+// refused, and nothing is changed.
+TEST_P(OpeningSavedStamp, IsTheStampOfTheBillReadBack)
+{
+    const SavedStampRow &row = mvtest::currentRow(kSavedStampRows);
+    const QString number = QStringLiteral("S1");
+    const QList<TOpeningStockLine> stored = numberedLines(row.stored);
+    std::optional<TOpeningLoadedBill> loaded;
+    if (row.stored > 0) {
+        ASSERT_TRUE(SaveOpeningStock(MainConnection(), kPeriod, number, stored, false).ok());
+        loaded = TOpeningLoadedBill{number, OpeningStockStamp(MainConnection(), kPeriod, number)};
+    }
+    const QList<TOpeningStockLine> lines = row.change(stored);
+    const TServiceResult saved = SaveOpeningStock(MainConnection(), kPeriod, number, lines, false, loaded ? &*loaded : nullptr);
+    ASSERT_TRUE(saved.ok()) << saved.message.toStdString();
+    ASSERT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh where f_djh='S1'")), lines.size());
+    ASSERT_FALSE(saved.stamp.isEmpty());
+    EXPECT_EQ(saved.stamp, OpeningStockStamp(MainConnection(), kPeriod, number));
+    EXPECT_EQ(saved.stamp, TStoredBill(main(), QStringLiteral("tb202301_clkccsh"), number, true).stamp());
+
+    QList<TOpeningStockLine> mine = lines;
+    mine[0] = numberedLine(1, 77);
+    const TOpeningLoadedBill held{number, saved.stamp};
+    const TServiceResult again = SaveOpeningStock(MainConnection(), kPeriod, number, mine, false, &held);
+    ASSERT_TRUE(again.ok()) << again.message.toStdString();
+    EXPECT_EQ(again.stamp, OpeningStockStamp(MainConnection(), kPeriod, number));
+    {
+        std::unique_ptr<mv::Connection> other = openSecond(QStringLiteral("other"));
+        const TOpeningLoadedBill theirs{number, OpeningStockStamp(*other, kPeriod, number)};
+        ASSERT_TRUE(SaveOpeningStock(*other, kPeriod, number, lines.mid(0, 1), false, &theirs).ok());
+    }
+    const QByteArray before = OpeningStockStamp(MainConnection(), kPeriod, number);
+    const TOpeningLoadedBill stale{number, again.stamp};
+    const TServiceResult refused = SaveOpeningStock(MainConnection(), kPeriod, number, mine, false, &stale);
+    EXPECT_EQ(refused.status, TServiceResult::Refused);
+    EXPECT_EQ(refused.message, StaleRecordMessage());
+    EXPECT_EQ(OpeningStockStamp(MainConnection(), kPeriod, number), before);
+    expectTotalsMatchLines(false, QStringLiteral("after the saves"));
+}
+
+MORVANE_DB_ROWS(OpeningSavedStamp, kSavedStampRows);
 
 // Another desktop changed the bill this window called up, so that the operator who made it
 // made nothing any more, and removed that operator: the window's change is told that the bill
