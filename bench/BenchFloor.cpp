@@ -320,7 +320,7 @@ Target targetOf(const mv::Connection &conn)
 {
     Target t;
     const QSqlDatabase db = conn.db();
-    if (conn.kind() == mv::DbKind::Jet) {
+    if (conn.kind() == mv::DbKind::Sqlite) {
         t.file = db.databaseName().toStdString();
         return t;
     }

@@ -438,7 +438,7 @@ QString ProposeOpeningNumber(mv::Connection &conn, const QString &valueName, con
     QString number = reg.readString(valueName).trimmed();
     if (number.isEmpty())
         return QString();
-    if (kind == mv::DbKind::Jet)
+    if (kind == mv::DbKind::Sqlite)
         number = HighestOpeningNumberOf(conn, table);
     return NextBillNumberAfter(number);
 }

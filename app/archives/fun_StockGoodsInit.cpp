@@ -296,7 +296,7 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
     std::future<void> queueing;
     // On the server a changed bill's first totals reads go with the read of its stored rows:
     // the server reads the totals while the save compares and takes back.
-    const QList<TNativeRead::Statement> readAfterBill = loaded && conn.kind() != mv::DbKind::Jet
+    const QList<TNativeRead::Statement> readAfterBill = loaded && conn.kind() != mv::DbKind::Sqlite
                                                             ? TOpeningTotals::FirstReadsFor(conn, period, lines, batchMode)
                                                             : QList<TNativeRead::Statement>();
     return RunOpeningSave(

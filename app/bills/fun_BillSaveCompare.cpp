@@ -231,7 +231,7 @@ TKeepColumns keepColumns(const QStringList &columns, const TStoredBill &stored)
 // delete of its other row).
 bool mayUpdateInPlace(mv::Connection &conn, const TStoredBill &stored, const TKeepColumns &k, bool asked)
 {
-    if (!asked || conn.kind() != mv::DbKind::Jet || stored.places.size() != size_t(stored.rows.size()))
+    if (!asked || conn.kind() != mv::DbKind::Sqlite || stored.places.size() != size_t(stored.rows.size()))
         return false;
     QSet<qlonglong> lines;
     lines.reserve(stored.rows.size());

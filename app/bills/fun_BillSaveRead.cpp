@@ -30,7 +30,7 @@ TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QStri
     const bool lines = columns.contains(QStringLiteral("f_dnxh"), Qt::CaseInsensitive);
     // The file database's row number after the columns: the transaction holds the file's
     // write lock from its start, so a row is still where it was read when the save writes it.
-    const bool file = conn.kind() == mv::DbKind::Jet;
+    const bool file = conn.kind() == mv::DbKind::Sqlite;
     const int width = int(columns.size());
     const auto read = [&](const QString &order) {
         // Straight from the database library, each value kept as the library gave it.

@@ -251,7 +251,7 @@ void writeLastPrices(mv::Connection &conn, const TLastPrices &prices)
     // the rest of the prices' work. The server takes every code as one array, which it parses
     // in one go where a list of marks took longer to plan than to run; the file database takes
     // a list of many codes a statement, the chunks as one series.
-    const bool server = conn.kind() != mv::DbKind::Jet;
+    const bool server = conn.kind() != mv::DbKind::Sqlite;
     QList<TNativeRead::Statement> lookups;
     const qsizetype count = qsizetype(materials.size());
     if (server) {

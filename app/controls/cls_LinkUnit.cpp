@@ -645,7 +645,7 @@ void TLink::RunTreeCodeSearch(const TreeKind &def, TDataSet &ds, const QString &
     const QString pattern = mv::likePattern(text, mv::LikeMode::Prefix);
     // Typed codes are looked up through the code's index, so a keystroke costs the same
     // over a thousand materials or a million.
-    const QString startsWith = mv::textPrefixLike(code, ds.connection() ? ds.connection()->kind() : mv::DbKind::Jet);
+    const QString startsWith = mv::textPrefixLike(code, ds.connection() ? ds.connection()->kind() : mv::DbKind::Sqlite);
 
     ds.open(QStringLiteral("Select min(f_jb) as minjb,max(f_jb) as maxjb from ") + table + QStringLiteral(" where ") + startsWith,
             {pattern});
@@ -743,7 +743,7 @@ void TLink::RunNameSearch(const TreeKind &def, TDataSet &ds, const QString &text
         // select: SQLite would otherwise merge the inner select into the outer one and sort
         // every match before it stops.
         const QString limit = QStringLiteral(" limit %1 offset 0").arg(kMaxListRows + 1);
-        if (!ds.connection() || ds.connection()->kind() == mv::DbKind::Jet) {
+        if (!ds.connection() || ds.connection()->kind() == mv::DbKind::Sqlite) {
             ds.open(QStringLiteral("select count(*) as f_count from (select 1 as f_one") + from + limit + QStringLiteral(") c"), values);
             const int matches = ds.value(QStringLiteral("f_count")).toInt();
             ds.close();

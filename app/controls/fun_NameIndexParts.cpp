@@ -59,7 +59,7 @@ struct TCachedSample {
 
 TNameSample ServerNameSample(mv::Connection &conn, const QString &table)
 {
-    if (conn.kind() != mv::DbKind::SqlServer)
+    if (conn.kind() != mv::DbKind::Postgres)
         return {};
     // The statistics change when the server gathers them again, now and then: a sample a few
     // minutes old chooses the parts as well, and a lookup then asks nothing more.

@@ -396,7 +396,7 @@ bool WaitForNewDatabase(const std::function<bool()> &connect, const std::functio
 void CreateDatabaseObjects(mv::Connection &conn)
 {
     mv::Transaction tx(conn); // joins the caller's transaction when there is one
-    if (conn.kind() == mv::DbKind::Jet) {
+    if (conn.kind() == mv::DbKind::Sqlite) {
         CreateGlobalTables(conn);
         CreatePrintTables(conn);
         CreatePeriodTables(g_sCurPeriod, conn);
@@ -595,7 +595,7 @@ bool DropDatabase(mv::Connection &conn, const QString &name, const TUserMessageS
 {
     const mv::DbKind kind = conn.isOpen() ? conn.kind() : BuildDatabaseKind();
     try {
-        if (kind == mv::DbKind::SqlServer) {
+        if (kind == mv::DbKind::Postgres) {
             const QString dbName = serverDatabaseName(name.trimmed());
             conn.close();
             QString error;

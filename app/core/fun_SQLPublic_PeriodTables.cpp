@@ -369,7 +369,7 @@ const char *roomyFill(const char *suffix)
 bool createPeriodTable(mv::Connection &conn, const TableDef &def, const QString &period)
 {
     QStringList statements = schema::createStatements(def, mv::periodTable(period, QString::fromLatin1(def.name)), period, conn.kind());
-    if (const char *fill = roomyFill(def.name); conn.kind() == mv::DbKind::SqlServer && fill)
+    if (const char *fill = roomyFill(def.name); conn.kind() == mv::DbKind::Postgres && fill)
         statements.first() += QStringLiteral(" with (") + QLatin1String(fill) + QLatin1Char(')');
     for (const QString &sql : statements)
         conn.run(sql);
@@ -643,7 +643,7 @@ QString trigramSchema(mv::Connection &conn)
 bool fileTrigramsAvailable(mv::Connection &conn)
 {
     static const bool available = [&conn] {
-        const QString probe = mv::tempTable(QStringLiteral("mv_trigram_probe"), mv::DbKind::Jet);
+        const QString probe = mv::tempTable(QStringLiteral("mv_trigram_probe"), mv::DbKind::Sqlite);
         const bool ok = conn.execIgnoringErrors(QStringLiteral("create virtual table ") + probe
                                                 + QStringLiteral(" using fts5(x, tokenize='trigram')"));
         if (ok)
@@ -657,7 +657,7 @@ bool fileTrigramsAvailable(mv::Connection &conn)
 // database and where the server refuses it.
 QString ensureTrigrams(mv::Connection &conn)
 {
-    if (conn.kind() != mv::DbKind::SqlServer)
+    if (conn.kind() != mv::DbKind::Postgres)
         return QString();
     QString schema = trigramSchema(conn);
     if (schema.isEmpty() && conn.execIgnoringErrors(QStringLiteral("create extension if not exists pg_trgm")))
@@ -745,7 +745,7 @@ bool createKeyIndexes(const QString &period, mv::Connection &conn)
                  + mv::prefixIndexKey(column, conn.kind()) + QLatin1Char(')'));
     }
     const QString materials = mv::periodTable(period, QLatin1String(kTrigramTable));
-    if (conn.kind() != mv::DbKind::SqlServer || !conn.tableExists(materials))
+    if (conn.kind() != mv::DbKind::Postgres || !conn.tableExists(materials))
         return false;
     const QString trigrams = ensureTrigrams(conn);
     if (trigrams.isEmpty())
@@ -766,7 +766,7 @@ void CreateKeyIndexes(const QString &period, mv::Connection &conn)
 
 std::optional<TNameCandidates> MaterialNameIndex(mv::Connection &conn, const QString &materials, const QString &typed)
 {
-    if (conn.kind() != mv::DbKind::Jet)
+    if (conn.kind() != mv::DbKind::Sqlite)
         return std::nullopt;
     // A trigram index finds nothing for a text of fewer than three characters; a NUL would
     // end the phrase early.
@@ -782,7 +782,7 @@ std::optional<TNameCandidates> MaterialNameIndex(mv::Connection &conn, const QSt
 
 TNameIndexPause::TNameIndexPause(mv::Connection &conn, const QString &table, qint64 rows) : m_conn(conn), m_table(table)
 {
-    if (conn.kind() != mv::DbKind::Jet || !table.endsWith(QLatin1String(kTrigramTable), Qt::CaseInsensitive))
+    if (conn.kind() != mv::DbKind::Sqlite || !table.endsWith(QLatin1String(kTrigramTable), Qt::CaseInsensitive))
         return;
     const FileNameIndex nm(table);
     if (!fileNameIndexStands(conn, nm, table))
@@ -806,7 +806,7 @@ void TNameIndexPause::resume()
 void EnsureMaterialNameIndex(const QString &period, mv::Connection &conn)
 {
     const QString materials = mv::periodTable(period, QLatin1String(kTrigramTable));
-    if (conn.kind() == mv::DbKind::Jet) {
+    if (conn.kind() == mv::DbKind::Sqlite) {
         ensureFileNameIndex(conn, materials);
         return;
     }
@@ -822,7 +822,7 @@ void EnsureMaterialNameIndex(const QString &period, mv::Connection &conn)
 
 void DropMaterialNameIndex(const QString &period, mv::Connection &conn)
 {
-    if (conn.kind() != mv::DbKind::Jet)
+    if (conn.kind() != mv::DbKind::Sqlite)
         return;
     // The index is not among the tables listed. Its triggers go first: left without it, they
     // would refuse every change of the archive. Quiet as the drops of the period's tables are.
@@ -898,7 +898,7 @@ void ensureLevelTable(mv::Connection &conn)
                            + QStringLiteral(" (f_jzq varchar(6) not null, f_jb integer not null, f_trgm integer default 0 not null, "
                                             "constraint pTbSchemaLevel primary key (f_jzq))");
     // The file database: changes nothing, and takes no write lock, where the table is there.
-    if (conn.kind() != mv::DbKind::SqlServer) {
+    if (conn.kind() != mv::DbKind::Postgres) {
         conn.run(create);
         return;
     }
@@ -1144,7 +1144,7 @@ QSet<QString> periodsWithoutOperatorFlags(mv::Connection &conn, const QStringLis
 // where the server refuses it (another user owns the table) the period works as before.
 void leaveRoomForUpdates(mv::Connection &conn, const QStringList &periods)
 {
-    if (conn.kind() != mv::DbKind::SqlServer)
+    if (conn.kind() != mv::DbKind::Postgres)
         return;
     QStringList names, fills;
     QHash<QString, const char *> fillOf;

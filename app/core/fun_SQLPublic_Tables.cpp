@@ -179,7 +179,7 @@ bool CreatePrintTables(mv::Connection &conn)
 
 void CreateContractTables(mv::Connection &conn)
 {
-    if (conn.kind() == mv::DbKind::Jet) {
+    if (conn.kind() == mv::DbKind::Sqlite) {
         for (const char *sql : kContractTablesFile)
             conn.run(QString::fromLatin1(sql));
     } else {

@@ -68,7 +68,7 @@ QString LongTimeFormat = QStringLiteral("HH:mm:ss");
 
 mv::DbKind BuildDatabaseKind()
 {
-    return g_iDatabaseKind == 1 ? mv::DbKind::SqlServer : mv::DbKind::Jet;
+    return g_iDatabaseKind == 1 ? mv::DbKind::Postgres : mv::DbKind::Sqlite;
 }
 
 void InitGlobalSettings(int mainClientWidth, int mainClientHeight, int coolBarHeight, int statusBarHeight, int scrollBarWidth)

@@ -63,7 +63,7 @@ std::vector<ScopeRead> TStockPoster::Table::scopeReads(const Names &names, mv::C
             const int date = names.compared(pkDate, given.second);
             if (readNow.contains(unitOf(date, scope)))
                 continue;
-            const bool server = conn.kind() != mv::DbKind::Jet;
+            const bool server = conn.kind() != mv::DbKind::Sqlite;
             if (server && widths[0] == -2) {
                 const QList<int> w = conn.textColumnWidths(name, {ti.keys[0], ti.keys[ti.scope]});
                 widths[0] = w[0];
@@ -111,7 +111,7 @@ QStringList TTableFlush::storedColumns(const TStockPoster::Table &t, mv::DbKind 
     // The rows a flush works out are written by their place (see writeSettledInPlace and
     // writeSettledChecked).
     columns << mv::rowPlace(t.name, kind);
-    if (kind != mv::DbKind::Jet)
+    if (kind != mv::DbKind::Sqlite)
         columns << t.name + QStringLiteral(".xmin");
     return columns;
 }
@@ -210,7 +210,7 @@ void TStockPoster::loadStoredRows(const std::vector<Table *> &tables)
     };
     std::vector<Load> loads;
     loads.reserve(tables.size());
-    const bool server = m_conn.kind() != mv::DbKind::Jet;
+    const bool server = m_conn.kind() != mv::DbKind::Sqlite;
     for (Table *t : tables) {
         t->figures.clear();
         t->plain.clear();

@@ -403,7 +403,7 @@ QSet<int> TStockPoster::writeSettledChecked(Table &t, const QList<const Settled 
 
 bool TStockPoster::writesInPlace() const
 {
-    return m_conn.transactionsWriteAlone() && m_conn.kind() == mv::DbKind::Jet;
+    return m_conn.transactionsWriteAlone() && m_conn.kind() == mv::DbKind::Sqlite;
 }
 
 // The file database's settled rows, each by its row number read with its figures in this

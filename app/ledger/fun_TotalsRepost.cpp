@@ -251,7 +251,7 @@ void RepostStockTotals(mv::Connection &conn, const QString &period, int kinds, c
             progress(position);
     };
     WriteTotalsInTransaction(conn, [&] {
-        const bool server = conn.kind() == mv::DbKind::SqlServer;
+        const bool server = conn.kind() == mv::DbKind::Postgres;
         if (server) {
             // The server guesses the groups of several code columns far above what they
             // are (near the product of each column's distinct codes), and with its default

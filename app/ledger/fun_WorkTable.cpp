@@ -38,7 +38,7 @@ void UpdateFromWorkTable(mv::Connection &conn, const TUpdateFrom &update)
 
 void UpdateFromSelect(mv::Connection &conn, const TUpdateFrom &update, const QString &select, const QVariantList &values)
 {
-    if (conn.kind() == mv::DbKind::Jet) {
+    if (conn.kind() == mv::DbKind::Sqlite) {
         FillWorkTable(conn, select, values);
         UpdateFromWorkTable(conn, update);
         return;

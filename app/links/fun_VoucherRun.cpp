@@ -153,7 +153,7 @@ QString VoucherRun::FirstSubject(int kind) const
 // dropped whole, so no line ever stands without its header and no number is used twice.
 void VoucherRun::WriteVoucher(Voucher &v)
 {
-    const bool server = m_acc.kind() == mv::DbKind::SqlServer;
+    const bool server = m_acc.kind() == mv::DbKind::Postgres;
     const QString lines = AccountTable(m_s.setId, QStringLiteral("_PZGL_D"));
     const QString head = AccountTable(m_s.setId, QStringLiteral("_PZGL_M"));
     v.number = m_next;

@@ -234,7 +234,7 @@ TCarryResult CarryOverPeriod(mv::Connection &conn, const QString &currentPeriod,
     TCarryResult result;
     result.period = currentPeriod;
     result.status = g_sCarryFailed;
-    const bool jet = conn.kind() == mv::DbKind::Jet;
+    const bool jet = conn.kind() == mv::DbKind::Sqlite;
     const bool ok = runCarry(conn, result, [&](mv::Connection &conn) {
         report(progress, 0);
         if (!periodListed(conn, currentPeriod) || !mv::isPeriodCode(nextPeriod) || nextPeriod <= currentPeriod

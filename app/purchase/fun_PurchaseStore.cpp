@@ -112,7 +112,7 @@ QString ProposePurchaseBillNumber(mv::Connection &conn, int kind, mv::DbKind dat
     const TPurchaseKindInfo &k = PurchaseKindInfo(kind);
     if (kind == pkInvoice)
         return emptyText();
-    if (kind == pkGathering || databaseKind != mv::DbKind::Jet)
+    if (kind == pkGathering || databaseKind != mv::DbKind::Sqlite)
         return ReadNextBillNumber(k.counter);
     // Text order puts "99" above "100", so the widest numbers come first; among them the
     // highest that has a successor.

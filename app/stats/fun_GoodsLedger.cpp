@@ -193,7 +193,7 @@ bool GoodsLedgerPeriodsApart(mv::Connection &conn, const QStringList &periods, c
     // per end took the server longer to plan than to run. Empty dates sort first ascending on
     // the file database and first descending on the server, so a table holding a line without
     // a date gives that empty date at one of its ends.
-    const bool server = conn.kind() == mv::DbKind::SqlServer;
+    const bool server = conn.kind() == mv::DbKind::Postgres;
     QStringList parts;
     for (int i = 0; i < periods.size(); ++i)
         for (const TLedgerKind &k : kKinds) {

@@ -151,7 +151,7 @@ QString NewWorkBase(mv::Connection &conn)
 
 TStatWorkTables::TStatWorkTables(mv::Connection &conn, const QString &workBase) : m_conn(conn), m_base(workBase)
 {
-    if (conn.kind() != mv::DbKind::Jet || conn.inTransaction())
+    if (conn.kind() != mv::DbKind::Sqlite || conn.inTransaction())
         m_transaction.emplace(conn);
 }
 

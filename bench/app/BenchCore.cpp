@@ -29,7 +29,7 @@ public:
         static int counter = 0;
         ++counter;
         QString error;
-        if (kind == mv::DbKind::Jet) {
+        if (kind == mv::DbKind::Sqlite) {
             const QString file = QStringLiteral("%1/bench%2.db").arg(dir).arg(counter);
             QFile::remove(file);
             if (!DM->g_conn.openFile(file, &error))
@@ -157,8 +157,9 @@ void startUp(benchmark::State &state, mv::DbKind kind, int periodCount, bool flo
         return;
     databaseOfPeriods(periodCount);
     const QString file = DM->g_conn.db().databaseName();
-    const mv::ServerParams server = kind == mv::DbKind::Jet ? mv::ServerParams()
-                                                            : mv::ServerParams::fromDsn(QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN")));
+    const mv::ServerParams server = kind == mv::DbKind::Sqlite
+                                        ? mv::ServerParams()
+                                        : mv::ServerParams::fromDsn(QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN")));
     if (floorOnly) {
         // Through the SQLite C API or libpq, apart from the program: opened, one statement.
         const benchfloor::Target target = benchfloor::targetOf(DM->g_conn);
@@ -176,7 +177,7 @@ void startUp(benchmark::State &state, mv::DbKind kind, int periodCount, bool flo
     for (auto _ : state) {
         mv::Connection conn(QStringLiteral("benchstart"));
         bool open = false;
-        if (kind == mv::DbKind::Jet) {
+        if (kind == mv::DbKind::Sqlite) {
             open = conn.openFile(file);
         } else {
             mv::ServerParams p = server;
@@ -194,54 +195,54 @@ void startUp(benchmark::State &state, mv::DbKind kind, int periodCount, bool flo
 
 void BM_CreateDatabaseSqlite(benchmark::State &state)
 {
-    createDatabase(state, mv::DbKind::Jet);
+    createDatabase(state, mv::DbKind::Sqlite);
 }
 void BM_CreateDatabasePostgres(benchmark::State &state)
 {
-    createDatabase(state, mv::DbKind::SqlServer);
+    createDatabase(state, mv::DbKind::Postgres);
 }
 void BM_UpgradeSchema24PeriodsSqlite(benchmark::State &state)
 {
-    upgradeSchema(state, mv::DbKind::Jet, false);
+    upgradeSchema(state, mv::DbKind::Sqlite, false);
 }
 void BM_UpgradeSchema24PeriodsPostgres(benchmark::State &state)
 {
-    upgradeSchema(state, mv::DbKind::SqlServer, false);
+    upgradeSchema(state, mv::DbKind::Postgres, false);
 }
 void BM_UpgradeOlderSchema24PeriodsSqlite(benchmark::State &state)
 {
-    upgradeSchema(state, mv::DbKind::Jet, true);
+    upgradeSchema(state, mv::DbKind::Sqlite, true);
 }
 void BM_UpgradeOlderSchema24PeriodsPostgres(benchmark::State &state)
 {
-    upgradeSchema(state, mv::DbKind::SqlServer, true);
+    upgradeSchema(state, mv::DbKind::Postgres, true);
 }
 
 } // namespace
 
 void BM_StartUpEmptySqlite(benchmark::State &state)
 {
-    startUp(state, mv::DbKind::Jet, 1);
+    startUp(state, mv::DbKind::Sqlite, 1);
 }
 void BM_StartUp24PeriodsSqlite(benchmark::State &state)
 {
-    startUp(state, mv::DbKind::Jet, 24);
+    startUp(state, mv::DbKind::Sqlite, 24);
 }
 void BM_StartUpEmptyPostgres(benchmark::State &state)
 {
-    startUp(state, mv::DbKind::SqlServer, 1);
+    startUp(state, mv::DbKind::Postgres, 1);
 }
 void BM_StartUp24PeriodsPostgres(benchmark::State &state)
 {
-    startUp(state, mv::DbKind::SqlServer, 24);
+    startUp(state, mv::DbKind::Postgres, 24);
 }
 void BM_StartUpFloor24PeriodsSqlite(benchmark::State &state)
 {
-    startUp(state, mv::DbKind::Jet, 24, true);
+    startUp(state, mv::DbKind::Sqlite, 24, true);
 }
 void BM_StartUpFloor24PeriodsPostgres(benchmark::State &state)
 {
-    startUp(state, mv::DbKind::SqlServer, 24, true);
+    startUp(state, mv::DbKind::Postgres, 24, true);
 }
 
 BENCHMARK(BM_StartUpEmptySqlite)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -27,7 +27,7 @@ public:
         static int counter = 0;
         ++counter;
         QString error;
-        if (kind == mv::DbKind::Jet) {
+        if (kind == mv::DbKind::Sqlite) {
             const QString file = QDir::current().filePath(QStringLiteral("%1%2.db").arg(prefix).arg(counter));
             QFile::remove(file);
             if (!DM->g_conn.openFile(file, &error))

@@ -68,7 +68,7 @@ bool useDatabase(mv::DbKind kind, long materials, benchmark::State &state)
     static QSet<long> sqliteFilled;
     DM->g_conn.close();
     QString error;
-    if (kind == mv::DbKind::Jet) {
+    if (kind == mv::DbKind::Sqlite) {
         if (!DM->g_conn.openFile(g_work->filePath(QStringLiteral("bench%1.db").arg(materials)), &error)) {
             state.SkipWithError(error.toStdString().c_str());
             return false;
@@ -182,7 +182,7 @@ int main(int argc, char **argv)
         {"CodePrefix", 0, "001005", true, ""},
         {"LeafCode", 0, "001005042", false, ""},
     };
-    for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Jet}, std::pair{"Postgres", mv::DbKind::SqlServer}})
+    for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Sqlite}, std::pair{"Postgres", mv::DbKind::Postgres}})
         for (const Search &s : searches) {
             auto *b = benchmark::RegisterBenchmark((std::string("BM_") + s.name + kindName).c_str(), lookup, kind, s.mode,
                                                    QString::fromUtf8(s.text), s.listed, QString::fromUtf8(s.notice));

@@ -26,7 +26,7 @@ std::unique_ptr<mv::Connection> open(mv::DbKind kind, QTemporaryDir &dir, benchm
 {
     auto c = std::make_unique<mv::Connection>(QStringLiteral("bench"));
     QString error;
-    if (kind == mv::DbKind::Jet) {
+    if (kind == mv::DbKind::Sqlite) {
         if (!c->openFile(dir.path() + QStringLiteral("/QuarnCL.db"), &error))
             state.SkipWithError(error.toStdString().c_str());
     } else {
@@ -93,8 +93,8 @@ void insertRows(benchmark::State &state, mv::DbKind kind)
     }
     std::printf("%s %d rows bound one at a time through Qt: %.1f ms against the floor (multi-row INSERT or COPY through the C API) "
                 "%.1f ms, medians of 5: ratio %.2f\n",
-                kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", n, benchfloor::median(bound) * 1000, benchfloor::median(floors) * 1000,
-                benchfloor::median(bound) / benchfloor::median(floors));
+                kind == mv::DbKind::Sqlite ? "SQLite" : "PostgreSQL", n, benchfloor::median(bound) * 1000,
+                benchfloor::median(floors) * 1000, benchfloor::median(bound) / benchfloor::median(floors));
     std::fflush(stdout);
     state.SetItemsProcessed(state.iterations() * n * 5);
     c->execIgnoringErrors(QStringLiteral("drop table tb202612_clrk"));
@@ -102,11 +102,11 @@ void insertRows(benchmark::State &state, mv::DbKind kind)
 
 void BM_InsertSqlite(benchmark::State &state)
 {
-    insertRows(state, mv::DbKind::Jet);
+    insertRows(state, mv::DbKind::Sqlite);
 }
 void BM_InsertPostgres(benchmark::State &state)
 {
-    insertRows(state, mv::DbKind::SqlServer);
+    insertRows(state, mv::DbKind::Postgres);
 }
 
 } // namespace

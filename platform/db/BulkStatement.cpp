@@ -68,14 +68,14 @@ namespace {
 
 sqlite3 *sqliteHandle(mv::Connection &conn)
 {
-    if (conn.kind() != mv::DbKind::Jet)
+    if (conn.kind() != mv::DbKind::Sqlite)
         return nullptr;
     return mvnative::driverHandle<sqlite3>(conn, {"sqlite3*"});
 }
 
 PGconn *serverHandle(mv::Connection &conn)
 {
-    if (conn.kind() == mv::DbKind::Jet || !conn.inTransaction())
+    if (conn.kind() == mv::DbKind::Sqlite || !conn.inTransaction())
         return nullptr;
     return mvnative::driverHandle<PGconn>(conn, {"PGconn*", "pg_conn*"});
 }

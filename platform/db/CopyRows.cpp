@@ -14,7 +14,7 @@ constexpr qsizetype kSendSize = 1 << 16;
 
 PGconn *copyHandle(mv::Connection &conn)
 {
-    if (conn.kind() == mv::DbKind::Jet || !conn.inTransaction() || !conn.isOpen())
+    if (conn.kind() == mv::DbKind::Sqlite || !conn.inTransaction() || !conn.isOpen())
         return nullptr;
     return mvnative::driverHandle<PGconn>(conn, {"PGconn*", "pg_conn*"});
 }

@@ -37,9 +37,9 @@ namespace mv {
 DbKind buildDatabaseKind()
 {
 #ifdef MORVANE_SERVER_DATABASE
-    return DbKind::SqlServer;
+    return DbKind::Postgres;
 #else
-    return DbKind::Jet;
+    return DbKind::Sqlite;
 #endif
 }
 
@@ -114,7 +114,7 @@ DbFailure classifyError(const QSqlError &error, DbKind kind)
     if (error.text().contains(QStringLiteral("数据库未连接")))
         return DbFailure::ConnectionLost;
     const QString code = error.nativeErrorCode();
-    if (kind == DbKind::Jet) {
+    if (kind == DbKind::Sqlite) {
         bool ok = false;
         // The primary result code is the low byte of an extended one.
         const int result = code.toInt(&ok) & 0xff;
@@ -214,7 +214,7 @@ QSqlDatabase Connection::db() const
 bool Connection::openFile(const QString &path, QString *error)
 {
     close();
-    m_kind = DbKind::Jet;
+    m_kind = DbKind::Sqlite;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(path);
     // Several desktops may share one file: wait for a lock rather than fail at once. Writers
@@ -255,7 +255,7 @@ QString connectionApplicationName()
 bool Connection::openServer(const ServerParams &params, QString *error)
 {
     close();
-    m_kind = DbKind::SqlServer;
+    m_kind = DbKind::Postgres;
     m_server = std::make_unique<ServerParams>(params);
     if (openServerDatabase(error))
         return true;
@@ -570,7 +570,7 @@ QList<QStringList> Connection::textRows(const QString &sql, const QVariantList &
 
 QSqlQuery Connection::longRead(const QString &sql, const QVariantList &values)
 {
-    if (m_kind != DbKind::Jet)
+    if (m_kind != DbKind::Sqlite)
         return query(sql, values);
     QSqlQuery q = prepared(sql);
     execPrepared(q, values);
@@ -590,7 +590,7 @@ void Connection::beginTransaction()
     if (m_txDepth > 0)
         throw DbError(QStringLiteral("事务已经开始"));
     QSqlDatabase d = statementDb(true);
-    if (m_kind == DbKind::Jet) {
+    if (m_kind == DbKind::Sqlite) {
         // The writers that asked before go first; a writer that waited its whole turn in
         // vain finds the file as busy as the database's own wait would.
         if (m_turns && !m_turns->take(m_writeWait))
@@ -707,10 +707,10 @@ bool Connection::tableExists(const QString &table)
     if (!catalogueAsked() || !isPlainName(table))
         return false;
     QSqlQuery q(statementDb());
-    const QString sql = m_kind == DbKind::Jet ? QStringLiteral("select 1 from sqlite_master where type in ('table', 'view') "
-                                                               "and upper(name) = upper(?)")
-                                              : QStringLiteral("select 1 from information_schema.tables where table_schema = "
-                                                               "current_schema() and upper(table_name) = upper(?)");
+    const QString sql = m_kind == DbKind::Sqlite ? QStringLiteral("select 1 from sqlite_master where type in ('table', 'view') "
+                                                                  "and upper(name) = upper(?)")
+                                                 : QStringLiteral("select 1 from information_schema.tables where table_schema = "
+                                                                  "current_schema() and upper(table_name) = upper(?)");
     q.prepare(sql);
     q.addBindValue(table);
     // A catalogue that cannot be read is a failure, never a missing table: the caller would
@@ -728,7 +728,7 @@ QStringList Connection::columnNames(const QString &table)
     // A catalogue that cannot be read is a failure, as for tableExists(): no columns would
     // say that the table is not there.
     QSqlQuery q(statementDb());
-    if (m_kind == DbKind::Jet) {
+    if (m_kind == DbKind::Sqlite) {
         // The name was checked above; pragma takes no bound values.
         const QString sql = QStringLiteral("pragma table_info(\"%1\")").arg(table);
         if (!q.exec(sql))
@@ -760,7 +760,7 @@ QStringList Connection::columnNames(const QString &table)
 QList<int> Connection::textColumnWidths(const QString &table, const QStringList &columns)
 {
     QList<int> widths(columns.size(), -1);
-    if (m_kind == DbKind::Jet || columns.isEmpty())
+    if (m_kind == DbKind::Sqlite || columns.isEmpty())
         return widths;
     QStringList lower;
     for (const QString &c : columns)
@@ -783,7 +783,7 @@ QStringList Connection::tableNames()
     QStringList names;
     if (!catalogueAsked())
         return names;
-    if (m_kind == DbKind::Jet) {
+    if (m_kind == DbKind::Sqlite) {
         // A virtual table (the full-text index of names) and the tables keeping its data are
         // the database's own business, like its sqlite_ tables: the callers list tables to
         // copy, save, restore, empty or drop them row by row, which would corrupt the index.
@@ -819,7 +819,7 @@ QMap<QString, QStringList> Connection::primaryKeys(const QStringList &tables)
     QMap<QString, QStringList> keys;
     if (tables.isEmpty())
         return keys;
-    if (m_kind == DbKind::Jet) {
+    if (m_kind == DbKind::Sqlite) {
         for (const QString &t : tables) {
             QSqlQuery q = query(QStringLiteral("select name from pragma_table_info(?) where pk>0 order by pk"), {t});
             while (q.next())
@@ -847,7 +847,7 @@ QMap<QString, QStringList> Connection::primaryKeys(const QStringList &tables)
 QStringList Connection::otherSessionNames()
 {
     QStringList names;
-    if (m_kind == DbKind::Jet)
+    if (m_kind == DbKind::Sqlite)
         return names;
     QSqlQuery q = query(QStringLiteral("select application_name from pg_stat_activity where datname = current_database() "
                                        "and pid <> pg_backend_pid() and backend_type = 'client backend' order by backend_start, pid"));
@@ -858,7 +858,7 @@ QStringList Connection::otherSessionNames()
 
 void Connection::moveIdentitiesPastRows(const QString &table)
 {
-    if (m_kind != DbKind::SqlServer)
+    if (m_kind != DbKind::Postgres)
         return;
     QSqlQuery q = query(QStringLiteral("select column_name from information_schema.columns "
                                        "where table_schema = current_schema() and table_name = ? "
@@ -875,7 +875,7 @@ void Connection::moveIdentitiesPastRows(const QString &table)
 
 void Connection::lockKeys(QList<qint64> keys)
 {
-    if (m_kind != DbKind::SqlServer || keys.isEmpty())
+    if (m_kind != DbKind::Postgres || keys.isEmpty())
         return;
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
@@ -893,13 +893,13 @@ void Connection::lockKeys(QList<qint64> keys)
 
 void Connection::updateStatistics(const QString &table)
 {
-    if (m_kind == DbKind::SqlServer)
+    if (m_kind == DbKind::Postgres)
         run(QStringLiteral("analyze ") + table);
 }
 
 QString Connection::serverNowText()
 {
-    if (m_kind != DbKind::SqlServer)
+    if (m_kind != DbKind::Postgres)
         return QString();
     return scalar(QStringLiteral(" Select to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS') As Sdate ")).toString();
 }
@@ -1019,7 +1019,7 @@ QString compareKey(const QString &text, DbKind kind)
     while (end > 0 && text[end - 1] == QLatin1Char(' '))
         --end;
     QString key = text.left(end);
-    if (kind == DbKind::SqlServer)
+    if (kind == DbKind::Postgres)
         return key.toUpper();
     for (QChar &c : key)
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
@@ -1031,82 +1031,82 @@ QString textOrder(const QString &expression, DbKind kind)
 {
     // The file database compares texts by their bytes already; the server follows its
     // locale unless told otherwise.
-    if (kind == DbKind::SqlServer)
+    if (kind == DbKind::Postgres)
         return QStringLiteral("(") + expression + QStringLiteral(") collate \"C\"");
     return expression;
 }
 
 QString textPrefixLike(const QString &column, DbKind kind)
 {
-    if (kind == DbKind::Jet)
+    if (kind == DbKind::Sqlite)
         return column + QStringLiteral(" LIKE ? ESCAPE '\\'");
     return textLike(column);
 }
 
 QString textHead(const QString &expression, int length, DbKind kind)
 {
-    if (kind == DbKind::Jet)
+    if (kind == DbKind::Sqlite)
         return QStringLiteral("substr(") + expression + QStringLiteral(",1,") + QString::number(length) + QLatin1Char(')');
     return QStringLiteral("left(") + expression + QLatin1Char(',') + QString::number(length) + QLatin1Char(')');
 }
 
 QString dayOfText(const QString &column, DbKind kind)
 {
-    if (kind == DbKind::Jet)
+    if (kind == DbKind::Sqlite)
         return QStringLiteral("julianday(substr(%1,1,4)||'-'||substr(%1,5,2)||'-'||substr(%1,7,2))").arg(column);
     return QStringLiteral("to_date(%1,'YYYYMMDD')").arg(column);
 }
 
 QString boundDay(DbKind kind)
 {
-    return kind == DbKind::Jet ? QStringLiteral("julianday(?)") : QStringLiteral("cast(? as date)");
+    return kind == DbKind::Sqlite ? QStringLiteral("julianday(?)") : QStringLiteral("cast(? as date)");
 }
 
 QString dayText(const QString &dayValue, const QString &days, DbKind kind)
 {
-    if (kind == DbKind::Jet)
+    if (kind == DbKind::Sqlite)
         return QStringLiteral("date(%1 + %2)").arg(dayValue, days);
     return QStringLiteral("to_char(%1 + %2,'YYYY-MM-DD')").arg(dayValue, days);
 }
 
 QString daysBetween(const QString &laterDay, const QString &earlierDay, DbKind kind)
 {
-    if (kind == DbKind::Jet)
+    if (kind == DbKind::Sqlite)
         return QStringLiteral("cast(round(%1 - %2) as integer)").arg(laterDay, earlierDay);
     return QStringLiteral("(%1 - %2)").arg(laterDay, earlierDay);
 }
 
 QString floatValue(const QString &expression, DbKind kind)
 {
-    return kind == DbKind::Jet ? expression : QStringLiteral("cast(") + expression + QStringLiteral(" as float)");
+    return kind == DbKind::Sqlite ? expression : QStringLiteral("cast(") + expression + QStringLiteral(" as float)");
 }
 
 QString rowPlace(const QString &alias, DbKind kind)
 {
     if (alias.isEmpty())
-        return kind == DbKind::Jet ? QStringLiteral("0") : QStringLiteral("cast(null as tid)");
-    return alias + (kind == DbKind::Jet ? QStringLiteral(".rowid") : QStringLiteral(".ctid"));
+        return kind == DbKind::Sqlite ? QStringLiteral("0") : QStringLiteral("cast(null as tid)");
+    return alias + (kind == DbKind::Sqlite ? QStringLiteral(".rowid") : QStringLiteral(".ctid"));
 }
 
 QString prefixIndexKey(const QString &column, DbKind kind)
 {
-    return kind == DbKind::SqlServer ? QStringLiteral("upper(") + column + QStringLiteral(") text_pattern_ops")
-                                     : column + QStringLiteral(" collate nocase");
+    return kind == DbKind::Postgres ? QStringLiteral("upper(") + column + QStringLiteral(") text_pattern_ops")
+                                    : column + QStringLiteral(" collate nocase");
 }
 
 QString floatTypeName(DbKind kind)
 {
-    return kind == DbKind::SqlServer ? QStringLiteral("double precision") : QStringLiteral("double");
+    return kind == DbKind::Postgres ? QStringLiteral("double precision") : QStringLiteral("double");
 }
 
 QString blobTypeName(DbKind kind)
 {
-    return kind == DbKind::SqlServer ? QStringLiteral("bytea") : QStringLiteral("blob");
+    return kind == DbKind::Postgres ? QStringLiteral("bytea") : QStringLiteral("blob");
 }
 
 QString tempTable(const QString &name, DbKind kind)
 {
-    return (kind == DbKind::Jet ? QStringLiteral("temp.") : QStringLiteral("pg_temp.")) + name;
+    return (kind == DbKind::Sqlite ? QStringLiteral("temp.") : QStringLiteral("pg_temp.")) + name;
 }
 
 QString liveBillRows(const QString &alias)

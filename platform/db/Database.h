@@ -28,7 +28,7 @@ class WriteTurns;
 class StatementCache;
 
 // Numbers as the program stores them: 0 the file database, 1 the server database.
-enum class DbKind { Jet = 0, SqlServer = 1 };
+enum class DbKind { Sqlite = 0, Postgres = 1 };
 
 // The kind this program was built for.
 DbKind buildDatabaseKind();
@@ -130,7 +130,7 @@ public:
     DbKind kind() const { return m_kind; }
     // True where a transaction takes the write lock at its start (the file database: no
     // other connection writes until it ends); on the server other sessions write meanwhile.
-    bool transactionsWriteAlone() const { return m_kind == DbKind::Jet; }
+    bool transactionsWriteAlone() const { return m_kind == DbKind::Sqlite; }
     QString name() const { return m_name; }
     QSqlDatabase db() const;
 
@@ -248,7 +248,7 @@ private:
     [[noreturn]] void fail(const QSqlError &error, const QString &sql);
     [[noreturn]] void failNotOpen() const;
     QString m_name;
-    DbKind m_kind = DbKind::Jet;
+    DbKind m_kind = DbKind::Sqlite;
     int m_txDepth = 0;
     int m_savepoint = 0;
     // The server connection's settings, kept to open it again; set while it is open (or lost).

@@ -54,7 +54,7 @@ QStringList keySpellings(const QString &compared, DbKind kind)
             return {};
         if (c < u'A' || c > u'Z')
             continue;
-        if (kind == DbKind::SqlServer && QStringView(u"FILST").contains(QChar(c)))
+        if (kind == DbKind::Postgres && QStringView(u"FILST").contains(QChar(c)))
             return {};
         letters.append(i);
     }
@@ -73,7 +73,7 @@ QStringList keySpellings(const QString &compared, DbKind kind)
 
 bool keyPartListable(const KeyPart &part, DbKind kind)
 {
-    if (kind == DbKind::SqlServer && (part.width < 0 || part.width - part.compared.size() > kMostBlanks))
+    if (kind == DbKind::Postgres && (part.width < 0 || part.width - part.compared.size() > kMostBlanks))
         return false;
     return !keySpellings(part.compared, kind).isEmpty();
 }
@@ -84,7 +84,7 @@ KeyRows listedKeyRows(const QList<KeyPart> &parts, DbKind kind)
     QList<QStringList> spellings;
     for (const KeyPart &part : parts)
         spellings << keySpellings(part.compared, kind);
-    if (kind == DbKind::Jet) {
+    if (kind == DbKind::Sqlite) {
         rows.where = rangedParts(parts, spellings, 0, rows.values);
     } else {
         // A column of w characters holds a spelling followed by at most w - len blanks.
@@ -120,7 +120,7 @@ KeyRows textKeyRows(const QString &column, const QString &value, DbKind kind, in
 
 int keyColumnWidth(Connection &conn, const QString &table, const QString &column)
 {
-    if (conn.kind() == DbKind::Jet)
+    if (conn.kind() == DbKind::Sqlite)
         return -1;
     return conn.textColumnWidths(table, {column}).constFirst();
 }

@@ -287,7 +287,7 @@ TNativeRead::TNativeRead(mv::Connection &conn, const QList<Statement> &statement
         s.sql = statements[0].sql;
     if (!conn.isOpen())
         s.fail(QStringLiteral("数据库未连接"), QString());
-    if (conn.kind() == mv::DbKind::Jet) {
+    if (conn.kind() == mv::DbKind::Sqlite) {
         s.db = mvnative::driverHandle<sqlite3>(conn, {"sqlite3*"});
         if (!s.db)
             s.fail(QStringLiteral("数据库未连接"), QString());

@@ -367,7 +367,7 @@ TTableShape ReadTableShape(Connection &conn, const QString &table)
     if (deferring(conn))
         if (const TTableShape *waiting = g_pending->find(table))
             return *waiting;
-    return conn.kind() == DbKind::Jet ? readFileShape(conn, table) : readServerShape(conn, table);
+    return conn.kind() == DbKind::Sqlite ? readFileShape(conn, table) : readServerShape(conn, table);
 }
 
 void AlterColumn(Connection &conn, const QString &table, const QString &column, const QString &definition)
@@ -379,7 +379,7 @@ void AlterColumn(Connection &conn, const QString &table, const QString &column, 
     if (i < 0)
         throw DbError(QStringLiteral("表“%1”没有列“%2”").arg(table, column));
     TColumnShape &c = shape.columns[i];
-    if (conn.kind() == DbKind::Jet) {
+    if (conn.kind() == DbKind::Sqlite) {
         const bool sameDefault = d.defaultText.isEmpty() || d.defaultText == c.defaultText;
         if (c.notNull == d.notNull && sameDefault)
             return;
@@ -409,7 +409,7 @@ void AlterColumn(Connection &conn, const QString &table, const QString &column, 
 void DropKeyConstraint(Connection &conn, const QString &table, const QString &name)
 {
     requirePlain(name);
-    if (conn.kind() != DbKind::Jet) {
+    if (conn.kind() != DbKind::Sqlite) {
         runStep(conn, QStringLiteral(" Alter Table ") + table + QStringLiteral(" drop Constraint ") + name);
         return;
     }
@@ -426,7 +426,7 @@ void AddPrimaryKey(Connection &conn, const QString &table, const QString &name, 
     requirePlain(name);
     for (const QString &c : columns)
         requirePlain(c);
-    if (conn.kind() != DbKind::Jet) {
+    if (conn.kind() != DbKind::Sqlite) {
         runStep(conn, QStringLiteral(" Alter Table ") + table + QStringLiteral(" add Constraint ") + name + QStringLiteral(" Primary Key(")
                           + columns.join(QLatin1Char(',')) + QLatin1Char(')'));
         return;
@@ -439,7 +439,7 @@ void AddPrimaryKey(Connection &conn, const QString &table, const QString &name, 
 
 void ReplaceKeyConstraint(Connection &conn, const QString &table, const QString &name, const QStringList &columns)
 {
-    if (conn.kind() != DbKind::Jet) {
+    if (conn.kind() != DbKind::Sqlite) {
         DropKeyConstraint(conn, table, name);
         AddPrimaryKey(conn, table, name, columns);
         return;
@@ -498,7 +498,7 @@ void UpdateColumn(Connection &conn, const QString &table, const QString &column,
 TDeferredRebuilds::TDeferredRebuilds(Connection &conn)
 {
     // Only the file database rebuilds, and only one set of rebuilds waits at a time.
-    if (conn.kind() != DbKind::Jet || g_pending)
+    if (conn.kind() != DbKind::Sqlite || g_pending)
         return;
     g_pending = new TPendingRebuilds;
     g_pending->conn = &conn;
@@ -539,7 +539,7 @@ void TDeferredRebuilds::flush()
 
 QList<QPair<QString, QString>> catalogueNames(Connection &conn, const QStringList &relationPatterns, const QStringList &tablePatterns)
 {
-    const bool file = conn.kind() == DbKind::Jet;
+    const bool file = conn.kind() == DbKind::Sqlite;
     const QString like = file ? QStringLiteral("%1 like ? escape '\\'") : QStringLiteral("%1::text like ?");
     QStringList relations, tables;
     QVariantList values;

@@ -156,7 +156,7 @@ std::optional<WrittenRows> WrittenRows::plan(Connection &conn, const QString &ta
 {
     if (!isPlainName(table))
         return std::nullopt;
-    const bool file = conn.kind() == DbKind::Jet;
+    const bool file = conn.kind() == DbKind::Sqlite;
     WrittenRows plan;
     plan.m_file = file;
     plan.m_columns.assign(std::size_t(columns.size()), Column{});

@@ -762,7 +762,7 @@ bool saveTableFile(QSqlQuery &query, const QString &path, QString *error, FileFa
     // A read that stops on an error must not pass for the end of the table; it is the
     // database's failure, said as the layer says it, its words with the statement for the log.
     if (const QSqlError read = query.lastError(); read.isValid()) {
-        const DbKind kind = query.driver() && query.driver()->dbmsType() == QSqlDriver::PostgreSQL ? DbKind::SqlServer : DbKind::Jet;
+        const DbKind kind = query.driver() && query.driver()->dbmsType() == QSqlDriver::PostgreSQL ? DbKind::Postgres : DbKind::Sqlite;
         throw DbError(read.text(), classifyError(read, kind), query.lastQuery());
     }
     if (!flush())

@@ -66,7 +66,7 @@ TEST_P(ContractStoreTest, ANewContractCopiesItsTemplateInOneStep)
 
 TEST_P(ContractStoreTest, AFailedNewContractLeavesNoRowAndTheRetryWorks)
 {
-    if (kind() == mv::DbKind::Jet) {
+    if (kind() == mv::DbKind::Sqlite) {
         conn().run(QStringLiteral("create trigger refuse after insert on tb_Contract "
                                   "begin select raise(abort, 'refused by the test'); end"));
     } else {
@@ -79,7 +79,7 @@ TEST_P(ContractStoreTest, AFailedNewContractLeavesNoRowAndTheRetryWorks)
     EXPECT_FALSE(failed.ok);
     EXPECT_TRUE(failed.message.startsWith(QStringLiteral("合同添加失败。"))) << failed.message.toStdString();
     EXPECT_EQ(column(QStringLiteral("select count(*) from tb_Contract")).toInt(), 0);
-    conn().run(kind() == mv::DbKind::Jet ? QStringLiteral("drop trigger refuse") : QStringLiteral("drop trigger refuse on tb_Contract"));
+    conn().run(kind() == mv::DbKind::Sqlite ? QStringLiteral("drop trigger refuse") : QStringLiteral("drop trigger refuse on tb_Contract"));
     EXPECT_TRUE(
         store().NewContract(steel, QStringLiteral("钢材"), QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("20240101")).ok);
 }

@@ -12,7 +12,7 @@ namespace mvtest {
 
 ScanWatch::ScanWatch(mv::Connection &conn, const QString &table) : m_conn(conn), m_table(table)
 {
-    if (conn.kind() == mv::DbKind::Jet) {
+    if (conn.kind() == mv::DbKind::Sqlite) {
         m_db = mvnative::driverHandle<sqlite3>(conn, {"sqlite3*"});
         sqlite3_trace_v2(m_db, SQLITE_TRACE_PROFILE, &ScanWatch::profiled, this);
     } else {
@@ -80,7 +80,7 @@ void expectReadThroughIndex(mv::Connection &conn, const ByNumberRead &read)
         if (read.after)
             outcome = conn.scalar(QString::fromLatin1(read.after)).toString();
         EXPECT_EQ(outcome, QString::fromLatin1(t.outcome));
-        if (conn.kind() == mv::DbKind::Jet)
+        if (conn.kind() == mv::DbKind::Sqlite)
             EXPECT_EQ(scanned, 0);
         else
             EXPECT_LT(scanned, 30);

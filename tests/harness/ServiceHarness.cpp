@@ -187,7 +187,7 @@ void DatabaseTest::SetUp()
         return;
     m_conn = std::make_unique<mv::Connection>(uniqueName("mvtest"));
     QString error;
-    if (kind() == mv::DbKind::Jet) {
+    if (kind() == mv::DbKind::Sqlite) {
         QDir().mkpath(path(QStringLiteral("database")));
         m_dbName = path(QStringLiteral("database/QuarnCL.db"));
         ASSERT_TRUE(m_conn->openFile(m_dbName, &error)) << error.toStdString();
@@ -211,7 +211,7 @@ void DatabaseTest::SetUp()
 
 mv::Connection &DatabaseTest::conn()
 {
-    if (kind() == mv::DbKind::SqlServer && !m_conn->isOpen() && !m_serverOpened) {
+    if (kind() == mv::DbKind::Postgres && !m_conn->isOpen() && !m_serverOpened) {
         m_serverOpened = true;
         QString error;
         if (!m_conn->openServer(serverParams(m_dbName), &error))
@@ -227,7 +227,7 @@ void DatabaseTest::TearDown()
     if (m_conn)
         m_conn->close();
     m_conn.reset();
-    if (GetParam() == mv::DbKind::SqlServer && !m_dbName.isEmpty()) {
+    if (GetParam() == mv::DbKind::Postgres && !m_dbName.isEmpty()) {
         QString error;
         // Other connections a test left open are closed by force.
         if (!serverAdminExec(QStringLiteral("drop database if exists ") + m_dbName + QStringLiteral(" with (force)"), &error))
@@ -238,7 +238,7 @@ void DatabaseTest::TearDown()
 
 bool DatabaseTest::copyServerTemplate(const QString &templateName, QString *error)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         return false;
     const bool ownOpen = m_conn->isOpen();
     if (ownOpen)
@@ -289,7 +289,7 @@ std::unique_ptr<mv::Connection> DatabaseTest::openSecond(const QString &name)
     auto c = std::make_unique<mv::Connection>(name + '_' + uniqueName("second"));
     QString error;
     bool ok;
-    if (kind() == mv::DbKind::Jet) {
+    if (kind() == mv::DbKind::Sqlite) {
         ok = c->openFile(m_dbName, &error);
     } else {
         ok = c->openServer(serverParams(m_dbName), &error);
@@ -334,7 +334,7 @@ void DatabaseTest::makeFolderReadOnly(mv::Connection &victim)
 void DatabaseTest::undoFailure(mv::Connection &victim)
 {
     m_folder.reset();
-    if (kind() != mv::DbKind::Jet) {
+    if (kind() != mv::DbKind::Sqlite) {
         m_gone.reset();
         return;
     }
@@ -344,12 +344,12 @@ void DatabaseTest::undoFailure(mv::Connection &victim)
 
 const TFailureRow &DatabaseTest::failureRow() const
 {
-    return kind() == mv::DbKind::Jet ? currentRow(kFileFailureRows) : currentRow(kServerFailureRows);
+    return kind() == mv::DbKind::Sqlite ? currentRow(kFileFailureRows) : currentRow(kServerFailureRows);
 }
 
 std::string kindName(const ::testing::TestParamInfo<mv::DbKind> &info)
 {
-    return info.param == mv::DbKind::Jet ? "Sqlite" : "Postgres";
+    return info.param == mv::DbKind::Sqlite ? "Sqlite" : "Postgres";
 }
 
 std::string rowIdentifier(std::string_view name)

@@ -144,8 +144,8 @@ private:
 std::string kindName(const ::testing::TestParamInfo<mv::DbKind> &info);
 
 #define MORVANE_DB_SUITE(Suite)                                                                                                            \
-    INSTANTIATE_TEST_SUITE_P(Sqlite, Suite, ::testing::Values(mv::DbKind::Jet));                                                           \
-    INSTANTIATE_TEST_SUITE_P(Postgres, Suite, ::testing::Values(mv::DbKind::SqlServer))
+    INSTANTIATE_TEST_SUITE_P(Sqlite, Suite, ::testing::Values(mv::DbKind::Sqlite));                                                        \
+    INSTANTIATE_TEST_SUITE_P(Postgres, Suite, ::testing::Values(mv::DbKind::Postgres))
 
 // A table of named cases as test rows: a row is anything with a `name`; gtest allows only
 // letters, digits and '_' in a test name, so every other character becomes '_'.
@@ -188,18 +188,18 @@ const auto &currentRow(const Table &table)
 // ("Sqlite/Suite.Test/<row>", "Postgres/Suite.Test/<row>"), so a failing row names itself and
 // the other rows still run; a test finds its row with mvtest::currentRow(table).
 #define MORVANE_DB_ROWS(Suite, table)                                                                                                      \
-    INSTANTIATE_TEST_SUITE_P(Sqlite, Suite, ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(table), mv::DbKind::Jet)),               \
+    INSTANTIATE_TEST_SUITE_P(Sqlite, Suite, ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(table), mv::DbKind::Sqlite)),            \
                              ::mvtest::rowNames(table));                                                                                   \
-    INSTANTIATE_TEST_SUITE_P(Postgres, Suite, ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(table), mv::DbKind::SqlServer)),       \
+    INSTANTIATE_TEST_SUITE_P(Postgres, Suite, ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(table), mv::DbKind::Postgres)),        \
                              ::mvtest::rowNames(table))
 
 // The same with a table of its own for each kind, where the rows differ by what the kind can
 // make happen (a read-only file on the file database, a session ended on the server); a test
-// finds its row with mvtest::currentRow(kind() == mv::DbKind::Jet ? fileTable : serverTable).
+// finds its row with mvtest::currentRow(kind() == mv::DbKind::Sqlite ? fileTable : serverTable).
 #define MORVANE_DB_ROWS_BY_KIND(Suite, fileTable, serverTable)                                                                             \
-    INSTANTIATE_TEST_SUITE_P(Sqlite, Suite, ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(fileTable), mv::DbKind::Jet)),           \
+    INSTANTIATE_TEST_SUITE_P(Sqlite, Suite, ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(fileTable), mv::DbKind::Sqlite)),        \
                              ::mvtest::rowNames(fileTable));                                                                               \
-    INSTANTIATE_TEST_SUITE_P(Postgres, Suite, ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(serverTable), mv::DbKind::SqlServer)), \
+    INSTANTIATE_TEST_SUITE_P(Postgres, Suite, ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(serverTable), mv::DbKind::Postgres)),  \
                              ::mvtest::rowNames(serverTable))
 
 } // namespace mvtest

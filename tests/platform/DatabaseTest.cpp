@@ -231,7 +231,7 @@ TEST_P(DbLayer, SecondConnectionSeesOnlyCommittedRows)
     {
         mv::Transaction tx(conn());
         conn().run(QStringLiteral("insert into TbQx values ('01', 'a', 0)"));
-        if (kind() == mv::DbKind::SqlServer) { // the file database locks readers out instead
+        if (kind() == mv::DbKind::Postgres) { // the file database locks readers out instead
             EXPECT_EQ(other->scalar(QStringLiteral("select count(*) from TbQx")).toInt(), 0);
         }
         tx.commit();
@@ -241,7 +241,7 @@ TEST_P(DbLayer, SecondConnectionSeesOnlyCommittedRows)
 
 TEST_P(DbLayer, AnotherDesktopReadsWhileALongSaveWrites)
 {
-    if (kind() != mv::DbKind::Jet)
+    if (kind() != mv::DbKind::Sqlite)
         GTEST_SKIP() << "the server's readers never wait for a writer";
     auto other = openSecond(QStringLiteral("desk2"));
     conn().run(QStringLiteral("insert into TbQx values ('01', 'a', 0)"));
@@ -289,7 +289,7 @@ TEST_P(DbLayer, CatalogQueries)
     const QList<int> widths = conn().textColumnWidths(
         QStringLiteral("TbWidths"),
         {QStringLiteral("F_C"), QStringLiteral("f_v"), QStringLiteral("f_n"), QStringLiteral("f_t"), QStringLiteral("f_none")});
-    const QList<int> expected = conn().kind() == mv::DbKind::Jet ? QList<int>{-1, -1, -1, -1, -1} : QList<int>{8, 12, -1, -1, -1};
+    const QList<int> expected = conn().kind() == mv::DbKind::Sqlite ? QList<int>{-1, -1, -1, -1, -1} : QList<int>{8, 12, -1, -1, -1};
     EXPECT_EQ(widths, expected);
 }
 
@@ -336,7 +336,7 @@ TEST_P(DbLayer, BulkStatementErrorsKeepTheStatementForTheLogOnly)
 // it yet or not.
 TEST_P(DbLayer, ACatalogueOfALostServerIsNoEmptyOne)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "a lost connection: the server database";
     const std::function<void(mv::Connection &)> asks[] = {
         [](mv::Connection &c) { c.tableExists(QStringLiteral("TbQx")); },
@@ -436,7 +436,7 @@ TEST_P(FileFolder, WritesInAFolderThatCannotBeWrittenAreReadOnly)
     EXPECT_EQ(conn().scalar(QStringLiteral("select sum(a) from t")).toInt(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, FileFolder, ::testing::Values(mv::DbKind::Jet));
+INSTANTIATE_TEST_SUITE_P(Sqlite, FileFolder, ::testing::Values(mv::DbKind::Sqlite));
 
 // The file database's codes as the driver gives them. A database that cannot be opened at the
 // open is what it is; a journal that cannot be made or removed at a statement is a folder
@@ -466,7 +466,7 @@ TEST_P(FileCodes, AreSortedByWhereTheyCame)
     // The driver marks every one as a connection error.
     const QSqlError error(QString::fromLatin1(c.driverWords), QStringLiteral("unable to open database file"), QSqlError::ConnectionError,
                           QString::fromLatin1(c.code));
-    EXPECT_EQ(mv::classifyError(error, mv::DbKind::Jet), c.failure);
+    EXPECT_EQ(mv::classifyError(error, mv::DbKind::Sqlite), c.failure);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FileCodes, ::testing::ValuesIn(kFileCodes), mvtest::RowName());

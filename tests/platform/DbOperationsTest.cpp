@@ -188,7 +188,7 @@ class DbKindOnly : public mvtest::DatabaseTest {};
 // database answers with nothing and does nothing.
 TEST_P(DbKindOnly, ServerSessionsClockAndIdentities)
 {
-    const bool server = kind() == mv::DbKind::SqlServer;
+    const bool server = kind() == mv::DbKind::Postgres;
     auto other = openSecond(QStringLiteral("desk2"));
     ASSERT_TRUE(other->isOpen());
     const QStringList sessions = conn().otherSessionNames();
@@ -217,7 +217,7 @@ TEST_P(DbKindOnly, ServerSessionsClockAndIdentities)
 // transaction ends; the file database keeps the second writer out with its write lock.
 TEST_P(DbKindOnly, LockedKeysKeepTheOtherDesktopOut)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "the file database's write lock keeps a second writer out";
     auto other = openSecond(QStringLiteral("desk2"));
     mv::Transaction tx(conn());
@@ -254,7 +254,7 @@ const FailureRow kFailures[] = {
      [](mv::Connection &victim, mv::Connection &) {
          // A session found ended before a statement is opened again; one that ends under a
          // statement fails it.
-         if (victim.kind() == mv::DbKind::SqlServer)
+         if (victim.kind() == mv::DbKind::Postgres)
              return QStringLiteral("select pg_terminate_backend(pg_backend_pid())");
          victim.close(); // the file closed under the desktop
          return QStringLiteral("select 1");
@@ -342,7 +342,7 @@ MORVANE_DB_ROWS(DbConnectionGone, kGone);
 // lost connection, whatever their words.
 TEST_P(DbKindOnly, StatementsAfterTheSessionEndedInATransactionAreALostConnection)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "a file database has no session to lose";
     auto victim = openSecond(QStringLiteral("victim"));
     mv::Transaction tx(*victim);
@@ -371,7 +371,7 @@ TEST_P(DbKindOnly, StatementsAfterTheSessionEndedInATransactionAreALostConnectio
 // writers wait for each other).
 TEST_P(DbKindOnly, SerializationFailureIsAConflict)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "the file database lets one writer at a time in";
     conn().run(QStringLiteral("create table tbRow (k integer primary key, v integer)"));
     conn().run(QStringLiteral("insert into tbRow values (1, 0)"));

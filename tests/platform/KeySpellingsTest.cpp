@@ -67,7 +67,7 @@ protected:
     bool indexServes(const QString &where, const QVariantList &values)
     {
         QStringList plan;
-        if (kind() == mv::DbKind::Jet) {
+        if (kind() == mv::DbKind::Sqlite) {
             QSqlQuery q = conn().query(QStringLiteral("explain query plan select f_n from tbkeys where ") + where, values);
             while (q.next())
                 plan << q.value(3).toString();
@@ -139,7 +139,7 @@ TEST_P(KeySpellings, AKeyFindsEveryStoredSpellingOfItAndNoOtherRow)
             rows.values << key[i];
         }
     }
-    EXPECT_EQ(listed, kind() == mv::DbKind::Jet ? c.listedOnFile : c.listedOnServer);
+    EXPECT_EQ(listed, kind() == mv::DbKind::Sqlite ? c.listedOnFile : c.listedOnServer);
     EXPECT_EQ(numbers(rows.where, rows.values), expected);
     // The comparison alone finds the same rows.
     QString compared;

@@ -64,7 +64,7 @@ TEST_P(NativeRead, KeptRowsAndTheirStampAreThoseOfTheConnectionsRead)
     conn().run(insert, {QString(), QStringLiteral("R6"), -7, QStringLiteral("\u00e9\U0001F600"), 1e5});
     conn().run(insert, {QStringLiteral("20240108"), QStringLiteral("R7"), QVariant(), QVariant(), 1e-5 / 3});
     // The file database keeps bytes as bytes whatever the column's type, an empty run of them too.
-    if (kind() == mv::DbKind::Jet) {
+    if (kind() == mv::DbKind::Sqlite) {
         conn().run(insert, {QStringLiteral("20240109"), QStringLiteral("R8"), 1, QByteArray("\0\xff", 2), 2.0});
         conn().run(insert, {QStringLiteral("20240109"), QStringLiteral("R9"), 1, QByteArray(""), 3.0});
     }
@@ -219,7 +219,7 @@ TEST_P(NativeRead, ASeriesReadAheadGivesItsRowsToTheReadOfThoseStatements)
     conn().run(QStringLiteral("create table tbBeside (f_n integer)"));
     const QString byFlag = QStringLiteral("select f_djh from tbRead where f_flag = ? order by f_djh");
     // On the server one statement takes a while, so that the statements made meanwhile wait.
-    const QString slow = kind() == mv::DbKind::Jet
+    const QString slow = kind() == mv::DbKind::Sqlite
                              ? byFlag
                              : QStringLiteral(
                                  "select f_djh from tbRead where f_flag = ? and (select pg_sleep(0.2)) is not null order by f_djh");

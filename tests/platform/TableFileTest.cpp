@@ -16,7 +16,7 @@ protected:
         DatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        const QString blob = kind() == mv::DbKind::Jet ? QStringLiteral("blob") : QStringLiteral("bytea");
+        const QString blob = kind() == mv::DbKind::Sqlite ? QStringLiteral("blob") : QStringLiteral("bytea");
         for (const char *t : {"tbPrnCell", "tbPrnCellCopy"})
             conn().run(QStringLiteral("create table %1 (f_Id integer, f_Text varchar(100), f_Num double precision, "
                                       "f_Pic %2)")
@@ -76,7 +76,7 @@ TEST_P(TableFileDb, FailingInsertLeavesNoRow)
 // saved through the query path, is pinned by its digest on each kind.
 TEST_P(TableFileDb, SavedTableKeepsItsBytes)
 {
-    const QString blob = kind() == mv::DbKind::Jet ? QStringLiteral("blob") : QStringLiteral("bytea");
+    const QString blob = kind() == mv::DbKind::Sqlite ? QStringLiteral("blob") : QStringLiteral("bytea");
     conn().run(QStringLiteral("create table tbMany (f_Id integer, f_Code varchar(20), f_Qty double precision, "
                               "f_Note varchar(200), f_Pic %1, f_Flag varchar(1))")
                    .arg(blob));
@@ -96,8 +96,8 @@ TEST_P(TableFileDb, SavedTableKeepsItsBytes)
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray digest = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
-    EXPECT_EQ(digest.toStdString(), kind() == mv::DbKind::Jet ? "0d773e84ced46d15d464f429cd1fa0fa3eeedc84d853fa6e32d422f6bd5c3534"
-                                                              : "48cb6f398dd7428c37a13dd82d5203d3644a0c6caef2f2abcbfba5c41e1ed254");
+    EXPECT_EQ(digest.toStdString(), kind() == mv::DbKind::Sqlite ? "0d773e84ced46d15d464f429cd1fa0fa3eeedc84d853fa6e32d422f6bd5c3534"
+                                                                 : "48cb6f398dd7428c37a13dd82d5203d3644a0c6caef2f2abcbfba5c41e1ed254");
     mv::TableData back;
     ASSERT_TRUE(mv::readTableFile(file, back, &error)) << error.toStdString();
     ASSERT_EQ(back.rows.size(), 60000);

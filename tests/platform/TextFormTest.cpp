@@ -109,7 +109,7 @@ TEST_P(TextForms, EveryWayOfWritingStoresTheSameText)
     }
     const QByteArray expected = mv::storedText(row.text).toUtf8();
     for (int id : {1, 2, 3, 4}) {
-        if (id == 4 && kind() == mv::DbKind::Jet)
+        if (id == 4 && kind() == mv::DbKind::Sqlite)
             continue;
         EXPECT_EQ(storedBytes(conn(), id).toHex(), expected.toHex()) << "way " << id;
         // Read back as it was stored on both kinds: the file database's library reads no
@@ -120,7 +120,7 @@ TEST_P(TextForms, EveryWayOfWritingStoresTheSameText)
     }
     // The text is found by itself as it was written.
     EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from tbText where f_text = ?"), {row.text}).toInt(),
-              kind() == mv::DbKind::Jet ? 3 : 4);
+              kind() == mv::DbKind::Sqlite ? 3 : 4);
     expectStampsAgree();
 }
 
@@ -144,9 +144,9 @@ protected:
             ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
         };
         for (const mvtest::THostileText &row : kHostileTexts)
-            if (kind() == mv::DbKind::Jet || !row.text.contains(QChar(0)))
+            if (kind() == mv::DbKind::Sqlite || !row.text.contains(QChar(0)))
                 raw(row.text);
-        if (kind() == mv::DbKind::Jet) {
+        if (kind() == mv::DbKind::Sqlite) {
             for (const QByteArray &bytes :
                  {QByteArray("\x80"), QByteArray("a\xC3"), QByteArray("\xED\xA0\x80"), QByteArray("x\xED\xB8\x80y"),
                   QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xE5\x85\xA5"), QByteArray("\xF8\x88\x80\x80\x80"), QByteArray("\xC0\xAF"),

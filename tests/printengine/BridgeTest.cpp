@@ -35,7 +35,7 @@ protected:
             return;
         m_dm = std::make_unique<TDM>();
         QString error;
-        if (kind() == mv::DbKind::Jet) {
+        if (kind() == mv::DbKind::Sqlite) {
             ASSERT_TRUE(DM->g_conn.openFile(databaseName(), &error)) << error.toStdString();
         } else {
             const mv::ServerParams p = serverParams(databaseName());

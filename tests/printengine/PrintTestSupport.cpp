@@ -223,7 +223,7 @@ double tableTop(const lantra::clsPrint &print, int t)
 
 void createSchemeTables(mv::Connection &conn)
 {
-    const bool pg = conn.kind() == mv::DbKind::SqlServer;
+    const bool pg = conn.kind() == mv::DbKind::Postgres;
     const QString dbl = pg ? QStringLiteral("double precision") : QStringLiteral("double");
     auto i = [](const char *n) { return QString::fromLatin1(n) + QStringLiteral(" integer not null"); };
     auto f = [&](const char *n, const char *def = nullptr) {

@@ -73,7 +73,7 @@ protected:
     // numbering column has the given value).
     void failOn(const QString &table, const QString &what, const QString &when = QString())
     {
-        if (kind() == mv::DbKind::SqlServer) {
+        if (kind() == mv::DbKind::Postgres) {
             conn().run(QStringLiteral("create or replace function forced_failure() returns trigger language plpgsql "
                                       "as $$ begin raise exception 'forced failure'; end $$"));
             conn().run(QStringLiteral("create trigger tForced before ") + what + QStringLiteral(" on ") + table
@@ -91,8 +91,8 @@ protected:
     {
         if (m_trigger.isEmpty())
             return;
-        conn().run(kind() == mv::DbKind::SqlServer ? QStringLiteral("drop trigger tForced on ") + m_trigger
-                                                   : QStringLiteral("drop trigger tForced"));
+        conn().run(kind() == mv::DbKind::Postgres ? QStringLiteral("drop trigger tForced on ") + m_trigger
+                                                  : QStringLiteral("drop trigger tForced"));
         m_trigger.clear();
     }
 

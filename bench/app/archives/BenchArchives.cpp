@@ -134,7 +134,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::vector<long> sizes = benchSizes(argc, argv, {50000, 100000});
-    for (const auto &[name, kind] : {std::pair{"sqlite", mv::DbKind::Jet}, std::pair{"postgres", mv::DbKind::SqlServer}}) {
+    for (const auto &[name, kind] : {std::pair{"sqlite", mv::DbKind::Sqlite}, std::pair{"postgres", mv::DbKind::Postgres}}) {
         auto *import = benchmark::RegisterBenchmark((std::string("importMaterials/") + name).c_str(), importMaterials, kind);
         auto *tree = benchmark::RegisterBenchmark((std::string("openTree/") + name).c_str(), openTree, kind);
         for (long n : sizes) {

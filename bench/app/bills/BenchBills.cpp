@@ -448,11 +448,11 @@ void sameWork(benchmark::State &state, mv::DbKind kind, Case c, const TInStoreRe
     state.counters["same_work_ratio"] = median / floor;
     const auto [least, most] = std::minmax_element(caseMs.begin(), caseMs.end());
     std::printf("%s %s %d lines: %.1f ms (%.1f-%.1f) against the same work through the C API (%s) %.1f ms, medians of %d: ratio %.2f\n",
-                kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", caseTitle(c), kLines, median, *least, *most,
+                kind == mv::DbKind::Sqlite ? "SQLite" : "PostgreSQL", caseTitle(c), kLines, median, *least, *most,
                 benchfloor::describeChange(work).c_str(), floor, kRuns, median / floor);
     // Apart from the ratio's line, whose words stay the same from run to run.
     std::printf("%s %s %d lines: the same work's fastest way each step, in %d runs: %s\n",
-                kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", caseTitle(c), kLines, kRuns, won.c_str());
+                kind == mv::DbKind::Sqlite ? "SQLite" : "PostgreSQL", caseTitle(c), kLines, kRuns, won.c_str());
     std::fflush(stdout);
 }
 
@@ -473,8 +473,8 @@ void runCase(benchmark::State &state, mv::DbKind kind, Case c)
     const auto [least, most] = std::minmax_element(caseMs.begin(), caseMs.end());
     std::printf("%s %s, %d lines: %.0f ms (%.0f-%.0f) against the floor (its rows through the C API, multi-row, one "
                 "transaction) %.0f ms, medians of %d: ratio %.2f (goal at most %.1f); peak resident %.0f MB\n",
-                kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", caseName(c), kLines, median, *least, *most, floor, kRuns, median / floor,
-                kGoal[kind == mv::DbKind::Jet ? 0 : 1][int(c)], double(peakResidentBytes()) / (1024.0 * 1024.0));
+                kind == mv::DbKind::Sqlite ? "SQLite" : "PostgreSQL", caseName(c), kLines, median, *least, *most, floor, kRuns,
+                median / floor, kGoal[kind == mv::DbKind::Sqlite ? 0 : 1][int(c)], double(peakResidentBytes()) / (1024.0 * 1024.0));
     std::fflush(stdout);
     if (c != Case::Save)
         sameWork(state, kind, c, billLines(), changedLines(c), caseMs);
@@ -567,7 +567,7 @@ void reportFewLines(benchmark::State &state, mv::DbKind kind, const QString &wha
     state.counters["floor_ms"] = floorMs;
     const auto [least, most] = std::minmax_element(caseMs.begin(), caseMs.end());
     std::printf("%s %s: %.1f ms (%.1f-%.1f) against the floor (%s) %.2f ms, medians of %d: ratio %.1f\n",
-                kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", qPrintable(what), median, *least, *most, floor, floorMs, kRuns,
+                kind == mv::DbKind::Sqlite ? "SQLite" : "PostgreSQL", qPrintable(what), median, *least, *most, floor, floorMs, kRuns,
                 median / floorMs);
     std::fflush(stdout);
 }
@@ -692,17 +692,17 @@ void runBusyDelete(benchmark::State &state, mv::DbKind kind)
 
 int main(int argc, char **argv)
 {
-    for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Jet}, std::pair{"Postgres", mv::DbKind::SqlServer}})
+    for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Sqlite}, std::pair{"Postgres", mv::DbKind::Postgres}})
         for (Case c : {Case::Save, Case::SaveAgain, Case::ChangeOneLine, Case::ChangeEveryLine}) {
             const std::string name = std::string("BM_InStoreBill6300") + caseTitle(c) + kindName;
             benchmark::RegisterBenchmark(name.c_str(), runCase, kind, c)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
         }
-    for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Jet}, std::pair{"Postgres", mv::DbKind::SqlServer}})
+    for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Sqlite}, std::pair{"Postgres", mv::DbKind::Postgres}})
         for (const auto &[caseTitle, c] : {std::pair{"Save", Case::Save}, std::pair{"ChangeEveryLine", Case::ChangeEveryLine}}) {
             const std::string name = std::string("BM_InStoreBill20InAFullPeriod") + caseTitle + kindName;
             benchmark::RegisterBenchmark(name.c_str(), runFewLines, kind, c)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
         }
-    for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Jet}, std::pair{"Postgres", mv::DbKind::SqlServer}})
+    for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Sqlite}, std::pair{"Postgres", mv::DbKind::Postgres}})
         for (const auto &[caseTitle, c] : {std::pair{"Save", Case::Save}, std::pair{"ChangeEveryLine", Case::ChangeEveryLine}}) {
             const std::string name = std::string("BM_InStoreBill20InABusyBillTable") + caseTitle + kindName;
             benchmark::RegisterBenchmark(name.c_str(), runBusyTable, kind, c)
@@ -710,7 +710,7 @@ int main(int argc, char **argv)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
         }
-    for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Jet}, std::pair{"Postgres", mv::DbKind::SqlServer}}) {
+    for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Sqlite}, std::pair{"Postgres", mv::DbKind::Postgres}}) {
         const std::string name = std::string("BM_InStoreBill20InABusyBillTableDelete") + kindName;
         benchmark::RegisterBenchmark(name.c_str(), runBusyDelete, kind)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     }

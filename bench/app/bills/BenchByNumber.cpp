@@ -131,14 +131,14 @@ void runCase(benchmark::State &state, mv::DbKind kind, int which)
     const double ms = benchfloor::median(caseMs), floor = benchfloor::median(floorMs);
     std::printf("%s (%s) beside %d rows: %.3f ms against the floor (one plain SELECT by the number as stored, its second run) %.3f ms: "
                 "ratio %.2f\n",
-                c.title, kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", kRows, ms, floor, floor > 0 ? ms / floor : 0.0);
+                c.title, kind == mv::DbKind::Sqlite ? "SQLite" : "PostgreSQL", kRows, ms, floor, floor > 0 ? ms / floor : 0.0);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Jet}, std::pair{"Postgres", mv::DbKind::SqlServer}})
+    for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Sqlite}, std::pair{"Postgres", mv::DbKind::Postgres}})
         for (int i = 0; i < int(cases().size()); ++i) {
             const std::string name = std::string("BM_ByNumber") + std::to_string(i) + kindName;
             benchmark::RegisterBenchmark(name.c_str(), runCase, kind, i)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -39,7 +39,7 @@ public:
     BenchDatabase(mv::DbKind kind, const QString &name) : m_conn(name)
     {
         QString error;
-        if (kind == mv::DbKind::Jet) {
+        if (kind == mv::DbKind::Sqlite) {
             const QString file = QDir::current().filePath(name + QStringLiteral(".db"));
             QFile::remove(file);
             m_ok = m_conn.openFile(file, &error);
@@ -116,7 +116,7 @@ void clearLines(mv::Connection &c)
 
 QString kindName(mv::DbKind kind)
 {
-    return kind == mv::DbKind::Jet ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL");
+    return kind == mv::DbKind::Sqlite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL");
 }
 
 struct Ends {
@@ -132,7 +132,7 @@ Ends &endsOf(mv::DbKind kind)
 {
     Ends &e = g_ends[int(kind)];
     if (!e.branch) {
-        const QString k = kind == mv::DbKind::Jet ? QStringLiteral("sqlite") : QStringLiteral("pg");
+        const QString k = kind == mv::DbKind::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("pg");
         e.branch = std::make_unique<BenchDatabase>(kind, QStringLiteral("branch_") + k);
         e.office = std::make_unique<BenchDatabase>(kind, QStringLiteral("office_") + k);
         if (e.branch->ok())
@@ -284,7 +284,7 @@ int main(int argc, char **argv)
     QDir::setCurrent(work.path());
     qputenv("TMPDIR", work.path().toLocal8Bit());
 
-    for (mv::DbKind kind : {mv::DbKind::Jet, mv::DbKind::SqlServer}) {
+    for (mv::DbKind kind : {mv::DbKind::Sqlite, mv::DbKind::Postgres}) {
         const std::string k = kindName(kind).toStdString();
         benchmark::RegisterBenchmark(("Floor/" + k).c_str(), [kind](benchmark::State &s) { floorCopy(s, kind); })
             ->Iterations(1)
@@ -306,7 +306,7 @@ int main(int argc, char **argv)
     g_ends.clear();
 
     std::printf("\n%d lines (%d in-store, %d out-store)\n", g_lines, g_lines / 2, g_lines / 2);
-    for (mv::DbKind kind : {mv::DbKind::Jet, mv::DbKind::SqlServer}) {
+    for (mv::DbKind kind : {mv::DbKind::Sqlite, mv::DbKind::Postgres}) {
         const QString k = kindName(kind);
         const double pkg = g_seconds.value(QStringLiteral("Package/") + k + QStringLiteral("/iterations:1/real_time"));
         const double base = g_seconds.value(QStringLiteral("RawTableFiles/") + k + QStringLiteral("/iterations:1/real_time"));

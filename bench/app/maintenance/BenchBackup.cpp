@@ -42,7 +42,7 @@ class BackupDatabase {
 public:
     BackupDatabase(mv::DbKind kind, const QString &name) : m_conn(name)
     {
-        if (kind == mv::DbKind::Jet) {
+        if (kind == mv::DbKind::Sqlite) {
             const QString file = QDir::current().filePath(name + QStringLiteral(".db"));
             QFile::remove(file);
             m_ok = m_conn.openFile(file);
@@ -103,7 +103,7 @@ BackupDatabase *databaseOf(mv::DbKind kind, benchmark::State &state)
 {
     auto &db = g_dbs[int(kind)];
     if (!db)
-        db = std::make_unique<BackupDatabase>(kind, kind == mv::DbKind::Jet ? QStringLiteral("bk_sqlite") : QStringLiteral("bk_pg"));
+        db = std::make_unique<BackupDatabase>(kind, kind == mv::DbKind::Sqlite ? QStringLiteral("bk_sqlite") : QStringLiteral("bk_pg"));
     if (!db->ok()) {
         state.SkipWithError("no database of this kind (MORVANE_PG_DSN not set?)");
         return nullptr;
@@ -113,7 +113,7 @@ BackupDatabase *databaseOf(mv::DbKind kind, benchmark::State &state)
 
 QString kindName(mv::DbKind kind)
 {
-    return kind == mv::DbKind::Jet ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL");
+    return kind == mv::DbKind::Sqlite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL");
 }
 
 QString folderOf(mv::DbKind kind, const char *what)
@@ -323,7 +323,7 @@ int main(int argc, char **argv)
         void (*run)(benchmark::State &, mv::DbKind);
     } measures[] = {{"Stage", stage},     {"ReadRows", readRows}, {"Backup", backup},
                     {"Zlib1", zlibFloor}, {"Restore", restore},   {"RawInsert", rawInsert}};
-    for (mv::DbKind kind : {mv::DbKind::Jet, mv::DbKind::SqlServer}) {
+    for (mv::DbKind kind : {mv::DbKind::Sqlite, mv::DbKind::Postgres}) {
         for (const auto &m : measures) {
             auto run = m.run;
             auto *b = benchmark::RegisterBenchmark((std::string(m.name) + "/" + kindName(kind).toStdString()).c_str(),
@@ -347,7 +347,7 @@ int main(int argc, char **argv)
         const QString name = QString::fromLatin1(what) + QLatin1Char('/') + k + QStringLiteral("/iterations:1");
         return g_seconds.value(name + QStringLiteral("/real_time"), g_seconds.value(name + QStringLiteral("/manual_time")));
     };
-    for (mv::DbKind kind : {mv::DbKind::Jet, mv::DbKind::SqlServer}) {
+    for (mv::DbKind kind : {mv::DbKind::Sqlite, mv::DbKind::Postgres}) {
         const QString k = kindName(kind);
         const double floor = secs("ReadRows", k) + secs("Zlib1", k);
         if (secs("Backup", k) > 0 && secs("Zlib1", k) > 0 && secs("ReadRows", k) > 0)

@@ -34,7 +34,7 @@ QString t(const QString &period, const char *suffix)
 // (about a quarter after the carry date), 1,000 materials in three store rooms, two batches.
 void seed(mv::Connection &c)
 {
-    const bool jet = c.kind() == mv::DbKind::Jet;
+    const bool jet = c.kind() == mv::DbKind::Sqlite;
     const QString two = jet ? QStringLiteral("substr('0'||(%1),-2)") : QStringLiteral("lpad((%1)::text,2,'0')");
     const QString day = QStringLiteral("case when i%40<31 then '202401'||") + two.arg(QStringLiteral("i%40+1"))
                         + QStringLiteral(" else '202402'||") + two.arg(QStringLiteral("i%40-30")) + QStringLiteral(" end");
@@ -85,7 +85,7 @@ void carry(benchmark::State &state, mv::DbKind kind)
     if (!db.ok())
         return;
     mv::Connection &c = DM->g_conn;
-    const bool jet = kind == mv::DbKind::Jet;
+    const bool jet = kind == mv::DbKind::Sqlite;
     seed(c);
     CreatePeriodTables(kNext, c);
     for (auto _ : state) {
@@ -152,7 +152,7 @@ void carry(benchmark::State &state, mv::DbKind kind)
         state.counters["back_s"] = carryBack;
         state.counters["back_plain_s"] = plainBack;
         state.counters["back_ratio"] = carryBack / plainBack;
-        const char *kindName = kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL";
+        const char *kindName = kind == mv::DbKind::Sqlite ? "SQLite" : "PostgreSQL";
         std::printf("%s carry-over of %ld lines: %.2f s against the floor (INSERT ... SELECT and DELETE through the C API) %.2f s: "
                     "ratio %.2f (goal at most 3)\n",
                     kindName, long(g_lines), carryOver, plainOver, carryOver / plainOver);
@@ -165,11 +165,11 @@ void carry(benchmark::State &state, mv::DbKind kind)
 
 void BM_Carry_Sqlite(benchmark::State &state)
 {
-    carry(state, mv::DbKind::Jet);
+    carry(state, mv::DbKind::Sqlite);
 }
 void BM_Carry_Postgres(benchmark::State &state)
 {
-    carry(state, mv::DbKind::SqlServer);
+    carry(state, mv::DbKind::Postgres);
 }
 BENCHMARK(BM_Carry_Sqlite)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_Carry_Postgres)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -40,7 +40,7 @@ QStringList periods()
 // The periods and their lines, made by the database: the lines shared evenly.
 void seed(mv::Connection &c, const QStringList &list)
 {
-    const bool jet = c.kind() == mv::DbKind::Jet;
+    const bool jet = c.kind() == mv::DbKind::Sqlite;
     const long perPeriod = g_lines / kPeriods;
     mv::Transaction tx(c);
     for (int i = 0; i < list.size(); ++i) {
@@ -97,7 +97,7 @@ void upgrade(benchmark::State &state, mv::DbKind kind)
                 return;
             }
             TakeBackToRelease(c, list, QStringLiteral("8.1.0"));
-            if (kind == mv::DbKind::SqlServer)
+            if (kind == mv::DbKind::Postgres)
                 c.run(QStringLiteral("analyze"));
             QElapsedTimer timer;
             timer.start();
@@ -118,7 +118,7 @@ void upgrade(benchmark::State &state, mv::DbKind kind)
             // release), so that the next run takes back a database as a start leaves it.
             UpgradeSchema(c);
             std::printf("%s %ld lines, run %d: upgrade %.2f s, floor %.2f s, ratio %.2f\n",
-                        kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", g_lines, at + 1, run, plain, run / plain);
+                        kind == mv::DbKind::Sqlite ? "SQLite" : "PostgreSQL", g_lines, at + 1, run, plain, run / plain);
         }
         state.SetIterationTime(benchfloor::median(runs));
     }
@@ -132,18 +132,18 @@ void upgrade(benchmark::State &state, mv::DbKind kind)
     state.counters["ratio"] = benchfloor::median(ratios);
     std::printf("%s %ld lines: upgrade of 24 periods %.2f s against the floor (one UPDATE per period through the C API) %.2f s, "
                 "medians of %d: ratio %.2f (%.2f-%.2f) (goal at most 5)\n",
-                kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", g_lines, benchfloor::median(runs), benchfloor::median(floors), g_runs,
+                kind == mv::DbKind::Sqlite ? "SQLite" : "PostgreSQL", g_lines, benchfloor::median(runs), benchfloor::median(floors), g_runs,
                 benchfloor::median(ratios), *least, *most);
     std::fflush(stdout);
 }
 
 void BM_Upgrade_Sqlite(benchmark::State &state)
 {
-    upgrade(state, mv::DbKind::Jet);
+    upgrade(state, mv::DbKind::Sqlite);
 }
 void BM_Upgrade_Postgres(benchmark::State &state)
 {
-    upgrade(state, mv::DbKind::SqlServer);
+    upgrade(state, mv::DbKind::Postgres);
 }
 BENCHMARK(BM_Upgrade_Sqlite)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_Upgrade_Postgres)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

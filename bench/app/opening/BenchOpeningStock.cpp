@@ -80,7 +80,7 @@ void record(mv::DbKind kind, const char *name, int n, std::vector<double> ms)
     if (ms.empty())
         return;
     std::sort(ms.begin(), ms.end());
-    g_runsMs[std::string(kind == mv::DbKind::Jet ? "Sqlite" : "Postgres") + name + "/" + std::to_string(n)] = ms;
+    g_runsMs[std::string(kind == mv::DbKind::Sqlite ? "Sqlite" : "Postgres") + name + "/" + std::to_string(n)] = ms;
 }
 
 void clearOpening()
@@ -316,9 +316,9 @@ bool sameWork(benchmark::State &state, mv::DbKind kind, const char *name, int n,
         return false;
     }
     record(kind, (std::string(name) + "SameWork").c_str(), n, ms);
-    g_sameWorkWhat[std::string(kind == mv::DbKind::Jet ? "Sqlite" : "Postgres") + name + "/" + std::to_string(n)] =
+    g_sameWorkWhat[std::string(kind == mv::DbKind::Sqlite ? "Sqlite" : "Postgres") + name + "/" + std::to_string(n)] =
         benchfloor::describeChange(work);
-    g_sameWorkWon[std::string(kind == mv::DbKind::Jet ? "Sqlite" : "Postgres") + name + "/" + std::to_string(n)] = won;
+    g_sameWorkWon[std::string(kind == mv::DbKind::Sqlite ? "Sqlite" : "Postgres") + name + "/" + std::to_string(n)] = won;
     return true;
 }
 
@@ -442,7 +442,7 @@ void insertRaw(benchmark::State &state, mv::DbKind kind)
 int main(int argc, char **argv)
 {
     const std::vector<long> sizes = benchSizes(argc, argv, {5000, 10000});
-    for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Jet}, std::pair{"Postgres", mv::DbKind::SqlServer}}) {
+    for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Sqlite}, std::pair{"Postgres", mv::DbKind::Postgres}}) {
         const std::string k = kindName;
         benchmark::internal::Benchmark *benches[] = {
             benchmark::RegisterBenchmark(("BM_InsertRaw" + k).c_str(), insertRaw, kind),

@@ -91,7 +91,7 @@ void runQuery(benchmark::State &state, mv::DbKind kind, int preset)
 
 void registerAll()
 {
-    for (const auto &[name, kind] : {std::pair{"sqlite", mv::DbKind::Jet}, std::pair{"postgres", mv::DbKind::SqlServer}})
+    for (const auto &[name, kind] : {std::pair{"sqlite", mv::DbKind::Sqlite}, std::pair{"postgres", mv::DbKind::Postgres}})
         for (const auto &[shape, preset] :
              {std::pair{"InStoreQuery/detail", int(query::psNone)}, std::pair{"InStoreQuery/supplier", int(query::psSupplier)},
               std::pair{"BuyInvoiceQuery/detail", -1}}) {

@@ -123,7 +123,7 @@ void ledger(benchmark::State &state, mv::DbKind kind)
     const auto [least, most] = std::minmax_element(ledgerSeconds.begin(), ledgerSeconds.end());
     std::printf("%s %ld lines: ledger %.3f s (%.3f-%.3f) against the floor (one ordered SELECT through the C API) %.3f s, medians of %d: "
                 "ratio %.2f (goal at most 2)\n",
-                kind == mv::DbKind::Jet ? "Sqlite" : "Postgres", n, benchfloor::median(ledgerSeconds), *least, *most,
+                kind == mv::DbKind::Sqlite ? "Sqlite" : "Postgres", n, benchfloor::median(ledgerSeconds), *least, *most,
                 benchfloor::median(floorSeconds), kRuns, benchfloor::median(ledgerSeconds) / benchfloor::median(floorSeconds));
     std::fflush(stdout);
 }
@@ -146,19 +146,19 @@ void chart(benchmark::State &state, mv::DbKind kind)
 
 void BM_LedgerAllDetailsSqlite(benchmark::State &s)
 {
-    ledger(s, mv::DbKind::Jet);
+    ledger(s, mv::DbKind::Sqlite);
 }
 void BM_StockChartYearSqlite(benchmark::State &s)
 {
-    chart(s, mv::DbKind::Jet);
+    chart(s, mv::DbKind::Sqlite);
 }
 void BM_LedgerAllDetailsPostgres(benchmark::State &s)
 {
-    ledger(s, mv::DbKind::SqlServer);
+    ledger(s, mv::DbKind::Postgres);
 }
 void BM_StockChartYearPostgres(benchmark::State &s)
 {
-    chart(s, mv::DbKind::SqlServer);
+    chart(s, mv::DbKind::Postgres);
 }
 
 } // namespace

@@ -79,7 +79,7 @@ void BM_InOutStockYear(benchmark::State &state, mv::DbKind kind)
     // The server's statistics of the new rows, as a database in use has them: without them
     // the plain grouped sum was planned as a sort of every row and came out slower than the
     // program (2.5 s against 2.1 s at 2,000,000 rows; 1.0 s with them).
-    if (kind == mv::DbKind::SqlServer)
+    if (kind == mv::DbKind::Postgres)
         DM->g_conn.run(QStringLiteral("analyze"));
     stats::TStockRangeConditions c;
     c.beginDate = QStringLiteral("20250101");
@@ -98,7 +98,7 @@ void BM_InOutStockYear(benchmark::State &state, mv::DbKind kind)
         QString error;
         const benchfloor::Target target = benchfloor::targetOf(DM->g_conn);
         QStringList ways = {plainSum(false), plainSum(true)};
-        if (kind == mv::DbKind::SqlServer)
+        if (kind == mv::DbKind::Postgres)
             for (const QString &way : QStringList(ways))
                 ways.append(QStringLiteral("set max_parallel_workers_per_gather = 0; ") + way);
         benchfloor::ReadResult p;
@@ -117,7 +117,7 @@ void BM_InOutStockYear(benchmark::State &state, mv::DbKind kind)
     }
     std::printf("%s %ld daily rows: statistics %.0f ms against the floor (one grouped sum through the C API) %.0f ms: ratio %.2f "
                 "(goal at most 3)\n",
-                kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", rows, search / double(state.iterations()),
+                kind == mv::DbKind::Sqlite ? "SQLite" : "PostgreSQL", rows, search / double(state.iterations()),
                 plain / double(state.iterations()), plain > 0 ? search / plain : 0.0);
     std::fflush(stdout);
     state.counters["search_ms"] = search / double(state.iterations());
@@ -134,11 +134,11 @@ int main(int argc, char **argv)
     return RunProgramBenchmarks(argc, argv, [] {
         g_sOperatorCode = QStringLiteral("ADMIN");
         for (long n : g_sizes) {
-            benchmark::RegisterBenchmark("InOutStockYear/Sqlite", BM_InOutStockYear, mv::DbKind::Jet)
+            benchmark::RegisterBenchmark("InOutStockYear/Sqlite", BM_InOutStockYear, mv::DbKind::Sqlite)
                 ->Arg(n)
                 ->Iterations(2)
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark("InOutStockYear/Postgres", BM_InOutStockYear, mv::DbKind::SqlServer)
+            benchmark::RegisterBenchmark("InOutStockYear/Postgres", BM_InOutStockYear, mv::DbKind::Postgres)
                 ->Arg(n)
                 ->Iterations(2)
                 ->Unit(benchmark::kMillisecond);

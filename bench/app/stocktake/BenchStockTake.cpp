@@ -47,7 +47,7 @@ double seconds(const QElapsedTimer &timer)
 // "select <cols> from" n rows numbered i = 0 … n-1, made by the database.
 QString numbered(mv::Connection &c, const QString &cols)
 {
-    if (c.kind() == mv::DbKind::Jet)
+    if (c.kind() == mv::DbKind::Sqlite)
         return QStringLiteral("with recursive n(i) as (select 0 union all select i+1 from n where i+1<?) select ") + cols
                + QStringLiteral(" from n");
     return QStringLiteral("select ") + cols + QStringLiteral(" from generate_series(0, cast(? as integer)-1) as n(i)");
@@ -55,8 +55,8 @@ QString numbered(mv::Connection &c, const QString &cols)
 
 QString padded(mv::Connection &c, const QString &expr, int width)
 {
-    return c.kind() == mv::DbKind::Jet ? QStringLiteral("substr('%1'||(%2),-%3)").arg(QString(width, '0'), expr).arg(width)
-                                       : QStringLiteral("lpad((%1)::text,%2,'0')").arg(expr).arg(width);
+    return c.kind() == mv::DbKind::Sqlite ? QStringLiteral("substr('%1'||(%2),-%3)").arg(QString(width, '0'), expr).arg(width)
+                                          : QStringLiteral("lpad((%1)::text,%2,'0')").arg(expr).arg(width);
 }
 
 void snapshotCheck(benchmark::State &state, mv::DbKind kind)
@@ -84,7 +84,7 @@ void snapshotCheck(benchmark::State &state, mv::DbKind kind)
               {qlonglong(keys)});
         tx.commit();
     }
-    if (kind == mv::DbKind::SqlServer)
+    if (kind == mv::DbKind::Postgres)
         c.run(QStringLiteral("analyze"));
     g_bBatch = false;
     for (auto _ : state) {
@@ -140,7 +140,7 @@ void seedBills(mv::Connection &c, long lines)
                                     "case when i%2=0 then 2 else -2 end")),
           {qlonglong(part)});
     tx.commit();
-    if (c.kind() == mv::DbKind::SqlServer)
+    if (c.kind() == mv::DbKind::Postgres)
         c.run(QStringLiteral("analyze"));
 }
 
@@ -185,7 +185,7 @@ double runFloor(mv::Connection &c, const QStringList &statements)
     // default 4 MB the floor's sums of 200,000 lines left memory for a sort on disk and took
     // longer than re-posting itself.
     QStringList run = statements;
-    if (c.kind() == mv::DbKind::SqlServer)
+    if (c.kind() == mv::DbKind::Postgres)
         run.prepend(QStringLiteral("set local work_mem = '64MB'"));
     const double s = benchfloor::runStatements(benchfloor::targetOf(c), run, &error);
     if (s < 0)
@@ -337,7 +337,7 @@ void repost(benchmark::State &state, mv::DbKind kind)
         std::printf("%s re-posting %ld lines: %.2f s against the floor (the fastest of correcting what differs, each table's "
                     "sums from the lines %.2f s or all from one reading %.2f s, and rebuilding %.2f s, through the C API) %.2f s: "
                     "ratio %.2f (goal at most 3); totals %s\n",
-                    kind == mv::DbKind::Jet ? "SQLite" : "PostgreSQL", lines, run, correctingEach, correctingOnce, rebuilding, floor,
+                    kind == mv::DbKind::Sqlite ? "SQLite" : "PostgreSQL", lines, run, correctingEach, correctingOnce, rebuilding, floor,
                     run / floor, equal ? "equal" : "DIFFERENT");
         std::fflush(stdout);
     }
@@ -345,19 +345,19 @@ void repost(benchmark::State &state, mv::DbKind kind)
 
 void BM_SnapshotCheck_Sqlite(benchmark::State &state)
 {
-    snapshotCheck(state, mv::DbKind::Jet);
+    snapshotCheck(state, mv::DbKind::Sqlite);
 }
 void BM_SnapshotCheck_Postgres(benchmark::State &state)
 {
-    snapshotCheck(state, mv::DbKind::SqlServer);
+    snapshotCheck(state, mv::DbKind::Postgres);
 }
 void BM_Repost_Sqlite(benchmark::State &state)
 {
-    repost(state, mv::DbKind::Jet);
+    repost(state, mv::DbKind::Sqlite);
 }
 void BM_Repost_Postgres(benchmark::State &state)
 {
-    repost(state, mv::DbKind::SqlServer);
+    repost(state, mv::DbKind::Postgres);
 }
 
 } // namespace

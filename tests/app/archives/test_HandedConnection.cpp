@@ -61,7 +61,7 @@ protected:
         m_side = std::make_unique<mv::Connection>(
             QStringLiteral("side_%1_%2").arg(QCoreApplication::applicationPid()).arg(++g_sideCounter));
         QString error;
-        if (kind() == mv::DbKind::Jet) {
+        if (kind() == mv::DbKind::Sqlite) {
             ASSERT_TRUE(m_side->openFile(path(QStringLiteral("side.db")), &error)) << error.toStdString();
             CreateDatabaseObjects(*m_side);
             return;

@@ -200,7 +200,7 @@ protected:
     // What is stored, read on a connection that still works.
     int storedMaterials()
     {
-        if (kind() == mv::DbKind::Jet)
+        if (kind() == mv::DbKind::Sqlite)
             return materials();
         return openSecond(QStringLiteral("check"))->scalar(QStringLiteral("select count(*) from ") + kTable).toInt();
     }
@@ -211,7 +211,7 @@ TEST_P(MaterialImportFailures, SaysWhyAndImportsNothing)
     const mvtest::TFailureRow &r = failureRow();
     addMaterial(QStringLiteral("001"), QStringLiteral("旧钢材"), 1, 1);
     const QString file = bigBook();
-    if (kind() == mv::DbKind::Jet)
+    if (kind() == mv::DbKind::Sqlite)
         main().run(QStringLiteral("vacuum"));
     makeFailure(main(), r);
     const TMaterialImportResult result = ImportMaterialsFromFile(MainConnection(), file, imCover, kPeriod);
@@ -235,7 +235,7 @@ TEST_P(MaterialImport, AFailedCommitIsNamedAsSuch)
     const QString file = book(rows);
     // A check the database makes only as the transaction commits.
     QString reason;
-    if (kind() == mv::DbKind::Jet) {
+    if (kind() == mv::DbKind::Sqlite) {
         // A deferred foreign key: the materials' store rooms must exist when the work commits.
         const QString create = text(QStringLiteral("select sql from sqlite_master where type='table' and lower(name)=lower(?)"), {kTable});
         ASSERT_FALSE(create.isEmpty());
@@ -253,7 +253,7 @@ TEST_P(MaterialImport, AFailedCommitIsNamedAsSuch)
         reason = QStringLiteral("：") + mv::failureMessage(mv::DbFailure::DiskFull);
     }
     const TMaterialImportResult r = ImportMaterialsFromFile(MainConnection(), file, imSkip, kPeriod);
-    if (kind() == mv::DbKind::Jet)
+    if (kind() == mv::DbKind::Sqlite)
         main().run(QStringLiteral("pragma foreign_keys=off"));
     EXPECT_EQ(r.status, TMaterialImportResult::Failed);
     EXPECT_EQ(r.badRow, 0);

@@ -284,7 +284,7 @@ TEST_P(BillBrowse, AConfirmationOnAnotherConnectionNeedsNothingOfTheProgramsConn
     g_bInConfirm = true;
     ASSERT_TRUE(SaveInStoreBill(MainConnection(), awaitingBill("C6"), false, {}, true).ok());
     std::unique_ptr<mv::Connection> desk = openSecond(QStringLiteral("desk"));
-    if (kind() == mv::DbKind::Jet)
+    if (kind() == mv::DbKind::Sqlite)
         main().close();
     else
         makeFailure(main(), mv::DbFailure::ConnectionLost);
@@ -304,7 +304,7 @@ TEST_P(BillBrowse, AConfirmationThatFailsRollsEverythingBackAndSaysSo)
     ASSERT_TRUE(SaveInStoreBill(MainConnection(), awaitingBill("C4"), false, {}, true).ok());
     const billtest::Snapshot before = snapshot(true);
     // The last posting step (period payables) fails.
-    if (kind() == mv::DbKind::Jet) {
+    if (kind() == mv::DbKind::Sqlite) {
         for (const char *event : {"insert", "update"})
             main().run(
                 QStringLiteral("create trigger mv_fail_%1 before %1 on tb202301_yfyhj begin select raise(abort, 'forced failure'); end")

@@ -32,7 +32,7 @@ struct Outcome {
 
 TEST_P(BillConcurrency, TwoDesktopsSavingAtOnceLoseNothingAndNeverShareANumber)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "two desktops at once: the server database";
     constexpr int kBills = 25;
     std::atomic<int> ready{0};
@@ -99,7 +99,7 @@ TEST_P(BillConcurrency, TwoDesktopsSavingAtOnceLoseNothingAndNeverShareANumber)
 // posted and taken back exactly once.
 TEST_P(BillConcurrency, TwoDesktopsOnOneStoredBillPostEachAmountOnce)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "two desktops at once: the server database";
     enum Action { Change, Delete, Confirm };
     struct Case {
@@ -163,7 +163,7 @@ TEST_P(BillConcurrency, TwoDesktopsOnOneStoredBillPostEachAmountOnce)
 // save read it.
 TEST_P(BillConcurrency, ARowAnotherDesktopWritesMeanwhileTakesThePostingsOnWhatItLeft)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "two desktops at once: the server database";
     const QString table = mv::periodTable(kPeriod, QStringLiteral("_clyhj"));
     for (const bool existing : {false, true}) {

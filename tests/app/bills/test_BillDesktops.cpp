@@ -148,7 +148,7 @@ class DesktopCases : public DesktopsTest {};
 
 TEST_P(DesktopCases, EveryAmountPostedAndTakenBackOnce)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "desktops at once: the server database";
     const TDesktopCase &c = mvtest::currentRow(kDesktopCases);
     const QString stored = QStringLiteral("X0001");
@@ -207,7 +207,7 @@ TEST_P(DesktopCases, EveryAmountPostedAndTakenBackOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Postgres, DesktopCases,
-                         ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(kDesktopCases), mv::DbKind::SqlServer)),
+                         ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(kDesktopCases), mv::DbKind::Postgres)),
                          ::mvtest::rowNames(kDesktopCases));
 
 // ---------------------------------------------------------------------------------------
@@ -217,7 +217,7 @@ class DesktopRun : public DesktopsTest {};
 
 TEST_P(DesktopRun, EightDesktopsOnFewNumbersKeepEveryTotalRight)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "desktops at once: the server database";
     g_bNegativeStock = true; // no stock check refuses: every operation reaches the totals
     constexpr int kDesktops = 8;
@@ -305,7 +305,7 @@ MORVANE_DB_SUITE(DesktopRun);
 struct TAnyDesktop {
     TAnyDesktop(mv::DbKind kind, const QString &name, const QString &database, QString *error)
     {
-        if (kind == mv::DbKind::SqlServer) {
+        if (kind == mv::DbKind::Postgres) {
             server.emplace(name, database, error);
         } else {
             file.emplace(name);
@@ -818,7 +818,7 @@ bool ticketsTaken(const QString &database, quint64 tickets)
 
 TEST_P(FileDesktops, SaveWaitsForAnotherProgramsWriteAndThenSucceeds)
 {
-    if (kind() != mv::DbKind::Jet)
+    if (kind() != mv::DbKind::Sqlite)
         GTEST_SKIP() << "the file database's write lock";
     std::latch held(1);
     std::latch saving(1);
@@ -881,7 +881,7 @@ class SaveFailures : public DesktopsTest {
 protected:
     const TFailureCase &failureCase() const
     {
-        return kind() == mv::DbKind::Jet ? mvtest::currentRow(kFileFailures) : mvtest::currentRow(kServerFailures);
+        return kind() == mv::DbKind::Sqlite ? mvtest::currentRow(kFileFailures) : mvtest::currentRow(kServerFailures);
     }
     // The database fails from now on as the row says.
     void makeCaseFailure()
@@ -961,10 +961,10 @@ TEST_P(SaveFailures, DeleteSaysWhyAndKeepsTheBill)
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clyhj")), totals);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, SaveFailures, ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(kFileFailures), mv::DbKind::Jet)),
+INSTANTIATE_TEST_SUITE_P(Sqlite, SaveFailures, ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(kFileFailures), mv::DbKind::Sqlite)),
                          ::mvtest::rowNames(kFileFailures));
 INSTANTIATE_TEST_SUITE_P(Postgres, SaveFailures,
-                         ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(kServerFailures), mv::DbKind::SqlServer)),
+                         ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(kServerFailures), mv::DbKind::Postgres)),
                          ::mvtest::rowNames(kServerFailures));
 
 } // namespace

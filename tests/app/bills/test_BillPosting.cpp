@@ -72,7 +72,7 @@ TsyStoreRecords plBill(const QString &n, int v)
 // Makes the events ("insert", "update", "delete") on the table fail, and undoes it.
 void failWrites(mv::Connection &conn, const QString &table, std::initializer_list<const char *> events)
 {
-    if (conn.kind() == mv::DbKind::Jet) {
+    if (conn.kind() == mv::DbKind::Sqlite) {
         for (const char *event : events)
             conn.run(QStringLiteral("create trigger mv_fail_%1 before %1 on ").arg(QString::fromLatin1(event)) + table
                      + QStringLiteral(" begin select raise(abort, 'forced failure'); end"));
@@ -89,7 +89,7 @@ void failWrites(mv::Connection &conn, const QString &table, std::initializer_lis
 
 void undoFailWrites(mv::Connection &conn, const QString &table, std::initializer_list<const char *> events)
 {
-    if (conn.kind() == mv::DbKind::Jet) {
+    if (conn.kind() == mv::DbKind::Sqlite) {
         for (const char *event : events)
             conn.run(QStringLiteral("drop trigger mv_fail_") + QString::fromLatin1(event));
         return;
@@ -495,7 +495,7 @@ TEST_P(BillOneByOne, AChangedBillWritesEachTotalsRowOnceWithTheFiguresOfLineByLi
         return;
     // Every write of a totals row of the changed period is counted.
     const char *suffixes[] = {"_clrhj", "_clyhj", "_clrpc", "_clypc", "_yfrhj", "_yfyhj"};
-    const bool file = kind() == mv::DbKind::Jet;
+    const bool file = kind() == mv::DbKind::Sqlite;
     main().run(QStringLiteral("create table mv_writes (t varchar(20), k varchar(200))"));
     if (!file)
         main().run(QStringLiteral("create or replace function mv_count() returns trigger language plpgsql as "
@@ -600,7 +600,7 @@ TEST_P(BillLineChanges, ASavedBillWritesTheChangedLinesOnlyWithTheFiguresOfLineB
     // Every write of a line row of the changed period is counted.
     const QString table = mv::periodTable(kPeriod, QStringLiteral("_clrk"));
     main().run(QStringLiteral("create table mv_lines (w varchar(20))"));
-    if (kind() == mv::DbKind::Jet) {
+    if (kind() == mv::DbKind::Sqlite) {
         for (const char *op : {"insert", "update", "delete"})
             main().run(
                 QStringLiteral("create trigger mv_lines_%1 after %1 on %2 begin insert into mv_lines values ('%3' || %4.f_dnxh); end")
@@ -615,7 +615,7 @@ TEST_P(BillLineChanges, ASavedBillWritesTheChangedLinesOnlyWithTheFiguresOfLineB
     }
     // The provisional row's writes too.
     main().run(QStringLiteral("create table mv_valuation (w varchar(20))"));
-    if (kind() == mv::DbKind::Jet) {
+    if (kind() == mv::DbKind::Sqlite) {
         for (const char *op : {"insert", "update", "delete"})
             main().run(QStringLiteral("create trigger mv_valuation_%1 after %1 on tbzgmx begin insert into mv_valuation values ('%1'); end")
                            .arg(QString::fromLatin1(op)));
@@ -639,7 +639,7 @@ TEST_P(BillLineChanges, ASavedBillWritesTheChangedLinesOnlyWithTheFiguresOfLineB
         written << q.value(0).toString();
     written.sort();
     QStringList expected = change().written;
-    if (kind() == mv::DbKind::Jet) {
+    if (kind() == mv::DbKind::Sqlite) {
         for (qsizetype i = 0; i < expected.size(); ++i) {
             const QString line = expected[i].mid(1);
             if (expected[i].startsWith(QLatin1Char('d')) && expected.contains(QLatin1Char('i') + line))
@@ -688,7 +688,7 @@ TEST_P(BillLineChanges, OnlyTheLastPricesThatChangeAreWritten)
         return;
     const QString table = mv::periodTable(kPeriod, QStringLiteral("_clda"));
     main().run(QStringLiteral("create table mv_prices (m varchar(20))"));
-    if (kind() == mv::DbKind::Jet) {
+    if (kind() == mv::DbKind::Sqlite) {
         main().run(QStringLiteral("create trigger mv_price after update of f_zhjj on ") + table
                    + QStringLiteral(" begin insert into mv_prices values (new.f_clbm); end"));
     } else {
@@ -729,7 +729,7 @@ TEST_P(BillLineChanges, OnlyTheTotalsRowsThatChangeAreWritten)
     if (HasFatalFailure())
         return;
     const char *suffixes[] = {"_clrhj", "_clyhj", "_clrpc", "_clypc", "_yfrhj", "_yfyhj"};
-    const bool file = kind() == mv::DbKind::Jet;
+    const bool file = kind() == mv::DbKind::Sqlite;
     // A row by its key.
     auto keyOf = [](const char *suffix, const QString &row) {
         const QMap<QString, QStringList> keys{

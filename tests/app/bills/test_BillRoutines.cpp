@@ -96,7 +96,7 @@ TEST(StockCreditKey, IsThePartsKeysAsTheDatabaseComparesThem)
         {"01 ", "abc  ", "p1 "}, {"01", "ABC", "P1"},           {"", "", ""}, {"  ", " a", "b "}, {"仓库a ", "材料b", "批次c"},
         {"01", "éa", "p"},       {QString(QChar(0)), "x", "y"},
     };
-    for (mv::DbKind kind : {mv::DbKind::Jet, mv::DbKind::SqlServer})
+    for (mv::DbKind kind : {mv::DbKind::Sqlite, mv::DbKind::Postgres})
         for (const auto &c : cases)
             for (bool withBatch : {false, true}) {
                 const QString expected = mv::compareKey(c[0], kind) + QChar(0x1f) + mv::compareKey(c[1], kind) + QChar(0x1f)

@@ -32,7 +32,7 @@ class BulkStatement : public BillDbTest {};
 
 TEST_P(BulkStatement, StoresWhatTheConnectionsBindingStores)
 {
-    const bool file = kind() == mv::DbKind::Jet;
+    const bool file = kind() == mv::DbKind::Sqlite;
     main().run(QStringLiteral("create table mv_bulk (k int, t varchar(40), d float, i int)"));
     QList<QVariantList> rows = {
         {QStringLiteral("材料甲"), 0.1, 7},          {QStringLiteral("ascii text  "), 1e300, -3},
@@ -112,7 +112,7 @@ QList<QVariantList> hostileRows()
 
 QList<QVariantList> storedRows(mv::Connection &conn, const QString &table)
 {
-    const QString text = conn.kind() == mv::DbKind::Jet ? QStringLiteral("hex(t)") : QStringLiteral("t");
+    const QString text = conn.kind() == mv::DbKind::Sqlite ? QStringLiteral("hex(t)") : QStringLiteral("t");
     QSqlQuery q = conn.query(QStringLiteral("select k, ") + text + QStringLiteral(", d, i, b, t is null, d is null from ") + table
                              + QStringLiteral(" order by k"));
     QList<QVariantList> rows;
@@ -123,7 +123,7 @@ QList<QVariantList> storedRows(mv::Connection &conn, const QString &table)
 
 TEST_P(BulkStatement, BillRowsStoreWhatTheStatementsStore)
 {
-    const bool file = kind() == mv::DbKind::Jet;
+    const bool file = kind() == mv::DbKind::Sqlite;
     const QList<QVariantList> rows = hostileRows();
     for (const char *table : {"mv_by_statement", "mv_by_rows"})
         main().run(QStringLiteral("create table ") + QString::fromLatin1(table)
@@ -173,7 +173,7 @@ TEST_P(BulkStatement, WrittenRowsGiveTheStampOfTheirRead)
     QList<QVariantList> rows;
     for (const QVariantList &row : hostileRows()) {
         const QString text = row[0].toString();
-        if (kind() != mv::DbKind::Jet || std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); }))
+        if (kind() != mv::DbKind::Sqlite || std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); }))
             rows.append(row);
     }
     rows.append({QString(), std::numeric_limits<double>::quiet_NaN(), 1, qint64(1)});
@@ -182,8 +182,8 @@ TEST_P(BulkStatement, WrittenRowsGiveTheStampOfTheirRead)
     rows.append({QStringLiteral("大数"), qint64(1) << 60, 1, qint64(1)});
     // A text of as many characters as its column holds, one of them beyond the first plane on
     // the server (two units of the text, one character to the server).
-    rows.append({kind() == mv::DbKind::Jet ? QString(400, QChar(0x6750)) : QString(399, QLatin1Char('x')) + QString::fromUtf8("😀"), 2.5, 1,
-                 qint64(1)});
+    rows.append({kind() == mv::DbKind::Sqlite ? QString(400, QChar(0x6750)) : QString(399, QLatin1Char('x')) + QString::fromUtf8("😀"), 2.5,
+                 1, qint64(1)});
     QList<QVariantList> numbered;
     for (qsizetype r = 0; r < rows.size(); ++r)
         numbered.append(QVariantList{int(r)} + rows[r]);
@@ -254,7 +254,7 @@ class NoWrittenRows : public mvtest::DatabaseTest {};
 
 TEST_P(NoWrittenRows, WhereTheDatabaseMayStoreAValueOtherwise)
 {
-    const NoPlanRow &c = kind() == mv::DbKind::Jet ? mvtest::currentRow(kFileNoPlanRows) : mvtest::currentRow(kServerNoPlanRows);
+    const NoPlanRow &c = kind() == mv::DbKind::Sqlite ? mvtest::currentRow(kFileNoPlanRows) : mvtest::currentRow(kServerNoPlanRows);
     conn().run(QStringLiteral("create table mv_case (") + QString::fromLatin1(c.columns) + QLatin1Char(')'));
     for (const QString &sql : c.after)
         conn().run(sql);
@@ -295,7 +295,7 @@ TEST_P(BulkStatement, BillRowsFailAsStatementsFail)
         }
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clrk")), 1);
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         return;
     // The session ends while its rows wait for another desktop's row of the same number.
     const int self = main().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
@@ -320,7 +320,7 @@ TEST_P(BulkStatement, BillRowsFailAsStatementsFail)
 // waits for it, then says the number is in use, having written nothing.
 TEST_P(BulkStatement, ANumberTakenWhileTheRowsWaitIsInUse)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "desktops at once: the server database";
     const int self = main().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
     apptest::HoldingDesktop other(databaseName(), self, [&](mv::Connection &conn) {
@@ -346,7 +346,7 @@ TEST_P(BulkStatement, ANumberTakenWhileTheRowsWaitIsInUse)
 // as text through the connection's own statement: both give the same.
 TEST_P(BulkStatement, AnArrayGivesTheServerWhatEachValueGivesAlone)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "arrays: the server database";
     const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
     const QList<double> doubles = {0.1, 1.0 / 3, 1e-310, 4.9406564584124654e-324, DBL_MAX,    -DBL_MAX, -0.0, 0.0, inf, -inf,
@@ -422,7 +422,7 @@ TEST_P(BulkStatement, AnArrayGivesTheServerWhatEachValueGivesAlone)
 // statements; a session the server ended meanwhile is reported as lost.
 TEST_P(BulkStatement, AStatementBetweenTwoOthersRunsInTheirOrderAndFailsAsItsFailingOne)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "a setting for one statement: the server database";
     main().run(QStringLiteral("create table mv_between (k int primary key, t varchar(20))"));
     main().run(QStringLiteral("insert into mv_between values (1, 'held')"));
@@ -486,7 +486,7 @@ TEST_P(BulkStatement, AStatementBetweenTwoOthersRunsInTheirOrderAndFailsAsItsFai
 // with plans made for the tables as they were).
 int preparedStatements(mv::Connection &conn, const QString &words)
 {
-    if (conn.kind() == mv::DbKind::Jet) {
+    if (conn.kind() == mv::DbKind::Sqlite) {
         sqlite3 *db = mvnative::driverHandle<sqlite3>(conn, {"sqlite3*"});
         int count = 0;
         for (sqlite3_stmt *st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
@@ -531,7 +531,7 @@ TEST_P(KeptStatements, ReusedAcrossSavesAndNeverSharedAtOnce)
         half.add(9);
         half.add(QStringLiteral("left"));
     }
-    const bool keeps = kind() == mv::DbKind::Jet;
+    const bool keeps = kind() == mv::DbKind::Sqlite;
     EXPECT_EQ(preparedStatements(main(), QStringLiteral("mv_kept")), keeps ? 1 : 0);
     {
         mv::Transaction tx(main());
@@ -557,7 +557,7 @@ TEST_P(KeptStatements, AtMostAFewDozenAreKept)
     for (int i = 0; i < TBulkStatement::kKeptStatements + 10; ++i)
         TBulkStatement(main(), QStringLiteral("insert into mv_kept (k, t) values (?, '%1')").arg(i)).exec({i});
     tx.commit();
-    EXPECT_EQ(preparedStatements(main(), QStringLiteral("mv_kept")), kind() == mv::DbKind::Jet ? TBulkStatement::kKeptStatements : 0);
+    EXPECT_EQ(preparedStatements(main(), QStringLiteral("mv_kept")), kind() == mv::DbKind::Sqlite ? TBulkStatement::kKeptStatements : 0);
     EXPECT_EQ(keys().size(), TBulkStatement::kKeptStatements + 10);
 }
 
@@ -585,7 +585,7 @@ TEST_P(KeptStatements, AChangedTableIsNotRunByAnOldPlan)
 // session.
 TEST_P(KeptStatements, ASessionOpenedAgainPreparesAfresh)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "a lost session: the server database";
     {
         mv::Transaction tx(main());

@@ -837,7 +837,7 @@ TEST_P(InStoreWindow, EndingTheWorkOrDeletingTheDatabaseStopsWhileABillIsKept)
     }
     // 删除本单位帐套 confirmed, No to the bill: the database stays. Only the file kind runs it,
     // since a deletion that went on would drop a server database.
-    if (kind() == mv::DbKind::Jet) {
+    if (kind() == mv::DbKind::Sqlite) {
         mvtest::DialogScript script;
         auto reply = [&](const mv::DialogRequest &r) {
             return mv::DialogReply{r.text == unsaved                                   ? mv::IDNO

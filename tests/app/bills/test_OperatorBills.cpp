@@ -63,7 +63,7 @@ protected:
     // before mine begins, as the write lock would have it.
     void otherDesktopFirst(const std::function<void(mv::Connection &)> &other, const std::function<void()> &mine)
     {
-        if (kind() == mv::DbKind::Jet) {
+        if (kind() == mv::DbKind::Sqlite) {
             std::unique_ptr<mv::Connection> desk = openSecond(QStringLiteral("other"));
             mv::Transaction tx(*desk);
             other(*desk);

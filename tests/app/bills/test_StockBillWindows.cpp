@@ -986,7 +986,7 @@ TEST_P(QuantityWithConnectionLost, SaysSoAndTheLineKeepsWhatWasTyped)
     // The server ends the session and lets no new one in while the test lasts, so the
     // connection cannot simply be opened again.
     std::optional<mvtest::ServerGone> gone;
-    if (kind() == mv::DbKind::SqlServer)
+    if (kind() == mv::DbKind::Postgres)
         gone.emplace(databaseName(), main().scalar(QStringLiteral("select pg_backend_pid()")).toInt());
     else
         main().close();
@@ -1019,7 +1019,7 @@ class SaveCutAtCommit : public StockBillWindows {};
 
 TEST_P(SaveCutAtCommit, IsToldAsItEndedAndStoredOnce)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "the file database's commit has no connection to lose";
     const mvtest::TCommitCutRow &c = mvtest::currentRow(mvtest::kCommitCuts);
     mvtest::CommitCutProxy proxy(databaseName());

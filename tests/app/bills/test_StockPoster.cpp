@@ -106,7 +106,7 @@ TEST_P(StockPoster, AKeyReachesTheStoredRowItComparesEqualToAndKeepsItsSpelling)
 TEST_P(StockPoster, AStoredFigureThatIsNoPlainNumberTakesItsPostingsAsTheDatabaseAddsThem)
 {
     // Only the file database keeps a text in a column of numbers.
-    if (kind() != mv::DbKind::Jet)
+    if (kind() != mv::DbKind::Sqlite)
         GTEST_SKIP() << "the server's figures are numbers";
     storeRow(QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("M1"), QString(QLatin1String("")), 10.0);
     storeRow(QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("M2"), 1.0, 10.0);
@@ -123,7 +123,7 @@ TEST_P(StockPoster, AStoredFigureThatIsNoPlainNumberTakesItsPostingsAsTheDatabas
 TEST_P(StockPoster, AStoredRowWhoseKeyIsKeptAsBytesTakesItsPostings)
 {
     // Only the file database keeps bytes in a column of texts.
-    if (kind() != mv::DbKind::Jet)
+    if (kind() != mv::DbKind::Sqlite)
         GTEST_SKIP() << "the server's keys are texts";
     main().run(QStringLiteral("insert into ") + periodTable() + QStringLiteral("(f_ckbm,f_cwbm,f_clbm,f_rksl,f_rkje) values(?,?,?,?,?)"),
                {QStringLiteral("01"), QStringLiteral("A"), QByteArray("M1"), 1.0, 10.0});
@@ -192,7 +192,7 @@ TEST_P(StockPoster, RowsReadBeforeTheFlushAreReadAgainWhereMoreWasQueuedSince)
 // were, a setting of the transaction's own among them.
 TEST_P(StockPoster, TheServersPlannerSettingsAreAsBeforeOnceStoredRowsAreWritten)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "the server's planner";
     storeRow(QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("M1"), 1.0, 10.0);
     storeRow(QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("M2"), 1.0, 10.0);
@@ -222,7 +222,7 @@ TEST_P(StockPoster, TheServersPlannerSettingsAreAsBeforeOnceStoredRowsAreWritten
 // filled to 70% held the new versions of fewer than half its rows).
 TEST_P(StockPoster, EveryRowRewrittenAtOnceStaysInItsPage)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "row versions: the server database";
     constexpr int kKeys = 400;
     for (double quantity : {1.0, 2.0}) {
@@ -252,7 +252,7 @@ TEST_P(StockPoster, EveryRowRewrittenAtOnceStaysInItsPage)
 TEST_P(StockPoster, ABatchRowWhoseDatesAreOfAnotherKindTakesThePostedOnes)
 {
     const QString table = mv::periodTable(kPeriod, QStringLiteral("_clypc"));
-    const bool file = kind() == mv::DbKind::Jet;
+    const bool file = kind() == mv::DbKind::Sqlite;
     struct Case {
         const char *material;
         const char *column;
@@ -309,7 +309,7 @@ TEST_P(StockPoster, RowsOfManyStoreRoomsAreCreatedInTheOrderOfTheirJoinedKeys)
 {
     // Store room 02 has a row already: its key is read, not created.
     storeRow(QStringLiteral("02"), QStringLiteral("A"), QStringLiteral("M1"), 1.0, 1.0);
-    const bool file = kind() == mv::DbKind::Jet;
+    const bool file = kind() == mv::DbKind::Sqlite;
     main().run(file ? QStringLiteral("create table mv_created (n integer primary key, k varchar(200))")
                     : QStringLiteral("create table mv_created (n serial primary key, k varchar(200))"));
     const QString logged = QStringLiteral("new.f_ckbm || '|' || new.f_cwbm || '|' || new.f_clbm");
@@ -363,7 +363,7 @@ constexpr int kStreamedKeys = 130;
 
 TEST_P(StockPoster, StreamedNewRowsStoreTheBytesTheRowStatementsStore)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "the stream is the server's";
     const QString table = mv::periodTable(kPeriod, QStringLiteral("_clypc"));
     main().run(QStringLiteral("create table mv_reference (like ") + table + QStringLiteral(" including all)"));
@@ -441,7 +441,7 @@ TEST_P(StockPoster, StreamedNewRowsStoreTheBytesTheRowStatementsStore)
 // meanwhile takes the postings on what it left, in the database.
 TEST_P(StockPoster, StoredRowsStillAsReadAreWrittenAtOnceAndARowChangedMeanwhileTakesThePostingsOnIt)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "two desktops at once: the server database";
     const QString table = mv::periodTable(kPeriod, QStringLiteral("_clypc"));
     // Which statement wrote each row: the one for all rows, or a chain of postings.
@@ -528,7 +528,7 @@ class StockPosterGate : public StockPoster {};
 
 TEST_P(StockPosterGate, AKeyCreatedMeanwhileLeavesTheFiguresOfLineByLineAndALostSessionIsReportedAsSuch)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "two desktops at once: the server database";
     const GateRow &row = mvtest::currentRow(kGateRows);
     const QString taken = QStringLiteral("M050");

@@ -70,7 +70,7 @@ protected:
 
 TEST_P(StockPosterDays, ARowOfTheDateSpeltOtherwiseIsAddedToAndOtherDatesAreLeftAsTheyWere)
 {
-    const bool file = kind() == mv::DbKind::Jet;
+    const bool file = kind() == mv::DbKind::Sqlite;
     // What each stored row holds, what is posted to it (a key spelt otherwise), and whether
     // the comparison of codes finds it. The server's daily stock table keeps 8 characters of
     // date, the batch table 12: the blanks go where they fit.
@@ -171,7 +171,7 @@ TEST_P(StockPosterDays, AFlushReadsOnlyTheRowsOfItsDatesThroughTheDateIndex)
                  2.0);
         poster.Flush();
         // The day's ten rows and the rows written, never the month's three hundred.
-        if (kind() == mv::DbKind::Jet)
+        if (kind() == mv::DbKind::Sqlite)
             EXPECT_EQ(watch.count(), 0);
         else
             EXPECT_LT(watch.count(), 30);

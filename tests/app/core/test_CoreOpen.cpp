@@ -29,7 +29,7 @@ protected:
         CoreDbTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        if (kind() != mv::DbKind::Jet)
+        if (kind() != mv::DbKind::Sqlite)
             GTEST_SKIP() << "the file database";
         conn().close();
         main().close();
@@ -216,7 +216,7 @@ protected:
         CoreDbTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        if (kind() != mv::DbKind::SqlServer)
+        if (kind() != mv::DbKind::Postgres)
             GTEST_SKIP() << "the server database";
         const mv::ServerParams dsn = mv::ServerParams::fromDsn(serverDsn());
         m_name = newServerDatabase();

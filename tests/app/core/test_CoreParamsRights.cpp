@@ -48,10 +48,10 @@ TEST_P(SysParams, AFailedWriteKeepsTheOldValue)
 {
     SetSysParam(QStringLiteral("DWMC"), QStringLiteral("旧单位"), MainConnection());
     // A value the table refuses.
-    if (kind() == mv::DbKind::Jet)
+    if (kind() == mv::DbKind::Sqlite)
         main().run(QStringLiteral("create trigger refuse before insert on TbSysMsg when new.f_Csz = 'BAD' "
                                   "begin select raise(abort, 'refused'); end"));
-    const QString bad = kind() == mv::DbKind::Jet ? QStringLiteral("BAD") : QString(300, QLatin1Char('x'));
+    const QString bad = kind() == mv::DbKind::Sqlite ? QStringLiteral("BAD") : QString(300, QLatin1Char('x'));
     EXPECT_THROW(SetSysParam(QStringLiteral("DWMC"), bad, MainConnection()), mv::DbError);
     EXPECT_EQ(GetSysParam(QStringLiteral("DWMC"), MainConnection()), QStringLiteral("旧单位"));
     EXPECT_FALSE(main().inTransaction());
@@ -283,7 +283,7 @@ TEST_P(OperationLog, EnterWritesOneOpenRowAndExitClosesIt)
 // does, tells no lost connection.
 TEST_P(OperationLog, ExitAndEntryAfterTheServerEndedTheSessionGoThroughQuietly)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "a file database has no session to lose";
     g_sOperatorCode = QStringLiteral("0001");
     LogFunctionEnter(MainConnection(), QStringLiteral("0201"));

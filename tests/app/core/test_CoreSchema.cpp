@@ -28,7 +28,7 @@ protected:
     QStringList nullableColumns(const QString &table)
     {
         QStringList out;
-        if (kind() == mv::DbKind::Jet) {
+        if (kind() == mv::DbKind::Sqlite) {
             QSqlQuery q = main().query(QStringLiteral("pragma table_info(") + table + QLatin1Char(')'));
             while (q.next())
                 if (q.value(3).toInt() == 0)
@@ -45,7 +45,7 @@ protected:
     // Declared type of a column ("varchar(12)", "double precision", ...), lower-cased.
     QString declaredType(const QString &table, const QString &column)
     {
-        if (kind() == mv::DbKind::Jet) {
+        if (kind() == mv::DbKind::Sqlite) {
             QSqlQuery q = main().query(QStringLiteral("pragma table_info(") + table + QLatin1Char(')'));
             while (q.next())
                 if (q.value(1).toString().compare(column, Qt::CaseInsensitive) == 0)
@@ -62,14 +62,14 @@ protected:
     }
     bool constraintExists(const QString &table, const QString &name)
     {
-        if (kind() == mv::DbKind::Jet)
+        if (kind() == mv::DbKind::Sqlite)
             return text(QStringLiteral("select sql from sqlite_master where type='table' and lower(name)=lower(?)"), {table})
                 .contains(QStringLiteral("constraint ") + name + QLatin1Char(' '), Qt::CaseInsensitive);
         return count(QStringLiteral("select count(*) from pg_constraint where conname = lower(?)"), {name}) == 1;
     }
     bool indexExists(const QString &name)
     {
-        if (kind() == mv::DbKind::Jet)
+        if (kind() == mv::DbKind::Sqlite)
             return count(QStringLiteral("select count(*) from sqlite_master where type='index' and lower(name)=lower(?)"), {name}) == 1;
         return count(QStringLiteral("select count(*) from pg_indexes where indexname = lower(?)"), {name}) == 1;
     }
@@ -190,9 +190,9 @@ TEST_P(NewDatabase, TypesKeysAndDefaultsAreThoseOfTheSchema)
     EXPECT_EQ(declaredType(QStringLiteral("tb202301_clrk"), QStringLiteral("f_djh")), QStringLiteral("varchar(12)"));
     EXPECT_EQ(declaredType(QStringLiteral("TbSysMsg"), QStringLiteral("f_Csz")), QStringLiteral("varchar(255)"));
     EXPECT_EQ(declaredType(QStringLiteral("tb202301_clrk"), QStringLiteral("f_sl")),
-              kind() == mv::DbKind::Jet ? QStringLiteral("double") : QStringLiteral("double precision"));
+              kind() == mv::DbKind::Sqlite ? QStringLiteral("double") : QStringLiteral("double precision"));
     EXPECT_EQ(declaredType(QStringLiteral("tb202301_clda"), QStringLiteral("f_zp")),
-              kind() == mv::DbKind::Jet ? QStringLiteral("blob") : QStringLiteral("bytea"));
+              kind() == mv::DbKind::Sqlite ? QStringLiteral("blob") : QStringLiteral("bytea"));
     EXPECT_EQ(declaredType(QStringLiteral("tb202301_clrk"), QStringLiteral("f_dnxh")), QStringLiteral("integer"));
 
     // The driver reads the columns back with their types.
@@ -314,7 +314,7 @@ protected:
 
 TEST_P(CopiedDatabase, HoldsWhatMakingTheDatabaseHolds)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "the file database is made in every test";
     // The database to copy made first, as an earlier test of the program would have: its
     // making wrote the start date beside it, which the copy must write again.
@@ -401,7 +401,7 @@ TEST_P(SchemaUpgrade, APeriodAtTheProgramsLevelIsLeftAloneAndOneWithoutItIsMende
 {
     createNewDatabase(QStringLiteral("202301"));
     const auto indexExists = [&](const QString &name) {
-        return count(kind() == mv::DbKind::Jet
+        return count(kind() == mv::DbKind::Sqlite
                          ? QStringLiteral("select count(*) from sqlite_master where type='index' and lower(name)=lower(?)")
                          : QStringLiteral("select count(*) from pg_indexes where indexname = lower(?)"),
                      {name})
@@ -441,7 +441,7 @@ TEST_P(SchemaUpgrade, APeriodAtTheProgramsLevelIsLeftAloneAndOneWithoutItIsMende
 // The plan the database chooses for a statement, as one text.
 QString planOf(mv::Connection &conn, const QString &sql, const QVariantList &values)
 {
-    const bool file = conn.kind() == mv::DbKind::Jet;
+    const bool file = conn.kind() == mv::DbKind::Sqlite;
     // The server explains no statement with parameters: the test's own constants go in as
     // text (they hold no quote).
     QString statement = sql;
@@ -466,7 +466,7 @@ TEST_P(SchemaUpgrade, CodesAndNamesAreFoundThroughTheirTextKeyIndexes)
     UpgradeSchema(main());
     UpgradeSchema(main()); // and a second start finds them in place
     // The server is asked for the plan an index allows, whatever it believes of an empty table.
-    if (kind() == mv::DbKind::SqlServer)
+    if (kind() == mv::DbKind::Postgres)
         main().run(QStringLiteral("set enable_seqscan = off"));
     struct Case {
         const char *what;
@@ -497,7 +497,7 @@ TEST_P(SchemaUpgrade, CodesAndNamesAreFoundThroughTheirTextKeyIndexes)
     const QVariantList typed{mv::likePattern(QStringLiteral("010"), mv::LikeMode::Prefix)};
     EXPECT_TRUE(planOf(main(), prefix, typed).contains(QStringLiteral("ix_tb202212_clda_kclbmp"), Qt::CaseInsensitive))
         << planOf(main(), prefix, typed).toStdString();
-    if (kind() == mv::DbKind::SqlServer)
+    if (kind() == mv::DbKind::Postgres)
         main().run(QStringLiteral("reset enable_seqscan"));
 }
 
@@ -512,7 +512,7 @@ TEST_P(SchemaUpgrade, ABillsRowsAreFoundByItsNumberThroughAnIndex)
     for (const QString &suffix : suffixes)
         main().run(QStringLiteral("drop index if exists ix_tb202212") + suffix + QStringLiteral("_gone"));
     UpgradeSchema(main());
-    if (kind() == mv::DbKind::SqlServer)
+    if (kind() == mv::DbKind::Postgres)
         main().run(QStringLiteral("set enable_seqscan = off"));
     for (const QString &suffix : suffixes) {
         const QString table = QStringLiteral("tb202212") + suffix;
@@ -534,7 +534,7 @@ TEST_P(SchemaUpgrade, ABillsRowsAreFoundByItsNumberThroughAnIndex)
                 << plan.toStdString();
         }
     }
-    if (kind() == mv::DbKind::SqlServer)
+    if (kind() == mv::DbKind::Postgres)
         main().run(QStringLiteral("reset enable_seqscan"));
     // Through the indexes, a number spelt in other letters' case and with trailing blanks finds
     // the live rows and the deleted copy of its bill, and no other bill's.
@@ -573,7 +573,7 @@ QStringList periodSchema(mv::Connection &conn, const QString &period)
         out.append(QString(table).replace(period, QStringLiteral("P")) + QLatin1Char(':') + columns.join(QLatin1Char(',')));
     }
     QSqlQuery indexes = conn.query(
-        conn.kind() == mv::DbKind::Jet
+        conn.kind() == mv::DbKind::Sqlite
             ? QStringLiteral("select lower(name), lower(tbl_name) from sqlite_master where type = 'index' and lower(tbl_name) like ?")
             : QStringLiteral("select lower(indexname::text), lower(tablename::text) from pg_indexes "
                              "where schemaname = current_schema() and tablename like ?"),
@@ -614,7 +614,7 @@ TEST_P(SchemaUpgrade, UpgradedPeriodsHaveTheColumnsAndIndexesOfANewPeriod)
 // of periods made before get it at one start, not at every start.
 TEST_P(SchemaUpgrade, RewrittenTablesKeepRoomForUpdatesOnTheServer)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "the file database has no such setting";
     makeOlderPeriod();
     const QStringList suffixes = {QStringLiteral("_clda"),  QStringLiteral("_clrhj"), QStringLiteral("_clyhj"),
@@ -658,7 +658,7 @@ TEST_P(SchemaUpgrade, APeriodWithoutItsTablesRaises)
 // table yet, each make it where it is missing: none fails because another made it meanwhile.
 TEST_P(SchemaUpgrade, DesktopsStartingTogetherAllMakeTheLevelTable)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "desktops at once: the server database";
     createNewDatabase(QStringLiteral("202301"));
     main().run(QStringLiteral("drop table TbSchemaLevel"));
@@ -744,7 +744,7 @@ QStringList nameContains(mv::Connection &conn, const QString &typed, bool indexe
 // small, made so or, made before, from the next start on: a lookup reads through that list.
 TEST_P(NameContainsLookup, TheServersNameIndexKeepsItsWaitingListSmall)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "the file database's name index has no such list";
     createNewDatabase(QStringLiteral("202301"));
     const QString options = QStringLiteral(
@@ -777,7 +777,7 @@ TEST_P(NameContainsLookup, FindsTheRowsOfAScanForEveryTypedText)
             codes.append(q.value(0).toString());
         return codes;
     };
-    if (kind() == mv::DbKind::SqlServer) {
+    if (kind() == mv::DbKind::Postgres) {
         // The index is there, and the server takes it for a name of three characters.
         ASSERT_EQ(count(QStringLiteral("select count(*) from pg_indexes where indexname = 'ix_tb202301_clda_tclmc'")), 1);
         main().run(QStringLiteral("set enable_seqscan = off"));
@@ -790,18 +790,18 @@ TEST_P(NameContainsLookup, FindsTheRowsOfAScanForEveryTypedText)
     for (const ContainsCase &c : kContainsCases) {
         SCOPED_TRACE(c.name);
         const QString typed = QString::fromUtf8(c.typed.data(), qsizetype(c.typed.size()));
-        const QStringList indexed = kind() == mv::DbKind::Jet ? nameContains(main(), typed, true) : rows(typed);
-        if (kind() == mv::DbKind::Jet) {
+        const QStringList indexed = kind() == mv::DbKind::Sqlite ? nameContains(main(), typed, true) : rows(typed);
+        if (kind() == mv::DbKind::Sqlite) {
             EXPECT_EQ(MaterialNameIndex(main(), QStringLiteral("tb202301_clda"), typed).has_value(),
                       typed.toUcs4().size() >= 3 && !typed.contains(QChar(0)));
         }
-        if (kind() == mv::DbKind::SqlServer) {
+        if (kind() == mv::DbKind::Postgres) {
             main().run(QStringLiteral("set enable_bitmapscan = off"));
             main().run(QStringLiteral("set enable_indexscan = off"));
             main().run(QStringLiteral("set enable_seqscan = on"));
         }
         const QStringList scanned = rows(typed);
-        if (kind() == mv::DbKind::SqlServer) {
+        if (kind() == mv::DbKind::Postgres) {
             main().run(QStringLiteral("reset enable_bitmapscan"));
             main().run(QStringLiteral("reset enable_indexscan"));
             main().run(QStringLiteral("set enable_seqscan = off"));
@@ -815,10 +815,10 @@ TEST_P(NameContainsLookup, FindsTheRowsOfAScanForEveryTypedText)
     EXPECT_EQ(rows(QStringLiteral("abc")).size(), 3);
     EXPECT_EQ(rows(QStringLiteral("螺纹钢")), QStringList{QStringLiteral("9001")});
     // The file database folds the case of ASCII letters only.
-    if (kind() == mv::DbKind::Jet) {
+    if (kind() == mv::DbKind::Sqlite) {
         EXPECT_EQ(rows(QStringLiteral("äbc")), QStringList{QStringLiteral("9021")});
     }
-    if (kind() == mv::DbKind::SqlServer)
+    if (kind() == mv::DbKind::Postgres)
         main().run(QStringLiteral("reset enable_seqscan"));
 }
 
@@ -827,7 +827,7 @@ TEST_P(NameContainsLookup, FindsTheRowsOfAScanForEveryTypedText)
 // is made again without it; the next start makes it again.
 TEST_P(NameContainsLookup, TheFileNameIndexFollowsTheArchive)
 {
-    if (kind() != mv::DbKind::Jet)
+    if (kind() != mv::DbKind::Sqlite)
         GTEST_SKIP() << "the server's index is kept by the server";
     createNewDatabase(QStringLiteral("202301"));
     UpgradeSchema(main());

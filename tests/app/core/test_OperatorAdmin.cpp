@@ -46,7 +46,7 @@ protected:
     // Makes every delete of the operator table fail, as a lock or a broken disk would.
     void refuseDeletes()
     {
-        if (kind() == mv::DbKind::Jet) {
+        if (kind() == mv::DbKind::Sqlite) {
             main().run(QStringLiteral("create trigger refuse before delete on tb202301_czyda "
                                       "begin select raise(abort, 'refused'); end"));
         } else {
@@ -195,7 +195,7 @@ TEST_P(OperatorAdminTest, ARenameWhoseDeleteFailsLeavesOneOperatorAndSaysSo)
     EXPECT_EQ(row(QStringLiteral("0001")), QStringLiteral("张三|0001|||"));
     EXPECT_FALSE(main().inTransaction());
 
-    main().run(QStringLiteral("drop trigger refuse") + (kind() == mv::DbKind::Jet ? QString() : QStringLiteral(" on tb202301_czyda")));
+    main().run(QStringLiteral("drop trigger refuse") + (kind() == mv::DbKind::Sqlite ? QString() : QStringLiteral(" on tb202301_czyda")));
     EXPECT_EQ(OperatorAdmin::RenameOperator(MainConnection(), kPeriod, QStringLiteral("0001"), renamed).saved, 1);
     EXPECT_EQ(row(QStringLiteral("0001")), QStringLiteral("<none>"));
     EXPECT_EQ(row(QStringLiteral("0009")), QStringLiteral("张三|0009|||"));
@@ -216,7 +216,7 @@ quint64 queuedWriters(const QString &database)
 // question whether the operator made bills waits for that save, and the delete is refused.
 TEST_P(OperatorAdminTest, ADeleteMeetsABillSavedMeanwhileOnAnotherDesktop)
 {
-    if (kind() != mv::DbKind::Jet)
+    if (kind() != mv::DbKind::Sqlite)
         GTEST_SKIP() << "the file database's write lock; on the server a bill save takes no lock the delete could wait for";
     ASSERT_TRUE(
         OperatorAdmin::AddOperator(MainConnection(), kPeriod, {QStringLiteral("0003"), QStringLiteral("某"), QString(), {}, {}}).ok());

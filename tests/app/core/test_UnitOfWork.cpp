@@ -128,7 +128,7 @@ TEST_P(UnitOfWork, DesktopsSavingAtOnceAllTakeTheirTurn)
 // saves until every one has saved its share, and none is refused.
 TEST_P(UnitOfWork, ProgramsSavingAtOnceAllTakeTheirTurn)
 {
-    if (kind() != mv::DbKind::Jet)
+    if (kind() != mv::DbKind::Sqlite)
         GTEST_SKIP() << "programs sharing one file";
     constexpr int kPrograms = 4;
     constexpr int kShare = 40;
@@ -165,7 +165,7 @@ TEST_P(UnitOfWork, ProgramsSavingAtOnceAllTakeTheirTurn)
 // waits its turn, then is told the database is in use, and writes nothing.
 TEST_P(UnitOfWork, AWriterThatNeverEndsKeepsTheNextOneWaitingThenBusy)
 {
-    if (kind() != mv::DbKind::Jet)
+    if (kind() != mv::DbKind::Sqlite)
         GTEST_SKIP() << "on the server desktops write side by side";
     auto other = openSecond(QStringLiteral("other"));
     other->setWriteWait(std::chrono::milliseconds(200));
@@ -185,7 +185,7 @@ TEST_P(UnitOfWork, AWriterThatNeverEndsKeepsTheNextOneWaitingThenBusy)
 // released after its rollback, so the driver never complains that it could not free them.
 TEST_P(UnitOfWork, ARetriedDeadlockReleasesItsStatementsAfterTheRollback)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "the file database lets one writer in at a time: no deadlock";
     std::barrier bothHoldTheirRow(2);
     TServiceResult results[2];
@@ -228,7 +228,7 @@ TEST_P(UnitOfWork, ARetriedDeadlockReleasesItsStatementsAfterTheRollback)
 // nothing of the body's further statements is written apart from the transaction.
 TEST_P(UnitOfWork, StatementsAfterADeadlockInTheSameTransactionFail)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "no deadlock on the file database";
     conn().execIgnoringErrors(QStringLiteral("set deadlock_timeout = '20ms'"));
     std::barrier bothHoldTheirRow(2);
@@ -273,7 +273,7 @@ TEST_P(UnitOfWork, StatementsAfterADeadlockInTheSameTransactionFail)
 // save says the connection is lost and runs nothing; once it lets it in, saving goes on.
 TEST_P(UnitOfWork, ALostServerSessionIsOpenedAgainQuietlyBeforeTheNextUnit)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "a file database has no session to lose";
     auto admin = openSecond(QStringLiteral("admin"));
     auto endSession = [&](int pid) {
@@ -322,7 +322,7 @@ TEST_P(UnitOfWork, ALostServerSessionIsOpenedAgainQuietlyBeforeTheNextUnit)
 // without the user; the save after it opens the session again.
 TEST_P(UnitOfWork, ASaveCutOffByALostSessionIsNotRunAgain)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "a file database has no session to lose";
     auto admin = openSecond(QStringLiteral("admin"));
     int attempts = 0;
@@ -375,7 +375,7 @@ class UnitCutAtCommit : public UnitOfWork {};
 
 TEST_P(UnitCutAtCommit, IsToldAsItEnded)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "the file database's commit has no connection to lose";
     const TCommitCutRow &row = mvtest::currentRow(kCommitCutRows);
     mvtest::CommitCutProxy proxy(databaseName());

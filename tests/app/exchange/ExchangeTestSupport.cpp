@@ -47,7 +47,7 @@ SideDatabase::SideDatabase(mv::DbKind kind, const QString &folder, const QString
 {
     m_conn = std::make_unique<mv::Connection>(
         QStringLiteral("exside_%1_%2_%3").arg(name).arg(QCoreApplication::applicationPid()).arg(++g_counter));
-    if (kind == mv::DbKind::Jet) {
+    if (kind == mv::DbKind::Sqlite) {
         QDir().mkpath(folder);
         m_ok = m_conn->openFile(QDir(folder).filePath(name + QStringLiteral(".db")), &m_error);
         return;
@@ -62,7 +62,7 @@ SideDatabase::SideDatabase(mv::DbKind kind, const QString &folder, const QString
 SideDatabase::~SideDatabase()
 {
     m_conn->close();
-    if (m_kind == mv::DbKind::SqlServer && !m_dbName.isEmpty())
+    if (m_kind == mv::DbKind::Postgres && !m_dbName.isEmpty())
         mvtest::serverAdminExec(QStringLiteral("drop database if exists ") + m_dbName + QStringLiteral(" with (force)"), nullptr);
 }
 

@@ -398,7 +398,7 @@ TEST_P(LoadFailures, SaysWhyAndLoadsNothing)
     }
     ASSERT_TRUE(ex().build(branch(), kBusiness).ok);
     ASSERT_TRUE(ex().carry().ok);
-    if (kind() == mv::DbKind::Jet)
+    if (kind() == mv::DbKind::Sqlite)
         office().run(QStringLiteral("vacuum"));
     const auto before = dumpAll(office());
     makeFailure(office(), f);
@@ -408,7 +408,7 @@ TEST_P(LoadFailures, SaysWhyAndLoadsNothing)
     EXPECT_EQ(r.error, f.failure == mv::DbFailure::ConnectionLost ? LostConnectionNotSavedMessage() : mv::failureMessage(f.failure));
     undoFailure(office());
     std::unique_ptr<mv::Connection> other;
-    if (kind() != mv::DbKind::Jet)
+    if (kind() != mv::DbKind::Sqlite)
         other = openSecond(QStringLiteral("check"));
     EXPECT_EQ(dumpAll(other ? *other : office()), before);
 }
@@ -661,12 +661,12 @@ class CrossKindTransferTest : public mvtest::DatabaseTest {};
 TEST_P(CrossKindTransferTest, SqliteBranchToPostgresHeadOffice)
 {
     createExchangeTables(conn());
-    SideDatabase branch(mv::DbKind::Jet, path(QStringLiteral("branch")), QStringLiteral("branch"));
+    SideDatabase branch(mv::DbKind::Sqlite, path(QStringLiteral("branch")), QStringLiteral("branch"));
     ASSERT_TRUE(branch.ok()) << branch.error().toStdString();
     createExchangeTables(branch.conn());
     roundTrip(branch.conn(), conn(), workDir());
 }
 
-INSTANTIATE_TEST_SUITE_P(Postgres, CrossKindTransferTest, ::testing::Values(mv::DbKind::SqlServer));
+INSTANTIATE_TEST_SUITE_P(Postgres, CrossKindTransferTest, ::testing::Values(mv::DbKind::Postgres));
 
 } // namespace

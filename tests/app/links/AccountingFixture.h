@@ -45,7 +45,7 @@ protected:
     {
         AccountSettings s;
         s.setId = set;
-        if (kind() == mv::DbKind::Jet) {
+        if (kind() == mv::DbKind::Sqlite) {
             s.dbType = 0;
             s.path = workDir() + QStringLiteral("/Vossik/DataBase/");
         } else {
@@ -157,8 +157,8 @@ protected:
         }
         return out;
     }
-    QString D() const { return kind() == mv::DbKind::Jet ? QStringLiteral("J") : QStringLiteral("0"); }
-    QString C() const { return kind() == mv::DbKind::Jet ? QStringLiteral("D") : QStringLiteral("1"); }
+    QString D() const { return kind() == mv::DbKind::Sqlite ? QStringLiteral("J") : QStringLiteral("0"); }
+    QString C() const { return kind() == mv::DbKind::Sqlite ? QStringLiteral("D") : QStringLiteral("1"); }
 
     // Every voucher balances.
     void expectBalanced()

@@ -99,7 +99,7 @@ QString MaintenanceDbTest::table(const QString &period, const QString &suffix) c
 void MaintenanceDbTest::put(const QString &table, const QVariantMap &values)
 {
     mv::Connection &c = main();
-    QSqlQuery q = c.kind() == mv::DbKind::Jet
+    QSqlQuery q = c.kind() == mv::DbKind::Sqlite
                       ? c.query("select name, type from pragma_table_info(?)", {table})
                       : c.query("select column_name, data_type from information_schema.columns where table_schema = "
                                 "current_schema() and table_name = lower(?)",

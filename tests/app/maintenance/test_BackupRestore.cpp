@@ -358,7 +358,7 @@ TEST_P(BackupRestoreTest, APeriodMadeAgainByARestoreGetsItsIndexesAtTheNextStart
     EXPECT_EQ(DumpTable(c, materials), saved);
     UpgradeSchema(c);
     for (const char *index : {"ix_tb202401_clda_kclbm", "ix_tb202401_clda_kclbmp", "ix_tb202401_clda_kclmc"})
-        EXPECT_TRUE(c.kind() == mv::DbKind::Jet
+        EXPECT_TRUE(c.kind() == mv::DbKind::Sqlite
                         ? count("select count(*) from sqlite_master where type='index' and lower(name)=?", {QString::fromLatin1(index)})
                               == 1
                         : count("select count(*) from pg_indexes where indexname=?", {QString::fromLatin1(index)}) == 1)
@@ -476,7 +476,7 @@ TEST_P(BackupRestoreTest, LoaderMatchesColumnsByNameFillsNullsAndChecksColumns)
 {
     mv::Connection &c = main();
     c.run(QStringLiteral("create table tbLoad (a varchar(10), b integer, f %1, d varchar(8), e varchar(5) default 'x')")
-              .arg(kind() == mv::DbKind::Jet ? "double" : "double precision"));
+              .arg(kind() == mv::DbKind::Sqlite ? "double" : "double precision"));
     c.run("insert into tbLoad(a,b,f,d) values('old', 1, 1, 'old')");
     mv::TableData saved;
     saved.columns = {
@@ -804,7 +804,7 @@ class LostServer : public BackupRestoreTest {};
 TEST_P(LostServer, ABackupOrRestoreThatLosesTheServerSaysSo)
 {
     const LostCase &c = mvtest::currentRow(kLostCases);
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "a lost server: the server database";
     // The tables a backup writes; about as many lines has the archive's manifest.
     int tables = 0;

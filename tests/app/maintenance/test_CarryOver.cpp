@@ -57,7 +57,7 @@ protected:
                                             {"_cgddmx", "f_ddrq"}, {"_clck", "f_ckrq"}, {"_clpd", "f_lrrq"}, {"_clrk", "f_rkrq"},
                                             {"_clsy", "f_syrq"},   {"_clyk", "f_ykrq"}, {"_czrz", "f_jrsj"}, {"_fkmx", "f_djrq"},
                                             {"_jhfp", "f_djrq"},   {"_pdsy", "f_pdrq"}, {"_pdxz", "f_pdrq"}, {"_skmx", "f_djrq"}};
-        if (kind() == mv::DbKind::SqlServer)
+        if (kind() == mv::DbKind::Postgres)
             for (const char *s : {"_clkccsh", "_ztclcsh", "_yfzkcsh", "_zgclcsh"})
                 t.append({QString::fromLatin1(s), QStringLiteral("f_cshrq")});
         return t;
@@ -107,7 +107,7 @@ TEST_P(CarryOverTest, CarryOverThenCarryBackGivesTheOldPeriodBack)
 // takes it along each way, filled with the names of the period it reaches.
 TEST_P(CarryOverTest, TheNameIndexGoesWithThePeriodInUse)
 {
-    if (kind() != mv::DbKind::Jet)
+    if (kind() != mv::DbKind::Sqlite)
         GTEST_SKIP() << "the server's trigram index is in every period";
     EnsureMaterialNameIndex(kOld, main()); // as the start makes it
     const QString name = text("select f_clmc from " + table(kOld, "_clda") + " where length(f_clmc) >= 3 limit 1");
@@ -157,7 +157,7 @@ TEST_P(CarryOverTest, NewPeriodHoldsTheLaterRowsAndOpensWithTheOldClosing)
     }
     EXPECT_EQ(count("select count(*) from " + table(kNext, "_czrz") + " where f_jrsj='202401311700'"), 1)
         << "a log row of the carry date moves";
-    if (kind() == mv::DbKind::Jet)
+    if (kind() == mv::DbKind::Sqlite)
         for (const char *s : {"_clkccsh", "_ztclcsh", "_yfzkcsh", "_zgclcsh"}) {
             EXPECT_EQ(count("select count(*) from " + table(kNext, s)), 0) << s;
             EXPECT_EQ(count("select count(*) from " + table(kOld, s)), 2) << s;
@@ -209,7 +209,7 @@ TEST_P(CarryOverTest, AFailureAtAnyStepOfEitherCarryLeavesTheDatabaseAsItWas)
     mv::Connection &c = main();
     // Every step on the file database; on the server, whose table statements are slow, the
     // first steps, the last ones (the totals) and every third between them.
-    auto tried = [this](int step, int steps) { return kind() == mv::DbKind::Jet || step <= 12 || step > steps - 15 || step % 3 == 0; };
+    auto tried = [this](int step, int steps) { return kind() == mv::DbKind::Sqlite || step <= 12 || step > steps - 15 || step % 3 == 0; };
     int steps = 0;
     SetMaintenanceStepHook([&](const QString &) { ++steps; });
     // A trial on a copy of the state: count the steps, then take the run back.
@@ -412,7 +412,7 @@ TEST_P(CarryOverTest, ATableSetLeftByACarryBackIsMadeAnew)
 
 TEST_P(CarryOverTest, OtherDesktopsAreTheServersConnectionsToThisDatabase)
 {
-    if (kind() == mv::DbKind::Jet) {
+    if (kind() == mv::DbKind::Sqlite) {
         EXPECT_TRUE(OtherDesktopHosts(MainConnection()).isEmpty());
         return;
     }

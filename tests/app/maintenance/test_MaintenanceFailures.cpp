@@ -60,7 +60,7 @@ class MaintenanceFailures : public MaintenanceDbTest {
 protected:
     const TWriteFailure &row() const
     {
-        return kind() == mv::DbKind::Jet ? mvtest::currentRow(kFileFailures) : mvtest::currentRow(kServerFailures);
+        return kind() == mv::DbKind::Sqlite ? mvtest::currentRow(kFileFailures) : mvtest::currentRow(kServerFailures);
     }
     // Both periods' tables, the period table and the current period.
     static QMap<QString, QStringList> state(mv::Connection &conn)
@@ -104,7 +104,7 @@ TEST_P(MaintenanceFailures, SaysWhyAndChangesNothing)
             main().run("delete from " + table(kOld, suffix));
     }
     // No free page left inside the file: a write that needs room needs a new page.
-    if (kind() == mv::DbKind::Jet)
+    if (kind() == mv::DbKind::Sqlite)
         main().run("vacuum");
     const QStringList tables = GetTableNames(main());
     const QString period = g_sCurPeriod;
@@ -160,7 +160,7 @@ TEST_P(MaintenanceFailures, SaysWhyAndChangesNothing)
     undoFailure(main());
     // The server ended the main session: what is stored is read on another.
     std::unique_ptr<mv::Connection> other;
-    if (kind() != mv::DbKind::Jet)
+    if (kind() != mv::DbKind::Sqlite)
         other = openSecond("check");
     EXPECT_EQ(state(other ? *other : main()), before);
 }

@@ -94,7 +94,7 @@ TEST_P(PeriodTotalsTest, WorkTableIsTheConnectionsOwnAndIsReplacedOnEachUse)
     c.run("insert into Temptable values (1)");
     FillWorkTable(c, "select 5 as x");
     FillWorkTable(c, "select 7 as x");
-    EXPECT_EQ(value("select x from " + QString(kind() == mv::DbKind::Jet ? "temp." : "pg_temp.") + "Temptable").toInt(), 7);
+    EXPECT_EQ(value("select x from " + QString(kind() == mv::DbKind::Sqlite ? "temp." : "pg_temp.") + "Temptable").toInt(), 7);
     auto other = openSecond("other");
     EXPECT_EQ(other->scalar("select x from Temptable").toInt(), 1);
     DropWorkTable(c);

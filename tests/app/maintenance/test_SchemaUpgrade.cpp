@@ -31,7 +31,7 @@ QMap<QString, QStringList> SchemaOf(mv::Connection &conn)
         QStringList lines;
         for (const mv::TColumnShape &c : s.columns)
             lines.append(QStringLiteral("column %1 %2%3 default %4")
-                             .arg(c.name.toLower(), conn.kind() == mv::DbKind::Jet ? c.type.toLower().remove(length) : c.type.toLower(),
+                             .arg(c.name.toLower(), conn.kind() == mv::DbKind::Sqlite ? c.type.toLower().remove(length) : c.type.toLower(),
                                   c.notNull ? QStringLiteral(" not null") : QString(), c.defaultText));
         lines.sort();
         lines.append(QStringLiteral("key %1 (%2)").arg(s.keyName.toLower(), s.keyColumns.join(',').toLower()));
@@ -143,7 +143,7 @@ TEST_P(SchemaUpgradeTest, EveryOlderReleaseEndsWithTheSchemaOfANewDatabase)
 // read it: an upgrade from the oldest release leaves exactly the text it always left.
 TEST_P(SchemaUpgradeTest, FileDatabaseKeepsTheStatementsItAlwaysStored)
 {
-    if (kind() != mv::DbKind::Jet)
+    if (kind() != mv::DbKind::Sqlite)
         GTEST_SKIP() << "the server keeps no statement text";
     takeBackTo(QStringLiteral("8.1.0"));
     const TSchemaUpgradeResult r = upgrade(QStringLiteral("8.1.0"));
@@ -267,7 +267,7 @@ TEST_P(SchemaUpgradeTest, TaxAmountsOnlyWhereMissingRoundedToTheCent)
 // make to it (key, tax column, remarks), with the tax amounts computed in the copy.
 TEST_P(SchemaUpgradeTest, FileDatabaseRebuildsTheInStoreTableOnce)
 {
-    if (kind() != mv::DbKind::Jet)
+    if (kind() != mv::DbKind::Sqlite)
         GTEST_SKIP() << "the server alters its tables in place";
     takeBackTo("8.1.0");
     QStringList statements;
@@ -291,7 +291,7 @@ TEST_P(UpgradeFailures, SaysWhyAndKeepsTheOldSchema)
     const mvtest::TFailureRow &r = failureRow();
     takeBackTo("8.1.0");
     // No free page left inside the file: the first change that needs room needs a new page.
-    if (kind() == mv::DbKind::Jet)
+    if (kind() == mv::DbKind::Sqlite)
         main().run("vacuum");
     const QMap<QString, QStringList> oldSchema = SchemaOf(main());
     makeFailure(main(), r);
@@ -300,7 +300,7 @@ TEST_P(UpgradeFailures, SaysWhyAndKeepsTheOldSchema)
     EXPECT_EQ(result.message, mv::failureMessage(r.failure));
     undoFailure(main());
     std::unique_ptr<mv::Connection> other;
-    if (kind() != mv::DbKind::Jet)
+    if (kind() != mv::DbKind::Sqlite)
         other = openSecond("check");
     mv::Connection &check = other ? *other : main();
     EXPECT_EQ(SchemaOf(check), oldSchema);

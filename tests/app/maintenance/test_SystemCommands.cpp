@@ -183,7 +183,7 @@ TEST_P(SystemCommandsTest, AFailureHalfWayLeavesEveryParameterAsItWas)
     setParam("CJ", "3");
     LoadSysParams(MainConnection());
     mv::Connection &c = main();
-    if (c.kind() == mv::DbKind::Jet) {
+    if (c.kind() == mv::DbKind::Sqlite) {
         c.run("create trigger refuse_khh before insert on tbsysmsg when new.f_csmc='KHH' "
               "begin select raise(abort, 'refused'); end");
     } else {
@@ -205,7 +205,7 @@ TEST_P(SystemCommandsTest, AFailureHalfWayLeavesEveryParameterAsItWas)
     EXPECT_EQ(params(), before) << "the parameters written before the failure are taken back";
     EXPECT_EQ(g_sCompanyName, "老单位") << "the settings reloaded are the stored ones";
 
-    c.run("drop trigger refuse_khh" + QString(c.kind() == mv::DbKind::Jet ? "" : " on tbsysmsg"));
+    c.run("drop trigger refuse_khh" + QString(c.kind() == mv::DbKind::Sqlite ? "" : " on tbsysmsg"));
     const TSysMsgSaveResult again = SaveSysMsgValues(main(), v);
     EXPECT_TRUE(again.written);
     EXPECT_EQ(again.message, "");
@@ -402,7 +402,7 @@ protected:
         SystemCommandsTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        if (GetParam() != mv::DbKind::SqlServer)
+        if (GetParam() != mv::DbKind::Postgres)
             GTEST_SKIP() << "the server database only";
         const mv::ServerParams p = mv::ServerParams::fromDsn(qEnvironmentVariable("MORVANE_PG_DSN"));
         server = p.host + ':' + QString::number(p.port);
@@ -589,7 +589,7 @@ TEST_P(ParameterSaveFailures, SaysWhyAndKeepsTheStoredValues)
         EXPECT_EQ(r.message, mv::failureMessage(f.failure));
     undoFailure(main());
     std::unique_ptr<mv::Connection> other;
-    if (kind() != mv::DbKind::Jet)
+    if (kind() != mv::DbKind::Sqlite)
         other = openSecond("check");
     EXPECT_EQ(DumpTable(other ? *other : main(), "tbsysmsg"), before);
 }

@@ -78,7 +78,7 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         // As the server edition: the first number of a desktop brings the notice.
-        TBillEntryWindow::s_stationNoticeOnAnyDatabase = kind() == mv::DbKind::SqlServer;
+        TBillEntryWindow::s_stationNoticeOnAnyDatabase = kind() == mv::DbKind::Postgres;
     }
     void TearDown() override
     {

@@ -64,7 +64,7 @@ protected:
 
 TEST_P(PurchaseDesktops, EveryAmountPostedAndTakenBackOnce)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "desktops at once: the server database";
     const TPurchaseDesktopCase &c = mvtest::currentRow(kCases);
     const QString stored = QStringLiteral("B0001");
@@ -110,7 +110,7 @@ TEST_P(PurchaseDesktops, EveryAmountPostedAndTakenBackOnce)
     expectAllFiguresZero(QString::fromLatin1(c.name));
 }
 
-INSTANTIATE_TEST_SUITE_P(Postgres, PurchaseDesktops, ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(kCases), mv::DbKind::SqlServer)),
+INSTANTIATE_TEST_SUITE_P(Postgres, PurchaseDesktops, ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(kCases), mv::DbKind::Postgres)),
                          ::mvtest::rowNames(kCases));
 
 } // namespace

@@ -254,7 +254,7 @@ public:
     RefusingDatabase(mv::Connection &main, std::unique_ptr<mv::Connection> lost, const QString &database)
         : m_main(main), m_lost(std::move(lost))
     {
-        if (main.kind() == mv::DbKind::Jet) {
+        if (main.kind() == mv::DbKind::Sqlite) {
             main.run(QStringLiteral("pragma query_only=1"));
             expected = QStringLiteral("数据库文件不能写入，数据没有保存！");
         } else {
@@ -269,7 +269,7 @@ public:
     {
         m_scope.reset();
         m_gone.reset();
-        if (m_main.kind() == mv::DbKind::Jet)
+        if (m_main.kind() == mv::DbKind::Sqlite)
             m_main.run(QStringLiteral("pragma query_only=0"));
     }
     QString expected;
@@ -371,7 +371,7 @@ TEST_P(PaymentWindowFailure, SaysOnlyTheFailureAndKeepsTheChange)
         ASSERT_EQ(texts.size(), 2);
         EXPECT_EQ(texts[0], QStringLiteral("数据是否正确，保存否?"));
         EXPECT_TRUE(texts[1] == refusing.expected
-                    || (kind() != mv::DbKind::Jet && texts[1] == mv::failureMessage(mv::DbFailure::ConnectionLost)))
+                    || (kind() != mv::DbKind::Sqlite && texts[1] == mv::failureMessage(mv::DbFailure::ConnectionLost)))
             << texts[1].toStdString();
     }
     expectSame(before, snapshot(), QStringLiteral("refused save"));

@@ -77,31 +77,31 @@ TEST_P(PurchaseStore, OrderAndPaymentNumbersFollowTheTableOrTheCounter)
                                    bill({orderLine(QString::fromLatin1(number), QStringLiteral("01"), QStringLiteral("001"), 1, 1)}), {})
                         .ok());
     };
-    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Jet), QStringLiteral("000000000001"));
+    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Sqlite), QStringLiteral("000000000001"));
     order("99");
-    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Jet), QStringLiteral("100"));
+    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Sqlite), QStringLiteral("100"));
     order("00000099");
-    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Jet), QStringLiteral("00000100"));
+    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Sqlite), QStringLiteral("00000100"));
     // A widest number that ends in a letter has no successor and is passed over; "99" is not
     // above "00000099" although it sorts after it as text.
     order("0000000A");
-    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Jet), QStringLiteral("00000100"));
+    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Sqlite), QStringLiteral("00000100"));
     order("ZZ000123");
-    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Jet), QStringLiteral("ZZ000124"));
+    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Sqlite), QStringLiteral("ZZ000124"));
     ASSERT_TRUE(purchtest::deleteLoaded(pkIndent, QStringLiteral("ZZ000123")).ok());
-    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Jet), QStringLiteral("00000100"));
+    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Sqlite), QStringLiteral("00000100"));
     order("ZZ999999");
-    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Jet), QStringLiteral("ZZ1000000"));
+    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Sqlite), QStringLiteral("ZZ1000000"));
     ASSERT_TRUE(purchtest::deleteLoaded(pkIndent, QStringLiteral("ZZ999999")).ok());
 
     // The server database takes the station counter; receipts always do; invoices have none.
-    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::SqlServer), QStringLiteral("00000001"));
+    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Postgres), QStringLiteral("00000001"));
     WriteNextBillNumber(bnPayment, QStringLiteral("P0007"));
-    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkPayment, mv::DbKind::SqlServer), QStringLiteral("P0007"));
-    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkPayment, mv::DbKind::Jet), QStringLiteral("000000000001"));
+    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkPayment, mv::DbKind::Postgres), QStringLiteral("P0007"));
+    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkPayment, mv::DbKind::Sqlite), QStringLiteral("000000000001"));
     WriteNextBillNumber(bnGathering, QStringLiteral("S0042"));
-    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkGathering, mv::DbKind::Jet), QStringLiteral("S0042"));
-    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkInvoice, mv::DbKind::SqlServer), QString());
+    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkGathering, mv::DbKind::Sqlite), QStringLiteral("S0042"));
+    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkInvoice, mv::DbKind::Postgres), QString());
 
     // After a save: the successor, stored for the next bill unless a stored one was changed.
     EXPECT_EQ(AdvancePurchaseBillNumber(pkIndent, QStringLiteral("00000199"), false), QStringLiteral("00000200"));

@@ -1328,7 +1328,7 @@ TEST_P(Ledgers, ATickoffOfDocumentsChangedSinceTheyWereShownIsRefused)
 // then finds the invoice changed and refuses; neither side is half ticked off.
 TEST_P(Ledgers, ATickoffWaitsForAnInvoiceBeingSavedAndThenRefuses)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "desktops at once: the server database";
     main().run(
         QStringLiteral("insert into tbztmx(f_djh,f_gysbm,f_djrq,f_bmbm,f_gjje,f_jxsj,f_bz) values('F1','S1','20230102','01',0.3,0,'')"));

@@ -255,7 +255,7 @@ class SheetCutAtCommit : public CountSheetTest {};
 
 TEST_P(SheetCutAtCommit, IsToldAsItEndedAndTheNextSaveGoesThrough)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "the file database's commit has no connection to lose";
     const mvtest::TCommitCutRow &row = mvtest::currentRow(mvtest::kCommitCuts);
     ASSERT_TRUE(SaveSheet(MainConnection(), sheet("00000005"), {}, false).ok());

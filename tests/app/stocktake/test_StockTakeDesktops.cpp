@@ -167,7 +167,7 @@ TEST_P(WriteFailures, EachWriteSaysWhyAndLeavesNothingBehind)
     std::unique_ptr<mv::Connection> lost;
     std::optional<mvtest::ServerGone> gone;
     std::optional<TConnectionScope> scope;
-    if (kind() == mv::DbKind::Jet) {
+    if (kind() == mv::DbKind::Sqlite) {
         // The file cannot be written.
         main().run(QStringLiteral("pragma query_only=1"));
         expected = QStringLiteral("数据库文件不能写入，数据没有保存！");
@@ -182,7 +182,7 @@ TEST_P(WriteFailures, EachWriteSaysWhyAndLeavesNothingBehind)
     const QString message = c.write(*this);
     scope.reset();
     gone.reset();
-    if (kind() == mv::DbKind::Jet)
+    if (kind() == mv::DbKind::Sqlite)
         main().run(QStringLiteral("pragma query_only=0"));
     EXPECT_EQ(message.toStdString(), expected.toStdString());
     EXPECT_EQ(everything(), before);

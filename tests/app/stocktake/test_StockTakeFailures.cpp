@@ -76,7 +76,7 @@ TEST_P(StockTakeReadOnlyFolder, SaysTheFileCannotBeWrittenAndChangesNothing)
     EXPECT_EQ(tables(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, StockTakeReadOnlyFolder, ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(kWrites), mv::DbKind::Jet)),
-                         ::mvtest::rowNames(kWrites));
+INSTANTIATE_TEST_SUITE_P(Sqlite, StockTakeReadOnlyFolder,
+                         ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(kWrites), mv::DbKind::Sqlite)), ::mvtest::rowNames(kWrites));
 
 } // namespace

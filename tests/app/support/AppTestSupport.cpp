@@ -22,7 +22,7 @@ void ProgramDbTest::SetUp()
 
     m_dm = std::make_unique<TDM>();
     QString error;
-    if (kind() == mv::DbKind::Jet) {
+    if (kind() == mv::DbKind::Sqlite) {
         ASSERT_TRUE(DM->g_conn.openFile(databaseName(), &error)) << error.toStdString();
     } else {
         ASSERT_TRUE(DM->g_conn.openServer(serverParams(databaseName()), &error)) << error.toStdString();
@@ -83,7 +83,7 @@ QString ProgramDbTest::programDatabaseTemplate(QString *error)
 
 bool ProgramDbTest::copyProgramDatabase()
 {
-    if (kind() != mv::DbKind::SqlServer || !copiesProgramDatabase() || main().inTransaction())
+    if (kind() != mv::DbKind::Postgres || !copiesProgramDatabase() || main().inTransaction())
         return false;
     // Only a database nothing was put into yet is replaced; the server's date is part of what
     // a new database holds (its first period starts on it).

@@ -88,7 +88,7 @@ QString catalogueDir()
 
 void createLayoutTables(mv::Connection &conn)
 {
-    const bool server = conn.kind() == mv::DbKind::SqlServer;
+    const bool server = conn.kind() == mv::DbKind::Postgres;
     for (const TableDef &t : kTables) {
         QStringList cols;
         for (const QString &col : QString::fromUtf8(t.columns).split(QStringLiteral(", "))) {

@@ -57,7 +57,7 @@ protected:
     // A statement of the kind's own dialect that makes inserting the code into the table fail.
     void failInsertOf(const QString &table, const QString &column, const QString &code)
     {
-        if (kind() == mv::DbKind::Jet) {
+        if (kind() == mv::DbKind::Sqlite) {
             main().run(QStringLiteral("create trigger mv_fail before insert on ") + table + QStringLiteral(" when new.") + column
                        + QStringLiteral("='") + code + QStringLiteral("' begin select raise(abort,'写入被拒绝'); end"));
             return;
@@ -69,7 +69,7 @@ protected:
     }
     int workTables()
     {
-        return kind() == mv::DbKind::Jet
+        return kind() == mv::DbKind::Sqlite
                    ? count(QStringLiteral("select count(*) from sqlite_master where type='table' and name like 'temp%'"))
                    : count(QStringLiteral("select count(*) from information_schema.tables where table_name like 'temp%'"));
     }
@@ -337,7 +337,7 @@ TEST_P(ArchiveImportFailures, SaysWhyAndImportsNothing)
         rows << QVariantList{QString::number(i), QStringLiteral("供应商%1").arg(i) + QString(30, QLatin1Char('z'))};
     const QString file = path(QStringLiteral("供应商.xlsx"));
     archivetest::writeWorkbook(file, rows);
-    if (kind() == mv::DbKind::Jet)
+    if (kind() == mv::DbKind::Sqlite)
         main().run(QStringLiteral("vacuum"));
     makeFailure(main(), r);
     const TArchiveImportResult result = ImportArchiveFile(MainConnection(), file, SupplierService::ImportSpec(kPeriod, {2, 4, 6}), imCover);
@@ -348,7 +348,7 @@ TEST_P(ArchiveImportFailures, SaysWhyAndImportsNothing)
     EXPECT_TRUE(result.message.endsWith(QStringLiteral("导入已取消，没有导入任何数据！")));
     undoFailure(main());
     std::unique_ptr<mv::Connection> other;
-    if (kind() != mv::DbKind::Jet)
+    if (kind() != mv::DbKind::Sqlite)
         other = openSecond(QStringLiteral("check"));
     EXPECT_EQ((other ? *other : main()).scalar(QStringLiteral("select count(*) from tb202301_gysda")).toInt(), 1);
 }
@@ -376,7 +376,7 @@ TEST_P(KitWriteFailures, SayWhatWasNotDoneAndWhy)
               QStringLiteral("删除套件时出错，套件没有删除：") + why);
     undoFailure(main());
     std::unique_ptr<mv::Connection> other;
-    if (kind() != mv::DbKind::Jet)
+    if (kind() != mv::DbKind::Sqlite)
         other = openSecond(QStringLiteral("check"));
     EXPECT_EQ((other ? *other : main()).scalar(QStringLiteral("select f_tcmc from tb202301_TCda")).toString(), QStringLiteral("五金"));
     EXPECT_EQ((other ? *other : main()).scalar(QStringLiteral("select count(*) from tb202301_TCda")).toInt(), 1);
@@ -426,7 +426,7 @@ TEST_P(ArchiveWriteFailures, SayWhyInTheWordsOfTheFailure)
         return all;
     };
     const QStringList before = state();
-    if (kind() == mv::DbKind::Jet)
+    if (kind() == mv::DbKind::Sqlite)
         main().run(QStringLiteral("vacuum"));
 
     makeFailure(main(), r);
@@ -451,7 +451,7 @@ TEST_P(ArchiveWriteFailures, SayWhyInTheWordsOfTheFailure)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, ArchiveWriteFailures,
-                         ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(kArchiveFileFailures), mv::DbKind::Jet)),
+                         ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(kArchiveFileFailures), mv::DbKind::Sqlite)),
                          ::mvtest::rowNames(kArchiveFileFailures));
 
 // A material's rules are read under its save's own transaction: while another program holds
@@ -483,6 +483,6 @@ TEST_P(MaterialSaveRules, TheBusinessCheckRunsInsideTheSave)
     EXPECT_EQ(r.message, mv::failureMessage(mv::DbFailure::Busy)) << r.message.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, MaterialSaveRules, ::testing::Values(mv::DbKind::Jet));
+INSTANTIATE_TEST_SUITE_P(Sqlite, MaterialSaveRules, ::testing::Values(mv::DbKind::Sqlite));
 
 } // namespace

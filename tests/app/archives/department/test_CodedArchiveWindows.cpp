@@ -295,7 +295,7 @@ TEST_P(CodedArchiveWindows, SupplierImportRebuildsLevelsAndThePrintTakesTheBranc
     EXPECT_EQ(f->RootNode()->child(0)->childCount(), 1); // the placeholder of 001
 
     // Cover mode with a row the database refuses: the row is named and nothing changes.
-    if (kind() == mv::DbKind::Jet)
+    if (kind() == mv::DbKind::Sqlite)
         main().run(QStringLiteral(
             "create trigger mv_fail before insert on tb202301_gysda when new.f_gysbm='003' begin select raise(abort,'拒绝'); end"));
     else {

@@ -183,7 +183,7 @@ TEST_P(TreeRecords, DepartmentServiceDecidesByQueriesAndWritesTheParentFlagWithT
     department(QStringLiteral("01"), QStringLiteral("甲"), 1, 1);
     const QString flagOf01 = QStringLiteral("select f_mj from tb202301_bmda where f_bmbm='01'");
     // A parent whose flag cannot be written keeps the new row out as well.
-    if (kind() == mv::DbKind::Jet) {
+    if (kind() == mv::DbKind::Sqlite) {
         main().run(QStringLiteral("create trigger refuse before update on tb202301_bmda begin select raise(abort, 'refused'); end"));
     } else {
         main().run(
@@ -195,7 +195,7 @@ TEST_P(TreeRecords, DepartmentServiceDecidesByQueriesAndWritesTheParentFlagWithT
     EXPECT_EQ(r.message, QStringLiteral("保存部门信息的过程中，出现异常错误。"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_bmda")), 1);
     EXPECT_FALSE(main().inTransaction());
-    main().run(QStringLiteral("drop trigger refuse") + (kind() == mv::DbKind::Jet ? QString() : QStringLiteral(" on tb202301_bmda")));
+    main().run(QStringLiteral("drop trigger refuse") + (kind() == mv::DbKind::Sqlite ? QString() : QStringLiteral(" on tb202301_bmda")));
 
     r = DepartmentService::Save(MainConnection(), kPeriod, {QStringLiteral("0101"), QStringLiteral("子"), QString()});
     EXPECT_EQ(r.saved, 1);

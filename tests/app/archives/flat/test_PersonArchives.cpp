@@ -284,7 +284,7 @@ TEST_P(PersonWindows, AChangedOperatorCodeReplacesTheRightRowAfterADelete)
 TEST_P(PersonWindows, AChangedOperatorCodeWhoseOldRowCannotGoLeavesOneOperatorAndSaysSo)
 {
     main().run(QStringLiteral("insert into tb202301_czyda(f_czybm,f_czymc,f_czykl,f_ckbm) values('0001','甲','0001','')"));
-    if (kind() == mv::DbKind::Jet) {
+    if (kind() == mv::DbKind::Sqlite) {
         main().run(QStringLiteral("create trigger refuse before delete on tb202301_czyda begin select raise(abort, 'refused'); end"));
     } else {
         main().run(

@@ -161,7 +161,7 @@ TEST_P(StoreRoomWindow, ChangedCodesAreGuarded)
 TEST_P(StoreRoomWindow, AChangedCodeWhoseOldRowCannotGoIsReported)
 {
     storeRoom(QStringLiteral("0001"), QStringLiteral("原料库"));
-    if (kind() == mv::DbKind::Jet) {
+    if (kind() == mv::DbKind::Sqlite) {
         main().run(QStringLiteral("create trigger refuse before delete on tb202301_ckda begin select raise(abort, 'refused'); end"));
     } else {
         main().run(

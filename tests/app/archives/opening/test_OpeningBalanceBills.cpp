@@ -197,7 +197,7 @@ TEST_P(OpeningBalanceBills, TheProposedNumberGoesOnPastNinetyNine)
     StoreOpeningNumber(value, QStringLiteral("00000041"));
     // The file database counts the table, the server database this desktop's value.
     EXPECT_EQ(ProposeOpeningNumber(MainConnection(), value, table, kind()),
-              kind() == mv::DbKind::Jet ? QStringLiteral("101") : QStringLiteral("00000042"));
+              kind() == mv::DbKind::Sqlite ? QStringLiteral("101") : QStringLiteral("00000042"));
     mv::Registry reg;
     ASSERT_TRUE(reg.openKey(QStringLiteral("BILLNUM"), false));
     EXPECT_EQ(reg.readString(QStringLiteral("VALUATIONGOODSINIT")), QStringLiteral("00000041"));
@@ -269,7 +269,7 @@ TEST_P(OpeningBillsReadOnlyFolder, SaveSaysTheFileCannotBeWritten)
     EXPECT_EQ(snapshot(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, OpeningBillsReadOnlyFolder, ::testing::Values(mv::DbKind::Jet));
+INSTANTIATE_TEST_SUITE_P(Sqlite, OpeningBillsReadOnlyFolder, ::testing::Values(mv::DbKind::Sqlite));
 MORVANE_DB_ROWS(OpeningBalanceByKind, kBillKinds);
 
 } // namespace

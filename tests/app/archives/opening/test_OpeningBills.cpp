@@ -319,7 +319,7 @@ TEST_P(OpeningBills, AChangeWritesTheRowsOfTheLinesItChangesAlone)
     EXPECT_EQ(after.at(3), before.at(3));
     // The file database writes the changed and the replaced line over their stored rows; the
     // server deletes and inserts them.
-    const bool inPlace = kind() == mv::DbKind::Jet;
+    const bool inPlace = kind() == mv::DbKind::Sqlite;
     EXPECT_EQ(after.at(2) == before.at(2), inPlace);
     EXPECT_EQ(after.at(4) == before.at(4), inPlace);
     EXPECT_EQ(text(QStringLiteral("select f_clbm from tb202301_clkccsh where f_djh='1' and f_dnxh=4")), QStringLiteral("003"));
@@ -590,13 +590,13 @@ TEST_P(OpeningBills, ABillChangedMeanwhileIsToldBeforeItsMakerIsGone)
 // finds it however slowly either side runs.
 TEST_P(OpeningBills, ASaveEndedByADeadlockRunsAgain)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "deadlocks between desktops: the server database";
     ASSERT_EQ(save(QStringLiteral("1"), {line("0001", "", "001001", "", 1, 10)}, false), TServiceResult::Done);
     const int self = main().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
     // This save looks for the deadlock soon after each wait begins.
     main().run(QStringLiteral("set deadlock_timeout = '100ms'"));
-    const qint64 billLock = BillLockKey(mv::DbKind::SqlServer, kPeriod, QStringLiteral("_clkccsh"), QStringLiteral("2"));
+    const qint64 billLock = BillLockKey(mv::DbKind::Postgres, kPeriod, QStringLiteral("_clkccsh"), QStringLiteral("2"));
     int otherPid = 0;
     apptest::HoldingDesktop other(
         databaseName(), self,
@@ -662,22 +662,22 @@ TEST_P(OpeningBills, BillNumbersFollowTheRegistryAndTheTable)
     // A bill saved on another desktop: the file database sees it in the table, the server
     // database goes by this desktop's own counter.
     ASSERT_EQ(save(QStringLiteral("00000120"), {line("0001", "", "002", "", 1, 1)}, false), TServiceResult::Done);
-    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, mv::DbKind::Jet), QStringLiteral("00000121"));
-    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, mv::DbKind::SqlServer), QStringLiteral("00000100"));
+    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, mv::DbKind::Sqlite), QStringLiteral("00000121"));
+    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, mv::DbKind::Postgres), QStringLiteral("00000100"));
     EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, kind()),
-              kind() == mv::DbKind::Jet ? QStringLiteral("00000121") : QStringLiteral("00000100"));
+              kind() == mv::DbKind::Sqlite ? QStringLiteral("00000121") : QStringLiteral("00000100"));
 
     // "99" is followed by "100", and "100" is the highest number after it is saved.
     clearOpening();
     ASSERT_EQ(save(QStringLiteral("99"), {line("0001", "", "001001", "", 1, 1)}, false), TServiceResult::Done);
-    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, mv::DbKind::Jet), QStringLiteral("100"));
+    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, mv::DbKind::Sqlite), QStringLiteral("100"));
     ASSERT_EQ(save(QStringLiteral("100"), {line("0001", "", "002", "", 1, 1)}, false), TServiceResult::Done);
     EXPECT_EQ(HighestOpeningBillNumber(MainConnection(), kPeriod), QStringLiteral("100"));
-    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, mv::DbKind::Jet), QStringLiteral("101"));
+    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, mv::DbKind::Sqlite), QStringLiteral("101"));
 
     // Once the value is emptied again, the user is asked whatever the table holds.
     StoreLastOpeningBillNumber(QString());
-    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, mv::DbKind::Jet), QString());
+    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, mv::DbKind::Sqlite), QString());
 }
 
 // The highest number of the table, the longest counting as the highest, whatever order the

@@ -539,7 +539,7 @@ TEST_P(OpeningWindow, AFailedSaveOfACalledUpBillIsSavedAgainOnceMended)
         std::optional<mvtest::ServerGone> gone;
         std::optional<TConnectionScope> scope;
         QString why;
-        if (kind() == mv::DbKind::Jet) {
+        if (kind() == mv::DbKind::Sqlite) {
             main().run(QStringLiteral("pragma query_only=1"));
             why = QStringLiteral("数据库文件不能写入，数据没有保存！");
         } else {
@@ -552,7 +552,7 @@ TEST_P(OpeningWindow, AFailedSaveOfACalledUpBillIsSavedAgainOnceMended)
         EXPECT_EQ(archivetest::pressCtrl(f->edtCELLS, Qt::Key_S, mv::IDOK), QStringList{why});
         scope.reset();
         gone.reset();
-        if (kind() == mv::DbKind::Jet)
+        if (kind() == mv::DbKind::Sqlite)
             main().run(QStringLiteral("pragma query_only=0"));
     }
     EXPECT_TRUE(f->Editing);
@@ -1138,7 +1138,7 @@ protected:
     Form *openProposingSeven()
     {
         lastNumber(QStringLiteral("00000006"));
-        if (kind() == mv::DbKind::Jet)
+        if (kind() == mv::DbKind::Sqlite)
             main().run(QStringLiteral("insert into tb202301_clkccsh(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm,f_jldw,f_pc,f_bzsl,f_sl,"
                                       "f_dj,f_je,f_rkrq,f_scrq,f_bzq,f_zdrbm,f_scbz) "
                                       "values('00000006',1,'20230101','0001','','001002','吨','',0,0,0,0,'','',0,'','0')"));
@@ -1146,7 +1146,7 @@ protected:
         if (!f || !QTest::qWaitForWindowActive(f))
             return nullptr;
         // Only the new bill is looked at afterwards.
-        if (kind() == mv::DbKind::Jet)
+        if (kind() == mv::DbKind::Sqlite)
             main().run(QStringLiteral("delete from tb202301_clkccsh where f_djh='00000006'"));
         return f;
     }

@@ -80,7 +80,7 @@ protected:
         m_dm = std::make_unique<TDM>();
         QString error;
         bool ok;
-        if (kind() == mv::DbKind::Jet) {
+        if (kind() == mv::DbKind::Sqlite) {
             ok = m_dm->g_conn.openFile(databaseName(), &error);
         } else {
             const mv::ServerParams p = serverParams(databaseName());

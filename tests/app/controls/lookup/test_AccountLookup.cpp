@@ -40,8 +40,8 @@ protected:
         mv::Registry reg;
         ASSERT_TRUE(reg.openKey(QStringLiteral("AccountInterFace"), true));
         reg.writeString(QStringLiteral("ZTID"), QStringLiteral("001"));
-        reg.writeInteger(QStringLiteral("DBType"), kind() == mv::DbKind::Jet ? 0 : 1);
-        if (kind() == mv::DbKind::Jet) {
+        reg.writeInteger(QStringLiteral("DBType"), kind() == mv::DbKind::Sqlite ? 0 : 1);
+        if (kind() == mv::DbKind::Sqlite) {
             QDir().mkpath(path(QStringLiteral("zw")));
             reg.writeString(QStringLiteral("Path"), path(QStringLiteral("zw")) + QLatin1Char('/'));
             {

@@ -277,7 +277,7 @@ TEST_P(LinkLookup, NameSearchListsAThousandRowsAndSaysSoForMore)
         tx.commit();
     }
     EnsureMaterialNameIndex(g_sCurPeriod, main()); // as the start makes it
-    if (kind() == mv::DbKind::Jet) {
+    if (kind() == mv::DbKind::Sqlite) {
         ASSERT_TRUE(MaterialNameIndex(main(), table("_clda"), QStringLiteral("批量件")));
     }
     // One character, two, three: each ends in the notice, never in silence.
@@ -314,7 +314,7 @@ TEST_P(LinkLookup, NameSearchListsAThousandRowsAndSaysSoForMore)
 // their order, the thousand-row rule and its notice stay those of the whole text.
 TEST_P(LinkLookup, NameSearchWithACommonTrigramFindsWhatTheWholeTextFinds)
 {
-    if (kind() != mv::DbKind::SqlServer)
+    if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "the file database's name index has no such lists";
     exec(QStringLiteral("insert into ") + table("_clda")
          + QStringLiteral(" (f_clbm,f_clmc,f_ggxh,f_cltm,f_clhh,f_jb,f_mj,f_jldw1) select '9' || lpad(i::text, 8, '0'), "

@@ -88,15 +88,15 @@ TEST_P(SearchPublic, CodeConditionsOfTheExamplesSelectTheRightRows)
     QVariantList values;
     const QString condition = BuildCodeCondition(QStringLiteral("01,003|005"), QStringLiteral("a"), QStringLiteral("f_clbm"), values,
                                                  kind());
-    const QString head = kind() == mv::DbKind::Jet ? QStringLiteral("substr(a.f_clbm,1,3)") : QStringLiteral("left(a.f_clbm,3)");
+    const QString head = kind() == mv::DbKind::Sqlite ? QStringLiteral("substr(a.f_clbm,1,3)") : QStringLiteral("left(a.f_clbm,3)");
     EXPECT_EQ(condition, QStringLiteral(" and ( a.f_clbm like ? or (") + head + QStringLiteral(" between ? and ?))"));
     EXPECT_EQ(values, (QVariantList{QStringLiteral("01%"), QStringLiteral("003"), QStringLiteral("005")}));
     values.clear();
     EXPECT_EQ(BuildCodeCondition(QString(), QStringLiteral("a"), QStringLiteral("f_clbm"), values, kind()), QStringLiteral(" and ( )"));
     EXPECT_TRUE(values.isEmpty());
     EXPECT_EQ(BuildCodeConditionNoAlias(QStringLiteral("001|002,006"), QStringLiteral("f_clbm"), values, kind()),
-              (kind() == mv::DbKind::Jet ? QStringLiteral(" and ( (substr(f_clbm,1,3) between ? and ?) or (f_clbm like ?))")
-                                         : QStringLiteral(" and ( (left(f_clbm,3) between ? and ?) or (f_clbm like ?))")));
+              (kind() == mv::DbKind::Sqlite ? QStringLiteral(" and ( (substr(f_clbm,1,3) between ? and ?) or (f_clbm like ?))")
+                                            : QStringLiteral(" and ( (left(f_clbm,3) between ? and ?) or (f_clbm like ?))")));
     EXPECT_EQ(values, (QVariantList{QStringLiteral("001"), QStringLiteral("002"), QStringLiteral("006%")}));
 
     EXPECT_EQ(codesWhere(QStringLiteral("003|005")), (QStringList{QStringLiteral("003"), QStringLiteral("004"), QStringLiteral("005001")}));

@@ -599,7 +599,7 @@ class FileStartTest : public WindowDbTest {
 protected:
     void SetUp() override
     {
-        if (GetParam() != mv::DbKind::Jet)
+        if (GetParam() != mv::DbKind::Sqlite)
             GTEST_SKIP() << "the program's own file database";
         WindowDbTest::SetUp();
         if (HasFatalFailure() || IsSkipped())

@@ -45,7 +45,7 @@ protected:
         WindowDbTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        if (kind() != mv::DbKind::SqlServer)
+        if (kind() != mv::DbKind::Postgres)
             GTEST_SKIP() << "the server database";
         const mv::ServerParams dsn = mv::ServerParams::fromDsn(serverDsn());
         server = dsn.host + QLatin1Char(':') + QString::number(dsn.port);
