@@ -112,6 +112,16 @@ void EnterEditorText(QLineEdit *editor)
     editor->selectAll();
 }
 
+bool ArrowEditsInPlace(QLineEdit *editor, int key)
+{
+    if (!editor || (key != Qt::Key_Left && key != Qt::Key_Right) || !editor->hasSelectedText())
+        return false;
+    const int to = key == Qt::Key_Left ? editor->selectionStart() : editor->selectionEnd();
+    editor->deselect();
+    editor->setCursorPosition(to);
+    return true;
+}
+
 QString NotFigureText(const QString &title, const QString &text)
 {
     return title + QStringLiteral("“") + text.trimmed() + QStringLiteral("”不是数字，请重新输入！");

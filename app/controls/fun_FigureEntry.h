@@ -23,6 +23,11 @@ class QWidget;
 // end of an empty text.
 void EnterEditorText(QLineEdit *editor);
 
+// Left or Right pressed in an editor whose value is selected, as the editor came to it: the
+// selection gives way and the caret goes to that end of it, to edit the value in place; true
+// when it did so. With nothing selected the arrow goes on as the grid takes it.
+bool ArrowEditsInPlace(QLineEdit *editor, int key);
+
 // "<title>“<text>”不是数字，请重新输入！"
 QString NotFigureText(const QString &title, const QString &text);
 

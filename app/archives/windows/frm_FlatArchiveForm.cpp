@@ -17,6 +17,7 @@
 #include "frm_ResModule.h"
 #include "res_ArchiveImages.h"
 #include "var_GlobeUnit.h"
+#include "fun_FigureEntry.h"
 
 #include <QApplication>
 #include <QKeyEvent>

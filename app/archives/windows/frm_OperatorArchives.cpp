@@ -12,6 +12,7 @@
 #include "fun_FlatArchiveRoutines.h"
 #include "fun_SQLPublic.h"
 #include "fun_ShortcutKeys.h"
+#include "fun_FigureEntry.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -41,16 +41,6 @@ void ShowCellEditor(TAdvStringGrid *grid, QLineEdit *edit, int column, int row)
     EnterEditorText(edit);
 }
 
-bool ArrowEditsInPlace(QLineEdit *edit, int key)
-{
-    if (!edit || (key != Qt::Key_Left && key != Qt::Key_Right) || !edit->hasSelectedText())
-        return false;
-    const int to = key == Qt::Key_Left ? edit->selectionStart() : edit->selectionEnd();
-    edit->deselect();
-    edit->setCursorPosition(to);
-    return true;
-}
-
 bool ConfirmOverwriteCode(const QString &table, const QString &column, const QString &code)
 {
     bool result = true;

@@ -19,10 +19,6 @@ class TAdvStringGrid;
 // cell's text: shown, focused, the text selected so that typing replaces it (the caret in an
 // empty cell).
 void ShowCellEditor(TAdvStringGrid *grid, QLineEdit *edit, int column, int row);
-// Left or Right pressed in a cell editor whose value is selected whole, as the editor came to
-// it: the selection gives way and the caret goes to that end of the value, to edit it in
-// place; true when it did so. With nothing selected the arrow goes on as before.
-bool ArrowEditsInPlace(QLineEdit *edit, int key);
 
 // True when no row of the table has the code; otherwise asks "该编码…已经存在，是否覆盖？"
 // and gives true for Yes. Sets CodeOverwriteConfirmed to the result.

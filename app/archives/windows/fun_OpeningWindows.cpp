@@ -279,7 +279,7 @@ bool routeOpeningGridKey(const TOpeningEventRoute &r, QObject *watched, QKeyEven
         return [&, atEnd] {
             if (watched != r.editor || !wholeValueSelected(r.editor))
                 return walk();
-            r.editor->setCursorPosition(atEnd ? int(r.editor->text().size()) : 0);
+            ArrowEditsInPlace(r.editor, atEnd ? Qt::Key_Right : Qt::Key_Left);
             *eaten = true;
             return true;
         };

@@ -711,12 +711,8 @@ bool TBillEntryWindow::cellColumnKey(int step)
     // takes the caret to that end of the selection. Across only from that end of the text with
     // nothing selected, and not past the grid's edge.
     const bool left = step < 0;
-    if (edtCELLS->hasSelectedText()) {
-        const int to = left ? edtCELLS->selectionStart() : edtCELLS->selectionEnd();
-        edtCELLS->deselect();
-        edtCELLS->setCursorPosition(to);
+    if (ArrowEditsInPlace(edtCELLS, left ? Qt::Key_Left : Qt::Key_Right))
         return true;
-    }
     const int size = int(edtCELLS->text().size());
     if (edtCELLS->cursorPosition() != (left ? 0 : size) || (left ? FCurCol <= 0 : FCurCol >= sgdinput->ColCount() - 1))
         return false;
