@@ -18,6 +18,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <utility>
 
 QString OpeningBillTableSuffix(TOpeningBillKind kind)
 {
@@ -172,7 +173,7 @@ std::future<QByteArray> writtenStamp(mv::Connection &conn, const QString &table,
 
 TServiceResult RunOpeningSave(mv::Connection &conn, const QString &period, const QString &suffix, const QString &billNo,
                               const TOpeningLoadedBill *loaded, const QStringList &makers, const TOpeningBegin &begin,
-                              const TOpeningTakeBack &takeBack, const TOpeningWrite &write, const TOpeningStep &post,
+                              const TOpeningTakeBack &takeBack, const TOpeningWrite &write, const TOpeningPost &post,
                               const std::function<void()> &settle, const QList<TNativeRead::Statement> &readAfterBill)
 {
     const QString table = mv::periodTable(period, suffix);
@@ -193,7 +194,7 @@ TServiceResult RunOpeningSave(mv::Connection &conn, const QString &period, const
             std::optional<TStoredBill> stored;
             if (loaded) {
                 const TOpeningNumberRows rows = numbers.rows(loaded->billNo);
-                stored.emplace(conn, table, rows.where, rows.values, true, TStoredBill::Stamping::Aside, readAfterBill);
+                stored.emplace(conn, table, rows.where, rows.values, true, TStoredBill::Stamping::OnRequest, readAfterBill);
             }
             // Declared after the rows read, so that it runs before they go.
             const struct Settle {
@@ -205,38 +206,48 @@ TServiceResult RunOpeningSave(mv::Connection &conn, const QString &period, const
                 }
             } settling{settle};
             begin(conn, loaded ? &*stored : nullptr);
-            if (loaded) {
-                // The take-back works on the rows as read, whatever the window loaded, and
-                // goes on while the stamp of a long bill is still being worked out beside it;
-                // a bill no longer as it was loaded is refused after it all the same (what the
-                // take-back wrote goes with the transaction), also where the take-back failed.
-                const auto stale = [&] { return stored->stamp() != loaded->stamp; };
-                try {
+            // The take-back and the writes work on the rows as read, whatever the window
+            // loaded, and go on while the stamp of a long bill is still being worked out beside
+            // them; a bill no longer as it was loaded is refused after them all the same (what
+            // they wrote goes with the transaction), before any other refusal and also where
+            // they failed.
+            const auto stale = [&] { return loaded && stored->stamp() != loaded->stamp; };
+            const auto refusal = [&](const QString &message) { return TServiceResult::refused(stale() ? StaleRecordMessage() : message); };
+            std::future<QByteArray> stamping;
+            try {
+                if (loaded)
                     takeBack(conn, *stored);
-                } catch (const mv::DbError &) {
-                    if (stale())
-                        return TServiceResult::refused(StaleRecordMessage());
-                    throw;
+                if (!gone.isEmpty())
+                    return refusal(OperatorGoneMessage(gone.first()));
+                // The bill saved again under its own number: the take-back removed every row of
+                // that number but those it kept for the new lines, so the number is free for them.
+                const bool ownNumber = loaded && loaded->billNo == billNo;
+                if (!ownNumber) {
+                    const TOpeningNumberRows rows = numbers.rows(billNo);
+                    if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + rows.where, rows.values)
+                            .toInt()
+                        > 0)
+                        return refusal(QStringLiteral("单据号") + billNo + QStringLiteral("已存在，请检查！"));
                 }
+                const TOpeningWritten written = write(conn);
+                // The bill as stored now, for the window to hand back when it saves it again.
+                bool started = false;
+                const auto startStamps = [&] {
+                    if (std::exchange(started, true))
+                        return;
+                    if (loaded)
+                        stored->stampAside();
+                    stamping = writtenStamp(conn, table, loaded ? &*stored : nullptr, written);
+                };
+                post(conn, startStamps);
+                startStamps();
+            } catch (const mv::DbError &) {
                 if (stale())
                     return TServiceResult::refused(StaleRecordMessage());
+                throw;
             }
-            if (!gone.isEmpty())
-                return TServiceResult::refused(OperatorGoneMessage(gone.first()));
-            // The bill saved again under its own number: the take-back removed every row of
-            // that number but those it kept for the new lines, so the number is free for them.
-            const bool ownNumber = loaded && loaded->billNo == billNo;
-            if (!ownNumber) {
-                const TOpeningNumberRows rows = numbers.rows(billNo);
-                if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + rows.where, rows.values)
-                        .toInt()
-                    > 0)
-                    return TServiceResult::refused(QStringLiteral("单据号") + billNo + QStringLiteral("已存在，请检查！"));
-            }
-            const TOpeningWritten written = write(conn);
-            // The bill as stored now, for the window to hand back when it saves it again.
-            std::future<QByteArray> stamping = writtenStamp(conn, table, loaded ? &*stored : nullptr, written);
-            post(conn);
+            if (stale())
+                return TServiceResult::refused(StaleRecordMessage());
             TServiceResult saved = TServiceResult::done();
             if (stamping.valid()) {
                 saved.stamp = stamping.get();
@@ -320,7 +331,8 @@ TServiceResult SaveOpeningBill(mv::Connection &conn, TOpeningBillKind kind, cons
             InsertBillRows(conn, table, written.columns, written.rows);
             return written;
         },
-        [&](mv::Connection &conn) {
+        [&](mv::Connection &conn, const std::function<void()> &startStamps) {
+            startStamps();
             for (qsizetype i = 0; i < lines.size(); ++i) {
                 if (dues)
                     poster->PostColumns(ttPeriodPayable, PartnerKey(ttPeriodPayable, QString(), head.department, lines[i].supplier),

@@ -136,13 +136,17 @@ struct TOpeningWritten {
 // column: TStoredBill with everyRow). begin(conn, stored) starts the attempt with those rows
 // (null for a new bill); it may read them and gather what to write, but writes nothing. Then
 // takeBack(conn, stored) takes the called-up bill back out and removes its rows (those the
-// new lines would write again may stay); the rows read must be as they were loaded (the
-// stamp, worked out beside the take-back; else refused with StaleRecordMessage(), what the
-// take-back wrote undone with the transaction). The operators who made the lines (makers)
-// must be stored, and stay so until the save ends (LockOperators; else refused with
-// OperatorGoneMessage(), told after a stale bill). The new number must be free (else refused
-// with "单据号…已存在，请检查！"), write(conn) writes the lines and says which (TOpeningWritten),
-// and post(conn) writes the rest (totals, lists), the bill's rows staying as they are.
+// new lines would write again may stay). The operators who made the lines (makers) must be
+// stored, and stay so until the save ends (LockOperators; else refused with
+// OperatorGoneMessage()). The new number must be free (else refused with
+// "单据号…已存在，请检查！"), write(conn) writes the lines and says which (TOpeningWritten),
+// and post(conn, startStamps) writes the rest (totals, lists), the bill's rows staying as they
+// are. The rows read must be as they were loaded: the stamp is worked out beside all that and
+// checked after it, and before any other refusal is told (else refused with
+// StaleRecordMessage(), what was written undone with the transaction, also where a step
+// failed). The stamps of a long bill (the called-up bill's, the saved bill's) are worked out on
+// threads of their own from where post calls startStamps() (once its own work beside the
+// connection is done, so that they do not take its cores), or after post.
 // Failed with "数据写库错误" unless the database names the reason. Only a save that is done
 // changes anything; its result holds the stamp of the bill as stored then (OpeningRowsStamp),
 // which a later change of it hands back as its loaded stamp: made of the rows as written and
@@ -155,9 +159,10 @@ using TOpeningStep = std::function<void(mv::Connection &)>;
 using TOpeningBegin = std::function<void(mv::Connection &, const TStoredBill *)>;
 using TOpeningTakeBack = std::function<void(mv::Connection &, const TStoredBill &)>;
 using TOpeningWrite = std::function<TOpeningWritten(mv::Connection &)>;
+using TOpeningPost = std::function<void(mv::Connection &, const std::function<void()> &startStamps)>;
 TServiceResult RunOpeningSave(mv::Connection &conn, const QString &period, const QString &suffix, const QString &billNo,
                               const TOpeningLoadedBill *loaded, const QStringList &makers, const TOpeningBegin &begin,
-                              const TOpeningTakeBack &takeBack, const TOpeningWrite &write, const TOpeningStep &post,
+                              const TOpeningTakeBack &takeBack, const TOpeningWrite &write, const TOpeningPost &post,
                               const std::function<void()> &settle = {}, const QList<TNativeRead::Statement> &readAfterBill = {});
 // The frame of every opening delete: under the bill's lock, refused with StaleRecordMessage()
 // when the called-up bill is no longer as it was loaded, else begin then takeBack with the

@@ -88,13 +88,23 @@ TOpeningTotals::TOpeningTotals(mv::Connection &conn, const QString &period)
 {
 }
 
+TOpeningTotals::TOpeningTotals(mv::Connection &conn, const QString &period, const TStockKeyParts &parts)
+    : m_poster(std::make_unique<TStockPoster>(conn, period, parts)), m_pair(QStringLiteral("qc"))
+{
+}
+
 TOpeningTotals::~TOpeningTotals() = default;
 
 void TOpeningTotals::Post(QStringView store, QStringView position, QStringView material, QStringView batch, double quantity, double amount,
                           const QString &inDate, const QString &productionDate, int shelfLife, bool batchMode)
 {
+    Post(lineKey(store, position, material, batch, batchMode), quantity, amount, inDate, productionDate, shelfLife, batchMode);
+}
+
+void TOpeningTotals::Post(const TStockPoster::LineKey &key, double quantity, double amount, const QString &inDate,
+                          const QString &productionDate, int shelfLife, bool batchMode)
+{
     // One key for both tables: the batch key holds every part of the material's.
-    const TStockPoster::LineKey key = lineKey(store, position, material, batch, batchMode);
     if (batchMode) {
         const TBatchDates dates{inDate, productionDate, shelfLife};
         m_poster->Post(ttPeriodBatch, key, m_pair, quantity, amount, &dates);
@@ -111,15 +121,30 @@ void TOpeningTotals::Reverse(QStringView store, QStringView position, QStringVie
     m_poster->Reverse(ttPeriod, key, m_pair, quantity, amount);
 }
 
-TStockPoster::LineKey TOpeningTotals::lineKey(QStringView store, QStringView position, QStringView material, QStringView batch,
-                                              bool batchMode)
+namespace {
+
+TTotalsLine stockLine(QStringView store, QStringView position, QStringView material, QStringView batch)
 {
     TTotalsLine line;
     line.store = store;
     line.position = position;
     line.material = material;
     line.batch = batch;
-    return m_poster->Key(line, batchMode ? ttPeriodBatch : ttPeriod);
+    return line;
+}
+
+} // namespace
+
+TStockPoster::LineKey TOpeningTotals::lineKey(TStockKeyParts &parts, QStringView store, QStringView position, QStringView material,
+                                              QStringView batch, bool batchMode)
+{
+    return parts.Key(stockLine(store, position, material, batch), batchMode ? ttPeriodBatch : ttPeriod);
+}
+
+TStockPoster::LineKey TOpeningTotals::lineKey(QStringView store, QStringView position, QStringView material, QStringView batch,
+                                              bool batchMode)
+{
+    return m_poster->Key(stockLine(store, position, material, batch), batchMode ? ttPeriodBatch : ttPeriod);
 }
 
 void TOpeningTotals::ExpectLines(int lines)
@@ -218,14 +243,18 @@ struct TOpeningFigures {
     int shelfLife = 0;
 };
 
-// The rows of the new lines, as the table stores them, and their figures; throws mv::DbError
-// where a text is no number.
+// The rows of the new lines, as the table stores them, their figures and their totals keys;
+// throws mv::DbError where a text is no number.
 struct TOpeningRows {
     QList<QVariantList> rows;
     std::vector<TOpeningFigures> figures;
+    std::shared_ptr<TStockKeyParts> parts;
+    std::vector<TStockPoster::LineKey> keys;
 };
 
-TOpeningRows openingRows(const QString &billNo, const QList<TOpeningStockLine> &lines)
+// keyed: the totals keys taken in as well (TStockKeyParts), where something else keeps the save
+// busy meanwhile (a called-up bill's read); else the postings take them in beside the writes.
+TOpeningRows openingRows(const QString &billNo, const QList<TOpeningStockLine> &lines, mv::DbKind kind, bool batchMode, bool keyed)
 {
     TOpeningRows made;
     made.rows.reserve(lines.size());
@@ -240,6 +269,12 @@ TOpeningRows openingRows(const QString &billNo, const QList<TOpeningStockLine> &
                           f.quantity, price, f.amount, line.inDate, line.productionDate, f.shelfLife, line.maker,
                           QStringLiteral(MV_ROW_LIVE)});
     }
+    if (!keyed)
+        return made;
+    made.parts = std::make_shared<TStockKeyParts>(kind);
+    made.keys.reserve(size_t(lines.size()));
+    for (const TOpeningStockLine &line : lines)
+        made.keys.push_back(TOpeningTotals::lineKey(*made.parts, line.store, line.position, line.material, line.batch, batchMode));
     return made;
 }
 
@@ -250,16 +285,19 @@ TOpeningRows openingRows(const QString &billNo, const QList<TOpeningStockLine> &
 // totals and what it is given only, never the connection, and until it has ended nothing else
 // may touch the totals or change what it reads.
 std::future<void> queueOpeningTotals(TOpeningTotals &totals, const TStoredBill *stored, const QList<TOpeningStockLine> &lines,
-                                     const std::vector<TOpeningFigures> &figures, bool batchMode)
+                                     const TOpeningRows &made, bool batchMode)
 {
-    return std::async(AsideLaunch(lines.size() + (stored ? stored->rows.size() : 0)), [&totals, stored, &lines, &figures, batchMode] {
+    return std::async(AsideLaunch(lines.size() + (stored ? stored->rows.size() : 0)), [&totals, stored, &lines, &made, batchMode] {
         if (stored)
             reverseStored(totals, *stored, batchMode);
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const TOpeningStockLine &line = lines[i];
-            const TOpeningFigures &f = figures[size_t(i)];
-            totals.Post(line.store, line.position, line.material, line.batch, f.quantity, f.amount, line.inDate, line.productionDate,
-                        f.shelfLife, batchMode);
+            const TOpeningFigures &f = made.figures[size_t(i)];
+            if (made.keys.empty())
+                totals.Post(line.store, line.position, line.material, line.batch, f.quantity, f.amount, line.inDate, line.productionDate,
+                            f.shelfLife, batchMode);
+            else
+                totals.Post(made.keys[size_t(i)], f.quantity, f.amount, line.inDate, line.productionDate, f.shelfLife, batchMode);
         }
     });
 }
@@ -280,12 +318,13 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
                                 bool batchMode, const TOpeningLoadedBill *loaded)
 {
     const QString table = mv::periodTable(period, QStringLiteral("_clkccsh"));
-    // The lines' numbers are read and their rows made once for every attempt; a long bill's
-    // on a thread of their own beside the lock and the stored bill's read, which they do not
-    // need. A text that is no number fails the attempt where it asks for them, before anything
+    // The lines' numbers are read, their rows made and (for a called-up bill) their totals keys
+    // taken in once for every attempt; a long bill's on a thread of their own beside the lock
+    // and the stored bill's read, which they do not need. A text that is no number fails the attempt where it asks for them, before anything
     // is queued or written.
-    const std::shared_future<TOpeningRows> made = std::async(AsideLaunch(lines.size()), [&lines, &billNo] {
-                                                      return openingRows(billNo, lines);
+    const std::shared_future<TOpeningRows> made = std::async(AsideLaunch(lines.size()), [&lines, &billNo, kind = conn.kind(), batchMode,
+                                                                                         keyed = loaded != nullptr] {
+                                                      return openingRows(billNo, lines, kind, batchMode, keyed);
                                                   }).share();
     // Each attempt's totals outlive its transaction, so their statements are released after a
     // rollback, not inside an aborted transaction.
@@ -294,6 +333,7 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
     QList<QVariantList> inPlace; // the stored rows brought to their new line where they stand
     QList<qsizetype> kept;       // the stored rows that stay as they are
     std::future<void> queueing;
+
     // On the server a changed bill's first totals reads go with the read of its stored rows:
     // the server reads the totals while the save compares and takes back.
     const QList<TNativeRead::Statement> readAfterBill = loaded && conn.kind() != mv::DbKind::Sqlite
@@ -303,7 +343,10 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
         conn, period, QStringLiteral("_clkccsh"), billNo, loaded, linesMakers(lines),
         [&](mv::Connection &conn, const TStoredBill *stored) {
             totals.reset();
-            totals.emplace(conn, period);
+            if (made.get().parts)
+                totals.emplace(conn, period, *made.get().parts);
+            else
+                totals.emplace(conn, period);
             totals->ExpectLines(int(std::max(lines.size(), stored ? stored->rows.size() : 0)));
             if (stored && stored->readAhead)
                 totals->ReadAhead(stored->readAhead);
@@ -312,7 +355,7 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
             kept.clear();
             // The stored lines go back out first, then the new ones in, as line by line; the
             // totals are only gathered meanwhile and written once the rows are.
-            queueing = queueOpeningTotals(*totals, stored, lines, made.get().figures, batchMode);
+            queueing = queueOpeningTotals(*totals, stored, lines, made.get(), batchMode);
         },
         [&](mv::Connection &conn, const TStoredBill &stored) {
             // The totals read ahead are taken in first, each table's as it comes, once the
@@ -321,6 +364,7 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
             // the save there.
             if (stored.readAhead) {
                 queueing.get();
+                stored.stampAside();
                 totals->ReadStoredRows();
             }
             // A stored row the new line writes again stays as it is; one line changed in a
@@ -334,10 +378,12 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
             InsertBillRows(conn, table, lineColumns(), rows);
             return TOpeningWritten{lineColumns(), inPlace + rows, kept};
         },
-        [&](mv::Connection &) {
-            // Where the totals were not read ahead, they are the save's again from here on.
+        [&](mv::Connection &, const std::function<void()> &startStamps) {
+            // Where the totals were not read ahead, they are the save's again from here on;
+            // the stamps' threads start once the queueing is done.
             if (queueing.valid())
                 queueing.get();
+            startStamps();
             totals->Flush();
         },
         [&] {

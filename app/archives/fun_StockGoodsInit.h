@@ -79,6 +79,9 @@ double OpeningNumber(const QString &text, const char *what, bool emptyIsZero = f
 class TOpeningTotals {
 public:
     TOpeningTotals(mv::Connection &conn, const QString &period);
+    // Totals whose poster finds the parts taken in already (TStockKeyParts), with the keys
+    // lineKey() gave.
+    TOpeningTotals(mv::Connection &conn, const QString &period, const TStockKeyParts &parts);
     ~TOpeningTotals();
     TOpeningTotals(const TOpeningTotals &) = delete;
     TOpeningTotals &operator=(const TOpeningTotals &) = delete;
@@ -88,6 +91,13 @@ public:
     // with 0 in every other pair.
     void Post(QStringView store, QStringView position, QStringView material, QStringView batch, double quantity, double amount,
               const QString &inDate, const QString &productionDate, int shelfLife, bool batchMode);
+    // The same, the line's key taken in already: lineKey() of the parts the totals were made with.
+    void Post(const TStockPoster::LineKey &key, double quantity, double amount, const QString &inDate, const QString &productionDate,
+              int shelfLife, bool batchMode);
+    // The key of a line, its parts taken in by parts: one key serves both tables, the batch
+    // key holding every part of the material's.
+    static TStockPoster::LineKey lineKey(TStockKeyParts &parts, QStringView store, QStringView position, QStringView material,
+                                         QStringView batch, bool batchMode);
     // Takes the pair back out of the same rows; a total row that is not there stays so.
     void Reverse(QStringView store, QStringView position, QStringView material, QStringView batch, double quantity, double amount,
                  bool batchMode);

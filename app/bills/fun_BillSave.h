@@ -134,8 +134,13 @@ struct TStoredBill {
     // A row's part of the stamp (mv::RowsStamp::rowPart).
     const QByteArray &rowPart(qsizetype row) const;
     // The stamp's work on its thread, for a task that waits for it rather than compete with it
-    // for a core; not valid where the stamp was worked out in the read or is made on request.
+    // for a core; not valid where the stamp was worked out in the read, or is made on request
+    // and was not started aside.
     std::shared_future<void> stamping() const;
+    // Starts the stamp's work on a thread of its own, where the rows were read with
+    // Stamping::OnRequest and are many: the caller lets it start once the work that must come
+    // first has a core to itself.
+    void stampAside() const;
 
     QStringList columns;
     TNativeRows rows;
@@ -159,7 +164,7 @@ private:
     mutable std::once_flag m_stamped;
     mutable QList<QByteArray> m_rowParts;
     mutable QByteArray m_stamp;
-    std::shared_future<void> m_stamping;
+    mutable std::shared_future<void> m_stamping;
 };
 
 // What a save writes for its bill kind; SaveBillRows does the rest alike for every kind.

@@ -74,6 +74,12 @@ TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QStri
     if (AsideLaunch(rows.size()) == std::launch::deferred)
         stampRows();
     else
+        stampAside();
+}
+
+void TStoredBill::stampAside() const
+{
+    if (!m_stamping.valid() && AsideLaunch(rows.size()) == std::launch::async)
         m_stamping = std::async(std::launch::async, [this] { stampRows(); }).share();
 }
 

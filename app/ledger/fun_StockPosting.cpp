@@ -84,9 +84,55 @@ QString TotalsTableSuffix(TTotalsTable table)
     return QString::fromLatin1(info(table).suffix);
 }
 
-TStockPoster::TStockPoster(mv::Connection &conn, const QString &period) : m_conn(conn), m_names(std::make_unique<Names>()), m_period(period)
+namespace {
+
+QStringView partOf(const TTotalsLine &line, int kind)
+{
+    switch (kind) {
+    case pkDate: return line.date;
+    case pkStore: return line.store;
+    case pkPosition: return line.position;
+    case pkMaterial: return line.material;
+    case pkBatch: return line.batch;
+    case pkDepartment: return line.department;
+    default: return line.partner;
+    }
+}
+
+} // namespace
+
+TStockPoster::LineKey TStockPoster::tableKey(Names &names, const TTotalsLine &line, TTotalsTable t)
+{
+    const TableInfo &ti = info(t);
+    TStockPoster::LineKey k;
+    std::fill(std::begin(k.part), std::end(k.part), -1);
+    for (qsizetype i = 0; i < ti.keys.size(); ++i)
+        k.part[ti.kinds[size_t(i)]] = names.intern(ti.kinds[size_t(i)], partOf(line, ti.kinds[size_t(i)]));
+    return k;
+}
+
+TStockPoster::TStockPoster(mv::Connection &conn, const QString &period) : m_conn(conn), m_names(std::make_shared<Names>()), m_period(period)
 {
     m_names->kind = conn.kind();
+}
+
+TStockPoster::TStockPoster(mv::Connection &conn, const QString &period, const TStockKeyParts &parts)
+    : m_conn(conn), m_names(parts.m_names), m_period(period)
+{
+    if (m_names->kind != conn.kind())
+        throw mv::DbError(QStringLiteral("key parts taken in for another kind of database"));
+}
+
+TStockKeyParts::TStockKeyParts(mv::DbKind kind) : m_names(std::make_shared<TStockPoster::Names>())
+{
+    m_names->kind = kind;
+}
+
+TStockKeyParts::~TStockKeyParts() = default;
+
+TStockPoster::LineKey TStockKeyParts::Key(const TTotalsLine &line, TTotalsTable t)
+{
+    return TStockPoster::tableKey(*m_names, line, t);
 }
 
 TStockPoster::~TStockPoster() = default;
@@ -142,7 +188,9 @@ void TStockPoster::queue(TTotalsTable t, const int *spelled, const std::pair<int
     KeyIds canon;
     for (int i = 0; i < tab.parts; ++i)
         canon.part[size_t(i)] = m_names->compared(ti.kinds[size_t(i)], spelled[i]);
-    const int index = tab.keyIndex.add(canon);
+    int index = tab.keyAfter(canon, tab.lastQueued);
+    if (index < 0)
+        index = tab.lastQueued = tab.keyIndex.add(canon);
     if (size_t(index) == tab.keys.size()) {
         Table::Key &added = tab.keys.emplace_back();
         added.canon = canon;
@@ -184,23 +232,6 @@ void TStockPoster::queueLine(TTotalsTable t, const LineKey &key, const std::pair
     queue(t, spelled, values, count, create, dates);
 }
 
-namespace {
-
-QStringView partOf(const TTotalsLine &line, int kind)
-{
-    switch (kind) {
-    case pkDate: return line.date;
-    case pkStore: return line.store;
-    case pkPosition: return line.position;
-    case pkMaterial: return line.material;
-    case pkBatch: return line.batch;
-    case pkDepartment: return line.department;
-    default: return line.partner;
-    }
-}
-
-} // namespace
-
 TStockPoster::LineKey TStockPoster::Key(const TTotalsLine &line)
 {
     LineKey k;
@@ -211,12 +242,7 @@ TStockPoster::LineKey TStockPoster::Key(const TTotalsLine &line)
 
 TStockPoster::LineKey TStockPoster::Key(const TTotalsLine &line, TTotalsTable t)
 {
-    const TableInfo &ti = info(t);
-    LineKey k;
-    std::fill(std::begin(k.part), std::end(k.part), -1);
-    for (qsizetype i = 0; i < ti.keys.size(); ++i)
-        k.part[ti.kinds[size_t(i)]] = m_names->intern(ti.kinds[size_t(i)], partOf(line, ti.kinds[size_t(i)]));
-    return k;
+    return TStockPoster::tableKey(*m_names, line, t);
 }
 
 const std::vector<TStockPoster::LineKey> &TStockPoster::LineKeys(const void *lines, int count,

@@ -67,9 +67,14 @@ struct TTotalsLine {
     QStringView partner; // supplier or client
 };
 
+class TStockKeyParts;
+
 class TStockPoster {
 public:
     TStockPoster(mv::Connection &conn, const QString &period);
+    // A poster that takes the key parts taken in already as its own: the keys parts.Key()
+    // gave serve it as its own Key() would. One poster at a time works with them.
+    TStockPoster(mv::Connection &conn, const QString &period, const TStockKeyParts &parts);
     ~TStockPoster();
     TStockPoster(const TStockPoster &) = delete;
     TStockPoster &operator=(const TStockPoster &) = delete;
@@ -126,12 +131,15 @@ public:
 private:
     // The steps of a table's flush (fun_StockPostingTables.h).
     friend struct TTableFlush;
+    friend class TStockKeyParts;
     struct Table;
     struct Op;
     struct Creation;
     struct Chain;
     struct Names;
     Table &table(TTotalsTable t);
+    // The parts of the line the table's key has, taken in; the others -1.
+    static LineKey tableKey(Names &names, const TTotalsLine &line, TTotalsTable t);
     // values: (column, addition), the columns as columnId() names them.
     void queue(TTotalsTable t, const int *spelled, const std::pair<int, double> *values, int count, bool create, const TBatchDates *dates);
     LineKey listKey(TTotalsTable t, const QStringList &key);
@@ -164,7 +172,7 @@ private:
     bool writesInPlace() const;
     void writeSettledInPlace(Table &t, const std::vector<Settled> &rows);
     mv::Connection &m_conn;
-    std::unique_ptr<Names> m_names;
+    std::shared_ptr<Names> m_names;
     QString m_period;
     std::unique_ptr<Table> m_tables[ttTableCount];
     QList<TTotalsTable> m_order;
@@ -174,6 +182,23 @@ private:
     std::vector<std::pair<Table *, size_t>> m_readFirst;
     const void *m_keyedLines = nullptr;
     std::vector<LineKey> m_lineKeys;
+};
+
+// Key parts taken in before the poster that posts them is made: a save takes in its new
+// lines' parts on a thread of its own while it locks and reads the stored bill, and the
+// poster of each attempt made with them (TStockPoster(conn, period, parts)) finds them known.
+// A line's parts are mostly new texts to a poster, and taking a text in is most of the cost
+// of queueing its line.
+class TStockKeyParts {
+public:
+    explicit TStockKeyParts(mv::DbKind kind);
+    ~TStockKeyParts();
+    // As TStockPoster::Key(line, table) of a poster made with these parts.
+    TStockPoster::LineKey Key(const TTotalsLine &line, TTotalsTable table);
+
+private:
+    friend class TStockPoster;
+    std::shared_ptr<TStockPoster::Names> m_names;
 };
 
 // The key of a stock totals table (day, period, day batch, period batch) for a line of that

@@ -133,7 +133,7 @@ bool TTableFlush::wantedKey(TStockPoster::Names &names, const TStockPoster::Tabl
         spelled.part[size_t(i)] = id;
         canon.part[size_t(i)] = names.compared(kind, id);
     }
-    return t.keyIndex.find(canon) >= 0;
+    return t.keyAfter(canon, reader.lastKey) >= 0;
 }
 
 // The figures and dates of the stored row the read stands on, in the row's slot.

@@ -136,15 +136,12 @@ public:
     // The number of the value, added where it is new (the next number).
     int add(View v)
     {
-        const size_t h = hashOf(v);
-        const int id = at(v, h);
-        if (id >= 0)
-            return id;
-        if ((m_values.size() + 1) * 2 > m_slots.size())
-            grow(m_values.size() + 1);
-        m_values.push_back(stored(v));
-        place({quint32(h), int(m_values.size() - 1)});
-        return int(m_values.size() - 1);
+        return addMade(v, [&] { return stored(v); });
+    }
+    // The same, where the value to keep is at hand already (a text shared, not copied).
+    int add(View v, const Value &value)
+    {
+        return addMade(v, [&] { return value; });
     }
     const Value &value(int id) const { return m_values[size_t(id)]; }
     int size() const { return int(m_values.size()); }
@@ -162,6 +159,19 @@ public:
     }
 
 private:
+    template <typename Make>
+    int addMade(View v, const Make &make)
+    {
+        const size_t h = hashOf(v);
+        const int id = at(v, h);
+        if (id >= 0)
+            return id;
+        if ((m_values.size() + 1) * 2 > m_slots.size())
+            grow(m_values.size() + 1);
+        m_values.push_back(make());
+        place({quint32(h), int(m_values.size() - 1)});
+        return int(m_values.size() - 1);
+    }
     struct Slot {
         quint32 hash = 0; // the value's hash, its low bits
         int id = -1;      // -1 for a free slot
@@ -249,6 +259,7 @@ struct TStoredRowReader {
     QString other;
     DateReader inDates, productionDates;
     int filled = 0;
+    int lastKey = -1; // the waiting key the row before had
 };
 
 // A row a round creates, as its statement writes it.
@@ -288,20 +299,47 @@ struct TStockPoster::Names {
     int nextPair = 0;
     mv::DbKind kind;
 
+    // The part's number where it is the one taken in last or the one after it: lines of a bill
+    // come with the same date, store room, supplier one after another, and a bill's lines and
+    // the totals rows they first made come in the same order of materials, which were taken in
+    // in that order. -1 for any other; a part found so is the last from then on.
+    static int followingId(Pool &p, QStringView part)
+    {
+        if (p.lastId < 0)
+            return -1;
+        if (sameText(p.spellings.value(p.lastId), part))
+            return p.lastId;
+        if (p.lastId + 1 < p.spellings.size() && sameText(p.spellings.value(p.lastId + 1), part))
+            return ++p.lastId;
+        return -1;
+    }
     int intern(int kind, QStringView part)
     {
         Pool &p = pools[kind];
-        // Lines of a bill come with the same date, store room, supplier one after another.
-        if (p.lastId >= 0) {
-            if (sameText(p.spellings.value(p.lastId), part))
-                return p.lastId;
-        }
+        if (const int id = followingId(p, part); id >= 0)
+            return id;
         const int id = p.spellings.add(part);
-        // The comparison of the database (trailing blanks ignored, letters without case).
-        if (size_t(id) == p.compared.size())
-            p.compared.push_back(p.comparedKeys.add(mv::compareKey(part.toString(), this->kind)));
+        // The comparison of the database (trailing blanks ignored, letters without case). Most
+        // codes are their own compared form (digits, capitals), which then shares the text.
+        if (size_t(id) == p.compared.size()) {
+            const QString &spelling = p.spellings.value(id);
+            const QString compared = ownComparedForm(spelling) ? spelling : mv::compareKey(spelling, this->kind);
+            p.compared.push_back(p.comparedKeys.add(compared, compared));
+        }
         p.lastId = id;
         return id;
+    }
+    // Whether mv::compareKey gives the text as it stands: no trailing blank, and no letter it
+    // would change (on the server any character beyond ASCII may have a capital).
+    bool ownComparedForm(QStringView text) const
+    {
+        if (!text.isEmpty() && text.back() == u' ')
+            return false;
+        const bool server = kind != mv::DbKind::Sqlite;
+        for (const QChar c : text)
+            if ((c >= u'a' && c <= u'z') || (server && c.unicode() >= 0x80))
+                return false;
+        return true;
     }
     // The number of a key part read from a stored row, taken in where it is new; -1 where it
     // compares equal to no part taken in: no key the postings touch has it then, and it is
@@ -309,8 +347,8 @@ struct TStockPoster::Names {
     int internStored(int kind, QStringView part)
     {
         Pool &p = pools[kind];
-        if (p.lastId >= 0 && sameText(p.spellings.value(p.lastId), part))
-            return p.lastId;
+        if (const int id = followingId(p, part); id >= 0)
+            return id;
         const int id = p.spellings.find(part);
         if (id < 0)
             return p.comparedKeys.find(mv::compareKey(part.toString(), this->kind)) < 0 ? -1 : intern(kind, part);
@@ -451,6 +489,20 @@ struct TStockPoster::Table {
         bool creates = false;
     };
     KeyIndex keyIndex; // by the key as compared, numbered as keys
+    // The number of the key as compared, found first as the one after the key found last:
+    // lines and stored rows mostly come in the order their keys were first met. -1 where it
+    // has none; last is then left as it was.
+    int keyAfter(const KeyIds &canon, int &last) const
+    {
+        for (int guess : {last + 1, last})
+            if (guess >= 0 && size_t(guess) < keys.size() && keys[size_t(guess)].canon == canon)
+                return last = guess;
+        const int found = keyIndex.find(canon);
+        if (found >= 0)
+            last = found;
+        return found;
+    }
+    int lastQueued = -1; // the key queue() met last
     std::vector<Key> keys;
     std::vector<Op> pending;
     std::vector<std::pair<int, double>> values; // column (in columns) and addition

@@ -70,37 +70,56 @@ TEST_P(StockPoster, AKeyReachesTheStoredRowItComparesEqualToAndKeepsItsSpelling)
         const char *posted;
     };
     const Case cases[] = {{"abc", "ABC"}, {"DEF  ", "def"}, {"Ghi", "gHI "}, {"x-1", "X-1"}};
-    for (const Case &c : cases)
-        storeRow(QStringLiteral("01"), QStringLiteral("A"), QString::fromLatin1(c.stored), 1.0, 10.0);
-    {
-        mv::Transaction tx(main());
-        TStockPoster poster(main(), kPeriod);
-        for (const Case &c : cases) {
-            // Through a list key and a line's key alike, and a take-back in between.
-            poster.Post(ttPeriod, StockKey(ttPeriod, {}, QStringLiteral("01"), QStringLiteral("a"), QString::fromLatin1(c.posted), {}),
-                        QStringLiteral("rk"), 2.0, 0.5);
-            const QString posted = QString::fromLatin1(c.posted);
-            const TStockPoster::LineKey key = poster.Key({{}, u"01 ", u"A", posted, {}, {}, {}}, ttPeriod);
-            poster.Reverse(ttPeriod, key, QStringLiteral("rk"), 0.25, 0.125);
-            poster.Post(ttPeriod, key, QStringLiteral("rk"), 4.0, 0.25);
+    // The lines' keys taken in by the poster, or before it is made (TStockKeyParts, as a save
+    // does beside its reads), in their order and then backwards.
+    for (const int ahead : {0, 1, -1}) {
+        SCOPED_TRACE(ahead);
+        main().run(QStringLiteral("delete from ") + periodTable());
+        for (const Case &c : cases)
+            storeRow(QStringLiteral("01"), QStringLiteral("A"), QString::fromLatin1(c.stored), 1.0, 10.0);
+        {
+            TStockKeyParts parts(main().kind());
+            std::vector<TStockPoster::LineKey> keys;
+            QStringList posted;
+            for (const Case &c : cases)
+                posted << QString::fromLatin1(c.posted);
+            if (ahead < 0)
+                std::reverse(posted.begin(), posted.end());
+            for (const QString &material : posted)
+                keys.push_back(parts.Key({{}, u"01 ", u"A", material, {}, {}, {}}, ttPeriod));
+            mv::Transaction tx(main());
+            std::optional<TStockPoster> made;
+            if (ahead)
+                made.emplace(main(), kPeriod, parts);
+            else
+                made.emplace(main(), kPeriod);
+            TStockPoster &poster = *made;
+            for (qsizetype i = 0; i < posted.size(); ++i) {
+                // Through a list key and a line's key alike, and a take-back in between.
+                poster.Post(ttPeriod, StockKey(ttPeriod, {}, QStringLiteral("01"), QStringLiteral("a"), posted[i], {}),
+                            QStringLiteral("rk"), 2.0, 0.5);
+                const TStockPoster::LineKey key = ahead ? keys[size_t(i)] : poster.Key({{}, u"01 ", u"A", posted[i], {}, {}, {}}, ttPeriod);
+                poster.Reverse(ttPeriod, key, QStringLiteral("rk"), 0.25, 0.125);
+                poster.Post(ttPeriod, key, QStringLiteral("rk"), 4.0, 0.25);
+            }
+            // A key no row compares equal to gets a row, spelled as its first posting.
+            poster.Reverse(ttPeriod, StockKey(ttPeriod, {}, QStringLiteral("01"), QStringLiteral("B"), QStringLiteral("new"), {}),
+                           QStringLiteral("rk"), 9.0, 9.0);
+            poster.Post(ttPeriod, StockKey(ttPeriod, {}, QStringLiteral("01 "), QStringLiteral("b"), QStringLiteral("New"), {}),
+                        QStringLiteral("rk"), 3.0, 3.0);
+            poster.Post(ttPeriod, StockKey(ttPeriod, {}, QStringLiteral("01"), QStringLiteral("B"), QStringLiteral("NEW"), {}),
+                        QStringLiteral("rk"), 1.0, 1.0);
+            poster.Flush();
+            tx.commit();
         }
-        // A key no row compares equal to gets a row, spelled as its first posting.
-        poster.Reverse(ttPeriod, StockKey(ttPeriod, {}, QStringLiteral("01"), QStringLiteral("B"), QStringLiteral("new"), {}),
-                       QStringLiteral("rk"), 9.0, 9.0);
-        poster.Post(ttPeriod, StockKey(ttPeriod, {}, QStringLiteral("01 "), QStringLiteral("b"), QStringLiteral("New"), {}),
-                    QStringLiteral("rk"), 3.0, 3.0);
-        poster.Post(ttPeriod, StockKey(ttPeriod, {}, QStringLiteral("01"), QStringLiteral("B"), QStringLiteral("NEW"), {}),
-                    QStringLiteral("rk"), 1.0, 1.0);
-        poster.Flush();
-        tx.commit();
+        const QString figures = QString::number(1.0 + 2.0 - 0.25 + 4.0, 'g', 17) + QLatin1Char('/')
+                                + QString::number(10.0 + 0.5 - 0.125 + 0.25, 'g', 17);
+        QMap<QString, QString> expected;
+        for (const Case &c : cases)
+            expected.insert(QStringLiteral("01|A|") + QString::fromLatin1(c.stored), figures);
+        expected.insert(QStringLiteral("01 |b|New"), QStringLiteral("4/4"));
+        EXPECT_EQ(rows(), expected);
     }
-    const QString figures = QString::number(1.0 + 2.0 - 0.25 + 4.0, 'g', 17) + QLatin1Char('/')
-                            + QString::number(10.0 + 0.5 - 0.125 + 0.25, 'g', 17);
-    QMap<QString, QString> expected;
-    for (const Case &c : cases)
-        expected.insert(QStringLiteral("01|A|") + QString::fromLatin1(c.stored), figures);
-    expected.insert(QStringLiteral("01 |b|New"), QStringLiteral("4/4"));
-    EXPECT_EQ(rows(), expected);
 }
 
 TEST_P(StockPoster, AStoredFigureThatIsNoPlainNumberTakesItsPostingsAsTheDatabaseAddsThem)
