@@ -320,8 +320,8 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
     const QString table = mv::periodTable(period, QStringLiteral("_clkccsh"));
     // The lines' numbers are read, their rows made and (for a called-up bill) their totals keys
     // taken in once for every attempt; a long bill's on a thread of their own beside the lock
-    // and the stored bill's read, which they do not need. A text that is no number fails the attempt where it asks for them, before anything
-    // is queued or written.
+    // and the stored bill's read, which they do not need. A text that is no number fails the
+    // attempt where it asks for them, before anything is queued or written.
     const std::shared_future<TOpeningRows> made = std::async(AsideLaunch(lines.size()), [&lines, &billNo, kind = conn.kind(), batchMode,
                                                                                          keyed = loaded != nullptr] {
                                                       return openingRows(billNo, lines, kind, batchMode, keyed);
@@ -333,7 +333,6 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
     QList<QVariantList> inPlace; // the stored rows brought to their new line where they stand
     QList<qsizetype> kept;       // the stored rows that stay as they are
     std::future<void> queueing;
-
     // On the server a changed bill's first totals reads go with the read of its stored rows:
     // the server reads the totals while the save compares and takes back.
     const QList<TNativeRead::Statement> readAfterBill = loaded && conn.kind() != mv::DbKind::Sqlite

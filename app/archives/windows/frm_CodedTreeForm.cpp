@@ -86,24 +86,11 @@ void TCodedTreeForm::buildControls(bool withImport)
     connect(N1, &QAction::triggered, this, [this] { GuardedCall([this] { N1Click(); }, this); });
     connect(N2, &QAction::triggered, this, [this] { GuardedCall([this] { TbnExpandClick(N2); }, this); });
     connect(N3, &QAction::triggered, this, [this] { GuardedCall([this] { TbnExpandClick(N3); }, this); });
-    connect(trvArchive, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) {
-        if (!m_filling && (m_loadOn & OnExpand))
-            GuardedCall(
-                [this, node] {
-                    if (!KeepTypedWorkOnExpand(this, trvArchive, node))
-                        trvArchiveExpanded(node);
-                },
-                this);
-    });
-    connect(trvArchive, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node, QTreeWidgetItem *previous) {
-        if (!m_filling)
-            GuardedCall(
-                [this, node, previous] {
-                    if (!KeepNodeOfTypedWork(this, trvArchive, previous))
-                        trvArchiveChange(node);
-                },
-                this);
-    });
+    ConnectTreeNodeExpansion(
+        this, trvArchive, [this](QTreeWidgetItem *node) { trvArchiveExpanded(node); },
+        [this] { return !m_filling && (m_loadOn & OnExpand); });
+    ConnectTreeNodeChoice(
+        this, trvArchive, [this](QTreeWidgetItem *node) { trvArchiveChange(node); }, [this] { return !m_filling; });
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

@@ -129,22 +129,8 @@ void TMaterialTreeForm::buildControls()
     trvMaterial->setSelectionMode(QAbstractItemView::SingleSelection);
     trvMaterial->setUniformRowHeights(true);
     trvMaterial->setMinimumWidth(220);
-    connect(trvMaterial, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) {
-        GuardedCall(
-            [this, node] {
-                if (!KeepTypedWorkOnExpand(this, trvMaterial, node))
-                    trvMaterialExpanded(node);
-            },
-            this);
-    });
-    connect(trvMaterial, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node, QTreeWidgetItem *previous) {
-        GuardedCall(
-            [this, node, previous] {
-                if (!KeepNodeOfTypedWork(this, trvMaterial, previous))
-                    trvMaterialChange(node);
-            },
-            this);
-    });
+    ConnectTreeNodeExpansion(this, trvMaterial, [this](QTreeWidgetItem *node) { trvMaterialExpanded(node); });
+    ConnectTreeNodeChoice(this, trvMaterial, [this](QTreeWidgetItem *node) { trvMaterialChange(node); });
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

@@ -86,14 +86,7 @@ void TfrmSetMealArchives::buildControls()
     connect(add, &QAction::triggered, this, [this] { GuardedCall([this] { tbnAddClick(1); }, this); });
     connect(modify, &QAction::triggered, this, [this] { GuardedCall([this] { tbnAddClick(2); }, this); });
     connect(remove, &QAction::triggered, this, [this] { GuardedCall([this] { N1Click(); }, this); });
-    connect(trvSetMeal, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node, QTreeWidgetItem *previous) {
-        GuardedCall(
-            [this, node, previous] {
-                if (!KeepNodeOfTypedWork(this, trvSetMeal, previous))
-                    trvSetMealChange(node);
-            },
-            this);
-    });
+    ConnectTreeNodeChoice(this, trvSetMeal, [this](QTreeWidgetItem *node) { trvSetMealChange(node); });
 
     pnlGrid = new QWidget(this);
     pnlGrid->setObjectName(QStringLiteral("pnlGrid"));

@@ -121,6 +121,34 @@ bool KeepTypedWorkOnExpand(TWorkWindow *window, QTreeWidget *tree, QTreeWidgetIt
     return true;
 }
 
+void ConnectTreeNodeChoice(TWorkWindow *window, QTreeWidget *tree, const std::function<void(QTreeWidgetItem *)> &change,
+                           const std::function<bool()> &heeded)
+{
+    QObject::connect(tree, &QTreeWidget::currentItemChanged, window, [=](QTreeWidgetItem *node, QTreeWidgetItem *previous) {
+        if (!heeded || heeded())
+            GuardedCall(
+                [=] {
+                    if (!KeepNodeOfTypedWork(window, tree, previous))
+                        change(node);
+                },
+                window);
+    });
+}
+
+void ConnectTreeNodeExpansion(TWorkWindow *window, QTreeWidget *tree, const std::function<void(QTreeWidgetItem *)> &expand,
+                              const std::function<bool()> &heeded)
+{
+    QObject::connect(tree, &QTreeWidget::itemExpanded, window, [=](QTreeWidgetItem *node) {
+        if (!heeded || heeded())
+            GuardedCall(
+                [=] {
+                    if (!KeepTypedWorkOnExpand(window, tree, node))
+                        expand(node);
+                },
+                window);
+    });
+}
+
 QToolBar *NewArchiveToolBar(QWidget *window)
 {
     auto *bar = new QToolBar(window);

@@ -50,6 +50,14 @@ bool KeepNodeOfTypedWork(TWorkWindow *window, QTreeWidget *tree, QTreeWidgetItem
 // The same for a node the user expands, where the window shows the expanded node afresh:
 // "否" folds the node again and gives true, and the handler shows nothing.
 bool KeepTypedWorkOnExpand(TWorkWindow *window, QTreeWidget *tree, QTreeWidgetItem *node);
+// The tree's choice of another current node runs change(node), guarded, unless the window
+// keeps its typed work (KeepNodeOfTypedWork); while heeded, where given, says no (the window
+// filling its tree) nothing is asked or run.
+void ConnectTreeNodeChoice(TWorkWindow *window, QTreeWidget *tree, const std::function<void(QTreeWidgetItem *)> &change,
+                           const std::function<bool()> &heeded = {});
+// The same for a node the user expands (KeepTypedWorkOnExpand).
+void ConnectTreeNodeExpansion(TWorkWindow *window, QTreeWidget *tree, const std::function<void(QTreeWidgetItem *)> &expand,
+                              const std::function<bool()> &heeded = {});
 
 // The tool bar of an archive window: 16-pixel images, fixed in place.
 QToolBar *NewArchiveToolBar(QWidget *window);
