@@ -83,13 +83,17 @@ void CleanEnteredText(QLineEdit *edit, const QRegularExpression &rule)
     cleaning->setRule(rule);
 }
 
-void InstallEnteredTextCleaning()
+void InstallApplicationFilterOnce(const QString &name, const std::function<QObject *()> &make)
 {
-    const QString name = QStringLiteral("mvEnteredTextFilter");
     if (!qApp || qApp->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
         return;
-    auto *filter = new TEnteredTextFilter(qApp);
+    QObject *filter = make();
     filter->setObjectName(name);
     qApp->installEventFilter(filter);
+}
+
+void InstallEnteredTextCleaning()
+{
+    InstallApplicationFilterOnce(QStringLiteral("mvEnteredTextFilter"), [] { return new TEnteredTextFilter(qApp); });
     InstallEnteringSelects();
 }

@@ -4,8 +4,12 @@
 // the cleaned text, so what the window reads, shows and saves is one text.
 #pragma once
 
+#include <functional>
+
 class QLineEdit;
+class QObject;
 class QRegularExpression;
+class QString;
 
 // The edit cleans every text it is given, typed, pasted, dropped, composed or set (an edit
 // with a validator of its own keeps it: that one already refuses such characters).
@@ -18,3 +22,6 @@ void CleanEnteredText(QLineEdit *edit, const QRegularExpression &rule);
 // Every line edit of the application is cleaned so from the moment it is first shown; the
 // grids' in-place editors clean from their start.
 void InstallEnteredTextCleaning();
+// Installs the event filter make() gives (its parent the application) on the application,
+// named name, unless one of that name is installed already.
+void InstallApplicationFilterOnce(const QString &name, const std::function<QObject *()> &make);

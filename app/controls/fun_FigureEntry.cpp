@@ -1,6 +1,7 @@
 #include "fun_FigureEntry.h"
 
 #include "MsgBox.h"
+#include "fun_EnteredText.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -139,10 +140,5 @@ void RefuseTypedFigure(QWidget *owner, QLineEdit *editor, const QString &title)
 
 void InstallEnteringSelects()
 {
-    const QString name = QStringLiteral("mvEnteringSelects");
-    if (!qApp || qApp->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
-        return;
-    auto *filter = new TEnteringSelects(qApp);
-    filter->setObjectName(name);
-    qApp->installEventFilter(filter);
+    InstallApplicationFilterOnce(QStringLiteral("mvEnteringSelects"), [] { return new TEnteringSelects(qApp); });
 }
