@@ -66,20 +66,21 @@ bool ReadAccountSettings(AccountSettings &s)
     return true;
 }
 
-void WriteAccountSettings(const AccountSettings &s)
+QString WriteAccountSettings(const AccountSettings &s)
 {
+    QList<mv::Registry::NamedValue> values = {{QStringLiteral("DBType"), QString(), s.dbType}};
+    if (s.dbType == 1)
+        values << mv::Registry::NamedValue{QStringLiteral("ServerName"), s.server}
+               << mv::Registry::NamedValue{QStringLiteral("UserName"), s.user}
+               << mv::Registry::NamedValue{QStringLiteral("PassWord"), s.password};
+    else
+        values << mv::Registry::NamedValue{QStringLiteral("Path"), s.path}
+               << mv::Registry::NamedValue{QStringLiteral("AccessID"), QString(), s.accessId};
+    values << mv::Registry::NamedValue{QStringLiteral("ZTID"), s.setId};
     mv::Registry reg;
-    reg.openKey(kKey, true);
-    reg.writeInteger(QStringLiteral("DBType"), s.dbType);
-    if (s.dbType == 1) {
-        reg.writeString(QStringLiteral("ServerName"), s.server);
-        reg.writeString(QStringLiteral("UserName"), s.user);
-        reg.writeString(QStringLiteral("PassWord"), s.password);
-    } else {
-        reg.writeString(QStringLiteral("Path"), s.path);
-        reg.writeInteger(QStringLiteral("AccessID"), s.accessId);
-    }
-    reg.writeString(QStringLiteral("ZTID"), s.setId);
+    if (reg.openKey(kKey, true) && reg.writeValues(values))
+        return QString();
+    return reg.failure();
 }
 
 bool IsValidSetId(const QString &set)

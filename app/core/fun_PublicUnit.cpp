@@ -93,10 +93,18 @@ QString ReadDBConfigValue(const QString &name)
 
 bool WriteDBConfigValue(const QString &name, const QString &value)
 {
+    return WriteDBConfigValues({{name, value}}).isEmpty();
+}
+
+QString WriteDBConfigValues(const QList<QPair<QString, QString>> &values)
+{
+    QList<mv::Registry::NamedValue> named;
+    for (const auto &[name, value] : values)
+        named.append({name, value});
     mv::Registry reg;
-    if (!reg.openKey(QStringLiteral("DBConfig"), true))
-        return false;
-    return reg.writeString(name, value);
+    if (reg.openKey(QStringLiteral("DBConfig"), true) && reg.writeValues(named))
+        return QString();
+    return reg.failure();
 }
 
 QDateTime GetCurrentDateTime(mv::Connection &conn)

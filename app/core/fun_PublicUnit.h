@@ -8,6 +8,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <stdexcept>
 
@@ -52,6 +54,9 @@ QString GetComputerNameText();
 QString ReadDBConfigValue(const QString &name);
 // Returns false when the value could not be written.
 bool WriteDBConfigValue(const QString &name, const QString &value);
+// Writes the values under DBConfig in one change of the settings: all of them or none. Empty
+// when they were written, else why not in the user's words (a full disk).
+QString WriteDBConfigValues(const QList<QPair<QString, QString>> &values);
 // Now: the server's clock while the main connection is a server database, else the local
 // clock. A database error of the server query goes to the caller.
 QDateTime GetCurrentDateTime(mv::Connection &conn);

@@ -32,10 +32,10 @@ bool BuildReconnectString(const QString &user, const QString &password, const QS
     return ok;
 }
 
-void SaveReconnectSettings(const QString &server, const QString &user, const QString &password)
+QString SaveReconnectSettings(const QString &server, const QString &user, const QString &password)
 {
-    WriteDBConfigValue(QStringLiteral("DBServerName"), server);
-    WriteDBConfigValue(QStringLiteral("UserName"), user);
-    WriteDBConfigValue(QStringLiteral("UserPassword"), password);
+    const QString failure = WriteDBConfigValues(
+        {{QStringLiteral("DBServerName"), server}, {QStringLiteral("UserName"), user}, {QStringLiteral("UserPassword"), password}});
     LoadDBConfig();
+    return failure;
 }

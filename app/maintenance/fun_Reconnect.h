@@ -8,6 +8,7 @@
 // True when a connection with these values opens on the server's maintenance database.
 bool BuildReconnectString(const QString &user, const QString &password, const QString &server);
 
-// Writes "DBServerName", "UserName" and "UserPassword" under DBConfig as typed and reloads
-// every DBConfig value into the settings.
-void SaveReconnectSettings(const QString &server, const QString &user, const QString &password);
+// Writes "DBServerName", "UserName" and "UserPassword" under DBConfig as typed, all three or
+// none, and reloads every DBConfig value into the settings. Empty when they were written,
+// else why not in the user's words (a full disk); the settings are then as they were.
+QString SaveReconnectSettings(const QString &server, const QString &user, const QString &password);

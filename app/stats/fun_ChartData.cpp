@@ -61,14 +61,16 @@ QList<int> ReadChosenSeries(TChartKind kind)
     return chosen;
 }
 
-void WriteChosenSeries(TChartKind kind, const QList<bool> &chosen)
+QString WriteChosenSeries(TChartKind kind, const QList<bool> &chosen)
 {
-    mv::Registry reg;
-    if (!reg.openKey(chartKey(kind), true))
-        return;
+    QList<mv::Registry::NamedValue> values;
     const QStringList &names = ChartSeriesNames(kind);
     for (int i = 0; i < names.size() && i < chosen.size(); ++i)
-        reg.writeInteger(names[i], chosen[i] ? 1 : 0);
+        values.append({names[i], QString(), chosen[i] ? 1 : 0});
+    mv::Registry reg;
+    if (reg.openKey(chartKey(kind), true) && reg.writeValues(values))
+        return QString();
+    return reg.failure();
 }
 
 QByteArray ChartFileText(TChartKind kind, const TChartConditions &c, const QList<QPair<QString, QList<double>>> &points)
@@ -194,13 +196,12 @@ QString GetChartDataFileName()
     return QDir(QDir::tempPath()).filePath(QStringLiteral("cyc.txt"));
 }
 
-bool WriteChartDataFile(const QByteArray &text)
+QString WriteChartDataFile(const QByteArray &text)
 {
-    // The last chart's data goes first, as every run begins; a file that cannot be written
-    // whole is not put in its place, so no chart is drawn from an empty or cut file. The
-    // run shows nothing then; why goes to the log.
-    QFile::remove(GetChartDataFileName());
-    return mv::saveWholeFile(GetChartDataFileName(), text).isEmpty();
+    // The last chart's data is replaced only by a whole new file: one that cannot be written
+    // leaves it as it was, so no chart is ever drawn from an empty or cut file, and the run
+    // says why.
+    return mv::saveWholeFile(GetChartDataFileName(), text);
 }
 
 } // namespace stats

@@ -39,15 +39,18 @@ TChartData BuildChartData(mv::Connection &conn, TChartKind kind, const TChartCon
 // The registry's choice of series (key "JCCChart" or "PayChart", one integer per series
 // name, 1 chosen): the chosen indexes in series order. A missing value is written as 0.
 QList<int> ReadChosenSeries(TChartKind kind);
-void WriteChosenSeries(TChartKind kind, const QList<bool> &chosen);
+// Writes the choice, every series or none. Empty when it was written, else why not in the
+// user's words (a full disk); the choice is then as it was.
+QString WriteChosenSeries(TChartKind kind, const QList<bool> &chosen);
 
 // The file's text from the grouped rows (point key "01".. and the series' sums in order).
 QByteArray ChartFileText(TChartKind kind, const TChartConditions &conditions, const QList<QPair<QString, QList<double>>> &points);
 
 // The temporary folder followed by "cyc.txt".
 QString GetChartDataFileName();
-// Replaces the file with the text; false when it cannot be written whole, and then no file
-// is left.
-bool WriteChartDataFile(const QByteArray &text);
+// Replaces the file with the text: the new file is written whole beside it and only then
+// takes its place. Empty when done; else why not in the user's words (a full disk), and the
+// file that was there stays as it was.
+QString WriteChartDataFile(const QByteArray &text);
 
 } // namespace stats

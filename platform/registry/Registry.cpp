@@ -170,7 +170,8 @@ Store load()
     return store;
 }
 
-bool save(const Store &store)
+// Empty when the file was written whole; else why not, in the user's words.
+QString save(const Store &store)
 {
     QString text;
     QTextStream out(&text);
@@ -199,9 +200,9 @@ bool save(const Store &store)
     // The file holds the server login with its password: only its owner may read it. Set on
     // the new copy before it takes the old one's place, so a file that other users could read
     // (an older install's) is closed at its next write and is never readable in between.
-    // A file that cannot be written whole leaves the old one in place; why goes to the log,
-    // and the caller, told false, says in its own words which value was not kept.
-    return mv::saveWholeFile(info.absoluteFilePath(), text.toUtf8(), QFileDevice::ReadOwner | QFileDevice::WriteOwner).isEmpty();
+    // A file that cannot be written whole leaves the old one in place; the system's words go
+    // to the log, and the caller, told false, says which settings were not kept and why.
+    return mv::saveWholeFile(info.absoluteFilePath(), text.toUtf8(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 // Holds the lock file while a change is read, made and written.
@@ -242,8 +243,15 @@ QString Registry::filePath()
     return dir + QStringLiteral("/Morvane.reg");
 }
 
+bool Registry::kept(const QString &failure)
+{
+    m_failure = failure;
+    return failure.isEmpty();
+}
+
 bool Registry::openKey(const QString &path, bool create)
 {
+    m_failure.clear();
     QString p = canonical(path);
     Locked lock;
     Store store = load();
@@ -252,7 +260,7 @@ bool Registry::openKey(const QString &path, bool create)
         if (!create)
             return false;
         at = store.ensure(p);
-        if (!save(store))
+        if (!kept(save(store)))
             return false;
     }
     m_path = store.keys[at].path;
@@ -274,6 +282,7 @@ bool Registry::keyExists(const QString &path) const
 
 bool Registry::deleteKey(const QString &path)
 {
+    m_failure.clear();
     QString p = canonical(path);
     if (p.isEmpty())
         return false; // the root itself stays
@@ -284,7 +293,7 @@ bool Registry::deleteKey(const QString &path)
     const QString below = p + '\\';
     store.keys.removeIf(
         [&](const Key &k) { return k.path.compare(p, Qt::CaseInsensitive) == 0 || k.path.startsWith(below, Qt::CaseInsensitive); });
-    return save(store);
+    return kept(save(store));
 }
 
 QStringList Registry::getKeyNames() const
@@ -331,6 +340,7 @@ bool Registry::valueExists(const QString &name) const
 
 bool Registry::deleteValue(const QString &name)
 {
+    m_failure.clear();
     if (!m_open)
         return false;
     Locked lock;
@@ -342,7 +352,7 @@ bool Registry::deleteValue(const QString &name)
     if (v < 0)
         return false;
     store.keys[at].values.removeAt(v);
-    return save(store);
+    return kept(save(store));
 }
 
 QString Registry::readString(const QString &name) const
@@ -383,19 +393,22 @@ std::optional<int> Registry::readInteger(const QString &name) const
 
 namespace {
 
-bool writeValue(const QString &keyPath, const Value &value)
+// Sets the values in the key (made when missing) in one change of the file; empty when it
+// was written, else why not.
+QString writeKeyValues(const QString &keyPath, const QList<Value> &values)
 {
     Locked lock;
     Store store = load();
-    int at = store.ensure(keyPath);
-    Key &k = store.keys[at];
-    int v = findValue(k, value.name);
-    if (v >= 0) {
-        Value updated = value;
-        updated.name = k.values[v].name; // the name keeps its first spelling
-        k.values[v] = updated;
-    } else {
-        k.values.append(value);
+    Key &k = store.keys[store.ensure(keyPath)];
+    for (const Value &value : values) {
+        int v = findValue(k, value.name);
+        if (v >= 0) {
+            Value updated = value;
+            updated.name = k.values[v].name; // the name keeps its first spelling
+            k.values[v] = updated;
+        } else {
+            k.values.append(value);
+        }
     }
     return save(store);
 }
@@ -404,23 +417,30 @@ bool writeValue(const QString &keyPath, const Value &value)
 
 bool Registry::writeString(const QString &name, const QString &value)
 {
-    if (!m_open)
-        return false;
-    Value v;
-    v.name = name;
-    v.text = value;
-    return writeValue(m_path, v);
+    return writeValues({{name, value}});
 }
 
 bool Registry::writeInteger(const QString &name, int value)
 {
+    return writeValues({{name, QString(), value}});
+}
+
+bool Registry::writeValues(const QList<NamedValue> &values)
+{
+    m_failure.clear();
     if (!m_open)
         return false;
-    Value v;
-    v.name = name;
-    v.isInt = true;
-    v.number = value;
-    return writeValue(m_path, v);
+    QList<Value> stored;
+    stored.reserve(values.size());
+    for (const NamedValue &n : values) {
+        Value v;
+        v.name = n.name;
+        v.isInt = n.number.has_value();
+        v.number = n.number.value_or(0);
+        v.text = v.isInt ? QString() : n.text;
+        stored.append(v);
+    }
+    return kept(writeKeyValues(m_path, stored));
 }
 
 } // namespace mv

@@ -9,9 +9,10 @@
 // The file holds the server password as typed, so every write leaves it readable and
 // writable by its owner only (0600), an older file with wider rights included.
 // A change that cannot be written whole (a full disk) is refused with false, and the file
-// stays as it was.
+// stays as it was; failure() then says why in the user's words.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -46,9 +47,27 @@ public:
     bool writeString(const QString &name, const QString &value);
     bool writeInteger(const QString &name, int value);
 
+    // A value of a key, for writeValues.
+    struct NamedValue {
+        QString name;
+        QString text;                             // a string
+        std::optional<int> number = std::nullopt; // an integer (dword) in place of text
+    };
+    // Several values of the open key in one change of the file: all of them are kept, or none
+    // is. The settings a window saves together then never stand half new.
+    bool writeValues(const QList<NamedValue> &values);
+
+    // Why the last change through this object was not kept, in the user's words ("无法写入
+    // 文件“/home/x/Morvane.reg”：文件夹“/home/x”磁盘空间不足"); empty after a change that was
+    // kept, and for a refusal that wrote nothing (a key not open, not there to delete).
+    QString failure() const { return m_failure; }
+
 private:
+    bool kept(const QString &failure);
+
     QString m_path; // canonical path of the open key, "" for the root; null when closed
     bool m_open = false;
+    QString m_failure;
 };
 
 } // namespace mv

@@ -45,4 +45,32 @@ SmallDisk::~SmallDisk()
         ::umount2(m_folder.constData(), MNT_DETACH);
 }
 
+FullSettingsDisk::FullSettingsDisk(const QString &where) : folder(where), m_oldRegistry(qgetenv("MORVANE_REGISTRY"))
+{
+    QFile old(QString::fromLocal8Bit(m_oldRegistry));
+    if (old.open(QIODevice::ReadOnly))
+        earlier = old.readAll();
+    const QString name = QStringLiteral("Morvane.reg");
+    m_disk = std::make_unique<SmallDisk>(folder, false, SmallDisk::Files{{name, earlier}});
+    skipReason = m_disk->skipReason;
+    file = QDir(folder).filePath(name);
+    qputenv("MORVANE_REGISTRY", QFile::encodeName(file));
+}
+
+FullSettingsDisk::~FullSettingsDisk()
+{
+    qputenv("MORVANE_REGISTRY", m_oldRegistry);
+}
+
+QByteArray FullSettingsDisk::now() const
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString FullSettingsDisk::failureText() const
+{
+    return QStringLiteral("无法写入文件“%1”：文件夹“%2”磁盘空间不足").arg(file, folder);
+}
+
 } // namespace mvtest

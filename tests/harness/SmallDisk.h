@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <memory>
 
 namespace mvtest {
 
@@ -25,6 +26,29 @@ public:
 private:
     QByteArray m_folder;
     bool m_mounted = false;
+};
+
+// The desktop's settings file as it stands, moved onto a full small disk in the folder:
+// $MORVANE_REGISTRY names it there while the object lives, so every change of the settings
+// fails as on a user's full disk. earlier is what the file held; it must hold that still.
+class FullSettingsDisk {
+public:
+    explicit FullSettingsDisk(const QString &folder);
+    ~FullSettingsDisk();
+    FullSettingsDisk(const FullSettingsDisk &) = delete;
+    FullSettingsDisk &operator=(const FullSettingsDisk &) = delete;
+    QString skipReason;
+    QString folder;
+    QString file;
+    QByteArray earlier;
+    // What the file holds now.
+    QByteArray now() const;
+    // The words a change of the settings that could not be written says.
+    QString failureText() const;
+
+private:
+    QByteArray m_oldRegistry;
+    std::unique_ptr<SmallDisk> m_disk;
 };
 
 } // namespace mvtest

@@ -33,6 +33,12 @@ TEST_F(RegistryTest, ValuesRoundTripWithCaseInsensitiveNames)
     EXPECT_EQ(again.getValueNames(), (QStringList{QStringLiteral("ServerName"), QStringLiteral("Port")}));
     EXPECT_TRUE(again.deleteValue(QStringLiteral("PORT")));
     EXPECT_FALSE(again.valueExists(QStringLiteral("Port")));
+    // Several at once: each keeps its kind, and a known one its first spelling.
+    EXPECT_TRUE(again.writeValues({{QStringLiteral("SERVERNAME"), QStringLiteral("c")}, {QStringLiteral("Port"), QString(), 7}}));
+    EXPECT_EQ(again.getValueNames(), (QStringList{QStringLiteral("ServerName"), QStringLiteral("Port")}));
+    EXPECT_EQ(again.readString(QStringLiteral("ServerName")), QStringLiteral("c"));
+    EXPECT_EQ(again.readInteger(QStringLiteral("Port")), 7);
+    EXPECT_TRUE(again.failure().isEmpty());
 }
 
 TEST_F(RegistryTest, SubkeysListAndDeleteWithTheirChildren)
@@ -131,6 +137,10 @@ const FullDiskChange kFullDiskChanges[] = {
     {"new_key", [](mv::Registry &r) { return r.openKey(QStringLiteral("Columns\\Rkdmx"), true); }},
     {"delete_value", [](mv::Registry &r) { return r.deleteValue(QStringLiteral("ServerName")); }},
     {"delete_key", [](mv::Registry &r) { return r.deleteKey(QStringLiteral("BillId")); }},
+    {"write_values",
+     [](mv::Registry &r) {
+         return r.writeValues({{QStringLiteral("ServerName"), QStringLiteral("新服务器")}, {QStringLiteral("Port"), QString(), 5433}});
+     }},
 };
 
 class RegistryOnAFullDisk : public mvtest::WorkspaceTest, public ::testing::WithParamInterface<FullDiskChange> {};
@@ -158,6 +168,7 @@ TEST_P(RegistryOnAFullDisk, AChangeThatCannotBeWrittenFailsAndLeavesTheFileAsItW
     mv::Registry reg;
     ASSERT_TRUE(reg.openKey(QStringLiteral("DBConfig"), false));
     EXPECT_FALSE(GetParam().change(reg));
+    EXPECT_EQ(reg.failure(), QStringLiteral("无法写入文件“%1”：文件夹“%2”磁盘空间不足").arg(file, folder));
     QFile after(file);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), before);

@@ -185,20 +185,31 @@ void TFrmSetServer::btnOKClick()
             return;
         }
     }
-    g_sServerName = edtDBServer->text().trimmed();
-    g_sDBName = edtDBName->text().trimmed();
-    g_sDBUser = edtUser->text().trimmed();
-    g_sDBPassword = edtPwd->text().trimmed();
+    const QString server = edtDBServer->text().trimmed();
+    const QString database = edtDBName->text().trimmed();
+    const QString user = edtUser->text().trimmed();
+    const QString password = edtPwd->text().trimmed();
+    // The settings are kept whole before anything is tried with them: values that the next
+    // start would not read back are said not saved, and the dialog stays with what was typed
+    // (Cancel then leaves everything as it was).
+    const QString failure = WriteDBConfigValues({{QStringLiteral("DBServerName"), server},
+                                                 {QStringLiteral("DBName"), database},
+                                                 {QStringLiteral("UserName"), user},
+                                                 {QStringLiteral("UserPassword"), password},
+                                                 {QStringLiteral("DBType"), QString::number(g_iDBType)},
+                                                 {QStringLiteral("DBDateStart"), g_sStartDate},
+                                                 {QStringLiteral("DBCreate"), QString::number(g_iDBCreate)}});
+    if (!failure.isEmpty()) {
+        mv::showError(QStringLiteral("数据库连接设置没有保存：") + failure, QStringLiteral("错误"), this);
+        return;
+    }
+    g_sServerName = server;
+    g_sDBName = database;
+    g_sDBUser = user;
+    g_sDBPassword = password;
     g_sCurPeriod = PadWithZeros(4, QString::number(speQyn->value())) + PadWithZeros(2, QString::number(speQyy->value()));
     g_sDataFolder = edtDBpath->text();
     g_sCompanyName = edtDWMC->text();
-    WriteDBConfigValue(QStringLiteral("DBServerName"), g_sServerName);
-    WriteDBConfigValue(QStringLiteral("DBName"), g_sDBName);
-    WriteDBConfigValue(QStringLiteral("UserName"), g_sDBUser);
-    WriteDBConfigValue(QStringLiteral("UserPassword"), g_sDBPassword);
-    WriteDBConfigValue(QStringLiteral("DBType"), QString::number(g_iDBType));
-    WriteDBConfigValue(QStringLiteral("DBDateStart"), g_sStartDate);
-    WriteDBConfigValue(QStringLiteral("DBCreate"), QString::number(g_iDBCreate));
     if (!TryOnOk) {
         accept();
         return;

@@ -231,7 +231,11 @@ void TFrmFinancingPathSetup::btnokClick()
         s.path = m_folder + kDataBase;
         s.accessId = Choice[1]->isChecked() ? 1 : 0;
     }
-    links::WriteAccountSettings(s);
+    // Settings that were not kept would be the old ones at the next start: the window stays.
+    if (const QString failure = links::WriteAccountSettings(s); !failure.isEmpty()) {
+        mv::showError(QStringLiteral("财务系统路径设置没有保存：") + failure, QStringLiteral("错误"), this);
+        return;
+    }
     mv::showInfo(QStringLiteral("设置成功！"), QStringLiteral("提示"));
     close();
 }

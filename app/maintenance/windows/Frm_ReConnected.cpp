@@ -77,8 +77,13 @@ void TfrmReConnected::FormShow()
 bool TfrmReConnected::FormCloseQuery(bool confirmed)
 {
     if (BuildReconnectString(Edit2->text(), Edit3->text(), Edit1->text())) {
-        SaveReconnectSettings(Edit1->text(), Edit2->text(), Edit3->text());
-        return true;
+        const QString failure = SaveReconnectSettings(Edit1->text(), Edit2->text(), Edit3->text());
+        if (failure.isEmpty())
+            return true;
+        // Values that were not kept would not be the ones the connection is made with: "确定"
+        // stays with what was typed, the other ways out leave as they would.
+        mv::showError(QStringLiteral("数据库连接设置没有保存：") + failure, QStringLiteral("错误"), this);
+        return !confirmed;
     }
     // Only "确定" insists on values that work; the other ways out leave everything as it was,
     // so the dialog can be left while the server cannot be reached.

@@ -185,7 +185,11 @@ void TfrmStatChart::btnOkClick()
         QList<bool> chosen;
         for (QCheckBox *b : std::as_const(SeriesBoxes))
             chosen.append(b->isChecked());
-        stats::WriteChosenSeries(Kind, chosen);
+        // The chart reads the choice back from the settings: one not kept would draw the old.
+        if (const QString failure = stats::WriteChosenSeries(Kind, chosen); !failure.isEmpty()) {
+            mv::showError(QStringLiteral("统计项目没有保存：") + failure, QStringLiteral("错误"), this);
+            return;
+        }
     }
     const stats::TChartConditions c = Conditions();
     if (c.series.isEmpty()) {
@@ -196,12 +200,15 @@ void TfrmStatChart::btnOkClick()
         const stats::TChartData data = stats::BuildChartData(MainConnection(), Kind, c, g_sCurPeriod, m_workBase);
         if (!data.refusal.isEmpty()) {
             // The old chart's data goes when the chosen range has none.
-            if (data.emptyFile)
-                stats::WriteChartDataFile({});
+            const QString failure = data.emptyFile ? stats::WriteChartDataFile({}) : QString();
             mv::showInfo(data.refusal, QStringLiteral("提示"), this);
+            if (!failure.isEmpty())
+                mv::showError(failure, QStringLiteral("错误"), this);
             return;
         }
-        if (stats::WriteChartDataFile(data.fileText))
+        if (const QString failure = stats::WriteChartDataFile(data.fileText); !failure.isEmpty())
+            mv::showError(failure, QStringLiteral("错误"), this);
+        else
             ChartDisplayer()();
     } catch (const mv::DbError &) {
         // A failed run shows nothing; the window stays open.
@@ -251,6 +258,9 @@ void TfrmJCCChartChoose::BitBtn1Click()
     QList<bool> chosen;
     for (QCheckBox *b : std::as_const(boxes))
         chosen.append(b->isChecked());
-    stats::WriteChosenSeries(stats::TChartKind::Stock, chosen);
+    if (const QString failure = stats::WriteChosenSeries(stats::TChartKind::Stock, chosen); !failure.isEmpty()) {
+        mv::showError(QStringLiteral("统计项目没有保存：") + failure, QStringLiteral("错误"), this);
+        return;
+    }
     accept();
 }

@@ -3,6 +3,7 @@
 // voucher window refuses before asking, writes nothing when the question is cancelled and
 // shows the run's outcome; the subject map saves a row when the user leaves it.
 #include "AccountingFixture.h"
+#include "SmallDisk.h"
 
 #include "AdvGrids.h"
 #include "MDIAccountInterfaceForm.h"
@@ -95,6 +96,29 @@ TEST_P(AccountingWindowTest, OpenersOpenOneWindowEachAndThePathSetupSavesTheList
     EXPECT_EQ(saved.dbType, settings.dbType);
     EXPECT_EQ(saved.setId, QStringLiteral("0001"));
     EXPECT_EQ(settings.dbType == 1 ? saved.server : saved.path, settings.dbType == 1 ? settings.server : settings.path);
+}
+
+// OK with the settings file on a full disk: not "设置成功！" but that nothing was saved and why;
+// the window stays open, and the next start finds the settings as they were.
+TEST_P(AccountingWindowTest, ThePathSetupOnAFullDiskSaysTheSettingsWereNotSaved)
+{
+    FindWindowOpener(QStringLiteral("OpenFinancingPathSetupForm"))(QString());
+    ASSERT_TRUE(FrmFinancingPathSetup);
+    TFrmFinancingPathSetup *w = FrmFinancingPathSetup;
+    const bool open = w->isVisible();
+    ASSERT_TRUE(mv::Registry().deleteKey(QStringLiteral("AccountInterFace")));
+    mvtest::FullSettingsDisk disk(path(QStringLiteral("disk")));
+    if (!disk.skipReason.isEmpty())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK);
+    QTest::keyClick(w->btnok, Qt::Key_Space);
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("财务系统路径设置没有保存：") + disk.failureText()});
+    EXPECT_EQ(script.captions(), QStringList{QStringLiteral("错误")});
+    EXPECT_EQ(w->isVisible(), open);
+    EXPECT_EQ(disk.now(), disk.earlier);
+    AccountSettings saved;
+    EXPECT_FALSE(ReadAccountSettings(saved));
 }
 
 // Enter and the arrows walk the server panel's edits to its "提取帐套", which Enter presses.

@@ -2,6 +2,7 @@
 // then the windows' glue), the reconnection, the bill-layout design command, the about box,
 // and the registration of these commands and of the upgrade window.
 #include "MaintenanceTestSupport.h"
+#include "SmallDisk.h"
 #include "fun_UnitOutcome.h"
 
 #include "Frm_ReConnected.h"
@@ -493,6 +494,27 @@ TEST_P(ReconnectTest, BadValuesAreRefusedAndCancelLeavesEverythingAsItWas)
     typeInto(script, server, user, password, false);
     OpenReconnectForm();
     EXPECT_EQ(ReadDBConfigValue("DBServerName"), server);
+    EXPECT_EQ(g_sOperatorCode, "ADMIN");
+}
+
+// Values that reach the server but cannot be saved (the settings file on a full disk): "确定"
+// says so and stays, and "取消" says it again and leaves: the connection, the operator and the
+// settings stay as they were, since the next start would read the old ones.
+TEST_P(ReconnectTest, ValuesThatCannotBeSavedAreSaidSoAndNothingIsReconnected)
+{
+    mvtest::FullSettingsDisk disk(path("disk"));
+    if (!disk.skipReason.isEmpty())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    mvtest::DialogScript script;
+    typeInto(script, server, user, password, true, true);
+    script.answer(mv::IDOK).answer(mv::IDOK);
+    OpenReconnectForm();
+    const QString said = QStringLiteral("数据库连接设置没有保存：") + disk.failureText();
+    EXPECT_EQ(script.texts().mid(1), (QStringList{said, said}));
+    EXPECT_EQ(script.captions().mid(1), (QStringList{"错误", "错误"}));
+    EXPECT_EQ(disk.now(), disk.earlier);
+    EXPECT_EQ(g_sServerName, "old-server");
+    EXPECT_TRUE(main().isOpen()) << "nothing was reconnected";
     EXPECT_EQ(g_sOperatorCode, "ADMIN");
 }
 

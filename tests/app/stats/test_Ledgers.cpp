@@ -13,6 +13,7 @@
 
 #include "AdvGrids.h"
 #include "MDIStatForm.h"
+#include "fun_WindowOpeners.h"
 #include "MsgBox.h"
 #include "frm_GoodsDetailAccount.h"
 #include "frm_HalfwayAndTempEstimateTickoff.h"
@@ -47,6 +48,7 @@
 #include <QRandomGenerator>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
 #include <QSqlQuery>
@@ -965,7 +967,7 @@ TEST_P(Ledgers, ChartFileHasEveryPointInDayAndMonthMode)
         for (int p = 1; p <= 31; ++p)
             expected += QStringLiteral("%1|%2|%3\r\n").arg(p).arg(s + 1).arg(values.contains(p) ? values[p][s] : QStringLiteral("0"));
     EXPECT_EQ(d.fileText, mv::toGbk(expected));
-    ASSERT_TRUE(WriteChartDataFile(d.fileText));
+    ASSERT_TRUE(WriteChartDataFile(d.fileText).isEmpty());
     QFile f(GetChartDataFileName());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), d.fileText);
@@ -1147,7 +1149,7 @@ TEST_P(Ledgers, ChartWindowsShowTheChartOnlyAfterAWrittenFile)
     chart.btnOkClick(); // no period in the year
     chart.SpinEdit1->setValue(2023);
     chart.SpinEdit2->setValue(2);
-    ASSERT_TRUE(stats::WriteChartDataFile("1\r\n"));
+    ASSERT_TRUE(stats::WriteChartDataFile("1\r\n").isEmpty());
     chart.btnOkClick(); // nothing in February: the last chart's file is emptied
     {
         QFile emptied(stats::GetChartDataFileName());
@@ -1355,22 +1357,99 @@ TEST_P(Ledgers, ATickoffWaitsForAnInvoiceBeingSavedAndThenRefuses)
     EXPECT_FALSE(main().inTransaction());
 }
 
-// The chart data file on a full disk: not told as written, so no chart is drawn from an empty
-// file. (The last chart's file goes before every run, which frees its room: the disk here
-// holds none.)
+// The chart data file on a full disk: not told as written, and the last chart's file stays as
+// it was, so no chart is ever drawn from an empty or cut file.
 class ChartDataFile : public mvtest::WorkspaceTest {};
 
-TEST_F(ChartDataFile, AFileThatCannotBeWrittenIsNotToldAsWritten)
+TEST_F(ChartDataFile, AFileThatCannotBeWrittenLeavesTheLastOneAsItWas)
 {
-    mvtest::SmallDisk disk(QDir::tempPath(), false);
+    const QString folder = QDir::tempPath();
+    mvtest::SmallDisk disk(folder, false, {{QStringLiteral("cyc.txt"), "1\r\n"}});
     if (!disk.skipReason.isEmpty())
         GTEST_SKIP() << disk.skipReason.toStdString();
-    EXPECT_FALSE(WriteChartDataFile("31\r\n1\r\n"));
-    QStringList left = QDir(QDir::tempPath()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(WriteChartDataFile("31\r\n1\r\n"),
+              QStringLiteral("无法写入文件“%1”：文件夹“%2”磁盘空间不足").arg(GetChartDataFileName(), folder));
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     left.removeAll(QStringLiteral("filler"));
-    EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(left, QStringList{QStringLiteral("cyc.txt")});
+    QFile last(GetChartDataFileName());
+    ASSERT_TRUE(last.open(QIODevice::ReadOnly));
+    EXPECT_EQ(last.readAll(), QByteArray("1\r\n"));
+}
+
+// The payables chart opened as its menu command opens it, January 2023 asked for by keys, with
+// the series choice or the chart data file on a full disk: the window says what was not saved
+// and why, and no chart is drawn.
+class ChartWindowOnAFullDisk : public Ledgers {
+protected:
+    // Runs the chart once; the messages shown after the window itself.
+    QStringList runChart(QStringList *captions)
+    {
+        main().run(
+            QStringLiteral("insert into tb202301_yfrhj(f_rq,f_bmbm,f_gysbm,f_brrkje,f_brfk,f_brfpje) values('20230105','01','S1',10,2,0)"));
+        int shown = 0;
+        const std::function<void()> saved = ChartDisplayer();
+        ChartDisplayer() = [&] { ++shown; };
+        RegisterStatWindows();
+        // The program's database is open: the command checks it as a user's start left it.
+        g_sDBName = databaseName();
+        mvtest::DialogScript script;
+        script.answerWith([&](const mv::DialogRequest &r) {
+            auto *chart = dynamic_cast<TfrmStatChart *>(r.dialog);
+            EXPECT_TRUE(chart) << r.text.toStdString() << " " << r.caption.toStdString();
+            if (!chart)
+                return mv::DialogReply{QDialog::Rejected, {}};
+            const auto retype = [](QSpinBox *box, const QString &text) {
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(box, text);
+            };
+            QTest::keyClick(chart->cbx_Year, Qt::Key_Space);
+            retype(chart->SpinEdit1, QStringLiteral("2023"));
+            QTest::keyClick(chart->cbx_Month, Qt::Key_Space);
+            retype(chart->SpinEdit2, QStringLiteral("1"));
+            if (!chart->SeriesBoxes[0]->isChecked())
+                QTest::keyClick(chart->SeriesBoxes[0], Qt::Key_Space);
+            QTest::keyClick(chart->btnOk, Qt::Key_Space);
+            QTest::keyClick(chart->btnCancel, Qt::Key_Space);
+            return mv::DialogReply{chart->result(), {}};
+        });
+        script.answer(mv::IDOK);
+        FindWindowOpener(QStringLiteral("OpenPayableChartForm"))(QString());
+        ChartDisplayer() = saved;
+        ClearWindowOpeners();
+        EXPECT_EQ(shown, 0) << "no chart is drawn";
+        EXPECT_FALSE(script.texts().isEmpty()) << "the window was not opened";
+        *captions = script.captions().mid(1);
+        return script.texts().mid(1);
+    }
+};
+
+TEST_P(ChartWindowOnAFullDisk, TheSeriesChoiceNotSavedIsSaid)
+{
+    mvtest::FullSettingsDisk disk(path(QStringLiteral("disk")));
+    if (!disk.skipReason.isEmpty())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    QStringList captions;
+    EXPECT_EQ(runChart(&captions), QStringList{QStringLiteral("统计项目没有保存：") + disk.failureText()});
+    EXPECT_EQ(captions, QStringList{QStringLiteral("错误")});
+    EXPECT_EQ(disk.now(), disk.earlier);
+}
+
+TEST_P(ChartWindowOnAFullDisk, TheChartFileNotWrittenIsSaidAndTheLastOneStays)
+{
+    mvtest::SmallDisk disk(QDir::tempPath(), false, {{QStringLiteral("cyc.txt"), "1\r\n"}});
+    if (!disk.skipReason.isEmpty())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    QStringList captions;
+    EXPECT_EQ(runChart(&captions),
+              QStringList{QStringLiteral("无法写入文件“%1”：文件夹“%2”磁盘空间不足").arg(GetChartDataFileName(), QDir::tempPath())});
+    EXPECT_EQ(captions, QStringList{QStringLiteral("错误")});
+    QFile last(GetChartDataFileName());
+    ASSERT_TRUE(last.open(QIODevice::ReadOnly));
+    EXPECT_EQ(last.readAll(), QByteArray("1\r\n"));
 }
 
 } // namespace
 
 MORVANE_DB_SUITE(Ledgers);
+MORVANE_DB_SUITE(ChartWindowOnAFullDisk);

@@ -1,5 +1,6 @@
 // The start-period dialog and the server dialog: what they propose, what OK writes into the
 // settings and the registry, and that Cancel leaves everything as it was.
+#include "SmallDisk.h"
 #include "TestHarness.h"
 
 #include "frm_SetDBAccess.h"
@@ -302,3 +303,33 @@ TEST_F(ConnectionDialogs, ServerKeysWalkTheFields)
 }
 
 } // namespace
+
+// OK with the settings file on a full disk: the dialog says the settings were not saved and
+// why, stays with what was typed and tries nothing; Cancel then leaves the settings file and
+// the program's values as they were.
+TEST_F(ConnectionDialogs, ServerOkOnAFullDiskSaysSoAndLeavesTheSettingsAsTheyWere)
+{
+    ASSERT_TRUE(WriteDBConfigValue(QStringLiteral("DBServerName"), QStringLiteral("old")));
+    g_sServerName = QStringLiteral("old");
+    mvtest::FullSettingsDisk disk(path(QStringLiteral("disk")));
+    if (!disk.skipReason.isEmpty())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    mvtest::DialogScript script;
+    QString typedStays;
+    script.answerWith([&](const mv::DialogRequest &r) {
+        auto *d = qobject_cast<TFrmSetServer *>(r.dialog);
+        QTest::keyClick(d->edtDBServer, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(d->edtDBServer, QStringLiteral("dbhost"));
+        QTest::keyClick(d->btnOK, Qt::Key_Space);
+        typedStays = d->result() == 0 ? d->edtDBServer->text() : QString();
+        QTest::keyClick(d->btnCancel, Qt::Key_Space);
+        return mv::DialogReply{d->result(), {}};
+    });
+    script.answer(mv::IDOK);
+    EXPECT_FALSE(ShowServerSettingsDialog(false));
+    EXPECT_EQ(script.texts().mid(1), QStringList{QStringLiteral("数据库连接设置没有保存：") + disk.failureText()});
+    EXPECT_EQ(script.captions().mid(1), QStringList{QStringLiteral("错误")});
+    EXPECT_EQ(typedStays, QStringLiteral("dbhost"));
+    EXPECT_EQ(g_sServerName, QStringLiteral("old"));
+    EXPECT_EQ(disk.now(), disk.earlier);
+}
