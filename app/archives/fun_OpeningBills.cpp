@@ -7,6 +7,7 @@
 #include "fun_BillSave.h"
 #include "Registry.h"
 #include "cls_DataSet.h"
+#include "fun_ArchiveSheetImport.h"
 #include "fun_StockGoodsInit.h"
 #include "fun_BillLedger.h"
 #include "fun_StockPosting.h"
@@ -92,6 +93,40 @@ void takeBack(mv::Connection &conn, TStockPoster &poster, TOpeningBillKind kind,
         }
     }
     DeleteStoredBillRows(conn, table, stored);
+}
+
+// The texts of the bill that do not fit where they are written, in the words of the other
+// too-long refusals ("第1行进货发票号的内容超过12个字符"); empty when all of them fit. Said
+// before anything is written: the server refuses a text longer than its column, and the file
+// database would keep it whole. A goods line goes to the opening table and to the list of its
+// kind, so it fits the narrower of the two: the list's number takes 12 characters, and its
+// remark 200 with the blank that begins it.
+QStringList tooLongTexts(TOpeningBillKind kind, const TOpeningBillHead &head, const QList<TOpeningBillLine> &lines)
+{
+    const bool dues = kind == TOpeningBillKind::Dues;
+    QStringList problems;
+    const auto field = [&](const QString &caption, const QString &text, int width) {
+        if (text.size() > width)
+            problems << caption + QStringLiteral("的内容超过%1个字符").arg(width);
+    };
+    field(QStringLiteral("单据号"), head.billNo, 12);
+    field(QStringLiteral("初始化日期"), head.openingDate, 8);
+    field(QStringLiteral("部门编码"), head.department, 12);
+    field(QStringLiteral("制单人编码"), head.maker, 12);
+    const QString document = kind == TOpeningBillKind::InTransit ? QStringLiteral("进货发票号") : QStringLiteral("入库单号");
+    const QString documentDate = kind == TOpeningBillKind::InTransit ? QStringLiteral("发票日期") : QStringLiteral("入库单日期");
+    for (const TOpeningBillLine &l : lines) {
+        const auto cell = [&](const QString &caption, const QString &text, int width) {
+            problems << CheckImportCell(l.lineNo, caption, text, TArchiveImportColumn{QString(), 1, TArchiveImportColumn::Text, width, {}});
+        };
+        if (!dues) {
+            cell(document, l.document, 12);
+            cell(documentDate, l.documentDate, 8);
+        }
+        cell(QStringLiteral("供应商编码"), l.supplier, 20);
+        cell(QStringLiteral("备注"), l.remark, dues ? 200 : 199);
+    }
+    return problems;
 }
 
 // Carries one line into the list of its kind: a new row (its remark begins with a blank),
@@ -289,6 +324,8 @@ TServiceResult SaveOpeningBill(mv::Connection &conn, TOpeningBillKind kind, cons
     for (const TOpeningBillLine &line : lines)
         if (line.amount.trimmed().isEmpty() || (!dues && line.tax.trimmed().isEmpty()))
             return TServiceResult::failed(QStringLiteral("请将数据填写完整"));
+    if (const QStringList problems = tooLongTexts(kind, head, lines); !problems.isEmpty())
+        return TServiceResult::refused(QStringLiteral("以下内容太长，不能保存：\n") + problems.join(QLatin1Char('\n')));
     const QString table = mv::periodTable(period, OpeningBillTableSuffix(kind));
     // Each attempt's poster outlives its transaction, so its statements are released after a
     // rollback, not inside an aborted transaction.

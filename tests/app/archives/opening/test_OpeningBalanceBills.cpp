@@ -272,4 +272,75 @@ TEST_P(OpeningBillsReadOnlyFolder, SaveSaysTheFileCannotBeWritten)
 INSTANTIATE_TEST_SUITE_P(Sqlite, OpeningBillsReadOnlyFolder, ::testing::Values(mv::DbKind::Sqlite));
 MORVANE_DB_ROWS(OpeningBalanceByKind, kBillKinds);
 
+// A text longer than where it is written, handed to the service: refused before anything is
+// written, in words that name it, on both kinds alike. A goods line fits its list as well: a
+// number of 13 characters fits the opening table (20) but not the list (12), and a remark of
+// 200 not the list's 200 with the blank that begins it there.
+struct TooLongRow {
+    const char *name;
+    TOpeningBillKind kind;
+    std::function<void(TOpeningBillHead &, TOpeningBillLine &)> lengthen;
+    const char *said;
+};
+const TooLongRow kTooLong[] = {
+    {"in_transit_invoice_13", TOpeningBillKind::InTransit, [](auto &, auto &l) { l.document = QString(13, QLatin1Char('9')); },
+     "第2行进货发票号的内容超过12个字符"},
+    {"valuation_in_store_bill_20", TOpeningBillKind::Valuation, [](auto &, auto &l) { l.document = QString(20, QLatin1Char('9')); },
+     "第2行入库单号的内容超过12个字符"},
+    {"in_transit_remark_200", TOpeningBillKind::InTransit, [](auto &, auto &l) { l.remark = QString(200, QChar(0x5907)); },
+     "第2行备注的内容超过199个字符"},
+    {"valuation_remark_200", TOpeningBillKind::Valuation, [](auto &, auto &l) { l.remark = QString(200, QLatin1Char('x')); },
+     "第2行备注的内容超过199个字符"},
+    {"dues_remark_201", TOpeningBillKind::Dues, [](auto &, auto &l) { l.remark = QString(201, QLatin1Char('x')); },
+     "第2行备注的内容超过200个字符"},
+    {"supplier_21", TOpeningBillKind::InTransit, [](auto &, auto &l) { l.supplier = QString(21, QLatin1Char('S')); },
+     "第2行供应商编码的内容超过20个字符"},
+    {"bill_number_13", TOpeningBillKind::Valuation, [](auto &h, auto &) { h.billNo = QString(13, QLatin1Char('1')); },
+     "单据号的内容超过12个字符"},
+    {"department_13", TOpeningBillKind::Dues, [](auto &h, auto &) { h.department = QString(13, QLatin1Char('1')); },
+     "部门编码的内容超过12个字符"},
+};
+
+class OpeningBillTooLong : public OpeningBalanceBills {};
+
+TEST_P(OpeningBillTooLong, IsRefusedByNameAndNothingIsWritten)
+{
+    const TooLongRow &row = mvtest::currentRow(kTooLong);
+    addOtherWriters();
+    const bool payables = row.kind == TOpeningBillKind::Dues;
+    const int remarkWidth = payables ? 200 : 199;
+    QList<TOpeningBillLine> lines = {payables ? dues(1, "001", "5") : goods(1, "1101", "001", "5", "0.85"),
+                                     payables ? dues(2, "002", "6") : goods(2, "1102", "002", "6", "1.02")};
+    TOpeningBillHead h = head("5");
+    row.lengthen(h, lines[1]);
+    const QString before = snapshot();
+    const TServiceResult r = saved(row.kind, h, lines);
+    EXPECT_EQ(r.status, TServiceResult::Refused);
+    EXPECT_EQ(r.message, QStringLiteral("以下内容太长，不能保存：\n") + QString::fromUtf8(row.said));
+    EXPECT_EQ(snapshot(), before);
+
+    // Cut to what fits, the texts are kept whole on both kinds, the list's remark with its blank.
+    h.billNo = h.billNo.left(12);
+    if (h.department.size() > 12)
+        h.department = QStringLiteral("001");
+    lines[1].document = lines[1].document.left(12);
+    if (lines[1].supplier.size() > 20)
+        lines[1].supplier = QStringLiteral("002");
+    lines[1].remark = lines[1].remark.left(remarkWidth);
+    const TServiceResult cut = saved(row.kind, h, lines);
+    ASSERT_TRUE(cut.ok()) << cut.message.toStdString();
+    const QList<TOpeningBillRow> stored = LoadOpeningBill(MainConnection(), row.kind, kPeriod, h.billNo);
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[1].billNo, h.billNo);
+    EXPECT_EQ(stored[1].document, lines[1].document);
+    EXPECT_EQ(stored[1].remark, lines[1].remark);
+    if (!payables) {
+        EXPECT_EQ(text(QStringLiteral("select f_bz from ") + OpeningBillListTable(row.kind) + QStringLiteral(" where f_djh=?"),
+                       {lines[1].document}),
+                  QLatin1Char(' ') + lines[1].remark);
+    }
+}
+
+MORVANE_DB_ROWS(OpeningBillTooLong, kTooLong);
+
 } // namespace
