@@ -444,7 +444,13 @@ void ImportTransferTable(const QString &tableName, const QString &filePath, mv::
 
 void ReplaceTableRows(const QString &tableName, mv::TableFileReader &rows, mv::Connection &conn)
 {
-    const QString table = requireTransferName(tableName).table;
+    const TransferName name = requireTransferName(tableName);
+    // The stock, payable and receivable totals are the ledger's to write, key by key
+    // (MergeTotalsTable): received rows never take the place of the stored ones.
+    for (int t = 0; t < ttTableCount; ++t)
+        if (TotalsTableSuffix(TTotalsTable(t)).compare(QLatin1Char('_') + name.suffix, Qt::CaseInsensitive) == 0)
+            throw mv::DbError(QStringLiteral("“%1”是汇总表，不能用接收的数据替换").arg(tableName));
+    const QString &table = name.table;
     const QSqlRecord local = conn.db().record(table);
     if (local.isEmpty())
         throw mv::DbError(QStringLiteral("表“%1”不存在").arg(table));

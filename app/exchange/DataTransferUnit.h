@@ -94,5 +94,7 @@ void ImportTransferTable(const QString &tableName, const QString &filePath, mv::
 // their order, as many as the received file has, each from the received column of the same
 // name; a NULL becomes an empty text in a text column, 0 in a number column and stays NULL
 // otherwise. A received file without one of those columns throws. The rows are read from the
-// reader's first as they come.
+// reader's first as they come. A totals table of the ledger (stock, batch, payable or
+// receivable, daily or of the period) is refused with mv::DbError, nothing changed: only the
+// ledger writes one.
 void ReplaceTableRows(const QString &tableName, mv::TableFileReader &rows, mv::Connection &conn);

@@ -628,6 +628,48 @@ TEST_P(DataTransferTest, ReplacedRowsMatchColumnsByNameAndFillNulls)
     EXPECT_THROW(replace(QStringLiteral("tb200501_clda x")), mv::DbError);
 }
 
+// A totals table is the ledger's alone: the table import refuses each the exchange names,
+// however spelled, and leaves its rows as they were; a package merges them key by key instead.
+struct TotalsNameRow {
+    const char *name;
+    const char *file;    // the name handed in
+    const char *columns; // of a stored row, with its values below
+    const char *values;
+};
+const TotalsNameRow kTotalsNames[] = {
+    {"daily_stock", "tb200501_clrhj", "f_rq,f_ckbm,f_cwbm,f_clbm", "'20050105','01','A','001'"},
+    {"period_stock_upper_case", "TB200501_CLYHJ", "f_ckbm,f_cwbm,f_clbm", "'01','A','001'"},
+    {"daily_batch", "tb200501_clrpc", "f_rq,f_ckbm,f_cwbm,f_clbm,f_pc", "'20050105','01','A','001','P1'"},
+    {"period_batch", "tb200501_clypc", "f_ckbm,f_cwbm,f_clbm,f_pc", "'01','A','001','P1'"},
+    {"daily_payables", "tb200501_yfrhj", "f_rq,f_bmbm,f_gysbm", "'20050105','01','S1'"},
+    {"period_receivables", "tb200501_ysyhj", "f_bmbm,f_khbm", "'01','K1'"},
+};
+
+class TotalsTableImport : public DataTransferTest {};
+
+TEST_P(TotalsTableImport, IsRefusedAndTheRowsStay)
+{
+    const TotalsNameRow &row = mvtest::currentRow(kTotalsNames);
+    const QString table = QString::fromLatin1(row.file).toLower();
+    office().run(
+        QStringLiteral("insert into %1(%2) values(%3)").arg(table, QString::fromLatin1(row.columns), QString::fromLatin1(row.values)));
+    const QStringList before = dumpTable(office(), table);
+    ASSERT_EQ(before.size(), 1);
+    mv::TableData rows;
+    for (const QString &name : office().columnNames(table))
+        rows.columns.append(mv::TableColumn{name, mv::ColumnType::Text});
+    rows.rows.append(QVariantList(rows.columns.size()));
+    QString error;
+    mv::TableFileReader received;
+    ASSERT_TRUE(mv::saveTableFile(rows, path(QStringLiteral("received")), &error)
+                && received.open(path(QStringLiteral("received")), &error))
+        << error.toStdString();
+    EXPECT_THROW(ReplaceTableRows(QString::fromLatin1(row.file), received, office()), mv::DbError);
+    EXPECT_EQ(dumpTable(office(), table), before);
+}
+
+MORVANE_DB_ROWS(TotalsTableImport, kTotalsNames);
+
 // A package's texts enter as typed ones do: a mark and control characters a peer stored
 // never reach this database, and line breaks become blanks.
 TEST_P(DataTransferTest, ReceivedTextsEnterCleaned)
