@@ -129,10 +129,10 @@ bool TfrmStockGoodsInit::edtCELLSKeyPress(QChar key)
 
 void TfrmStockGoodsInit::edtCELLSChange()
 {
-    // The batch and the shelf life are taken in as they are typed; a quantity, price or
-    // amount only as its cell is left (a key that moves, a click, a tool button or its key),
-    // so that nothing of a figure being typed reaches the line.
-    if (CurCol == colBatch || CurCol == colShelfLife) {
+    // The batch is taken in as it is typed; a shelf life, quantity, price or amount only as
+    // its cell is left (a key that moves, a click, a tool button or its key), so that nothing
+    // of a figure being typed reaches the line.
+    if (CurCol == colBatch) {
         const int column = CurCol;
         CommitCell(column);
         CurCol = column;
@@ -162,7 +162,7 @@ bool TfrmStockGoodsInit::CommitTypedCell()
     // A quantity, price or amount that is no figure is not saved as what its cell last took.
     if (RefusesTypedFigure())
         return false;
-    if (CurCol == colQuantity || CurCol == colPrice || CurCol == colAmount) {
+    if (CurCol == colShelfLife || CurCol == colQuantity || CurCol == colPrice || CurCol == colAmount) {
         const int column = CurCol;
         CommitCell(column);
         CurCol = column;
@@ -192,10 +192,13 @@ bool TfrmStockGoodsInit::CommitCell(int column)
     case colBatch: SetCell(column, row, text); return true;
     case colShelfLife:
         // A whole number of days, rounded as typed; a text that is no figure leaves the cell
-        // as it was (and is told when the cell is left).
+        // as it was (and is told when the cell is left), and so does the cell emptied.
         if (LaidColumn() == column && LaidRow() == row && !CellTyped())
             return true;
-        if (typed.isEmpty())
+        if (typed.isEmpty() && LaidColumn() == column && LaidRow() == row) {
+            SetCell(column, row, LaidText());
+            edtCELLS->setText(LaidText());
+        } else if (typed.isEmpty())
             SetCell(column, row, QString());
         else if (const auto days = ReadTypedFigure(typed))
             SetCell(column, row, FormatDecimal(DecimalKind::None, *days));
