@@ -112,8 +112,9 @@ bool TfrmOpeningBill::edtCELLSKeyPress(QChar key)
 
 void TfrmOpeningBill::edtCELLSChange()
 {
-    const TCellKind kind = KindOf(CurCol);
-    if (kind == TCellKind::Document || kind == TCellKind::Amount || kind == TCellKind::Tax)
+    // A document number is taken in as it is typed; an amount or a tax only as its cell is
+    // left, so that nothing of a figure being typed reaches the line.
+    if (KindOf(CurCol) == TCellKind::Document)
         CommitCell(CurCol);
 }
 
@@ -125,10 +126,10 @@ void TfrmOpeningBill::WriteRemark()
 
 bool TfrmOpeningBill::CommitTypedCell()
 {
-    // A remark or a date typed but not yet confirmed with Enter is part of the line that is
-    // saved or printed, and stays in its cell when the editor is left (amounts and numbers
-    // are taken as they are typed); a badly formed date stops a save or a print after its
-    // message rather than let the old one go out.
+    // A remark, a date or a figure typed but not yet confirmed with Enter is part of the line
+    // that is saved or printed, and stays in its cell when the editor is left (numbers are
+    // taken as they are typed); a badly formed date stops a save or a print after its message
+    // rather than let the old one go out.
     if (!edtCELLS->isVisible() || CurCol < 0 || CurCol >= ColCount())
         return true;
     // An amount or a tax that is no figure is not saved as what its cell last took.
@@ -136,6 +137,8 @@ bool TfrmOpeningBill::CommitTypedCell()
         return false;
     if (KindOf(CurCol) == TCellKind::Remark)
         WriteRemark();
+    if (KindOf(CurCol) == TCellKind::Amount || KindOf(CurCol) == TCellKind::Tax)
+        return CommitCell(CurCol);
     return KindOf(CurCol) != TCellKind::Date || CommitCell(CurCol);
 }
 
@@ -195,7 +198,7 @@ bool TfrmOpeningBill::CommitCell(int column)
         return false;
     case TCellKind::Amount:
     case TCellKind::Tax: {
-        // Taken as it is typed; the editor laid on the cell, or passing it, changes nothing.
+        // Taken as the cell is left; the editor laid on the cell, or passing it, changes nothing.
         const bool laidHere = LaidColumn() == column && LaidRow() == row;
         if (laidHere && !CellTyped())
             return true;
@@ -203,7 +206,11 @@ bool TfrmOpeningBill::CommitCell(int column)
         const int amountCol = ColumnOf(TCellKind::Amount);
         const std::optional<double> figure = ReadTypedFigure(typed);
         double value = 0;
-        if (typed.isEmpty() || (tax && Cell(amountCol, row).trimmed().isEmpty())) {
+        if (typed.isEmpty() && laidHere && CellTyped()) {
+            // Emptied and left: the cell keeps what it held.
+            SetCell(column, row, LaidText());
+            edtCELLS->setText(LaidText());
+        } else if (typed.isEmpty() || (tax && Cell(amountCol, row).trimmed().isEmpty())) {
             SetCell(column, row, QString());
         } else if (figure && (!tax || SignedOpeningTax(CellNumber(Cell(amountCol, row)).value_or(0), typed, &value))) {
             SetCell(column, row, FormatDecimal(DecimalKind::Amount, tax ? value : *figure));

@@ -109,7 +109,7 @@ void TOpeningEntryWindow::BuildEntry(const TToolBarShape &bar, const TEntryShape
             sgdinput->Columns()->GetColumn(i)->SetVisible(false);
     }
     // A column widened for a figure takes its width from the last shown column. The figure is
-    // often the one being typed (the cell follows the keys): the editor only moves with its
+    // often the one just left (the cell takes it then): the editor only moves with its
     // cell, its text and caret stay the user's, so the next key lands where the last one did.
     sgdinput->OnFigureWidened = [this](QObject *, int, int) {
         LayoutPanel();

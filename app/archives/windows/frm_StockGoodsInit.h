@@ -156,7 +156,7 @@ private:
     // Narrows or widens a column by the pixels.
     void ChangeColWidth(int col, int delta);
     void SetLookupMode(quint8 mode);
-    // A date the editor holds (the other columns are taken as they are typed or picked).
+    // A date or a figure the editor holds (the other columns are taken as they are typed or picked).
     bool CommitTypedCell() override;
 
     // The grid's columns, in GridColumn order.

@@ -129,9 +129,10 @@ bool TfrmStockGoodsInit::edtCELLSKeyPress(QChar key)
 
 void TfrmStockGoodsInit::edtCELLSChange()
 {
-    if (CurCol == colBatch || CurCol == colShelfLife || CurCol == colQuantity || CurCol == colPrice || CurCol == colAmount) {
-        // Taken in as it is typed; the cursor stays in the cell being typed in (a price or
-        // an amount without a quantity goes on to the quantity only by a key that moves).
+    // The batch is taken in as it is typed; a shelf life, quantity, price or amount only as
+    // its cell is left (a key that moves, a click, a tool button or its key), so that nothing
+    // of a figure being typed reaches the line.
+    if (CurCol == colBatch) {
         const int column = CurCol;
         CommitCell(column);
         CurCol = column;
@@ -153,15 +154,20 @@ void TfrmStockGoodsInit::sgdinputMouseDown(int col, int row, Qt::MouseButton)
 
 bool TfrmStockGoodsInit::CommitTypedCell()
 {
-    // A date typed but not yet confirmed with Enter is part of the line that is saved or
-    // printed, and stays in its cell when the editor is left (the figures are taken as they
-    // are typed); a badly formed one stops a save or a print after its message rather than
-    // let the old date go out.
+    // A date or a figure typed but not yet confirmed with Enter is part of the line that is
+    // saved or printed, and stays in its cell when the editor is left; a badly formed date
+    // stops a save or a print after its message rather than let the old date go out.
     if (!edtCELLS->isVisible())
         return true;
     // A quantity, price or amount that is no figure is not saved as what its cell last took.
     if (RefusesTypedFigure())
         return false;
+    if (CurCol == colShelfLife || CurCol == colQuantity || CurCol == colPrice || CurCol == colAmount) {
+        const int column = CurCol;
+        CommitCell(column);
+        CurCol = column;
+        return true;
+    }
     if (CurCol != colInDate && CurCol != colProductionDate)
         return true;
     CommitCell(CurCol);
@@ -186,10 +192,13 @@ bool TfrmStockGoodsInit::CommitCell(int column)
     case colBatch: SetCell(column, row, text); return true;
     case colShelfLife:
         // A whole number of days, rounded as typed; a text that is no figure leaves the cell
-        // as it was (and is told when the cell is left).
+        // as it was (and is told when the cell is left), and so does the cell emptied.
         if (LaidColumn() == column && LaidRow() == row && !CellTyped())
             return true;
-        if (typed.isEmpty())
+        if (typed.isEmpty() && LaidColumn() == column && LaidRow() == row) {
+            SetCell(column, row, LaidText());
+            edtCELLS->setText(LaidText());
+        } else if (typed.isEmpty())
             SetCell(column, row, QString());
         else if (const auto days = ReadTypedFigure(typed))
             SetCell(column, row, FormatDecimal(DecimalKind::None, *days));
@@ -201,7 +210,7 @@ bool TfrmStockGoodsInit::CommitCell(int column)
     case colQuantity:
     case colPrice:
     case colAmount:
-        // The figures are taken as they are typed: each text is applied to the line as it
+        // The figures are taken as the cell is left: each text is applied to the line as it
         // stood when the editor came to the cell, so what a partly typed figure gave (a
         // price from the "8" of "8.03") does not stay behind.
         if (LaidColumn() == column && LaidRow() == row) {
@@ -211,7 +220,10 @@ bool TfrmStockGoodsInit::CommitCell(int column)
             RefreshTotals();
         }
         // A figure left as it stood changes nothing: an amount the user typed is not
-        // recomputed by passing its price, nor a typed price by passing its amount.
+        // recomputed by passing its price, nor a typed price by passing its amount. Emptied
+        // and left, the cell keeps what it held.
+        if (CellTyped() && typed.isEmpty() && LaidColumn() == column && LaidRow() == row)
+            edtCELLS->setText(LaidText());
         if (!CellTyped()) {
             if (column == colQuantity || Cell(column, row).isEmpty() || !Cell(colQuantity, row).isEmpty())
                 return true;

@@ -268,14 +268,9 @@ void TBillEntryWindow::AddHeadField(const THeadField &field)
 
 void TBillEntryWindow::FinishSetup()
 {
-    connect(edtCELLS, &QLineEdit::textChanged, this, [this] {
-        GuardedCall(
-            [this] {
-                ApplyCellEdit();
-                UpdateCellHint();
-            },
-            this);
-    });
+    // Typing changes nothing in the line (the cell accepts its text as the editor leaves
+    // it); only a hint worked out apart from the line may follow the keys.
+    connect(edtCELLS, &QLineEdit::textChanged, this, [this] { GuardedCall([this] { UpdateCellHint(); }, this); });
     for (const THeadField &f : m_head)
         setBase(f.edit, Qt::white);
     setBase(edtCELLS, Qt::white);
@@ -419,6 +414,24 @@ void TBillEntryWindow::PlaceCellEditor()
     UpdateCellHint();
 }
 
+void TBillEntryWindow::ClearCellEditor()
+{
+    {
+        const QSignalBlocker block(edtCELLS);
+        edtCELLS->clear();
+    }
+    m_placedText.clear();
+}
+
+void TBillEntryWindow::ReloadCellEditor()
+{
+    {
+        const QSignalBlocker block(edtCELLS);
+        edtCELLS->setText(Cell(FCurCol, FCurRow));
+    }
+    m_placedText = edtCELLS->text();
+}
+
 void TBillEntryWindow::EnterGrid()
 {
     FCurCol = sgdinput->LeftCol();
@@ -484,23 +497,28 @@ bool TBillEntryWindow::refuseNotFigure(QLineEdit *edit)
 
 bool TBillEntryWindow::refuseTypedFigures()
 {
-    if (edtCELLS->isVisible() && refuseNotFigure(edtCELLS))
-        return true;
     auto *field = qobject_cast<QLineEdit *>(focusWidget());
     return field && field != edtCELLS && refuseNotFigure(field);
 }
 
-void TBillEntryWindow::refuseAfterLeaving(QLineEdit *edit)
+void TBillEntryWindow::acceptAfterLeaving(QLineEdit *edit)
 {
     const QPointer<QLineEdit> left(edit);
     QMetaObject::invokeMethod(
         this,
         [this, left] {
-            // Refused already by what the click did (a cell of the grid, a tool button), or
-            // gone back to: nothing more to say.
+            // Taken or refused already by what the click did (a cell of the grid, a tool
+            // button), or gone back to: nothing more to do.
             if (!left || IsClosed() || left->hasFocus() || !left->isVisible() || LookupOpen())
                 return;
-            GuardedCall([&] { refuseNotFigure(left); }, this);
+            GuardedCall(
+                [&] {
+                    if (left == edtCELLS)
+                        takeEditedCell();
+                    else
+                        refuseNotFigure(left);
+                },
+                this);
         },
         Qt::QueuedConnection);
 }
@@ -667,13 +685,14 @@ bool TBillEntryWindow::headKey(const THeadField &field, QKeyEvent *event)
 
 bool TBillEntryWindow::cellEditorKey(QKeyEvent *event)
 {
+    // Tab and Backtab go on as in any edit once the cell took its text.
     const TShortcutTable keys = EnterKeys([this] {
-                                    if (!refuseNotFigure(edtCELLS))
+                                    if (acceptEditedCell())
                                         MoveToNextCell();
                                     return true;
                                 })
-                                + TShortcutTable{{Qt::Key_Tab, false, nullptr, [this] { return refuseNotFigure(edtCELLS); }},
-                                                 {Qt::Key_Backtab, false, nullptr, [this] { return refuseNotFigure(edtCELLS); }},
+                                + TShortcutTable{{Qt::Key_Tab, false, nullptr, [this] { return !takeEditedCell(); }},
+                                                 {Qt::Key_Backtab, false, nullptr, [this] { return !takeEditedCell(); }},
                                                  {Qt::Key_Space, false, nullptr, [this] { return cellSpaceKey(); }},
                                                  {Qt::Key_Left, false, nullptr, [this] { return cellColumnKey(-1); }},
                                                  {Qt::Key_Right, false, nullptr, [this] { return cellColumnKey(+1); }},
@@ -725,9 +744,41 @@ bool TBillEntryWindow::cellColumnKey(int step)
     return true;
 }
 
+bool TBillEntryWindow::acceptEditedCell()
+{
+    // What the window put into the editor itself (the cell's text as placed, a bill cleared:
+    // ClearCellEditor, ReloadCellEditor) is no change.
+    const QString text = edtCELLS->text();
+    if (!edtCELLS->isVisible() || text == m_placedText)
+        return true;
+    const std::optional<TFigureEntry> figure = figureEntryOf(edtCELLS);
+    if (figure && text.trimmed().isEmpty()) {
+        // Emptied and left: the cell, and its line, keep what they held. The line never took
+        // what was typed on the way here.
+        const QSignalBlocker block(edtCELLS);
+        edtCELLS->setText(m_placedText);
+        edtCELLS->selectAll();
+        return true;
+    }
+    if (figure && refuseNotFigure(edtCELLS))
+        return false;
+    if (figure && !TypedFigureStands()) {
+        if (edtCELLS->isVisible())
+            edtCELLS->setFocus();
+        return false;
+    }
+    ApplyCellEdit();
+    UpdateCellHint();
+    // The cell holds the figure now: accepting the editor again in place takes nothing twice.
+    // Other cells keep the text placed, which tells Enter whether a lookup is due.
+    if (figure)
+        m_placedText = text;
+    return true;
+}
+
 bool TBillEntryWindow::takeEditedCell()
 {
-    if (refuseTypedFigures())
+    if (!acceptEditedCell() || refuseTypedFigures())
         return false;
     m_editRefused = false;
     CommitEditedCell();
@@ -780,7 +831,7 @@ void TBillEntryWindow::focusChanged(QObject *watched, QFocusEvent *event)
             labHint->hide();
             UnhighlightEdit(edtCELLS);
             if (event->reason() == Qt::MouseFocusReason)
-                refuseAfterLeaving(edtCELLS);
+                acceptAfterLeaving(edtCELLS);
         }
         return;
     }
@@ -800,7 +851,7 @@ void TBillEntryWindow::focusChanged(QObject *watched, QFocusEvent *event)
                     } else {
                         UnhighlightEdit(f.edit);
                         if (event->reason() == Qt::MouseFocusReason)
-                            refuseAfterLeaving(f.edit);
+                            acceptAfterLeaving(f.edit);
                     }
                 },
                 this);
@@ -829,23 +880,43 @@ bool TBillEntryWindow::keyPressed(QObject *watched, QKeyEvent *key, bool *used)
 
 bool TBillEntryWindow::FormCloseQuery()
 {
-    if (!HasUnsavedBill())
+    if (!BillChanged())
         return true;
-    return mv::messageBox(QStringLiteral("当前数据未保存，是否确认退出？"), QStringLiteral("询问"), mv::MB_YESNO | mv::MB_DEFBUTTON2,
+    return mv::messageBox(QStringLiteral("当前数据未保存，是否确认退出？"), m_closeCaption, mv::MB_YESNO | mv::MB_DEFBUTTON2,
                           mv::MB_ICONQUESTION, this)
            == mv::IDYES;
+}
+
+bool TBillEntryWindow::BillChanged() const
+{
+    if (!m_loadedCells)
+        return LineCount() > 0;
+    // A figure being typed counts before its cell took it: closing would lose it.
+    const bool typing = edtCELLS->isVisible() && edtCELLS->text() != m_placedText;
+    return typing || *m_loadedCells != gridTexts() || m_loadedHead != headTexts();
 }
 
 void TBillEntryWindow::ForgetTypedHead()
 {
     ForgetTyping();
     m_loadedCells.reset();
+    m_loadedHead.clear();
 }
 
 void TBillEntryWindow::MarkBillLoaded()
 {
     ForgetTyping();
     m_loadedCells = gridTexts();
+    m_loadedHead = headTexts();
+}
+
+QStringList TBillEntryWindow::headTexts() const
+{
+    QStringList texts;
+    for (const QLineEdit *e : panparent->findChildren<QLineEdit *>())
+        if (e != edtCELLS)
+            texts << e->text();
+    return texts;
 }
 
 QStringList TBillEntryWindow::gridTexts() const
@@ -859,9 +930,9 @@ QStringList TBillEntryWindow::gridTexts() const
 
 bool TBillEntryWindow::HoldsTypedData() const
 {
-    if (HasUnsavedBill())
-        return false;
-    return Typed() || (m_loadedCells && *m_loadedCells != gridTexts());
+    // A called-up bill is asked about by the close question alone, as it differs from what
+    // was loaded; a new one also for a head typed before any line.
+    return !m_loadedCells && LineCount() == 0 && Typed();
 }
 
 void TBillEntryWindow::FormClose()

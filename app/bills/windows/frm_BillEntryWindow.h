@@ -12,9 +12,13 @@
 // - The cell editor `edtCELLS`, the only way into the grid: PlaceCellEditor lays it over
 //   (FCurCol, FCurRow) and loads the cell's text with the whole of it selected, so that
 //   typing replaces it, as in a spreadsheet (EnterEditorText); the arrows, Home, End and F2
-//   edit in place. Loading the text runs no rule: only a change the user makes to it runs
-//   ApplyCellEdit for the current column, so passing through a cell (Enter, an arrow, the
-//   mouse) never works its figures out again from what its neighbours show. Keys:
+//   edit in place. Typing changes nothing in the line: the cell takes what is typed only as
+//   it accepts the text, by one routine whichever way the editor leaves it (Enter, Tab,
+//   Backtab, an arrow, a click on another cell or elsewhere, a tool button or its key). A
+//   text the editor was placed with is no change: passing through a cell never works its
+//   figures out again from what its neighbours show. A changed text runs ApplyCellEdit for
+//   the current column; in a figure cell it must be a figure (below), and a figure cell
+//   emptied and left gets back what it held as the editor was placed on it. Keys:
 //   CellKeyAllowed filters typed characters, Enter runs MoveToNextCell, Space CellSpace
 //   (and then the rule of the cell it changed), Left and Right (at the ends of a text with
 //   nothing selected) step through the columns in use (ColumnLeftOf, ColumnRightOf), Up from
@@ -24,10 +28,10 @@
 //   one rule: a text that is no figure is refused in the count sheet's words
 //   ("单价“1.2.3”不是数字，请重新输入！") whichever way the user leaves it (Enter, Tab, an
 //   arrow, a click, a tool button or its key), and the focus stays on it with the text
-//   selected; nothing of it is taken.
-// - What is typed is never lost: before the editor leaves its cell (arrow keys, a mouse
-//   press) and before any tool button acts (and its key), CommitEditedCell takes the typed
-//   text into the line, so Ctrl+S, preview or print right after typing keep the figure.
+//   selected; nothing of it is taken, the line keeps what the cell held.
+// - What is typed is never lost: before the editor leaves its cell and before any tool
+//   button acts (and its key), the typed text is accepted as above and CommitEditedCell
+//   settles it, so Ctrl+S, preview or print right after typing keep the figure.
 // - Head fields (AddHeadField): the field with the focus is highlighted in the tooltip
 //   colour and keeps it while a lookup list of it is open (until another field is entered); Up, Down and Enter move through
 //   the head as the field's entry says; entering a field commits the lookups (CommitLookups).
@@ -39,8 +43,9 @@
 // - Lookups finish without a wait loop: AfterLookup runs the continuation at once when the
 //   lookup settled without a list, or when its list closes, and never after the window is
 //   gone.
-// - The close question: "当前数据未保存，是否确认退出？" (caption "询问", default No) while
-//   HasUnsavedBill; closing writes the exit time of the operation log.
+// - The close question: "当前数据未保存，是否确认退出？" (caption "询问" unless the window
+//   names its own, default No) while the bill differs from what was loaded or proposed
+//   (BillChanged); closing writes the exit time of the operation log.
 //
 // A derived window builds its head and tool buttons in its constructor, then calls
 // FinishSetup; it keeps its own program-wide pointer.
@@ -236,10 +241,14 @@ protected:
     void ClearLineCells();
 
     // --- what each window decides
-    // The rule of the current column for the editor's text.
+    // The rule of the current column for the editor's text, run as the cell accepts a text
+    // changed from the one the editor was placed with (a figure cell's text is a figure).
     virtual void ApplyCellEdit() {}
-    // Takes the text typed into the current cell into its line without moving on; a window
-    // whose ApplyCellEdit takes every change at once needs nothing here.
+    // The window's own judgement of a figure typed into the current cell, before the line
+    // takes it; false after its message (the editor keeps the focus with the figure selected).
+    virtual bool TypedFigureStands() { return true; }
+    // After the cell accepted its text, when the editor leaves it other than by Enter (whose
+    // MoveToNextCell settles it): what the line still takes from the cell.
     virtual void CommitEditedCell() {}
     // Before the editor is placed on a cell: a cell that a pick filled outside the editor (a
     // batch from its list) goes into its line. Never a figure: a figure cell shows what was
@@ -278,8 +287,17 @@ protected:
     // A list of the window's own (not a lookup's) is open under a head field, which keeps
     // its highlight meanwhile.
     virtual bool HeadListOpen() const { return false; }
-    // The close question is asked.
-    virtual bool HasUnsavedBill() const { return LineCount() > 0; }
+    // The bill differs from what was loaded or proposed: a new bill with lines, or a called-up
+    // bill whose head, lines or cell being typed in no longer show what was loaded. The close
+    // question is asked, and giving the bill up for another asks, only then.
+    bool BillChanged() const;
+    // The caption of the close question, "询问" unless set.
+    void SetCloseQuestionCaption(const QString &caption) { m_closeCaption = caption; }
+    // The window changed the cell under the editor (a price mode switched, kit lines added):
+    // the editor takes its text as if placed on it.
+    void ReloadCellEditor();
+    // A bill cleared: the editor empty, as if placed on an empty cell (nothing typed to take).
+    void ClearCellEditor();
     // A new or cleared bill: what the head shows now was not typed.
     void ForgetTypedHead();
     // A stored bill was called up for change: what the window shows now is stored; typing,
@@ -299,9 +317,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The grid's texts as a called-up bill showed them; none for a new bill.
+    // The grid's texts and the head edits' as a called-up bill showed them; none for a new bill.
     std::optional<QStringList> m_loadedCells;
+    QStringList m_loadedHead;
     QStringList gridTexts() const;
+    QStringList headTexts() const;
+    QString m_closeCaption = QStringLiteral("询问");
     class TGridSheet;
     // The focus coming to or leaving the cell editor, the grid or a head edit.
     void focusChanged(QObject *watched, QFocusEvent *event);
@@ -312,19 +333,25 @@ private:
     bool cellSpaceKey();
     bool cellColumnKey(int step);
     bool cellRowKey(int step);
-    // CommitEditedCell; false when the window refused the text (the editor keeps the focus).
+    // The one acceptance of the editor's text, whichever way it leaves the cell: a text the
+    // editor was placed with is no change; a figure cell emptied gets back what it held; a
+    // text that is no figure, or a figure the window does not let stand, is refused (false,
+    // the editor keeping the focus, the line what it held); any other change runs the rule.
+    bool acceptEditedCell();
+    // acceptEditedCell, then CommitEditedCell: the editor leaving other than by Enter; false
+    // when the text was refused.
     bool takeEditedCell();
     // The figure entry the window names for the edit (the cell editor: its current column).
     std::optional<TFigureEntry> figureEntryOf(const QLineEdit *edit) const;
     // The edit holds a text that is no figure where the window takes one: the refusal is
     // shown and the focus is back on the edit; true when refused.
     bool refuseNotFigure(QLineEdit *edit);
-    // The same for the cell editor and for the head field with the focus: what a tool button
-    // or its key would take.
+    // The same for the head field with the focus: what a tool button or its key would take.
     bool refuseTypedFigures();
-    // The focus left a figure cell or field by a click with a text that is no figure: the
-    // refusal follows once the focus has settled (the keys that leave refuse at once).
-    void refuseAfterLeaving(QLineEdit *edit);
+    // The focus left the cell editor or a figure field by a click: the editor's text is
+    // accepted, a field's refused when it is no figure, once the focus has settled (the keys
+    // that leave do it at once).
+    void acceptAfterLeaving(QLineEdit *edit);
     bool headKey(const THeadField &field, QKeyEvent *event);
     void focusTarget(QWidget *target);
     void applyAllowance(int before);

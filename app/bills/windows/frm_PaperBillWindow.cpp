@@ -372,7 +372,7 @@ void TPaperBillWindow::btnNewClick()
 
 void TPaperBillWindow::EditStoredBill(const QString &suffix, const QString &caption, const QString &suggested, int firstColumn)
 {
-    if ((LineCount() > 0 || HoldsTypedData()) && !Ask(QStringLiteral("当前数据未保存,是否放弃?")))
+    if ((BillChanged() || HoldsTypedData()) && !Ask(QStringLiteral("当前数据未保存,是否放弃?")))
         return;
     TfrmEditBill dialog(this);
     g_sPickBillTable = suffix;

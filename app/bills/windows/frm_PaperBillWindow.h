@@ -123,7 +123,7 @@ protected:
     // counter after a change or when asked to, else the successor of the number shown, which
     // the counter then keeps.
     QString BeginNewBill(bool readCounter);
-    // 修改: asks to give up lines typed, asks for the number (suggested: put into the dialog
+    // 修改: asks to give up a bill changed (BillChanged) or a head typed, asks for the number (suggested: put into the dialog
     // unless empty; caption the dialog's), and loads the operator's own bill of the table
     // for change, the cell editor at (firstColumn, 1).
     void EditStoredBill(const QString &suffix, const QString &caption, const QString &suggested, int firstColumn);

@@ -354,20 +354,24 @@ void TStockBillWindow::UpdateCellHint()
     } else if (FCurCol == Cols.direction) {
         hint = QStringLiteral("提示：请按空格选择计损溢方式！");
     } else if (FCurCol == Cols.quantity && l.line) {
-        // A quantity typed read the stock as it was taken; placed on the cell, the editor
-        // reads it for the hint alone, the line keeping what it was entered with.
-        double onHand = *l.onHand;
-        TStockLineRef shown = l;
+        // The hint is worked out apart from the line, which keeps what it was entered with
+        // until the cell takes a figure: the stock read as the editor is placed on the cell,
+        // and the standard quantity of the figure being typed.
         if (!edtCELLS->isModified()) {
+            m_hintOnHand = *l.onHand;
             try {
                 Calc.Store = StockStore();
-                onHand = RoundTo(Calc.OnHand(*l.line).quantity, DecimalKind::Quantity);
-                shown.onHand = &onHand;
+                m_hintOnHand = RoundTo(Calc.OnHand(*l.line).quantity, DecimalKind::Quantity);
             } catch (const mv::DbError &) {
                 // Only a hint: the stock is read again, and a failure said, when a quantity is typed.
             }
         }
-        hint = Calc.StockHint(shown).replace(QLatin1Char('\r'), QLatin1Char('\n')); // two lines on the label
+        TBillLine typed = *l.line;
+        if (const std::optional<double> figure = edtCELLS->isModified() ? CellNumber(edtCELLS->text()) : std::nullopt)
+            typed.f_bzsl = *figure * UnitRatio(typed);
+        double onHand = m_hintOnHand;
+        hint = Calc.StockHint({&typed, nullptr, &onHand, l.direction})
+                   .replace(QLatin1Char('\r'), QLatin1Char('\n')); // two lines on the label
     }
     if (!l.line && FCurCol != Cols.unit && FCurCol != Cols.direction)
         hint.clear();
@@ -601,10 +605,7 @@ void TStockBillWindow::btnDeleteClick()
 
 void TStockBillWindow::ClearBill()
 {
-    {
-        const QSignalBlocker block(edtCELLS);
-        edtCELLS->clear();
-    }
+    ClearCellEditor();
     FMaterialInfo = TCailiaoInfo();
     FPositionInfo = TcangWeiInfo();
     ClearHead();

@@ -183,6 +183,8 @@ private:
     // The row whose quantity was typed while the stock could not be read (the connection
     // lost); 0 when none. Its Enter reads the stock again before it is checked.
     int m_stockUnreadRow = 0;
+    // What the quantity's hint shows on hand, read as the editor came to the cell.
+    double m_hintOnHand = 0;
 };
 
 // Shows the lines of a stored bill as TStringGrid print data.

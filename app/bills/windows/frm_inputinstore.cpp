@@ -211,11 +211,6 @@ void Tfrminputstore::FormClose()
         frminputstore = nullptr;
 }
 
-bool Tfrminputstore::HasUnsavedBill() const
-{
-    return LineCount() > 0 && !FModifyMode;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Head
 

@@ -96,7 +96,6 @@ protected:
     QWidget *EditBelowGrid() const override;
     bool HeadKeyPress(QLineEdit *edit, QKeyEvent *event) override;
     void CommitLookups() override;
-    bool HasUnsavedBill() const override;
     void TypePicked(QListWidget *list, int row) override;
     void layoutPanel() override;
     void PaintForm() override;
@@ -111,6 +110,8 @@ private:
     void setTaxEntry(int taxInclusive);
     void lookupHead(QLineEdit *edit);
     void showLineInRow(int row);
+    // The standard quantity of the hint: of the figure being typed into the quantity, else the line's.
+    double typedStandardQuantity(const TInStoreRecord &line) const;
     // The head and the rows from the lines just read; material cells with or without code.
     void showReadLines(bool withCode);
     void pickedMaterial(int row);

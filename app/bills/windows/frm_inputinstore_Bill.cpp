@@ -38,10 +38,7 @@ QString tableOf(const char *suffix)
 
 void Tfrminputstore::ClearBill()
 {
-    {
-        const QSignalBlocker block(edtCELLS);
-        edtCELLS->clear();
-    }
+    ClearCellEditor();
     FDeptCode.clear();
     FMaterialManCode.clear();
     FSupplierCode.clear();
@@ -420,6 +417,5 @@ void Tfrminputstore::AddKitLines()
         m_rules->StoreCellIntoLine(row, icQuantity);
     }
     RefreshTotals(tpAllTotals);
-    const QSignalBlocker block(edtCELLS);
-    edtCELLS->setText(Cell(FCurCol, FCurRow));
+    ReloadCellEditor();
 }

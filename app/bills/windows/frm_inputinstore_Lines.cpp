@@ -90,11 +90,22 @@ void Tfrminputstore::UpdateCellHint()
     else if (FCurCol == icBatch)
         hint = QStringLiteral("提示：输入批次后按回车确认弹出输入生产日期和保质期对话框！");
     else if (line && FCurCol == icQuantity)
-        hint = QStringLiteral("提示：当前录入的标准数量为：") + FormatDecimal(DecimalKind::Quantity, line->f_bzsl) + line->f_jldw1;
+        hint = QStringLiteral("提示：当前录入的标准数量为：") + FormatDecimal(DecimalKind::Quantity, typedStandardQuantity(*line))
+               + line->f_jldw1;
     else if (line)
         hint = QStringLiteral("提示：计划成本：") + GeneralNumberText(line->f_jhcb);
     labHint->setText(hint);
     labHint->setVisible(!hint.isEmpty() && edtCELLS->hasFocus());
+}
+
+double Tfrminputstore::typedStandardQuantity(const TInStoreRecord &line) const
+{
+    // The hint follows the keys, worked out apart: the line takes the figure only as the cell
+    // accepts it.
+    if (edtCELLS->isModified())
+        if (const std::optional<double> typed = CellNumber(edtCELLS->text()))
+            return StandardQuantityOf(line, *typed).value_or(line.f_bzsl);
+    return line.f_bzsl;
 }
 
 void Tfrminputstore::RefreshTotals(int parts)
@@ -261,8 +272,7 @@ void Tfrminputstore::setTaxEntry(int taxInclusive)
     setTaxTitles();
     if (LineCount() > 0) {
         // The editor takes the cell's new text without running the rule over it again.
-        const QSignalBlocker block(edtCELLS);
-        edtCELLS->setText(Cell(FCurCol, FCurRow));
+        ReloadCellEditor();
         RefreshTotals(tpAllTotals);
     }
 }

@@ -399,8 +399,7 @@ void Tfrmoutputinstore::AddKitLines()
     }
     SumQuantities();
     SumAmounts();
-    const QSignalBlocker block(edtCELLS);
-    edtCELLS->setText(Cell(FCurCol, FCurRow));
+    ReloadCellEditor();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -480,7 +479,7 @@ TStockLineCalc::TCredit Tfrmoutputinstore::takenBesides(const TBillLine &line, i
     return taken;
 }
 
-bool Tfrmoutputinstore::typedValueStands()
+bool Tfrmoutputinstore::TypedFigureStands()
 {
     const int row = FCurRow;
     if (!g_bEditOutPrice || (FCurCol != Cols.price && FCurCol != Cols.amount) || row < 1 || row > LineCount())
@@ -512,21 +511,6 @@ bool Tfrmoutputinstore::typedValueStands()
         edtCELLS->selectAll();
     }
     return false;
-}
-
-void Tfrmoutputinstore::MoveToNextCell()
-{
-    if (typedValueStands())
-        TStockBillWindow::MoveToNextCell();
-}
-
-void Tfrmoutputinstore::CommitEditedCell()
-{
-    if (!typedValueStands()) {
-        RefuseEditedCell();
-        return;
-    }
-    TStockBillWindow::CommitEditedCell();
 }
 
 void Tfrmoutputinstore::FillHeadFields(const QString &number, const QString &remark)

@@ -72,10 +72,10 @@ protected:
     void SetLinePosition(int row, const QString &position) override;
     void ShowLineExtras(int row) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // A price or amount typed (price editing on) that would leave the stock unsound is refused
-    // before Enter moves on or the cell is left: the message, the editor stays on the cell.
-    void MoveToNextCell() override;
-    void CommitEditedCell() override;
+    // The stock's value rule for a price or amount typed (price editing on): one that would
+    // leave the stock unsound is refused as the cell would take it, the editor kept on the
+    // cell with the figure selected and the line as it was.
+    bool TypedFigureStands() override;
 
 private:
     void lookupHead(QLineEdit *edit);
@@ -83,9 +83,6 @@ private:
     // What the bill's lines but the one at index skip (and line itself) take of the stock of
     // line's material and, with batch accounting, batch.
     TStockLineCalc::TCredit takenBesides(const TBillLine &line, int skip) const;
-    // The stock's value rule for the figure in the editor, in the current price or amount cell;
-    // false after the refusal (the editor keeps the focus with the figure selected).
-    bool typedValueStands();
     void prepareCalc();
 };
 

@@ -204,7 +204,7 @@ bool TPurchaseEntryWindow::HeadKeyPress(QLineEdit *e, QKeyEvent *event)
 
 bool TPurchaseEntryWindow::MayAbandon()
 {
-    return LineCount() == 0
+    return !BillChanged()
            || mv::messageBox(QStringLiteral("是否放弃当前录入的单据？"), QStringLiteral("提示"), mv::MB_YESNO | mv::MB_DEFBUTTON2,
                              mv::MB_ICONQUESTION, this)
                   == mv::IDYES;
@@ -260,6 +260,7 @@ void TPurchaseEntryWindow::ShowLoadedBill(const QString &number, const QByteArra
     FCurRow = 1;
     FCurCol = pcName;
     PlaceCellEditor();
+    MarkBillLoaded();
 }
 
 void TPurchaseEntryWindow::ShowLines(const std::function<QStringList(const TInStoreRecord &)> &rowTexts, int fromRow)
@@ -350,37 +351,12 @@ QList<TFigureEntry> TPurchaseEntryWindow::FigureEntries() const
     return entries;
 }
 
-bool TPurchaseEntryWindow::refuseTypedCell()
-{
-    const QString text = edtCELLS->text();
-    if (text.trimmed().isEmpty() || ReadTypedFigure(text))
-        return false;
-    for (const TFigureEntry &entry : FigureEntries())
-        if (entry.column == FCurCol) {
-            RefuseTypedFigure(this, edtCELLS, entry.title);
-            return true;
-        }
-    return false;
-}
-
-void TPurchaseEntryWindow::CommitEditedCell()
-{
-    if (refuseTypedCell())
-        RefuseEditedCell();
-}
-
 void TPurchaseEntryWindow::ApplyCellEdit()
 {
+    // The cell took a figure changed from the one it held (the base's acceptance).
     if (FCurRow < 1 || FCurRow > LineCount() || FCurCol < pcQuantity)
         return;
-    // The editor taking up a cell's text changes nothing: merely passing through the tax rate
-    // would otherwise work a typed tax out again from the rate. Nor does a text that is no
-    // figure (it is refused as the editor leaves the cell); a lone "-" waits for its digits.
     const QString text = edtCELLS->text();
-    if (!edtCELLS->isModified() || text == Cell(FCurCol, FCurRow))
-        return;
-    if (!text.trimmed().isEmpty() && !ReadTypedFigure(text))
-        return;
     TLineCells cells = CellsOf(FCurRow);
     TInStoreRecord &line = *FLines.GetItem(FCurRow - 1);
     const bool amountGiven = m_amountGiven.contains(&line);
@@ -445,8 +421,6 @@ bool TPurchaseEntryWindow::advanceRow()
 
 void TPurchaseEntryWindow::MoveToNextCell()
 {
-    if (refuseTypedCell())
-        return;
     const int row = FCurRow;
     switch (FCurCol) {
     case pcName: {
@@ -556,10 +530,7 @@ void TPurchaseEntryWindow::ClearLines()
     for (int r = 1; r < sgdinput->RowCount(); ++r)
         for (int c = 0; c < sgdinput->ColCount(); ++c)
             SetCell(c, r, QString());
-    {
-        const QSignalBlocker block(edtCELLS);
-        edtCELLS->clear();
-    }
+    ClearCellEditor();
     FCurRow = 1;
     FCurCol = pcName;
     RefreshTotals();
@@ -604,8 +575,6 @@ bool TPurchaseEntryWindow::ReadyToSave(const std::function<bool()> &checkHead)
     }
     if (!checkHead())
         return false;
-    if (FCurRow >= 1 && FCurRow <= LineCount() && FCurCol >= pcQuantity)
-        ApplyCellEdit();
     if (!CheckLines())
         return false;
     const QString remark = CleanRemark(edtbz->text(), TRemarkQuote::Typographic);

@@ -72,7 +72,8 @@ protected:
     void LookupSupplier(QWidget *next, const std::function<void()> &picked = {});
     // The checks of the lines before a save: false after the message, with the editor on the cell.
     bool CheckLines();
-    // Asks before a shown bill is given up; true to go on.
+    // Asks before a shown bill that differs from what was loaded or proposed is given up; true
+    // to go on.
     bool MayAbandon();
     // 修改: once the shown bill may be given up, the number of a stored bill of the kind
     // (caption names it: "采购订单", "进货发票"), which must stand in the period and have been
@@ -120,12 +121,9 @@ protected:
     // Quantity, price and amount (price and amount with or without tax as the invoice's price
     // mode shows them), and on invoices the tax rate, a percent kept as typed, and the tax.
     QList<TFigureEntry> FigureEntries() const override;
-    // Only what the user typed works the line out: placing the editor on a cell, or a text
+    // A figure the cell took works the line out; placing the editor on a cell, or a text
     // that is no figure, changes nothing.
     void ApplyCellEdit() override;
-    // A text that is no figure in a figure cell is refused in the column's words, and the
-    // editor stays on it.
-    void CommitEditedCell() override;
     bool ColumnKeyAllowed(int col, QChar key) const override;
     void MoveToNextCell() override;
     bool CellSpace() override;
@@ -139,9 +137,6 @@ protected:
     QLineEdit *m_supplierEdit = nullptr; // the window's supplier name edit
 
 private:
-    // The refusal of the editor's text where the current cell takes a figure and the text is
-    // none; true when it was refused (the message shown, the editor keeping the focus).
-    bool refuseTypedCell();
     // Lines whose amount the user gave and whose price was worked out from it; the others
     // hold the price the user gave (or none). A new quantity keeps what was given.
     QSet<const TInStoreRecord *> m_amountGiven;

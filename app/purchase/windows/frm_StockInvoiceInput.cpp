@@ -193,8 +193,7 @@ void TfrmStockInvoiceInput::ApplyInvoicePriceType(int mode)
                          [this](int col, int row, const QString &text) { SetCell(col, row, text); });
     if (changed && LineCount() > 0) {
         // The editor takes the cell's new text without working the line out again.
-        const QSignalBlocker block(edtCELLS);
-        edtCELLS->setText(Cell(FCurCol, FCurRow));
+        ReloadCellEditor();
         RefreshTotals();
     }
 }

@@ -90,6 +90,7 @@ TfrmMaterialInventory::TfrmMaterialInventory(QWidget *parent)
         QStringLiteral("打印"), "btnprint", QStringLiteral("Ctrl+P"), [this] { btnprintClick(); }, true);
     AddInputMeansButton(true);
     AddCloseButton();
+    SetCloseQuestionCaption(QStringLiteral("退出？"));
     SetShortcuts({{Qt::Key_I, true, btninsert},
                   {Qt::Key_D, true, btndelete},
                   {Qt::Key_S, true, btnsave},
@@ -257,15 +258,6 @@ void TfrmMaterialInventory::FormActivate()
     EnterEditorText(edtlsdmc);
 }
 
-bool TfrmMaterialInventory::FormCloseQuery()
-{
-    if (Lines.GetCount() == 0)
-        return true;
-    return mv::messageBox(QStringLiteral("当前数据未保存，是否确认退出？"), QStringLiteral("退出？"), mv::MB_YESNO | mv::MB_DEFBUTTON2,
-                          mv::MB_ICONQUESTION, this)
-           == mv::IDYES;
-}
-
 TfrmMaterialInventory::~TfrmMaterialInventory()
 {
     if (frmMaterialInventory == this)
@@ -320,7 +312,8 @@ void TfrmMaterialInventory::CommitLookups()
 
 void TfrmMaterialInventory::ApplyCellEdit()
 {
-    // Typed columns keep the text until Enter takes it.
+    // The cell took the text: it holds it until Enter, or the editor leaving, takes it into
+    // the line.
     switch (FCurCol) {
     case icMaterial:
     case icPosition:
@@ -891,6 +884,7 @@ int TfrmMaterialInventory::LoadSheet(const QString &period, const QString &numbe
     for (int row = 1; row <= Lines.GetCount(); ++row)
         showLine(row);
     ShowTotals();
+    MarkBillLoaded();
     return 1;
 }
 
@@ -910,10 +904,7 @@ void TfrmMaterialInventory::ClearSheet()
     SetGridRows(kGridRows);
     ShowTotals();
     edtdjh->setText(ProposeSheetNumber());
-    {
-        const QSignalBlocker block(edtCELLS);
-        edtCELLS->clear();
-    }
+    ClearCellEditor();
     FCurRow = 1;
     FCurCol = icMaterial;
     if (!OperatorStore.isEmpty()) {

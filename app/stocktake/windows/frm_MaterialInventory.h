@@ -67,7 +67,6 @@ public:
 
 protected:
     void FormActivate() override;
-    bool FormCloseQuery() override;
     void ApplyCellEdit() override;
     void CommitEditedCell() override;
     bool ColumnKeyAllowed(int col, QChar key) const override;

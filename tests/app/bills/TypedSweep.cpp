@@ -23,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -86,6 +87,15 @@ void callUp(const QString &number)
 }
 
 } // namespace
+
+std::vector<LeavingRow> LeavingRows(const std::vector<SweepWindow> &windows)
+{
+    std::vector<LeavingRow> rows;
+    for (int w = 0; w < int(windows.size()); ++w)
+        for (bool calledUp : {false, true})
+            rows.push_back({windows[w].name + (calledUp ? "_called_up" : "_new"), w, calledUp});
+    return rows;
+}
 
 std::vector<SweepRow> SweepRows(const std::vector<SweepWindow> &windows)
 {
@@ -322,6 +332,207 @@ bool TypedSweepTest::sweepCell(const SweepWindow &window, const SweepRow &row, i
     }
     closeWindow(w);
     return true;
+}
+
+bool TypedSweepTest::callUpBill(const SweepWindow &window, TBillEntryWindow *w, const QString &number)
+{
+    int asked = 0;
+    mvtest::DialogScript script;
+    script.answerWith([&](const mv::DialogRequest &r) {
+        auto *edit = r.dialog ? r.dialog->findChild<QLineEdit *>() : nullptr;
+        if (!edit)
+            return goOn(r);
+        ++asked;
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, number);
+        return mv::DialogReply{QDialog::Accepted, {}};
+    });
+    if (window.editButton.isEmpty()) {
+        press(Qt::Key_E, Qt::ControlModifier);
+    } else {
+        for (QToolButton *b : w->findChildren<QToolButton *>())
+            if (b->text() == window.editButton)
+                QTest::mouseClick(b, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    return asked == 1;
+}
+
+QMap<int, QString> TypedSweepTest::shownFigures(const SweepWindow &window, TBillEntryWindow *w)
+{
+    QMap<int, QString> shown;
+    for (int c = 0; c < w->sgdinput->ColCount(); ++c)
+        if (!window.field(w, c).isEmpty())
+            shown[c] = w->Cell(c, 1);
+    return shown;
+}
+
+void TypedSweepTest::expectStoredAsShown(const SweepWindow &window, TBillEntryWindow *w, const QString &number,
+                                         const QMap<int, QString> &shown)
+{
+    for (auto c = shown.cbegin(); c != shown.cend(); ++c) {
+        const QString text = c.value().trimmed();
+        const int point = int(text.indexOf(QLatin1Char('.')));
+        const int decimals = point < 0 ? 0 : int(text.size()) - point - 1;
+        EXPECT_NEAR(stored(window, w, number, c.key()), std::fabs(CellNumber(text).value_or(0)), 0.5 * std::pow(10.0, -decimals) + 1e-9)
+            << w->sgdinput->Columns()->GetColumn(c.key())->Title()->Caption().toStdString() << " shown " << text.toStdString();
+    }
+}
+
+namespace {
+
+enum class WayOut { Enter, Tab, Arrow, Click };
+struct TWayOutDef {
+    WayOut way;
+    const char *name;
+};
+const TWayOutDef kWaysOut[] = {{WayOut::Enter, "Enter"}, {WayOut::Tab, "Tab"}, {WayOut::Arrow, "Down"}, {WayOut::Click, "a click"}};
+
+// The shown figures in one text, for a readable failure.
+std::string joined(const QMap<int, QString> &figures)
+{
+    return QStringList(figures.values()).join(QLatin1Char('|')).toStdString();
+}
+
+void leaveBy(TBillEntryWindow *w, WayOut way)
+{
+    switch (way) {
+    case WayOut::Enter: press(Qt::Key_Return); break;
+    case WayOut::Tab: press(Qt::Key_Tab); break;
+    case WayOut::Arrow: press(Qt::Key_Down); break;
+    case WayOut::Click:
+        // On the next row's material.
+        QTest::mouseClick(w->sgdinput->viewport(), Qt::LeftButton, {}, w->sgdinput->CellRect(0, 2).center());
+        QCoreApplication::processEvents();
+        break;
+    }
+}
+
+// The editor back on the cell of row 1: by the arrows while it has the focus, else by a click.
+void backTo(TBillEntryWindow *w, int column)
+{
+    if (!w->edtCELLS->hasFocus()) {
+        QTest::mouseClick(w->sgdinput->viewport(), Qt::LeftButton, {}, w->sgdinput->CellRect(column, 1).center());
+        QCoreApplication::processEvents();
+    }
+    reach(w, 1, column);
+}
+
+// What is typed into each cell by each way: figures unlike each other and the cell's own.
+QString figureFor(int entry, int way)
+{
+    return QString::number(3 + 4 * entry + way);
+}
+
+} // namespace
+
+void TypedSweepTest::LeaveCurrentRow(const std::vector<SweepWindow> &windows, const std::vector<LeavingRow> &rows)
+{
+    const LeavingRow &row = mvtest::currentRow(rows);
+    const SweepWindow &window = windows[row.window];
+    if (window.settings)
+        window.settings();
+    QString number;
+    if (row.calledUp) {
+        number = QStringLiteral("F1");
+        const TServiceResult r = window.store(number);
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    }
+    QPointer<TBillEntryWindow> w = openFromMenu(window);
+    ASSERT_TRUE(w) << "the menu command opens the window";
+    if (row.calledUp) {
+        ASSERT_TRUE(callUpBill(window, w, number)) << "the number is asked for once";
+    } else {
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        mvtest::TypeWithWaits(window.head);
+        mvtest::TypeWithWaits(window.line);
+        EXPECT_EQ(script.texts(), QStringList()) << "the bill is made without a message";
+        number = window.number(w);
+    }
+    QList<TFigureEntry> cells;
+    for (const TFigureEntry &e : w->FigureEntries())
+        if (e.column >= 0)
+            cells << e;
+    ASSERT_FALSE(cells.isEmpty()) << "the window names its figure cells";
+    const QString notFigure = QStringLiteral("1.2.3");
+
+    for (int k = 0; k < cells.size(); ++k) {
+        const TFigureEntry cell = cells[k];
+        for (int way = 0; way < int(std::size(kWaysOut)); ++way) {
+            SCOPED_TRACE(cell.title.toStdString() + " left by " + kWaysOut[way].name);
+            backTo(w, cell.column);
+            ASSERT_TRUE(w->edtCELLS->hasFocus() && w->FCurRow == 1 && w->FCurCol == cell.column) << "the cell is reached";
+            const QMap<int, QString> held = shownFigures(window, w);
+            {
+                mvtest::DialogScript script;
+                script.always(mv::IDOK);
+                QTest::keyClicks(w->edtCELLS, notFigure);
+                EXPECT_EQ(joined(shownFigures(window, w)), joined(held)) << "typing changes nothing in the line";
+                leaveBy(w, kWaysOut[way].way);
+                EXPECT_EQ(script.texts(), QStringList{NotFigureText(cell.title, notFigure)});
+                EXPECT_TRUE(w->edtCELLS->hasFocus() && w->FCurRow == 1 && w->FCurCol == cell.column) << "the focus stays in the cell";
+                EXPECT_EQ(w->edtCELLS->selectedText(), notFigure);
+                EXPECT_EQ(joined(shownFigures(window, w)), joined(held)) << "refused: the line holds what it held";
+                // Emptied and left: no word, and the cell gets back what it held.
+                press(Qt::Key_Backspace);
+                leaveBy(w, kWaysOut[way].way);
+                EXPECT_EQ(script.texts(), QStringList{NotFigureText(cell.title, notFigure)}) << "emptied and left without a word";
+                EXPECT_EQ(joined(shownFigures(window, w)), joined(held)) << "emptied: the line holds what it held";
+            }
+            backTo(w, cell.column);
+            const QString figure = figureFor(k, way);
+            {
+                mvtest::DialogScript script;
+                script.always(mv::IDOK);
+                QTest::keyClicks(w->edtCELLS, figure);
+                leaveBy(w, kWaysOut[way].way);
+                EXPECT_EQ(script.texts(), QStringList()) << "a figure is left without a word";
+            }
+            EXPECT_DOUBLE_EQ(std::fabs(CellNumber(w->Cell(cell.column, 1)).value_or(-1)), figure.toDouble()) << "the cell took the figure";
+            if (HasFatalFailure())
+                return;
+        }
+    }
+
+    // Ctrl+S: over a refusal, then over the cell emptied, the bill is saved as it was left.
+    const TFigureEntry first = cells.first();
+    backTo(w, first.column);
+    const QMap<int, QString> left = shownFigures(window, w);
+    {
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        QTest::keyClicks(w->edtCELLS, notFigure);
+        press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(script.texts(), QStringList{NotFigureText(first.title, notFigure)}) << "Ctrl+S refuses it, and saves nothing";
+    }
+    press(Qt::Key_Backspace);
+    {
+        mvtest::DialogScript script;
+        for (int i = 0; i < 8; ++i)
+            script.answerWith(goOn);
+        press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(script.texts().join(QLatin1Char('|')).contains(QStringLiteral("不是数字"))) << script.texts().join('|').toStdString();
+    }
+    ASSERT_EQ(count(QStringLiteral("select count(*) from %1 where f_djh=? and f_scbz='0'").arg(window.table), {number}), 1)
+        << "the bill is saved";
+    expectStoredAsShown(window, w, number, left);
+
+    // Called up again, a figure over the first cell and Ctrl+S.
+    ASSERT_EQ(w->LineCount(), 0) << "the window begins a new bill after the save";
+    ASSERT_TRUE(callUpBill(window, w, number));
+    backTo(w, first.column);
+    const QString figure = QStringLiteral("97");
+    QTest::keyClicks(w->edtCELLS, figure);
+    {
+        mvtest::DialogScript script;
+        for (int i = 0; i < 8; ++i)
+            script.answerWith(goOn);
+        press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(script.texts().join(QLatin1Char('|')).contains(QStringLiteral("不是数字"))) << script.texts().join('|').toStdString();
+    }
+    EXPECT_DOUBLE_EQ(stored(window, w, number, first.column), figure.toDouble()) << "Ctrl+S takes the figure typed";
+    closeWindow(w);
 }
 
 } // namespace sweeptest

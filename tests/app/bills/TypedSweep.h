@@ -7,6 +7,12 @@
 // a figure; "1.2.3", refused in the window's words at every way out of the cell, nothing
 // stored; 411522630.04, stored whole; a half one decimal beyond the column's kind, rounded
 // half away from zero; and nothing, passing through with Enter, which changes no figure.
+//
+// The leaving sweep (LeaveCurrentRow) opens a window once for a new bill or a called-up one
+// and gives each figure cell, by each way of leaving it (Enter, Tab, an arrow, a click on
+// another cell), "1.2.3" (refused, the line showing what it held), then the cell emptied
+// (left without a word, the line still as it was), then a figure (taken); Ctrl+S last, over a
+// refusal and an emptied cell, then over a figure. The stored rows equal what was left.
 #pragma once
 
 #include "BillTestSupport.h"
@@ -14,6 +20,7 @@
 #include "frm_WorkWindow.h"
 #include "fun_ServiceResult.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +55,8 @@ struct SweepWindow {
     bool magnitudes = false;
     // Settings the window is swept under (price editing), made before it opens.
     std::function<void()> settings = {};
+    // The caption of the tool button that calls a bill up, for a window without Ctrl+E.
+    QString editButton = {};
 };
 
 // A row of the sweep: window x new or called up x case.
@@ -58,6 +67,14 @@ struct SweepRow {
     SweepCase what;
 };
 std::vector<SweepRow> SweepRows(const std::vector<SweepWindow> &windows);
+
+// A row of the leaving sweep: window x new or called up.
+struct LeavingRow {
+    std::string name;
+    int window;
+    bool calledUp;
+};
+std::vector<LeavingRow> LeavingRows(const std::vector<SweepWindow> &windows);
 
 // What is typed for the case into a cell of the kind, and what is then stored.
 QString TypedFor(SweepCase what, DecimalKind kind);
@@ -76,6 +93,8 @@ protected:
     // Sweeps every figure cell of the window of the running test's row, and records the count
     // of cells swept ("cells").
     void SweepCurrentRow(const std::vector<SweepWindow> &windows, const std::vector<SweepRow> &rows);
+    // The leaving sweep of the window of the running test's row.
+    void LeaveCurrentRow(const std::vector<SweepWindow> &windows, const std::vector<LeavingRow> &rows);
 
     std::unique_ptr<TFrmQuarnTovka> mainWindow;
 
@@ -85,6 +104,12 @@ private:
     // has no such cell.
     bool sweepCell(const SweepWindow &window, const SweepRow &row, int entry, int serial);
     void closeWindow(TBillEntryWindow *w);
+    // The bill of the number called up by the window's key or button; false when not.
+    bool callUpBill(const SweepWindow &window, TBillEntryWindow *w, const QString &number);
+    // The figures of the window's known fields in row 1, as shown.
+    QMap<int, QString> shownFigures(const SweepWindow &window, TBillEntryWindow *w);
+    // Each shown figure equals the stored field of the bill (to the figure's shown decimals).
+    void expectStoredAsShown(const SweepWindow &window, TBillEntryWindow *w, const QString &number, const QMap<int, QString> &shown);
     double stored(const SweepWindow &window, TBillEntryWindow *w, const QString &number, int column);
 };
 

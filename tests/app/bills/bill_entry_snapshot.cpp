@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -87,6 +88,9 @@ int main(int argc, char **argv)
             w->FCurCol = col;
             w->PlaceCellEditor();
             w->edtCELLS->setText(text);
+            // The cell takes the figure as the editor leaves it.
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QCoreApplication::sendEvent(w->edtCELLS, &tab);
         }
     }
     w->FCurRow = 5;

@@ -2,7 +2,8 @@
 // add or change state, opened from the main window's menu as a user opens it and put into each
 // unsaved state by keys alone, asks before it closes, whichever way it is closed (Esc, the close
 // box, reconnecting, leaving the program, ending the work). "No" keeps the window and what was
-// typed; "Yes" closes it; an untouched window closes without a question. The flat archives save
+// typed; "Yes" closes it; an untouched window closes without a question, and so does every bill
+// window over a stored bill called up and left as it was loaded. The flat archives save
 // every cell as it is left, the one being typed in as the window closes: they ask nothing and
 // lose nothing. One named row a window, way and state, on both database kinds.
 #include "BillTestSupport.h"
@@ -14,10 +15,12 @@
 #include "MDIInput_new.h"
 #include "MDIStockTakeForm.h"
 #include "dmd_ArchivesDataModule.h"
-#include "frm_EditBill.h"
 #include "frm_MDIMain.h"
 #include "frm_WorkWindow.h"
+#include "cls_Inventory.h"
 #include "frm_inputinstore.h"
+#include "fun_InventorySheet.h"
+#include "fun_PurchaseBills.h"
 #include "fun_InStore.h"
 #include "fun_WindowOpeners.h"
 #include "fun_indecrease.h"
@@ -33,6 +36,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
 #include <string>
@@ -43,7 +47,7 @@ using billtest::BillDbTest;
 namespace {
 
 enum class Way { Esc, CloseBox, Reconnect, MainWindowClose, EndOfWork };
-enum class State { Untouched, TypedHead, TypedLine, ChangedLoadedBill, TypedArchive };
+enum class State { Untouched, TypedHead, TypedLine, ChangedLoadedBill, UntouchedLoadedBill, TypedArchive };
 
 // Where an archive window's user starts typing: the field that has the focus as it opens (a
 // code, the kit's first material), a new code under 增加 (Ctrl+I), or a flat archive's first name
@@ -55,7 +59,7 @@ struct EntryWindow {
     const char *caption;   // the menu command; empty: opened by its opener
     const char *opener;    // with no menu command
     bool typesLine;        // a line typed by keys is part of the table
-    const char *savedBill; // "in", "out", "move", "pl": a stored bill called up with 修改
+    const char *savedBill; // "in", "out", "move", "pl", "sheet", "order", "invoice": a stored bill called up with 修改
     ArchiveTyping archive = ArchiveTyping::None;
     const char *seed = nullptr;     // a row the window shows, put in before it opens
     const char *flatName = nullptr; // a flat archive: the name of its first row, read after the close
@@ -67,13 +71,13 @@ const EntryWindow kWindows[] = {
     {"requisition", "领料单录入", "", false, "out"},
     {"move", "移库单录入", "", false, "move"},
     {"profit_and_loss", "损溢单录入", "", false, "pl"},
-    {"count_sheet", "盘点表录入", "", false, ""},
+    {"count_sheet", "盘点表录入", "", false, "sheet"},
     {"opening_stock", "材料库存初始化", "", false, ""},
     {"opening_payables", "应付帐款初始化", "", false, ""},
     {"opening_in_transit", "在途材料初始化", "", false, ""},
     {"opening_valued", "暂估材料初始化", "", false, ""},
-    {"purchase_order", "采购订单录入", "", false, ""},
-    {"invoice", "进货发票录入", "", false, ""},
+    {"purchase_order", "采购订单录入", "", false, "order"},
+    {"invoice", "进货发票录入", "", false, "invoice"},
     {"payment", "付款单录入", "", false, ""},
     {"receipt", "", "OpenGatheringBillInputForm", false, ""},
     {"material_archive", "材料档案编辑", "", false, "", ArchiveTyping::Added},
@@ -131,6 +135,9 @@ const std::vector<CloseRow> &closeRows()
                     r.push_back({at + "_typed_line", &w, way.way, State::TypedLine});
                 if (*w.savedBill)
                     r.push_back({at + "_changed_loaded_bill", &w, way.way, State::ChangedLoadedBill});
+                // Whether a called-up bill changed is decided in one place, whichever way closes.
+                if (*w.savedBill && way.way == Way::Esc)
+                    r.push_back({at + "_untouched_loaded_bill", &w, way.way, State::UntouchedLoadedBill});
             }
         return r;
     }();
@@ -159,9 +166,34 @@ TServiceResult saveBillOf(const QString &kind)
         *r.Add() = BillDbTest::moveLine("F1", "20230108", "01", "A", "02", "B", "001", "P1", 10, 100);
         return SaveMoveBill(MainConnection(), r, {});
     }
-    TsyStoreRecords r;
-    *r.Add() = BillDbTest::plLine("F1", "20230109", "01", "A", "001", "P1", 10, 100);
-    return SaveProfitLossBill(MainConnection(), r, {});
+    if (kind == QLatin1String("pl")) {
+        TsyStoreRecords r;
+        *r.Add() = BillDbTest::plLine("F1", "20230109", "01", "A", "001", "P1", 10, 100);
+        return SaveProfitLossBill(MainConnection(), r, {});
+    }
+    if (kind == QLatin1String("sheet")) {
+        TInventoryRecords r;
+        TInventoryRecord &l = *r.Add();
+        l.f_djh = QStringLiteral("F1");
+        l.f_pdrq = l.f_lrrq = QStringLiteral("20230120");
+        l.f_ckbm = QStringLiteral("01");
+        l.f_clbm = QStringLiteral("001");
+        l.f_dwxh = 1;
+        l.f_jldw = l.f_jldw1 = QStringLiteral("个");
+        l.f_sl = 10;
+        l.f_dj = 2;
+        l.f_je = 20;
+        l.f_zdrbm = QStringLiteral("ADMIN");
+        return SaveSheet(MainConnection(), r, {}, g_bBatch);
+    }
+    TInStoreRecords r;
+    TInStoreRecord &l = *r.Add();
+    l = BillDbTest::inLine("F1", "20230101", "01", "", "001", "", 10, 100);
+    l.f_bmbm = QStringLiteral("01");
+    l.f_gysbm = QStringLiteral("S1");
+    l.f_ywybm = QStringLiteral("Y1");
+    l.f_ddrq = l.f_dhrq = QStringLiteral("20230101");
+    return kind == QLatin1String("order") ? SaveIndentBill(MainConnection(), r, {}) : SaveStockInvoice(MainConnection(), r, {});
 }
 
 class CloseQuestions : public BillDbTest {
@@ -247,17 +279,34 @@ protected:
             mvtest::TypeBurst(QStringLiteral("12"));
             return edit;
         }
+        case State::UntouchedLoadedBill:
         case State::ChangedLoadedBill: {
-            EXPECT_TRUE(saveBillOf(QString::fromLatin1(row.window->savedBill)).ok());
+            const TServiceResult saved = saveBillOf(QString::fromLatin1(row.window->savedBill));
+            EXPECT_TRUE(saved.ok()) << saved.message.toStdString();
             {
+                int asked = 0;
                 mvtest::DialogScript script;
-                script.answerWith([](const mv::DialogRequest &r) {
+                script.answerWith([&asked](const mv::DialogRequest &r) {
                     // The number typed into 修改's dialog.
-                    QTest::keyClicks(static_cast<TfrmEditBill *>(r.dialog)->edtdjh, QStringLiteral("F1"));
+                    auto *number = r.dialog ? r.dialog->findChild<QLineEdit *>() : nullptr;
+                    if (!number)
+                        return mv::DialogReply{mv::IDOK, {}};
+                    ++asked;
+                    // Over whatever number the dialog proposes.
+                    QTest::keyClick(number, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(number, QStringLiteral("F1"));
                     return mv::DialogReply{QDialog::Accepted, {}};
                 });
-                press(Qt::Key_E, Qt::ControlModifier);
+                // 修改 clicked on the tool bar, as every bill window has it.
+                for (QToolButton *b : w->findChildren<QToolButton *>())
+                    if (b->text() == QStringLiteral("修改"))
+                        QTest::mouseClick(b, Qt::LeftButton);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(asked, 1) << "the number is asked for";
+                EXPECT_EQ(script.count(), 1) << "and the bill called up without a message";
             }
+            if (row.state == State::UntouchedLoadedBill)
+                return nullptr;
             // A change: a figure typed over in the line the editor stands on.
             QPointer<QLineEdit> edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
             EXPECT_TRUE(edit && w->isAncestorOf(edit));
@@ -338,7 +387,7 @@ TEST_P(CloseQuestions, UnsavedWorkIsAskedAboutAndKeptOnNo)
         return;
     }
 
-    if (row.state == State::Untouched) {
+    if (row.state == State::Untouched || row.state == State::UntouchedLoadedBill) {
         EXPECT_EQ(closeBy(row.way, w, mv::IDNO), QStringList()) << "an untouched window closes without a question";
         EXPECT_FALSE(w) << "the untouched " << title.toStdString() << " closed";
         return;

@@ -142,7 +142,13 @@ protected:
         w->FCurRow = row;
         w->FCurCol = col;
         w->PlaceCellEditor();
-        w->edtCELLS->setText(text);
+        // Typed over the value placed, selected; a figure goes into the line as the cell takes
+        // it: the editor leaves it with Tab. The cell's own text is there already.
+        if (text == w->Cell(col, row))
+            return;
+        QTest::keyClicks(w->edtCELLS, text);
+        if (col >= icQuantity)
+            QTest::keyClick(w->edtCELLS, Qt::Key_Tab);
     }
     // Saves with Ctrl+S, answering "数据是否正确" with Yes and the notice with OK.
     static QStringList save(Tfrminputstore *w, int answers = 2)

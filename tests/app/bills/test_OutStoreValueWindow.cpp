@@ -68,6 +68,7 @@ TEST_P(StockBillValueWindows, APriceLeavingTheStockAValueAgainstItsQuantityIsRef
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(typeAnswering(QStringLiteral("01\n\n01\n\nY1\n\n\n002\n1\n")), QStringList()) << "typed without a message";
     ASSERT_EQ(w->FCurCol, w->Cols.price);
+    const QString proposed = w->Cell(w->Cols.price, 1);
 
     const QString refusal = QStringLiteral(
         "材料“材料002”的库存数量为4、金额为0.59，出库后库存数量将为3、金额将为-411522629.45，请重新输入单价或金额！");
@@ -79,6 +80,15 @@ TEST_P(StockBillValueWindows, APriceLeavingTheStockAValueAgainstItsQuantityIsRef
     // Ctrl+S takes the cell first: the same refusal, and no question to save.
     EXPECT_EQ(saveAnswering({}), QStringList{refusal});
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clck")), 0) << "nothing saved";
+    {
+        // Tab leaves the cell by the same rule: refused, and the line keeps the price it held.
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(script.texts(), QStringList{refusal});
+    }
+    EXPECT_EQ(QApplication::focusWidget(), w->edtCELLS);
+    EXPECT_EQ(w->Cell(w->Cols.price, 1), proposed) << "the refused price never reaches the line";
 
     // A price the stock bears is taken, and is what is stored.
     EXPECT_EQ(typeAnswering(QStringLiteral("0.1\n")), QStringList());

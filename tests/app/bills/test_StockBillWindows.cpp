@@ -125,13 +125,19 @@ protected:
         key(w->edtCELLS, Qt::Key_E, Qt::ControlModifier);
     }
     QPointer<Tfrminputstore> m_inStore;
-    // Types into the cell editor as a user does, key by key.
+    // Types into the cell editor as a user does, key by key; a figure cell is then left with
+    // Tab, which is when the line takes the figure.
     static void typeCell(TBillEntryWindow *w, const QString &text)
     {
         w->edtCELLS->selectAll();
         key(w->edtCELLS, Qt::Key_Backspace);
         QTest::keyClicks(w->edtCELLS, text);
         QCoreApplication::processEvents();
+        for (const TFigureEntry &e : w->FigureEntries())
+            if (e.column >= 0 && e.column == w->FCurCol) {
+                key(w->edtCELLS, Qt::Key_Tab);
+                break;
+            }
     }
 };
 
@@ -798,8 +804,7 @@ TEST_P(StockBillWindows, WithBatchesABlankBatchDropsTheStoreRoomsBatchesAndAnExp
     EXPECT_EQ(w->FBill->Records.GetItem(0)->f_pc, QStringLiteral("P9"));
     EXPECT_EQ(w->FCurCol, w->Cols.quantity);
     EXPECT_EQ(w->edtCELLS->text(), QString());
-    QTest::keyClicks(w->edtCELLS, QStringLiteral("5"));
-    QCoreApplication::processEvents();
+    typeCell(w, QStringLiteral("5"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.batch, 1), QStringLiteral("P9"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("5.00"));
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.amount, 1), QStringLiteral("50.00")); // the whole batch
@@ -995,13 +1000,17 @@ TEST_P(QuantityWithConnectionLost, SaysSoAndTheLineKeepsWhatWasTyped)
     QTest::keyClicks(w->edtCELLS, QStringLiteral("4"));
     QCoreApplication::processEvents();
     EXPECT_EQ(w->edtCELLS->text(), QStringLiteral("4"));
+    EXPECT_EQ(script.count(), 0) << "typing reads no stock";
+    // Enter: the cell takes the quantity and the stock cannot be read.
+    key(w->edtCELLS, Qt::Key_Return);
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("4"));
     ASSERT_GE(script.count(), 1);
     // A lookup saves nothing, and says nothing of saving.
     EXPECT_EQ(script.texts().first(), QStringLiteral("与数据库服务器的连接已断开。请用“我的操作 → 重新连接数据库”重新连接。"));
-    // Enter does not judge the line by a stock never read: it reads again and says the same.
+    // Enter again does not judge the line by a stock never read: it reads again and says the same.
     key(w->edtCELLS, Qt::Key_Return);
     const QStringList texts = script.texts();
+    EXPECT_GE(texts.size(), 2);
     EXPECT_EQ(texts.last(), texts.first());
     EXPECT_EQ(w->FCurCol, w->Cols.quantity);
     EXPECT_EQ(w->sgdinput->Cells(w->Cols.quantity, 1), QStringLiteral("4"));

@@ -1,18 +1,21 @@
 // Typed is stored: every figure cell of the in-store, requisition (with and without price
 // editing), move and profit-and-loss entry windows, swept from the windows' own figure cells
-// (TypedSweep.h); then how the grid editor edits in place, refuses on a click and costs a line
-// again when its batch changes.
+// (TypedSweep.h); the leaving sweep over those and the purchase order and invoice; then how the
+// grid editor edits in place, refuses on a click and costs a line again when its batch changes.
 #include "TypedSweep.h"
 
 #include "KeyBurst.h"
 
 #include "AdvGrids.h"
 #include "MDIBillsForm.h"
+#include "MDIInput_new.h"
 #include "dmd_DataModule.h"
 #include "frm_indecreaseinstore.h"
 #include "frm_inputinstore.h"
 #include "frm_moveinstore.h"
 #include "frm_outputinstore.h"
+#include "frm_PurchaseEntry.h"
+#include "fun_PurchaseBills.h"
 #include "fun_FigureEntry.h"
 #include "fun_InStore.h"
 #include "fun_indecrease.h"
@@ -119,6 +122,86 @@ TEST_P(BillTypedSweep, EveryFigureCellStoresWhatIsTyped)
 }
 
 MORVANE_DB_ROWS(BillTypedSweep, kRows);
+
+// The purchase order and invoice called up: one line of 3 of 001 at 2.50, 13 % tax.
+TInStoreRecords purchaseLines(const QString &number)
+{
+    TInStoreRecords r;
+    TInStoreRecord &l = *r.Add();
+    l = billtest::BillDbTest::inLine(number, QStringLiteral("20230101"), QStringLiteral("01"), QString(), QStringLiteral("001"), QString(),
+                                     3, 7.5);
+    l.f_bmbm = QStringLiteral("01");
+    l.f_gysbm = QStringLiteral("S1");
+    l.f_ywybm = QStringLiteral("Y1");
+    l.f_ddrq = l.f_dhrq = QStringLiteral("20230101");
+    l.f_clsl = 13;
+    l.f_sj = 0.98;
+    return r;
+}
+
+QString purchaseNumber(TBillEntryWindow *w)
+{
+    return static_cast<TPurchaseEntryWindow *>(w)->edtdjh->text().trimmed();
+}
+
+std::function<QString(TBillEntryWindow *, int)> purchaseField(const QString &taxField)
+{
+    return [taxField](TBillEntryWindow *, int column) {
+        switch (column) {
+        case pcQuantity: return QStringLiteral("f_sl");
+        case pcPrice: return QStringLiteral("f_dj");
+        case pcAmount: return QStringLiteral("f_je");
+        case ivcRate: return taxField.isEmpty() ? QString() : QStringLiteral("f_clsl");
+        case ivcTax: return taxField;
+        default: return QString();
+        }
+    };
+}
+
+// Every figure cell of the stock bills and the purchase order and invoice, left every way.
+const std::vector<SweepWindow> kLeavingWindows = [] {
+    std::vector<SweepWindow> windows = kWindows;
+    windows.push_back({"order",
+                       QStringLiteral("采购订单录入"),
+                       QStringLiteral("01\n01\n\nY1\nS1\n\n"),
+                       QStringLiteral("001\n3\n2.5\n"),
+                       QStringLiteral("tb202301_cgddmx"),
+                       [](const QString &number) { return SaveIndentBill(MainConnection(), purchaseLines(number), {}); },
+                       purchaseField(QString()),
+                       purchaseNumber,
+                       false,
+                       {},
+                       QStringLiteral("修改")});
+    windows.push_back({"invoice",
+                       QStringLiteral("进货发票录入"),
+                       QStringLiteral("FP1\n01\nY1\nS1\n"),
+                       QStringLiteral("001\n3\n2.5\n"),
+                       QStringLiteral("tb202301_jhfp"),
+                       [](const QString &number) { return SaveStockInvoice(MainConnection(), purchaseLines(number), {}); },
+                       purchaseField(QStringLiteral("f_jxsj")),
+                       purchaseNumber,
+                       false,
+                       {},
+                       QStringLiteral("修改")});
+    return windows;
+}();
+const std::vector<LeavingRow> kLeavingRows = LeavingRows(kLeavingWindows);
+
+class LeavingSweep : public TypedSweepTest {
+protected:
+    void RegisterWindows() override
+    {
+        RegisterBillWindows();
+        RegisterPurchaseWindows();
+    }
+};
+
+TEST_P(LeavingSweep, EveryWayOfLeavingTakesAFigureAndKeepsWhatARefusedOrEmptiedCellHeld)
+{
+    LeaveCurrentRow(kLeavingWindows, kLeavingRows);
+}
+
+MORVANE_DB_ROWS(LeavingSweep, kLeavingRows);
 
 // The in-store bill F1 called up, the editor on its quantity "1000.00", selected.
 class CalledUpQuantity : public TypedSweepTest {

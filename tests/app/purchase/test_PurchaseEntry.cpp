@@ -92,12 +92,15 @@ protected:
         w->FCurRow = row;
         w->FCurCol = col;
         w->PlaceCellEditor();
-        // Typed over what the cell shows, as a user types: only typing works the line out.
+        // Typed over what the cell shows, as a user types; a figure works the line out as the
+        // cell takes it, the editor leaving it with Tab.
         w->edtCELLS->selectAll();
         if (text.isEmpty())
             QTest::keyClick(w->edtCELLS, Qt::Key_Backspace);
         else
             QTest::keyClicks(w->edtCELLS, text);
+        if (col >= pcQuantity)
+            QTest::keyClick(w->edtCELLS, Qt::Key_Tab);
     }
     // Answers "数据是否正确，保存否?" with Yes, then OK to whatever follows.
     static QStringList save(TPurchaseEntryWindow *w)
@@ -163,6 +166,7 @@ TEST_P(PurchaseEntry, AClerkTypesAnOrderChangesItAndPrintsIt)
     typeCell(w, QStringLiteral("5"));
     QTest::keyClick(w->edtCELLS, Qt::Key_Return);
     QTest::keyClicks(w->edtCELLS, QStringLiteral("-50"));
+    QTest::keyClick(w->edtCELLS, Qt::Key_Tab);
     EXPECT_DOUBLE_EQ(w->FLines.GetItem(1)->f_sl, -5);
     EXPECT_DOUBLE_EQ(w->FLines.GetItem(1)->f_bzsl, -5);
     EXPECT_EQ(w->labjesum->text(), QStringLiteral("-42.50"));
@@ -301,6 +305,7 @@ TEST_P(PurchaseEntry, ARetypedOrderQuantityKeepsItsPriceAndAnOrderLineWithoutAPr
     for (int i = 0; i < 4; ++i)
         QTest::keyClick(w->edtCELLS, Qt::Key_Backspace);
     QTest::keyClicks(w->edtCELLS, QStringLiteral("5"));
+    QTest::keyClick(w->edtCELLS, Qt::Key_Tab);
     EXPECT_EQ(w->Cell(pcPrice, 1), QStringLiteral("3.00"));
     EXPECT_EQ(w->Cell(pcAmount, 1), QStringLiteral("15.00"));
 

@@ -1,5 +1,5 @@
 // Typed is stored: every figure cell of the count sheet, swept as the bill windows' are
-// (TypedSweep.h), on a new sheet and on one called up with 修改.
+// (TypedSweep.h), on a new sheet and on one called up with 修改, and left every way.
 #include "TypedSweep.h"
 
 #include "MDIBillsForm.h"
@@ -61,5 +61,16 @@ TEST_P(SheetTypedSweep, EveryFigureCellStoresWhatIsTyped)
 }
 
 MORVANE_DB_ROWS(SheetTypedSweep, kRows);
+
+const std::vector<LeavingRow> kLeavingRows = LeavingRows(kWindows);
+
+class SheetLeavingSweep : public SheetTypedSweep {};
+
+TEST_P(SheetLeavingSweep, EveryWayOfLeavingTakesAFigureAndKeepsWhatARefusedOrEmptiedCellHeld)
+{
+    LeaveCurrentRow(kWindows, kLeavingRows);
+}
+
+MORVANE_DB_ROWS(SheetLeavingSweep, kLeavingRows);
 
 } // namespace

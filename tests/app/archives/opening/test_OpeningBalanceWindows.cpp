@@ -145,9 +145,10 @@ TEST_P(OpeningBalanceWindows, APayablesBillIsEnteredByKeyboardFromTheMenu)
     EXPECT_EQ(f->Cell(TfrmDuesInit::colName, 1), QStringLiteral("同名公司"));
     EXPECT_EQ(f->CurCol, int(TfrmDuesInit::colAmount));
     QTest::keyClicks(f->edtCELLS, QStringLiteral("1x2,5.5"));
+    EXPECT_EQ(f->Cell(TfrmDuesInit::colAmount, 1), QString()) << "the cell takes the figure as it is left";
+    enter(f->edtCELLS);
     EXPECT_EQ(f->Cell(TfrmDuesInit::colAmount, 1), QStringLiteral("125.50"));
     EXPECT_EQ(f->labjesum->text(), QStringLiteral("125.50"));
-    enter(f->edtCELLS);
     QTest::keyClicks(f->edtCELLS, QStringLiteral("O'Neil pay "));
     enter(f->edtCELLS);
     EXPECT_EQ(f->Cell(TfrmDuesInit::colRemark, 1), QStringLiteral("ONeil pay"));
@@ -182,6 +183,7 @@ TEST_P(OpeningBalanceWindows, APayablesBillIsEnteredByKeyboardFromTheMenu)
         f->btnsave->click();
         EXPECT_EQ(script.texts(), QStringList{QStringLiteral("单据号001已存在，请检查！")});
     }
+    enter(f->edtCELLS); // the amount's cell left: the editor holds it no more
     // A line without amount is refused as a whole, and the number is still remembered.
     f->edtDjh->setText(QStringLiteral("007"));
     f->SetCell(TfrmDuesInit::colAmount, 1, QString());
@@ -363,9 +365,9 @@ TEST_P(GoodsOpeningWindows, GoodsRowsKeepTheSupplierPickedTakeRealDatesAndSignTh
     QTest::keyClicks(f->edtCELLS, QStringLiteral("-1a00"));
     enter(f->edtCELLS);
     QTest::keyClicks(f->edtCELLS, QStringLiteral("17"));
+    enter(f->edtCELLS);
     EXPECT_EQ(f->Cell(G::colTax, 1), QStringLiteral("-17.00"));
     EXPECT_EQ(f->labJxsj->text(), QStringLiteral("-17.00"));
-    enter(f->edtCELLS);
     QTest::keyClicks(f->edtCELLS, QStringLiteral("it's"));
     enter(f->edtCELLS);
     EXPECT_EQ(f->Cell(G::colRemark, 1), QStringLiteral("its"));
@@ -375,7 +377,9 @@ TEST_P(GoodsOpeningWindows, GoodsRowsKeepTheSupplierPickedTakeRealDatesAndSignTh
     f->SetCell(G::colSupplier, 4, QStringLiteral("同名公司"));
     f->SetCell(G::colSupplierCode, 4, QStringLiteral("002"));
     typeAt(f, G::colAmount, 4, QStringLiteral("0"));
+    enter(f->edtCELLS);
     typeAt(f, G::colTax, 4, QStringLiteral("3"));
+    enter(f->edtCELLS);
     EXPECT_EQ(f->Cell(G::colTax, 4), QStringLiteral("0.00"));
     {
         mvtest::DialogScript script;
@@ -521,7 +525,9 @@ TEST_P(OpeningBalanceWindows, PreviewHandsTheGridWithoutTheHiddenCodeToTheEngine
     f->SetCell(G::colSupplier, 1, QStringLiteral("钢厂"));
     f->SetCell(G::colSupplierCode, 1, QStringLiteral("001"));
     typeAt(f, G::colAmount, 1, QStringLiteral("12.5"));
+    enter(f->edtCELLS);
     typeAt(f, G::colTax, 1, QStringLiteral("2"));
+    enter(f->edtCELLS);
     const archivetest::TPreviewLines lines = archivetest::previewLines(f->btnpreviw);
     EXPECT_EQ(lines.heads,
               (QStringList{QStringLiteral("在途材料初始化@1"), QStringLiteral("日期:2023年01月05日@0"), QStringLiteral("部门：采购部@0"),
@@ -728,6 +734,7 @@ protected:
             f->SetCell(G::colSupplier, 1, QStringLiteral("钢厂"));
             f->SetCell(G::colSupplierCode, 1, QStringLiteral("001"));
             typeAt(f, G::colAmount, 1, QStringLiteral("5"));
+            enter(f->edtCELLS);
             typeAt(f, G::colTax, 1, QStringLiteral("1"));
         }
         enter(f->edtCELLS);

@@ -1,7 +1,8 @@
 // Every figure cell of the opening windows, as each window names them (FigureEntries), swept by
 // keys alone on a new bill and on a bill called up with 修改: a figure typed over what the cell
-// holds, a text that is no figure, a large figure, a half one decimal beyond the cell's kind
-// and Enter passing through; then Ctrl+S, and the stored row is compared with what was typed.
+// holds, a text that is no figure (then the cell emptied and left, which keeps what it held), a
+// large figure, a half one decimal beyond the cell's kind and Enter passing through; then
+// Ctrl+S, and the stored row is compared with what was left.
 // The rows are made from the windows' own column definitions, so a figure column added later
 // is swept without a line of this test.
 #include "OpeningEntryKeys.h"
@@ -182,13 +183,18 @@ TEST_P(OpeningTypedSweep, WhatIsTypedIsStored)
     }
     case Case::PassedWithEnter: press(Qt::Key_Return); break;
     }
-    const QStringList saved = archivetest::pressCtrl(QApplication::focusWidget(), Qt::Key_S, mv::IDOK);
+    QStringList saved = archivetest::pressCtrl(QApplication::focusWidget(), Qt::Key_S, mv::IDOK);
     if (row.what == Case::NotAFigure) {
         EXPECT_EQ(saved, QStringList{NotFigureText(row.cell.title, QStringLiteral("1.2.3"))}) << "Ctrl+S refuses it too";
         EXPECT_EQ(stored(row.window), before) << "nothing stored";
-        return;
+        // Emptied and left, the cell keeps what it held, and that is what is saved.
+        press(Qt::Key_Backspace);
+        press(Qt::Key_Return);
+        EXPECT_EQ(script.texts(), QStringList{NotFigureText(row.cell.title, QStringLiteral("1.2.3"))}) << "emptied and left without a word";
+        saved = archivetest::pressCtrl(QApplication::focusWidget(), Qt::Key_S, mv::IDOK);
+    } else {
+        EXPECT_EQ(script.texts(), QStringList()) << "nothing to say about a figure";
     }
-    EXPECT_EQ(script.texts(), QStringList()) << "nothing to say about a figure";
     EXPECT_EQ(saved, QStringList());
     const Figures got = stored(row.window);
     ASSERT_EQ(got.keys(), expected.keys()) << "one line stored";
