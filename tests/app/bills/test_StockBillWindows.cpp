@@ -100,7 +100,8 @@ protected:
     static void type(TBillEntryWindow *w, QLineEdit *edit, const QString &text)
     {
         edit->setFocus();
-        edit->setText(text);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
         enter(w, edit);
     }
     // A requisition's head by the keyboard: department, store room, material man and the first
@@ -255,8 +256,10 @@ TEST_P(StockBillTypeEdit, EnterInTheTypeSettlesACodeOrANameAndListsOtherwise)
         edit = out->edtcklx;
         list = out->lstcklx;
     }
+    // Typed as the keyboard or an input method gives it.
     edit->setFocus();
-    edit->setText(QString::fromUtf8(row.typed));
+    edit->selectAll();
+    edit->insert(QString::fromUtf8(row.typed));
     key(edit, Qt::Key_Return);
     if (!row.shown) {
         EXPECT_TRUE(list->isVisible());

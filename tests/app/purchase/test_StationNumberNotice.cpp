@@ -112,6 +112,15 @@ TEST_P(StationNumberNotice, TakesNoKeysAndGoesWithoutTheMouse)
     // The focus on the number it asks for, which holds the desktop's first number.
     auto *number = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     ASSERT_NE(number, nullptr);
+    // It stands clear of the number field and of the fields typed after it: what is typed
+    // stays in sight.
+    const QRect noticeRect = notice->frameGeometry();
+    for (QLineEdit *field : w->findChildren<QLineEdit *>()) {
+        if (!field->isVisible() || field->mapTo(w, QPoint(0, 0)).y() > number->mapTo(w, QPoint(0, 0)).y() + 2 * number->height())
+            continue;
+        const QRect fieldRect(field->mapToGlobal(QPoint(0, 0)), field->size());
+        EXPECT_FALSE(noticeRect.intersects(fieldRect)) << field->objectName().toStdString() << " is under the notice";
+    }
     EXPECT_TRUE(w->isAncestorOf(number));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^0+1$")).match(number->text()).hasMatch()) << number->text().toStdString();
 
