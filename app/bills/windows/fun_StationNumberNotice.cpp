@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -34,9 +35,20 @@ public:
         if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) && target && target != m_notice
             && (target == m_window || target->isAncestorOf(m_window)))
             place();
-        if (type != QEvent::KeyPress)
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
             return false;
-        if (target && (target == m_window || m_window->isAncestorOf(target))) {
+        // A key the window system hands to the notice itself (it never asks for the keyboard,
+        // but a window manager may give it) is the window's, typed on.
+        if (target && (target == m_notice || m_notice->isAncestorOf(target))) {
+            QWidget *control = m_window->focusWidget() ? m_window->focusWidget() : m_window.data();
+            const auto *key = static_cast<QKeyEvent *>(event);
+            QKeyEvent copy(type, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), quint16(key->count()));
+            qApp->removeEventFilter(this);
+            m_notice->close();
+            QCoreApplication::sendEvent(control, &copy);
+            return true;
+        }
+        if (type == QEvent::KeyPress && target && (target == m_window || m_window->isAncestorOf(target))) {
             qApp->removeEventFilter(this);
             m_notice->close();
         }
