@@ -1,5 +1,7 @@
 #include "MsgBox.h"
 
+#include "HeldKey.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -137,14 +139,13 @@ public:
         QMetaObject::invokeMethod(
             qApp,
             [owner = m_owner, held = m_held] {
-                for (const THeld &k : held) {
+                for (const HeldKey &k : held) {
                     if (!owner)
                         return;
                     QWidget *target = QApplication::focusWidget();
                     if (!target || target->window() != owner)
                         target = owner->focusWidget() ? owner->focusWidget() : owner.data();
-                    QKeyEvent event(k.type, k.key, k.modifiers, k.text, k.autoRepeat, k.count);
-                    QCoreApplication::sendEvent(target, &event);
+                    k.sendTo(target);
                 }
             },
             Qt::QueuedConnection);
@@ -161,28 +162,19 @@ protected:
         auto *widget = qobject_cast<QWidget *>(watched);
         if (!widget || QApplication::activePopupWidget())
             return false;
-        auto *key = static_cast<QKeyEvent *>(event);
+        const HeldKey key = HeldKey::of(static_cast<QKeyEvent *>(event));
         if (widget->window() == m_owner && m_dialog->isVisible()) {
-            QKeyEvent copy(type, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), quint16(key->count()));
-            QCoreApplication::sendEvent(dialogControl(), &copy);
+            key.sendTo(dialogControl());
             return true;
         }
         if ((widget->window() == m_dialog || widget->window() == m_owner) && !m_dialog->isVisible()) {
-            m_held.append({type, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), quint16(key->count())});
+            m_held.append(key);
             return true;
         }
         return false;
     }
 
 private:
-    struct THeld {
-        QEvent::Type type;
-        int key;
-        Qt::KeyboardModifiers modifiers;
-        QString text;
-        bool autoRepeat;
-        quint16 count;
-    };
     // The control of the dialog that takes its keys: the one with its focus, else the first
     // that takes the focus by the keyboard.
     QWidget *dialogControl() const
@@ -200,7 +192,7 @@ private:
     QPointer<QWidget> m_dialog;
     QPointer<QWidget> m_owner;
     bool m_shown = false;
-    QList<THeld> m_held;
+    QList<HeldKey> m_held;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "fun_StationNumberNotice.h"
 
+#include "HeldKey.h"
 #include "frm_BillEntryWindow.h"
 #include "var_GlobeUnit.h"
 
@@ -41,11 +42,10 @@ public:
         // but a window manager may give it) is the window's, typed on.
         if (target && (target == m_notice || m_notice->isAncestorOf(target))) {
             QWidget *control = m_window->focusWidget() ? m_window->focusWidget() : m_window.data();
-            const auto *key = static_cast<QKeyEvent *>(event);
-            QKeyEvent copy(type, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), quint16(key->count()));
+            const mv::HeldKey key = mv::HeldKey::of(static_cast<QKeyEvent *>(event));
             qApp->removeEventFilter(this);
             m_notice->close();
-            QCoreApplication::sendEvent(control, &copy);
+            key.sendTo(control);
             return true;
         }
         if (type == QEvent::KeyPress && target && (target == m_window || m_window->isAncestorOf(target))) {
