@@ -1,6 +1,7 @@
 #include "cls_LinkUnit.h"
 
 #include "Database.h"
+#include "HeldKey.h"
 #include "MsgBox.h"
 #include "dmd_DataModule.h"
 #include "fun_NameIndexParts.h"
@@ -102,8 +103,7 @@ public:
             QWidget *target = QApplication::focusWidget();
             if (!target || target->window() != top)
                 target = top->focusWidget() ? top->focusWidget() : k.receiver.data();
-            QKeyEvent event(k.type, k.key, k.modifiers, k.text, k.autoRepeat, k.count);
-            QCoreApplication::sendEvent(target, &event);
+            k.key.sendTo(target);
         }
         if (!m_window && m_filtering) {
             QCoreApplication::instance()->removeEventFilter(this);
@@ -126,19 +126,13 @@ protected:
         auto *widget = qobject_cast<QWidget *>(watched);
         if (!widget || (widget != m_window && !m_window->isAncestorOf(widget)))
             return false;
-        const auto *key = static_cast<QKeyEvent *>(event);
-        m_keys.append({type, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), quint16(key->count()), widget});
+        m_keys.append({mv::HeldKey::of(static_cast<QKeyEvent *>(event)), widget});
         return true;
     }
 
 private:
     struct THeldKey {
-        QEvent::Type type;
-        int key;
-        Qt::KeyboardModifiers modifiers;
-        QString text;
-        bool autoRepeat;
-        quint16 count;
+        mv::HeldKey key;
         QPointer<QWidget> receiver;
     };
     QPointer<QWidget> m_window;

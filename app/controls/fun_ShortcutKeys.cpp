@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QStringList>
 #include <QWidget>
 
 bool RunShortcut(const TShortcutTable &table, const QKeyEvent *event)
@@ -24,6 +26,24 @@ bool RunShortcut(const TShortcutTable &table, int key, Qt::KeyboardModifiers mod
         return true;
     }
     return false;
+}
+
+QString ShortcutKeysOf(const TShortcutTable &table, const QAbstractButton *button)
+{
+    QStringList keys;
+    for (const TShortcutKey &entry : table)
+        if (button && entry.button == button)
+            keys << QKeySequence(QKeyCombination(entry.ctrl ? Qt::ControlModifier : Qt::NoModifier, Qt::Key(entry.key)))
+                        .toString(QKeySequence::PortableText);
+    keys.removeDuplicates();
+    return keys.join(QStringLiteral(", "));
+}
+
+void NameShortcutsInToolTips(const TShortcutTable &table, const QList<QAbstractButton *> &buttons)
+{
+    for (QAbstractButton *button : buttons)
+        if (button)
+            button->setToolTip(ShortcutKeysOf(table, button));
 }
 
 TShortcutTable EnterKeys(const std::function<bool()> &action)

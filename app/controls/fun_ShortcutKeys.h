@@ -28,6 +28,12 @@ using TShortcutTable = QList<TShortcutKey>;
 bool RunShortcut(const TShortcutTable &table, const QKeyEvent *event);
 // The same for a key given by its code, with the modifiers held.
 bool RunShortcut(const TShortcutTable &table, int key, Qt::KeyboardModifiers modifiers = {});
+// The keys the table binds to the button, as a tool tip names them ("Ctrl+E"; several joined
+// by ", " in the table's order); empty when it binds none.
+QString ShortcutKeysOf(const TShortcutTable &table, const QAbstractButton *button);
+// Each button's tool tip names the keys the table binds to it, and a button it binds none has
+// no tip: what the tips say is what the keys do.
+void NameShortcutsInToolTips(const TShortcutTable &table, const QList<QAbstractButton *> &buttons);
 // Enter, of the main keys or of the number pad, running the action.
 TShortcutTable EnterKeys(const std::function<bool()> &action);
 

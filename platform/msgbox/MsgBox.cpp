@@ -1,5 +1,7 @@
 #include "MsgBox.h"
 
+#include "HeldKey.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -8,7 +10,9 @@
 #include <QInputDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QKeyEvent>
 #include <QMutex>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <cstdio>
@@ -107,6 +111,90 @@ void keepCaptionWhole(QMessageBox &box, const QString &caption)
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// Keys a fast typist sends on across a dialog land where they are meant. The window system
+// hands a key to the window it takes for active, and a dialog takes the keyboard only some
+// time after it is shown, the window it came from only some time after it closed: keys typed
+// meanwhile would reach the window under the dialog (the number for the dialog typed into a
+// field of the bill) or the dialog that has gone, and keys typed after its closing key would
+// reach the window before the caller has done what the dialog was for. While the dialog is
+// up, a key reaching the window it came from goes to the dialog's control; a key after its
+// closing key is held, and once the caller has done its work (a bill called up, the editor
+// placed) the window it came from takes the keyboard back and the held keys go, in order, to
+// its control with the focus.
+class TDialogKeys : public QObject {
+public:
+    TDialogKeys(QWidget *dialog, QWidget *owner) : m_dialog(dialog), m_owner(owner ? owner->window() : QApplication::activeWindow())
+    {
+        if (m_dialog && m_owner && m_owner != m_dialog)
+            qApp->installEventFilter(this);
+    }
+    ~TDialogKeys() override
+    {
+        qApp->removeEventFilter(this);
+        if (!m_shown || !m_owner || !m_owner->isVisible())
+            return;
+        QApplication::setActiveWindow(m_owner);
+        if (m_held.isEmpty())
+            return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [owner = m_owner, held = m_held] {
+                for (const HeldKey &k : held) {
+                    if (!owner)
+                        return;
+                    QWidget *target = QApplication::focusWidget();
+                    if (!target || target->window() != owner)
+                        target = owner->focusWidget() ? owner->focusWidget() : owner.data();
+                    k.sendTo(target);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show && watched == m_dialog)
+            m_shown = true;
+        if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !m_dialog || !m_shown)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || QApplication::activePopupWidget())
+            return false;
+        const HeldKey key = HeldKey::of(static_cast<QKeyEvent *>(event));
+        if (widget->window() == m_owner && m_dialog->isVisible()) {
+            key.sendTo(dialogControl());
+            return true;
+        }
+        if ((widget->window() == m_dialog || widget->window() == m_owner) && !m_dialog->isVisible()) {
+            m_held.append(key);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    // The control of the dialog that takes its keys: the one with its focus, else the first
+    // that takes the focus by the keyboard.
+    QWidget *dialogControl() const
+    {
+        if (QWidget *focused = m_dialog->focusWidget())
+            return focused;
+        for (QWidget *w = m_dialog->nextInFocusChain(); w && w != m_dialog; w = w->nextInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(m_dialog) && m_dialog->isAncestorOf(w)) {
+                w->setFocus(Qt::ActiveWindowFocusReason);
+                return w;
+            }
+        return m_dialog;
+    }
+
+    QPointer<QWidget> m_dialog;
+    QPointer<QWidget> m_owner;
+    bool m_shown = false;
+    QList<HeldKey> m_held;
+};
+
 } // namespace
 
 DialogAnswerer setDialogAnswerer(DialogAnswerer answerer)
@@ -150,7 +238,10 @@ int messageBox(const QString &text, const QString &caption, int buttons, int ico
             box.setDefaultButton(b);
     }
     keepCaptionWhole(box, caption);
-    box.exec();
+    {
+        const TDialogKeys keys(&box, owner);
+        box.exec();
+    }
     QAbstractButton *clicked = box.clickedButton();
     if (clicked && ids.contains(clicked))
         return ids.value(clicked);
@@ -181,6 +272,9 @@ int execDialog(QDialog *dialog)
 {
     if (!dialog)
         return QDialog::Rejected;
+    // A dialog a test runs itself (answering through its own loop) meets the keys as on a
+    // desktop.
+    const TDialogKeys keys(dialog, dialog->parentWidget());
     if (auto answerer = currentAnswerer()) {
         DialogRequest req;
         req.kind = DialogKind::Modal;

@@ -23,14 +23,17 @@ public:
         if (!target)
             return;
         const bool enter = m_char == QLatin1Char('\n');
-        const int key = enter ? int(Qt::Key_Return) : int(m_char.toUpper().unicode());
+        // Any other control character is Ctrl with its letter ('\x05' Ctrl+E).
+        const bool ctrl = !enter && m_char.unicode() >= 1 && m_char.unicode() <= 26;
+        const int key = enter ? int(Qt::Key_Return) : ctrl ? int(Qt::Key_A) + m_char.unicode() - 1 : int(m_char.toUpper().unicode());
         const QString text = enter ? QStringLiteral("\r") : QString(m_char);
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        const Qt::KeyboardModifiers modifiers = ctrl ? Qt::ControlModifier : Qt::NoModifier;
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
         QCoreApplication::sendEvent(target, &press);
         // The press may have moved the focus; the release goes where the press went only
         // while that control still has it, as a window system does.
         if (QWidget *now = QApplication::focusWidget()) {
-            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
             QCoreApplication::sendEvent(now, &release);
         }
     }

@@ -9,7 +9,8 @@
 
 namespace mvtest {
 
-// Queues the keys of text ('\n' is Enter, any other character the key that types it) and
+// Queues the keys of text ('\n' is Enter, another control character Ctrl with its letter,
+// '\x05' Ctrl+E, any other character the key that types it) and
 // runs the event loop until each was handled and nothing queued is left.
 void TypeBurst(const QString &text);
 // Types the same keys as a user who waits for the window between them: one key at a time,

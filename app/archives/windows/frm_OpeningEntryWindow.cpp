@@ -356,13 +356,20 @@ QString TOpeningEntryWindow::CompactToDotted(const QString &text)
 bool TOpeningEntryWindow::ShowProposedNumber(const QString &number)
 {
     if (number.isEmpty()) {
-        info(QStringLiteral("请输入单据号！"));
-        edtDjh->clear();
-        edtDjh->setFocus();
+        AskForNumber();
         return false;
     }
     edtDjh->setText(number);
     return true;
+}
+
+void TOpeningEntryWindow::AskForNumber()
+{
+    const QString ask = QStringLiteral("请输入单据号！");
+    edtDjh->clear();
+    edtDjh->setPlaceholderText(ask);
+    edtDjh->setToolTip(ask);
+    edtDjh->setFocus();
 }
 
 bool TOpeningEntryWindow::CheckNumberTyped()

@@ -192,8 +192,12 @@ protected:
     // The next laying of the editor takes its cell afresh, even the cell it stands on.
     void ForgetLaidCell() { m_editorCol = -1; }
 
-    // Shows the number, or asks for one when there is none to propose.
+    // Shows the number, or asks for one when there is none to propose (AskForNumber).
     bool ShowProposedNumber(const QString &number);
+    // No number to propose: the empty number field asks for one in place ("请输入单据号！")
+    // and takes the focus. A message box there would take the keys the user types as the
+    // window opens (the number and its Enter), and the rest would land in the wrong fields.
+    void AskForNumber();
     // False (the notice shown, the focus in the number field) when no number is typed.
     bool CheckNumberTyped();
     // Asks whether the bill of that number goes and deletes it; true when it went (modify

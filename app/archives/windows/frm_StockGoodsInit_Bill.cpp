@@ -24,16 +24,7 @@
 
 bool TfrmStockGoodsInit::ProposeBillNumber()
 {
-    const QString number = ProposeOpeningBillNumber(MainConnection(), g_sCurPeriod, MainConnection().kind(), edtDjh->text());
-    if (!number.isEmpty())
-        return ShowProposedNumber(number);
-    // No number to propose: the number field asks for one in place and has the focus. A
-    // message box here would take the keys the user types as the window opens (the number
-    // and its Enter), and the rest would land in the wrong fields.
-    edtDjh->setPlaceholderText(QStringLiteral("请输入单据号！"));
-    edtDjh->setToolTip(QStringLiteral("请输入单据号！"));
-    edtDjh->setFocus();
-    return false;
+    return ShowProposedNumber(ProposeOpeningBillNumber(MainConnection(), g_sCurPeriod, MainConnection().kind(), edtDjh->text()));
 }
 
 void TfrmStockGoodsInit::StoreLastBillNumber()

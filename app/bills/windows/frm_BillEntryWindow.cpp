@@ -33,6 +33,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 const QColor TBillEntryWindow::clInfoBk(255, 255, 225);
@@ -229,6 +230,7 @@ QToolButton *TBillEntryWindow::AddToolButton(const QString &caption, const char 
     QToolButton *button = AddToolBarButton(ToolBar, caption, QString::fromLatin1(name), hint);
     button->setIcon(ToolPicture(caption));
     button->setMinimumSize(31, 35);
+    m_toolButtons.append(button);
     if (separatorAfter)
         ToolBar->addSeparator();
     if (click)
@@ -259,6 +261,12 @@ QToolButton *TBillEntryWindow::AddCloseButton(const QString &hint)
     btnClose = AddToolButton(QStringLiteral("退出"), "btnClose", hint, nullptr);
     connect(btnClose, &QToolButton::clicked, this, [this] { GuardedCall([this] { btnCloseClick(); }, this); });
     return btnClose;
+}
+
+void TBillEntryWindow::SetShortcuts(const TShortcutTable &keys)
+{
+    m_shortcuts = keys;
+    NameShortcutsInToolTips(m_shortcuts, m_toolButtons);
 }
 
 void TBillEntryWindow::AddHeadField(const THeadField &field)
@@ -308,13 +316,18 @@ void TBillEntryWindow::SetCell(int col, int row, const QString &text)
 void TBillEntryWindow::applyAllowance(int before)
 {
     const int delta = ScrollBarAllowance(before, sgdinput->RowCount(), g_iScrollBarWidth > 0 ? g_iScrollBarWidth : 16, m_baseRows);
-    if (delta != 0 && m_barBeside) {
-        sgdinput->resize(sgdinput->width() - delta, sgdinput->height());
-        panparent->update();
-    } else if (delta != 0) {
-        const int last = sgdinput->ColCount() - 1;
-        sgdinput->SetColWidths(last, qMax(1, sgdinput->ColWidths(last) + delta));
-    }
+    if (delta == 0)
+        return;
+    // The scroll bar comes beside the last column, not over it: a narrower last column would
+    // cut the amount it shows at its left ("53497941.91" showing "3497941.91"). The bar takes
+    // the paper's margin; a form of fixed size without that margin grows by what it lacks.
+    sgdinput->resize(sgdinput->width() - delta, sgdinput->height());
+    const int need = sgdinput->x() + sgdinput->width() + 1;
+    if (minimumWidth() == maximumWidth() && width() < need)
+        setFixedSize(need, height());
+    if (edtCELLS && edtCELLS->isVisible())
+        layCellEditor();
+    panparent->update();
 }
 
 void TBillEntryWindow::gridWidened(int growth)
@@ -672,8 +685,9 @@ bool TBillEntryWindow::headKey(const THeadField &field, QKeyEvent *event)
             return true;
         };
     };
-    const std::function<bool()> enter = field.enter ? std::function<bool()>([&field] {
-        field.enter();
+    const std::function<bool()> enter = field.enter ? std::function<bool()>([this, &field] {
+        if (!PassHeldField(field))
+            field.enter();
         return true;
     })
                                                     : to(field.down);
@@ -681,6 +695,25 @@ bool TBillEntryWindow::headKey(const THeadField &field, QKeyEvent *event)
                                 + TShortcutTable{{Qt::Key_Up, false, nullptr, to(field.up)},
                                                  {Qt::Key_Down, false, nullptr, to(field.down)}};
     return RunShortcut(keys, event);
+}
+
+bool TBillEntryWindow::PassHeldField(const THeadField &field)
+{
+    // What the program put into the field (a pick, a called-up bill's, a bound store room) is
+    // its record; anything the user typed since is to be looked up. A name looked up as a
+    // code would find nothing ("原料库" as a store room's code) and stop the keys typed on.
+    if (field.edit->text().trimmed().isEmpty() || field.edit->isModified())
+        return false;
+    QWidget *target = field.down;
+    for (int guard = 0; guard < m_head.size(); ++guard) {
+        const auto fixed = std::find_if(m_head.cbegin(), m_head.cend(),
+                                        [target](const THeadField &f) { return f.edit == target && f.edit->isReadOnly() && f.enter; });
+        if (fixed == m_head.cend())
+            break;
+        target = fixed->down;
+    }
+    focusTarget(target);
+    return true;
 }
 
 bool TBillEntryWindow::cellEditorKey(QKeyEvent *event)
@@ -976,7 +1009,8 @@ bool TBillEntryWindow::StationNumberNotice(int numberKind)
 
 void TBillEntryWindow::ShowStationNumberNotice()
 {
-    ::ShowStationNumberNotice(this);
+    // The head, down to the grid, is what is typed into as the window opens.
+    ::ShowStationNumberNotice(this, QRect(panparent->mapTo(this, QPoint(0, 0)), QSize(panparent->width(), sgdinput->y())));
 }
 
 bool TBillEntryWindow::NumberKeyRefused(QKeyEvent *event)

@@ -7,8 +7,9 @@
 //
 // - The line grid: row 0 titles, row r shows line r - 1 of the window's bill; 7 rows at the
 //   start (SetupGrid). Every change of its row count goes through Sheet() or SetGridRows,
-//   which give the last column's width to the vertical scroll bar from 8 rows on and take
-//   it back at 7 (ScrollBarAllowance).
+//   which widen the grid by the vertical scroll bar from 8 rows on and narrow it again at 7
+//   (ScrollBarAllowance): the bar stands beside the last column, which keeps its width, so
+//   an amount there is never cut ("53497941.91" showing "3497941.91").
 // - The cell editor `edtCELLS`, the only way into the grid: PlaceCellEditor lays it over
 //   (FCurCol, FCurRow) and loads the cell's text with the whole of it selected, so that
 //   typing replaces it, as in a spreadsheet (EnterEditorText); the arrows, Home, End and F2
@@ -64,6 +65,7 @@
 #include <memory>
 #include <optional>
 
+class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QToolBar;
@@ -149,10 +151,6 @@ protected:
     // The rows the grid shows before it scrolls (title row included); 7 unless a window sets
     // its own before SetupGrid.
     void SetBaseGridRows(int rows) { m_baseRows = rows; }
-    // While the grid scrolls it grows by the scroll bar's width, where otherwise its last
-    // column gives the width up: for a sheet whose last column holds amounts, which a
-    // narrower column would cut ("3050.00" showing "050.00").
-    void SetScrollBarBesideGrid(bool beside) { m_barBeside = beside; }
     // Draws, on the panel while it paints, the paper form's green rules: the title's double
     // underline, a line under each head edit, the frame from the grid down to the remark edit
     // and a rule across the frame at each height given.
@@ -177,11 +175,16 @@ protected:
                                bool separatorAfter = false);
     QToolButton *AddInputMeansButton(bool separatorAfter = false);
     QToolButton *AddCloseButton(const QString &hint = QStringLiteral("Ctrl+X"));
-    void SetShortcuts(const TShortcutTable &keys) { m_shortcuts = keys; }
+    // The window's keys; the tool tip of every tool button made so far names the keys bound to
+    // it (a button the table leaves out has none), so the tips say what the keys do.
+    void SetShortcuts(const TShortcutTable &keys);
 
     // One head field: the field entered before it (its highlight is taken away when this one
     // is entered; may be null), where Up and Down go (null: nowhere; sgdinput: into the
-    // grid), and what Enter does (empty: as Down).
+    // grid), and what Enter does (empty: as Down). Enter of its own (a lookup, a list) runs
+    // only while the field does not hold its record: passing through a field that shows
+    // what the program put there (a pick, a called-up bill's, a bound store room), unchanged
+    // since, looks nothing up and goes on as the pick of it would (PassHeldField).
     struct THeadField {
         QLineEdit *edit;
         QLineEdit *previous;
@@ -353,6 +356,10 @@ private:
     // that leave do it at once).
     void acceptAfterLeaving(QLineEdit *edit);
     bool headKey(const THeadField &field, QKeyEvent *event);
+    // Enter on a field of an entry of its own that holds its record: down, past the fields
+    // the program fixed (read-only, as a store room the operator is bound to), as its pick
+    // moves on; false when the field does not hold its record.
+    bool PassHeldField(const THeadField &field);
     void focusTarget(QWidget *target);
     void applyAllowance(int before);
     void gridWidened(int growth);
@@ -360,10 +367,10 @@ private:
     // The cell editor over (FCurCol, FCurRow) where the grid shows that cell now.
     void layCellEditor();
     int m_baseRows = kBillGridRows;
-    bool m_barBeside = false;
 
     QString m_inputMeansName;
     TShortcutTable m_shortcuts;
+    QList<QAbstractButton *> m_toolButtons; // made by AddToolButton, in order
     QList<THeadField> m_head;
     QLineEdit *m_cellPrevious = nullptr;
     std::unique_ptr<TGridSheet> m_sheet;

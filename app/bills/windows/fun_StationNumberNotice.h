@@ -4,8 +4,12 @@
 // It comes just as the user may already be typing into the window, so it takes none of the
 // window's keys: it stands beside the window without the focus, and it goes by itself at the
 // first key typed into the window (that key goes on where it was typed), with the window, or
-// with its OK. One routine shows it for every window that has it.
+// with its OK. Nor does it hide what is typed: it stands beside the window where the screen has
+// the room, else under the head fields, never over them. One routine shows it for every window
+// that has it.
 #pragma once
+
+#include <QRect>
 
 class QString;
 class QWidget;
@@ -15,5 +19,11 @@ class QWidget;
 // that number is the first one, "00000001".
 bool StationNumberNoticeDue(const QString &firstNumber);
 
-// Shows the notice beside the window, as described above.
-void ShowStationNumberNotice(QWidget *window);
+// Shows the notice beside the window, as described above; head is the part of the window the
+// notice keeps clear of, in the window's coordinates (none given: the whole window).
+void ShowStationNumberNotice(QWidget *window, const QRect &head = QRect());
+
+// Where a notice of that size (its frame's) stands by a window of the global rectangle
+// windowRect on the screen's free area: right of the window, else left of it, else just under
+// the head (global too), kept on the screen.
+QPoint StationNoticePlace(const QRect &windowRect, const QRect &head, const QSize &size, const QRect &screen);

@@ -30,7 +30,7 @@ TfrmIndentInput::TfrmIndentInput(QWidget *parent)
     btninsert = AddToolButton(QStringLiteral("插行"), "btninsert", QStringLiteral("Ctrl+I"), [this] { btninsertClick(); });
     btnSave = AddToolButton(QStringLiteral("保存"), "btnSave", QStringLiteral("Ctrl+S"), [this] { btnSaveClick(); });
     btnDelete = AddToolButton(QStringLiteral("删行"), "btnDelete", QStringLiteral("Ctrl+D"), [this] { btnDeleteClick(); });
-    btnmod = AddToolButton(QStringLiteral("修改"), "btnmod", QString(), [this] { btnmodClick(); });
+    btnmod = AddToolButton(QStringLiteral("修改"), "btnmod", QStringLiteral("Ctrl+E"), [this] { btnmodClick(); });
     btnset = AddToolButton(
         QStringLiteral("套件"), "btnset", QString(), [this] { btnsetClick(); }, true);
     btnPreview = AddToolButton(QStringLiteral("预览"), "btnPreview", QStringLiteral("Ctrl+W"), [this] { btnPreviewClick(); });
@@ -41,6 +41,7 @@ TfrmIndentInput::TfrmIndentInput(QWidget *parent)
     SetShortcuts({{Qt::Key_S, true, btnSave},
                   {Qt::Key_I, true, btninsert},
                   {Qt::Key_D, true, btnDelete},
+                  {Qt::Key_E, true, btnmod},
                   {Qt::Key_W, true, btnPreview},
                   {Qt::Key_P, true, btnPrint},
                   {Qt::Key_X, true, btnClose}});

@@ -299,14 +299,16 @@ void TMoneyBillInputWindow::buildTools()
     };
     btnNew = add(QStringLiteral("新单"), "btnNew", QStringLiteral("Ctrl+N"), &TMoneyBillInputWindow::btnNewClick);
     btnSave = add(QStringLiteral("保存"), "btnSave", QStringLiteral("Ctrl+S"), &TMoneyBillInputWindow::btnSaveClick);
-    btnMod = add(QStringLiteral("修改"), Texts.kind == pkGathering ? "btnmod" : "btnMod", QString(), &TMoneyBillInputWindow::btnModClick);
+    btnMod = add(QStringLiteral("修改"), Texts.kind == pkGathering ? "btnmod" : "btnMod", QStringLiteral("Ctrl+E"),
+                 &TMoneyBillInputWindow::btnModClick);
     ToolBar1->addSeparator();
     btnPreview = add(QStringLiteral("预览"), "btnPreview", QStringLiteral("Ctrl+W"), &TMoneyBillInputWindow::btnPreviewClick);
     btnPrint = add(QStringLiteral("打印"), "btnPrint", QStringLiteral("Ctrl+P"), &TMoneyBillInputWindow::btnPrintClick);
     ToolBar1->addSeparator();
     btnExit = add(QStringLiteral("退出"), "btnExit", QStringLiteral("Ctrl+X"), &TMoneyBillInputWindow::btnExitClick);
-    m_keys = {{Qt::Key_N, true, btnNew},   {Qt::Key_S, true, btnSave}, {Qt::Key_W, true, btnPreview},
+    m_keys = {{Qt::Key_N, true, btnNew},   {Qt::Key_S, true, btnSave}, {Qt::Key_E, true, btnMod},       {Qt::Key_W, true, btnPreview},
               {Qt::Key_P, true, btnPrint}, {Qt::Key_X, true, btnExit}, {Qt::Key_Escape, false, btnExit}};
+    NameShortcutsInToolTips(m_keys, {btnNew, btnSave, btnMod, btnPreview, btnPrint, btnExit});
 }
 
 void TMoneyBillInputWindow::buildSteps()
@@ -686,7 +688,10 @@ void TMoneyBillInputWindow::FormShow()
     // The notice of the bill windows, which takes none of the keys typed as the window opens:
     // they go to the number it asks for.
     if (StationNumberNoticeDue(ReadNextBillNumber(PurchaseKindInfo(Texts.kind).counter))) {
-        ShowStationNumberNotice(this);
+        // It keeps clear of the rows typed first: the number, the department, the clerk and
+        // the company's bank.
+        const QPoint last = P.edtbmzh->mapTo(this, QPoint(0, P.edtbmzh->height()));
+        ShowStationNumberNotice(this, QRect(0, 0, width(), last.y()));
         P.edtdjh->setFocus();
         P.edtdjh->selectAll();
     }

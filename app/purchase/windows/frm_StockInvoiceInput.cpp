@@ -32,7 +32,7 @@ TfrmStockInvoiceInput::TfrmStockInvoiceInput(QWidget *parent)
     btnSave = AddToolButton(QStringLiteral("保存"), "btnSave", QStringLiteral("Ctrl+S"), [this] { btnSaveClick(); });
     btnDelete = AddToolButton(QStringLiteral("删行"), "btnDelete", QStringLiteral("Ctrl+D"), [this] { btnDeleteClick(); });
     ToolButton5 = AddToolButton(
-        QStringLiteral("修改"), "ToolButton5", QString(), [this] { ToolButton5Click(); }, true);
+        QStringLiteral("修改"), "ToolButton5", QStringLiteral("Ctrl+E"), [this] { ToolButton5Click(); }, true);
     ToolButton1 = AddToolButton(QStringLiteral("无税"), "ToolButton1", QString(), [this] { ToolButton1Click(); });
     ToolButton2 = AddToolButton(
         QStringLiteral("含税"), "ToolButton2", QString(), [this] { ToolButton2Click(); }, true);
@@ -42,6 +42,7 @@ TfrmStockInvoiceInput::TfrmStockInvoiceInput(QWidget *parent)
     AddInputMeansButton(true);
     AddCloseButton();
     SetShortcuts({{Qt::Key_D, true, btnDelete},
+                  {Qt::Key_E, true, ToolButton5},
                   {Qt::Key_I, true, btninsert},
                   {Qt::Key_P, true, btnPrint},
                   {Qt::Key_S, true, btnSave},

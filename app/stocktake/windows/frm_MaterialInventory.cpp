@@ -84,8 +84,8 @@ TfrmMaterialInventory::TfrmMaterialInventory(QWidget *parent)
     btndelete = AddToolButton(QStringLiteral("删行"), "btndelete", QStringLiteral("Ctrl+D"), [this] { btndeleteClick(); });
     btnsave = AddToolButton(QStringLiteral("保存"), "btnsave", QStringLiteral("Ctrl+S"), [this] { btnsaveClick(); });
     btnSelBill = AddToolButton(
-        QStringLiteral("修改"), "btnSelBill", QStringLiteral("Ctrl+C"), [this] { btnSelBillClick(); }, true);
-    btnpreview = AddToolButton(QStringLiteral("预览"), "btnpreview", QStringLiteral("Ctrl+V"), [this] { btnpreviewClick(); });
+        QStringLiteral("修改"), "btnSelBill", QStringLiteral("Ctrl+E"), [this] { btnSelBillClick(); }, true);
+    btnpreview = AddToolButton(QStringLiteral("预览"), "btnpreview", QStringLiteral("Ctrl+W"), [this] { btnpreviewClick(); });
     btnprint = AddToolButton(
         QStringLiteral("打印"), "btnprint", QStringLiteral("Ctrl+P"), [this] { btnprintClick(); }, true);
     AddInputMeansButton(true);
@@ -101,7 +101,6 @@ TfrmMaterialInventory::TfrmMaterialInventory(QWidget *parent)
                   {Qt::Key_X, true, btnClose}});
 
     SetBaseGridRows(kGridRows);
-    SetScrollBarBesideGrid(true);
     SetupGrid({{QStringLiteral("材料名称"), 153, Qt::AlignLeft},
                {QStringLiteral("规格型号"), 59, Qt::AlignLeft},
                {QStringLiteral("单位"), 38, Qt::AlignHCenter},
@@ -173,7 +172,7 @@ TfrmMaterialInventory::TfrmMaterialInventory(QWidget *parent)
     edtbz = edit(panparent, left + 240, foot + 26, right - left - 240, 200);
     labHint->move(left, foot + 52);
 
-    AddHeadField({edtdjh, nullptr, nullptr, edtlsdmc, [this] { edtlsdmc->setFocus(); }});
+    AddHeadField({edtdjh, nullptr, nullptr, edtlsdmc, nullptr});
     AddHeadField({edtlsdmc, edtdjh, edtdjh, sgdinput, [this] {
                       if (!OperatorStore.isEmpty()) {
                           EnterGrid();

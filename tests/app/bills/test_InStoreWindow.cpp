@@ -613,6 +613,7 @@ TEST_P(InStoreWindow, KeysStayInTheirColumnsAndTheGridGrowsWithItsScrollBar)
     EXPECT_TRUE(w->edtrklx->hasFocus());
 
     const int taxWidth = w->sgdinput->ColWidths(icTax);
+    const int gridWidth = w->sgdinput->width();
     for (int i = 0; i < 7; ++i) {
         w->FCurRow = w->LineCount() + 1;
         w->FCurCol = icMaterial;
@@ -621,7 +622,10 @@ TEST_P(InStoreWindow, KeysStayInTheirColumnsAndTheGridGrowsWithItsScrollBar)
     }
     EXPECT_EQ(w->LineCount(), 8);
     EXPECT_EQ(w->sgdinput->RowCount(), 10);
-    EXPECT_EQ(w->sgdinput->ColWidths(icTax), taxWidth - g_iScrollBarWidth);
+    // The scroll bar stands beside the tax, which keeps its width, inside the form.
+    EXPECT_EQ(w->sgdinput->ColWidths(icTax), taxWidth);
+    EXPECT_EQ(w->sgdinput->width(), gridWidth + g_iScrollBarWidth);
+    EXPECT_LE(w->sgdinput->geometry().right(), w->panparent->width());
     for (int i = 0; i < 3; ++i) {
         w->FCurRow = 1;
         w->btnDelete->click();
@@ -639,6 +643,7 @@ TEST_P(InStoreWindow, KeysStayInTheirColumnsAndTheGridGrowsWithItsScrollBar)
     EXPECT_EQ(w->LineCount(), 0);
     EXPECT_EQ(w->sgdinput->RowCount(), 7);
     EXPECT_EQ(w->sgdinput->ColWidths(icTax), taxWidth);
+    EXPECT_EQ(w->sgdinput->width(), gridWidth);
     typeHead(w);
     typeLine(w, QStringLiteral("002"), QStringLiteral("1"), QStringLiteral("1"));
 
@@ -915,7 +920,10 @@ TEST_P(InStoreWindow, HeadFieldsFollowTheirRules)
     typeAndEnter(w, w->edtrklx, QStringLiteral("3"));
     EXPECT_EQ(w->edtrklx->text(), QStringLiteral("其它入库"));
     EXPECT_EQ(w->FInTypeCode, 3);
-    w->edtrklx->setText(QStringLiteral("采购入库"));
+    // A name comes as an input method gives it, whole.
+    w->edtrklx->setFocus();
+    w->edtrklx->selectAll();
+    w->edtrklx->insert(QStringLiteral("采购入库"));
     QTest::keyClick(w->edtrklx, Qt::Key_Return);
     EXPECT_EQ(w->FInTypeCode, 1);
     typeAndEnter(w, w->edtrklx, QStringLiteral("9"));

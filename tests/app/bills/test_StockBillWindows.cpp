@@ -100,7 +100,8 @@ protected:
     static void type(TBillEntryWindow *w, QLineEdit *edit, const QString &text)
     {
         edit->setFocus();
-        edit->setText(text);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
         enter(w, edit);
     }
     // A requisition's head by the keyboard: department, store room, material man and the first
@@ -261,8 +262,10 @@ TEST_P(StockBillTypeEdit, EnterInTheTypeSettlesACodeOrANameAndListsOtherwise)
         edit = out->edtcklx;
         list = out->lstcklx;
     }
+    // Typed as the keyboard or an input method gives it.
     edit->setFocus();
-    edit->setText(QString::fromUtf8(row.typed));
+    edit->selectAll();
+    edit->insert(QString::fromUtf8(row.typed));
     key(edit, Qt::Key_Return);
     if (!row.shown) {
         EXPECT_TRUE(list->isVisible());
@@ -461,6 +464,45 @@ TEST_P(StockBillWindows, ANegativeIssueNeedsTheRightANegativeCostAYesAndTheNumbe
     EXPECT_DOUBLE_EQ(value("select f_bzsl from tb202301_clck where f_djh='LL0001'").toDouble(), -2);
     EXPECT_DOUBLE_EQ(GetStockQuantity(MainConnection(), false, "01", "001", ""), 12);
     EXPECT_EQ(w->edtdjh->text(), QStringLiteral("LL0002"));
+}
+
+// 修改 typed ahead from the menu's window, faster than the window answers: Ctrl+E, the number,
+// its Enter and the keys for the called-up bill are queued before the number dialog opens, and
+// the dialog runs as it does on a desktop (the seam hands it its own loop). The number goes
+// into the dialog, the dialog's Enter closes it, and the keys after it go on in the bill: the
+// material passed, the quantity replaced.
+TEST_P(StockBillWindows, KeysTypedAheadAcrossTheNumberDialogLandWhereMeant)
+{
+    ToutStoreRecords stored;
+    *stored.Add() = outLine(QStringLiteral("00000001"), "20230105", "01", "", "001", "", 2, 20);
+    stored.GetItem(0)->f_kcsl = 10;
+    ASSERT_TRUE(SaveOutStoreBill(MainConnection(), stored, {}).ok());
+    RegisterBillWindows();
+    std::unique_ptr<TFrmQuarnTovka, void (*)(TFrmQuarnTovka *)> mainWindow(billtest::openMainWindow(), billtest::closeMainWindow);
+    auto *w = dynamic_cast<Tfrmoutputinstore *>(billtest::openFromMainWindow(mainWindow.get(), QStringLiteral("领料单录入"), QString()));
+    ASSERT_NE(w, nullptr);
+    QApplication::setActiveWindow(mainWindow.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow.get()));
+    QPointer<QWidget> typedInto = QApplication::focusWidget();
+    ASSERT_TRUE(typedInto && w->isAncestorOf(typedInto));
+
+    mvtest::DialogScript script;
+    script.answerWith([](const mv::DialogRequest &r) {
+        if (r.kind != mv::DialogKind::Modal)
+            return mv::DialogReply{mv::IDOK, {}};
+        return mv::DialogReply{r.dialog->exec(), {}};
+    });
+    mvtest::TypeBurst(QStringLiteral("\x05"
+                                     "00000001\n\n5\n"));
+
+    EXPECT_EQ(script.count(), 1) << script.texts().join(QLatin1Char('|')).toStdString();
+    if (auto *edit = qobject_cast<QLineEdit *>(typedInto.data())) {
+        EXPECT_FALSE(edit->text().contains(QStringLiteral("0001"))) << "the number typed for the dialog went into the bill";
+    }
+    ASSERT_EQ(w->LineCount(), 1) << "the bill was called up";
+    EXPECT_TRUE(w->Cell(w->Cols.material, 1).startsWith(QStringLiteral("001"))) << w->Cell(w->Cols.material, 1).toStdString();
+    EXPECT_EQ(w->Cell(w->Cols.quantity, 1), QStringLiteral("5.00"));
+    delete w;
 }
 
 // The material cell of a called-up line reads "001 材料001": Enter there with the text as it

@@ -436,7 +436,9 @@ TEST_P(MoneyBills, PaymentEntryByKeyboardSavesAChangeTwiceWithoutAReload)
             d->EdtDjh->setText(QStringLiteral("P0001"));
         return mv::DialogReply{QDialog::Accepted, {}};
     });
-    w->btnModClick();
+    // 修改 by its key, as its tool tip says.
+    EXPECT_EQ(w->btnMod->toolTip(), QStringLiteral("Ctrl+E"));
+    QTest::keyClick(w->P.edtdjh, Qt::Key_E, Qt::ControlModifier);
     ASSERT_TRUE(w->FEditMode);
     EXPECT_EQ(w->P.edtfkje->text(), QStringLiteral("12.50"));
     EXPECT_EQ(w->P.edtyfzkye->text(), QStringLiteral("-12.50"));

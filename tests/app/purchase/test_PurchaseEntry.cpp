@@ -111,16 +111,20 @@ protected:
         QTest::keyClick(w->edtCELLS, Qt::Key_S, Qt::ControlModifier);
         return script.texts();
     }
-    // Answers the bill-number dialog with the number.
+    // 修改 by its key, Ctrl+E as its tool tip says, on the control with the focus; answers the
+    // bill-number dialog with the number.
     static void changeStored(QToolButton *button, const QString &number, QStringList *texts = nullptr)
     {
+        EXPECT_EQ(button->toolTip(), QStringLiteral("Ctrl+E"));
         mvtest::DialogScript script;
         script.answerWith([number](const mv::DialogRequest &r) {
             static_cast<TfrmSelectIndent *>(r.dialog)->EdtDjh->setText(number);
             return mv::DialogReply{QDialog::Accepted, {}};
         });
         script.always(mv::IDOK);
-        button->click();
+        QWidget *focused = QApplication::focusWidget();
+        QTest::keyClick(focused && focused->window() == button->window() ? focused : button->window(), Qt::Key_E, Qt::ControlModifier);
+        EXPECT_GE(script.count(), 1) << "Ctrl+E asks for the number";
         if (texts)
             *texts = script.texts();
     }

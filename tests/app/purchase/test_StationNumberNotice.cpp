@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <string>
 #include <vector>
@@ -42,7 +43,9 @@ const NoticeWindow kNoticeWindows[] = {
     {"payment", "付款单录入", ""},     {"receipt", "", "OpenGatheringBillInputForm"},
 };
 
-enum class Done { KeysTyped, WindowClosed };
+// KeyToTheNotice: the first key reaches the notice itself, as a window manager that gives it
+// the keyboard hands it on; the key is the window's all the same.
+enum class Done { KeysTyped, KeyToTheNotice, WindowClosed };
 
 struct NoticeRow {
     std::string name;
@@ -56,6 +59,7 @@ const std::vector<NoticeRow> &noticeRows()
         std::vector<NoticeRow> r;
         for (const NoticeWindow &w : kNoticeWindows) {
             r.push_back({std::string(w.name) + "_keys_typed_in_a_burst", &w, Done::KeysTyped});
+            r.push_back({std::string(w.name) + "_first_key_to_the_notice", &w, Done::KeyToTheNotice});
             r.push_back({std::string(w.name) + "_window_closed", &w, Done::WindowClosed});
         }
         return r;
@@ -112,6 +116,15 @@ TEST_P(StationNumberNotice, TakesNoKeysAndGoesWithoutTheMouse)
     // The focus on the number it asks for, which holds the desktop's first number.
     auto *number = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     ASSERT_NE(number, nullptr);
+    // It stands clear of the number field and of the fields typed after it: what is typed
+    // stays in sight.
+    const QRect noticeRect = notice->frameGeometry();
+    for (QLineEdit *field : w->findChildren<QLineEdit *>()) {
+        if (!field->isVisible() || field->mapTo(w, QPoint(0, 0)).y() > number->mapTo(w, QPoint(0, 0)).y() + 2 * number->height())
+            continue;
+        const QRect fieldRect(field->mapToGlobal(QPoint(0, 0)), field->size());
+        EXPECT_FALSE(noticeRect.intersects(fieldRect)) << field->objectName().toStdString() << " is under the notice";
+    }
     EXPECT_TRUE(w->isAncestorOf(number));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^0+1$")).match(number->text()).hasMatch()) << number->text().toStdString();
 
@@ -128,7 +141,12 @@ TEST_P(StationNumberNotice, TakesNoKeysAndGoesWithoutTheMouse)
 
     // The number typed over the proposed one, Enter, and the start of the next field, all
     // before the window answers any of them.
-    mvtest::TypeBurst(QStringLiteral("00000009\n01"));
+    if (row.done == Done::KeyToTheNotice) {
+        QTest::keyClick(notice.data(), Qt::Key_0);
+        mvtest::TypeBurst(QStringLiteral("0000009\n01"));
+    } else {
+        mvtest::TypeBurst(QStringLiteral("00000009\n01"));
+    }
     EXPECT_TRUE(!notice || !notice->isVisible()) << "the first key took the notice away";
     EXPECT_EQ(number->text(), QStringLiteral("00000009"));
     auto *next = qobject_cast<QLineEdit *>(QApplication::focusWidget());

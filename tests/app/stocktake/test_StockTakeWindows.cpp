@@ -809,17 +809,26 @@ struct SheetKeysRow {
 };
 const SheetKeysRow kSheetKeysRows[] = {{"at_once", false}, {"with_waits", true}};
 
-class SheetKeysTest : public SheetEntryTest {};
+class SheetKeysTest : public SheetEntryTest {
+protected:
+    // The keys at once, or key by key waiting for the window, as the row says.
+    static void type(const char *keys)
+    {
+        mvtest::currentRow(kSheetKeysRows).paced ? mvtest::TypeWithWaits(QString::fromUtf8(keys))
+                                                 : mvtest::TypeBurst(QString::fromUtf8(keys));
+    }
+    // The sheet as its menu command opens it; 002 is on hand in store room 02, 4 for 12.00.
+    TfrmMaterialInventory *openStocked()
+    {
+        main().run("insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje) values('02','','002',4,12)");
+        return open();
+    }
+};
 
 TEST_P(SheetKeysTest, PricesTypedOverTheProposalsAreStoredAsTyped)
 {
-    const SheetKeysRow &row = mvtest::currentRow(kSheetKeysRows);
-    const auto type = [&row](const char *keys) {
-        row.paced ? mvtest::TypeWithWaits(QString::fromUtf8(keys)) : mvtest::TypeBurst(QString::fromUtf8(keys));
-    };
-    // 002 is proposed 3.00 from the book (4 for 12.00), 001 2.00, its last purchase price.
-    main().run("insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje) values('02','','002',4,12)");
-    TfrmMaterialInventory *w = open();
+    // 002 is proposed 3.00 from the book, 001 2.00, its last purchase price.
+    TfrmMaterialInventory *w = openStocked();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->edtlsdmc->hasFocus());
     type("02\n002\n3\n411522630.04\n001\n2\n");
@@ -841,6 +850,59 @@ TEST_P(SheetKeysTest, PricesTypedOverTheProposalsAreStoredAsTyped)
 }
 
 MORVANE_DB_ROWS(SheetKeysTest, kSheetKeysRows);
+
+// A sheet called up by its key and passed through by keys, at once and with waits: its store
+// room shows the room it was counted in, and Enter there goes on into the lines without
+// looking the name up as a code; the keys typed on land in the first line's quantity and price.
+class SheetCalledUpTest : public SheetKeysTest {};
+
+TEST_P(SheetCalledUpTest, EnterPassesTheStoreRoomItHoldsAndTheKeysTypedOnLandInTheLine)
+{
+    TfrmMaterialInventory *w = openStocked();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->edtlsdmc->hasFocus());
+    type("02\n002\n3\n\n");
+    EXPECT_EQ(save(w), QStringList{QStringLiteral("数据是否正确，保存否？")});
+    ASSERT_TRUE(w->edtlsdmc->hasFocus()) << "a saved sheet starts the next at its store room";
+    {
+        mvtest::DialogScript script;
+        script.answerWith([](const mv::DialogRequest &r) {
+            if (auto *d = dynamic_cast<TfrmInventoryUpdateSel *>(r.dialog))
+                d->edtdjh->setText("00000001");
+            return mv::DialogReply{QDialog::Accepted, QString()};
+        });
+        QTest::keyClick(w->edtlsdmc, Qt::Key_E, Qt::ControlModifier);
+        EXPECT_EQ(script.count(), 1) << "the number dialog alone";
+    }
+    ASSERT_EQ(w->LineCount(), 1);
+    ASSERT_TRUE(w->edtlsdmc->hasFocus());
+    EXPECT_EQ(w->edtlsdmc->text(), QStringLiteral("成品库"));
+
+    mvtest::DialogScript script;
+    type("\n\n1600\n3.25\n");
+    EXPECT_EQ(script.texts(), QStringList()) << "the store room it holds is looked up no more";
+    EXPECT_EQ(w->StoreCode, "02");
+    ASSERT_EQ(w->LineCount(), 1);
+    EXPECT_EQ(w->Lines.GetItem(0)->f_clbm, "002") << "the material stays";
+    EXPECT_EQ(w->FCurRow, 2);
+    EXPECT_EQ(w->FCurCol, TfrmMaterialInventory::icMaterial);
+    EXPECT_EQ(save(w), QStringList{QStringLiteral("数据是否正确，保存否？")});
+    const QString date = w->CountDate();
+    EXPECT_EQ(stored(), QStringList{"00000001|1|02|002|1600.0000|3.2500|5200.0000|" + date + "|ADMIN|"});
+}
+
+MORVANE_DB_ROWS(SheetCalledUpTest, kSheetKeysRows);
+
+// The tool tips of the sheet's tool buttons name the keys that work them.
+TEST_P(SheetEntryTest, TheToolTipsNameTheKeysTheButtonsAnswer)
+{
+    TfrmMaterialInventory *w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->btnSelBill->toolTip(), "Ctrl+E");
+    EXPECT_EQ(w->btnpreview->toolTip(), "Ctrl+W");
+    EXPECT_EQ(w->btnsave->toolTip(), "Ctrl+S");
+    EXPECT_EQ(w->btnClose->toolTip(), "Ctrl+X");
+}
 
 } // namespace
 

@@ -115,13 +115,13 @@ TEST_P(OpeningBalanceWindows, APayablesBillIsEnteredByKeyboardFromTheMenu)
     RegisterArchiveWindows();
     const QString log = QStringLiteral("select count(*) from tb202301_czrz where f_qxbm='0612'");
     {
-        // The first opening at this desktop asks for a number.
+        // The first opening at this desktop asks for a number, in the number field.
         mvtest::DialogScript script;
-        script.answer(mv::IDOK);
         FindWindowOpener(QStringLiteral("OpenDuesInitForm"))(QStringLiteral("0612"));
-        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("请输入单据号！")});
+        EXPECT_EQ(script.texts(), QStringList());
     }
     ASSERT_TRUE(frmDuesInit);
+    EXPECT_EQ(frmDuesInit->edtDjh->placeholderText(), QStringLiteral("请输入单据号！"));
     TfrmDuesInit *f = frmDuesInit;
     OpenDuesInitForm(QStringLiteral("0612"));
     EXPECT_EQ(frmDuesInit.data(), f);
@@ -625,6 +625,51 @@ TEST_P(OpeningBillBurst, TwoLinesTypedInOneBurstAreBothKept)
 }
 
 MORVANE_DB_ROWS(OpeningBillBurst, kOpeningBillBurstRows);
+
+// The first opening of each bill window at a desktop, with nothing to propose: the number is
+// asked for inside the empty number field, which has the focus, so the number and its Enter
+// typed as the window opens are the number, and the department field comes next.
+struct OpeningAskedRow {
+    const char *name;
+    const char *opener;
+    TOpeningBillKind kind;
+    bool paced;
+};
+const OpeningAskedRow kOpeningAskedRows[] = {
+    {"payables_at_once", "OpenDuesInitForm", TOpeningBillKind::Dues, false},
+    {"payables_with_waits", "OpenDuesInitForm", TOpeningBillKind::Dues, true},
+    {"in_transit_at_once", "OpenInTransitGoodsInitForm", TOpeningBillKind::InTransit, false},
+    {"in_transit_with_waits", "OpenInTransitGoodsInitForm", TOpeningBillKind::InTransit, true},
+    {"valuation_at_once", "OpenValuationGoodsInitForm", TOpeningBillKind::Valuation, false},
+    {"valuation_with_waits", "OpenValuationGoodsInitForm", TOpeningBillKind::Valuation, true},
+};
+
+class OpeningNumberAsked : public OpeningBalanceWindows {};
+
+TEST_P(OpeningNumberAsked, TheNumberTypedAsTheWindowOpensIsTheNumber)
+{
+    const OpeningAskedRow &row = mvtest::currentRow(kOpeningAskedRows);
+    RegisterArchiveWindows();
+    mvtest::DialogScript script;
+    FindWindowOpener(QString::fromLatin1(row.opener))(QStringLiteral("0612"));
+    TfrmOpeningBill *f = row.kind == TOpeningBillKind::Dues        ? static_cast<TfrmOpeningBill *>(frmDuesInit.data())
+                         : row.kind == TOpeningBillKind::InTransit ? static_cast<TfrmOpeningBill *>(frmInTransitGoodsInit.data())
+                                                                   : static_cast<TfrmOpeningBill *>(frmValuationGoodsInit.data());
+    ASSERT_TRUE(f);
+    QApplication::setActiveWindow(f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    EXPECT_EQ(script.texts(), QStringList()) << "no box takes the keys typed as the window opens";
+    EXPECT_TRUE(f->edtDjh->text().isEmpty());
+    EXPECT_EQ(f->edtDjh->placeholderText(), QStringLiteral("请输入单据号！"));
+    ASSERT_TRUE(f->edtDjh->hasFocus());
+    row.paced ? mvtest::TypeWithWaits(QStringLiteral("0002\n")) : mvtest::TypeBurst(QStringLiteral("0002\n"));
+    EXPECT_EQ(f->edtDjh->text(), QStringLiteral("0002"));
+    EXPECT_EQ(f->BillNo, QStringLiteral("0002"));
+    EXPECT_TRUE(f->edtBmmc->hasFocus());
+    EXPECT_EQ(script.texts(), QStringList());
+}
+
+MORVANE_DB_ROWS(OpeningNumberAsked, kOpeningAskedRows);
 
 // Each opening bill as its menu command opens it, typed by keys alone from the department on,
 // at once and with waits: figures that widen their columns are stored as typed (the editor
