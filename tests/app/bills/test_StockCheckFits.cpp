@@ -160,7 +160,8 @@ TEST_P(CalledUpRepeats, ALineChangedIsCheckedOnTheStockNotOnWhatTheLinesHold)
         expected[c.line] = c.quantity;
     } else {
         EXPECT_EQ(result.status, TServiceResult::Refused);
-        EXPECT_EQ(result.message, QStringLiteral("材料“材料001”的库存数量为%1 小于%2数量12，不能开单！").arg(c.available).arg(word(c.kind)));
+        EXPECT_EQ(result.message,
+                  QStringLiteral("材料“材料001”的库存数量为%1 小于%2数量12，不能开单！").arg(c.available).arg(word(c.kind)));
         expectSame(before, snapshot(true), 0, false, QString::fromLatin1(c.name));
     }
     EXPECT_EQ(storedQuantities(c.kind), expected);
