@@ -11,6 +11,8 @@
 
 #include "BulkStatement.h"
 #include "Database.h"
+#include "TextForm.h"
+#include "fun_InStore.h"
 #include "fun_StockPosting.h"
 
 #include <QSqlQuery>
@@ -605,7 +607,56 @@ TEST_P(StockPosterGate, AKeyCreatedMeanwhileLeavesTheFiguresOfLineByLineAndALost
     EXPECT_EQ(main().scalar(QStringLiteral("select sum(f_cksl) from ") + periodTable()).toInt(), 1);
 }
 
+// A text the database stores in another form (mv::storedText) keys the totals as stored: an
+// in-store bill of such a batch or position saved, changed and deleted leaves every total equal
+// to the recount of its lines, one row a key.
+struct TStoredFormCase {
+    const char *name;
+    const char16_t *text;
+    bool position; // the text is the position's, else the batch's
+};
+
+const TStoredFormCase kStoredFormCases[] = {
+    {"noncharacter_inside_a_batch", u"a\uFFFEb", false},      {"reversed_mark_first_in_a_batch", u"\uFFFEx", false},
+    {"byte_order_mark_first_in_a_batch", u"\uFEFF中", false}, {"noncharacter_last_in_a_batch", u"x\uFFFF", false},
+    {"half_a_character_in_a_batch", u"\xD800q", false},       {"noncharacter_inside_a_position", u"A\uFFFEb", true},
+};
+
+class StoredFormKeys : public BillDbTest {};
+
+TEST_P(StoredFormKeys, ABillOfATextStoredInAnotherFormKeepsTheTotalsEqualToItsLines)
+{
+    const TStoredFormCase &c = mvtest::currentRow(kStoredFormCases);
+    const QString text = QStringView(c.text).toString();
+    const QString position = c.position ? text : QStringLiteral("A");
+    const QString batch = c.position ? QStringLiteral("P1") : text;
+    const QString number = QStringLiteral("R0001");
+    auto save = [&](double quantity, const TBillEditState &edit) {
+        TInStoreRecords b;
+        *b.Add() = inLine(number, "20230105", "01", position, "001", batch, quantity, 10 * quantity);
+        const TServiceResult result = SaveInStoreBill(MainConnection(), b, false, edit, false);
+        EXPECT_TRUE(result.ok()) << result.message.toStdString();
+    };
+    const QVariantList key{QStringLiteral("01"), mv::storedText(position), QStringLiteral("001"), mv::storedText(batch)};
+    const QStringList keyColumns{QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"), QStringLiteral("f_pc")};
+    auto rowsOf = [&](const char *suffix) { return count(QStringLiteral("select count(*) from tb202301") + QLatin1String(suffix)); };
+
+    save(5, {});
+    EXPECT_EQ(pairOf(QStringLiteral("_clypc"), QStringLiteral("rk"), keyColumns, key), QStringLiteral("5/50"));
+    expectOnHandMatchesRecount(QStringLiteral("saved"));
+    save(7, {true, number});
+    EXPECT_EQ(pairOf(QStringLiteral("_clypc"), QStringLiteral("rk"), keyColumns, key), QStringLiteral("7/70"));
+    EXPECT_EQ(rowsOf("_clypc"), 1);
+    EXPECT_EQ(rowsOf("_clrpc"), 1);
+    expectOnHandMatchesRecount(QStringLiteral("changed"));
+    deleteBill(QStringLiteral("_clrk"), number);
+    EXPECT_EQ(pairOf(QStringLiteral("_clypc"), QStringLiteral("rk"), keyColumns, key), QStringLiteral("0/0"));
+    EXPECT_EQ(rowsOf("_clypc"), 1);
+    expectOnHandMatchesRecount(QStringLiteral("deleted"));
+}
+
 } // namespace
 
 MORVANE_DB_SUITE(StockPoster);
+MORVANE_DB_ROWS(StoredFormKeys, kStoredFormCases);
 MORVANE_DB_ROWS(StockPosterGate, kGateRows);
