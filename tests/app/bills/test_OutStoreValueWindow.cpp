@@ -127,19 +127,7 @@ TEST_P(StockBillValueWindows, ACalledUpLineGivenANewQuantityKeepsItsTypedPrice)
 
     // Called up, its first line raised: the price typed when it was made stays, and the later
     // line of the same material, left as loaded, is checked against the stock as it stands.
-    {
-        mvtest::DialogScript script;
-        script.answerWith([&number](const mv::DialogRequest &r) {
-            auto *edit = r.dialog ? r.dialog->findChild<QLineEdit *>() : nullptr;
-            if (!edit)
-                return mv::DialogReply{QDialog::Rejected, {}};
-            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(edit, number);
-            return mv::DialogReply{QDialog::Accepted, {}};
-        });
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
-        QCoreApplication::processEvents();
-    }
+    EXPECT_EQ(callUpByKeys(number), 1);
     ASSERT_EQ(w->LineCount(), 2);
     EXPECT_EQ(typeAnswering(QStringLiteral("\n20\n")), QStringList()) << "typed without a message";
     EXPECT_EQ(saveAnswering({mv::IDYES}), QStringList{QStringLiteral("数据是否正确，存盘否？")});

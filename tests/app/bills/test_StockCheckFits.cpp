@@ -68,34 +68,33 @@ protected:
     // takes: a loss stored negative), and saved over the stored one.
     static TServiceResult changeLine(TTakeKind kind, int line, double quantity)
     {
-        const QString number = QStringLiteral("C0001");
-        QByteArray stamp;
         switch (kind) {
-        case tkOutStore: {
-            ToutStoreRecords b;
-            EXPECT_TRUE(LoadStoredBill(MainConnection(), kPeriod, number, b, &stamp));
-            ToutStoreRecord &l = *b.GetItem(line);
-            l.f_sl = l.f_bzsl = quantity;
-            l.f_cb = 10 * quantity;
-            return SaveOutStoreBill(MainConnection(), b, {true, number, stamp});
+        case tkOutStore:
+            return changeLoaded<ToutStoreRecords>(line, SaveOutStoreBill, [&](ToutStoreRecord &l) {
+                l.f_sl = l.f_bzsl = quantity;
+                l.f_cb = 10 * quantity;
+            });
+        case tkMove:
+            return changeLoaded<TmoveStoreRecords>(line, SaveMoveBill, [&](TmoveStoreRecord &l) {
+                l.f_sl = l.f_bzsl = quantity;
+                l.f_je = 10 * quantity;
+            });
+        default:
+            return changeLoaded<TsyStoreRecords>(line, SaveProfitLossBill, [&](TsyStoreRecord &l) {
+                l.f_sl = l.f_bzsl = -quantity;
+                l.f_je = -10 * quantity;
+            });
         }
-        case tkMove: {
-            TmoveStoreRecords b;
-            EXPECT_TRUE(LoadStoredBill(MainConnection(), kPeriod, number, b, &stamp));
-            TmoveStoreRecord &l = *b.GetItem(line);
-            l.f_sl = l.f_bzsl = quantity;
-            l.f_je = 10 * quantity;
-            return SaveMoveBill(MainConnection(), b, {true, number, stamp});
-        }
-        default: {
-            TsyStoreRecords b;
-            EXPECT_TRUE(LoadStoredBill(MainConnection(), kPeriod, number, b, &stamp));
-            TsyStoreRecord &l = *b.GetItem(line);
-            l.f_sl = l.f_bzsl = -quantity;
-            l.f_je = -10 * quantity;
-            return SaveProfitLossBill(MainConnection(), b, {true, number, stamp});
-        }
-        }
+    }
+    template <class TRecords, class TSave, class TChange>
+    static TServiceResult changeLoaded(int line, const TSave &saveBill, const TChange &change)
+    {
+        const QString number = QStringLiteral("C0001");
+        TRecords b;
+        QByteArray stamp;
+        EXPECT_TRUE(LoadStoredBill(MainConnection(), kPeriod, number, b, &stamp));
+        change(*b.GetItem(line));
+        return saveBill(MainConnection(), b, TBillEditState{true, number, stamp});
     }
     static const char *suffix(TTakeKind kind) { return kind == tkOutStore ? "_clck" : kind == tkMove ? "_clyk" : "_clsy"; }
     // The standard quantities of the bill's live lines in line order, as taken (a loss's negated).

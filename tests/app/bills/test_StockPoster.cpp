@@ -11,8 +11,11 @@
 
 #include "BulkStatement.h"
 #include "Database.h"
+#include "StoredFormTexts.h"
 #include "TextForm.h"
 #include "fun_InStore.h"
+#include "fun_output.h"
+#include "var_GlobeUnit.h"
 #include "fun_StockPosting.h"
 
 #include <QSqlQuery>
@@ -610,23 +613,11 @@ TEST_P(StockPosterGate, AKeyCreatedMeanwhileLeavesTheFiguresOfLineByLineAndALost
 // A text the database stores in another form (mv::storedText) keys the totals as stored: an
 // in-store bill of such a batch or position saved, changed and deleted leaves every total equal
 // to the recount of its lines, one row a key.
-struct TStoredFormCase {
-    const char *name;
-    const char16_t *text;
-    bool position; // the text is the position's, else the batch's
-};
-
-const TStoredFormCase kStoredFormCases[] = {
-    {"noncharacter_inside_a_batch", u"a\uFFFEb", false},      {"reversed_mark_first_in_a_batch", u"\uFFFEx", false},
-    {"byte_order_mark_first_in_a_batch", u"\uFEFF中", false}, {"noncharacter_last_in_a_batch", u"x\uFFFF", false},
-    {"half_a_character_in_a_batch", u"\xD800q", false},       {"noncharacter_inside_a_position", u"A\uFFFEb", true},
-};
-
 class StoredFormKeys : public BillDbTest {};
 
 TEST_P(StoredFormKeys, ABillOfATextStoredInAnotherFormKeepsTheTotalsEqualToItsLines)
 {
-    const TStoredFormCase &c = mvtest::currentRow(kStoredFormCases);
+    const TStoredFormText &c = mvtest::currentRow(kStoredFormTexts);
     const QString text = QStringView(c.text).toString();
     const QString position = c.position ? text : QStringLiteral("A");
     const QString batch = c.position ? QStringLiteral("P1") : text;
@@ -649,6 +640,15 @@ TEST_P(StoredFormKeys, ABillOfATextStoredInAnotherFormKeepsTheTotalsEqualToItsLi
     EXPECT_EQ(rowsOf("_clypc"), 1);
     EXPECT_EQ(rowsOf("_clrpc"), 1);
     expectOnHandMatchesRecount(QStringLiteral("changed"));
+    // The stock check finds the 7 of the batch as stored: a requisition of all of them passes.
+    g_bNegativeStock = false;
+    g_bBatch = true;
+    ToutStoreRecords out;
+    *out.Add() = outLine(QStringLiteral("C0001"), "20230106", "01", position, "001", batch, 7, 70);
+    const TServiceResult issued = SaveOutStoreBill(MainConnection(), out, {});
+    EXPECT_TRUE(issued.ok()) << issued.message.toStdString();
+    expectOnHandMatchesRecount(QStringLiteral("issued"));
+    deleteBill(QStringLiteral("_clck"), QStringLiteral("C0001"));
     deleteBill(QStringLiteral("_clrk"), number);
     EXPECT_EQ(pairOf(QStringLiteral("_clypc"), QStringLiteral("rk"), keyColumns, key), QStringLiteral("0/0"));
     EXPECT_EQ(rowsOf("_clypc"), 1);
@@ -658,5 +658,5 @@ TEST_P(StoredFormKeys, ABillOfATextStoredInAnotherFormKeepsTheTotalsEqualToItsLi
 } // namespace
 
 MORVANE_DB_SUITE(StockPoster);
-MORVANE_DB_ROWS(StoredFormKeys, kStoredFormCases);
+MORVANE_DB_ROWS(StoredFormKeys, kStoredFormTexts);
 MORVANE_DB_ROWS(StockPosterGate, kGateRows);

@@ -5,6 +5,7 @@
 
 #include "DesktopSupport.h"
 #include "Registry.h"
+#include "StoredFormTexts.h"
 #include "TextForm.h"
 #include "XlsxReader.h"
 #include "fun_ArchiveSheetImport.h"
@@ -799,23 +800,11 @@ MORVANE_DB_SUITE(OpeningBills);
 // A batch or position the database stores in another form (mv::storedText) keys the opening
 // pairs as stored: saved, changed and deleted, the totals stay the sums of the live lines, one
 // row a key.
-struct TStoredFormRow {
-    const char *name;
-    const char16_t *text;
-    bool position; // the text is the position's, else the batch's
-};
-
-const TStoredFormRow kStoredFormRows[] = {
-    {"noncharacter_inside_a_batch", u"a\uFFFEb", false},      {"reversed_mark_first_in_a_batch", u"\uFFFEx", false},
-    {"byte_order_mark_first_in_a_batch", u"\uFEFF中", false}, {"noncharacter_last_in_a_batch", u"x\uFFFF", false},
-    {"half_a_character_in_a_batch", u"\xD800q", false},       {"noncharacter_inside_a_position", u"A\uFFFEb", true},
-};
-
 class OpeningStoredForms : public OpeningDbTest {};
 
 TEST_P(OpeningStoredForms, ABillOfATextStoredInAnotherFormKeepsTheTotalsEqualToItsLines)
 {
-    const TStoredFormRow &row = mvtest::currentRow(kStoredFormRows);
+    const TStoredFormText &row = mvtest::currentRow(kStoredFormTexts);
     setBatchMode(true);
     const QString text = QStringView(row.text).toString();
     const QString position = row.position ? text : QString();
@@ -845,4 +834,4 @@ TEST_P(OpeningStoredForms, ABillOfATextStoredInAnotherFormKeepsTheTotalsEqualToI
 
 } // namespace
 
-MORVANE_DB_ROWS(OpeningStoredForms, kStoredFormRows);
+MORVANE_DB_ROWS(OpeningStoredForms, kStoredFormTexts);
