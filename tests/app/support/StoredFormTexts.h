@@ -10,7 +10,7 @@ struct TStoredFormText {
 };
 
 inline constexpr TStoredFormText kStoredFormTexts[] = {
-    {"noncharacter_inside_a_batch", u"a\uFFFEb", false}, {"reversed_mark_first_in_a_batch", u"\uFFFEx", false},
+    {"noncharacter_inside_a_batch", u"a\uFFFEb", false},      {"reversed_mark_first_in_a_batch", u"\uFFFEx", false},
     {"byte_order_mark_first_in_a_batch", u"\uFEFF中", false}, {"noncharacter_last_in_a_batch", u"x\uFFFF", false},
-    {"half_a_character_in_a_batch", u"\xD800q", false},      {"noncharacter_inside_a_position", u"A\uFFFEb", true},
+    {"half_a_character_in_a_batch", u"\xD800q", false},       {"noncharacter_inside_a_position", u"A\uFFFEb", true},
 };
