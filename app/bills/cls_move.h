@@ -16,7 +16,7 @@ struct TmoveStoreRecord : TBillLine {
     QString f_yrcw; // target position
     QString f_yccw; // source position
     double f_je = 0;
-    double f_kcsl = 0; // on hand at the source when the quantity was entered
+    double f_kcsl = 0; // on hand at the source when the quantity was entered (the cell's hint and Enter check)
     double f_ysl = 0;  // standard quantity when the bill was loaded for change
 };
 

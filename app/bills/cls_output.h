@@ -19,10 +19,14 @@ struct ToutStoreRecord : TBillLine {
     QString f_ckmc;
     QString f_cwbm;    // position
     double f_cb = 0;   // cost amount
-    double f_kcsl = 0; // on hand in the store room when the quantity was entered
+    double f_kcsl = 0; // on hand in the store room when the quantity was entered (the cell's hint and Enter check)
     double f_ysl = 0;  // standard quantity when the bill was loaded for change
     QString f_clybm;   // material clerk
     QString f_clymc;
+    // Not stored: where prices may be typed, the line whose price is the user's (typed, or
+    // stored with the bill called up), as KeptPriceKey gives it; empty while the price is the
+    // cost proposed. A new quantity leaves such a price as it stands.
+    QString priceKeptFor;
 };
 
 using ToutStoreRecords = TBillRecords<ToutStoreRecord>;

@@ -6,6 +6,7 @@
 #include "fun_BillSave.h"
 #include "fun_BillShare.h"
 #include "fun_InStore.h"
+#include "fun_StockLine.h"
 #include "var_GlobeUnit.h"
 
 #include <QSqlQuery>
@@ -231,6 +232,9 @@ bool LoadStoredBill(mv::Connection &conn, const QString &period, const QString &
             l.f_clybm = text(q, "f_clybm");
             l.f_clymc = text(q, "f_clymc");
             deriveFromAmount(l, l.f_cb);
+            // The price stored was typed, or accepted, when the bill was made: where prices may
+            // be typed, a new quantity leaves it as it stands.
+            l.priceKeptFor = KeptPriceKey(l);
         },
         stamp);
 }

@@ -91,7 +91,6 @@ struct TStockCheckLine {
     QString material;
     QString batch;
     QString name;
-    double onHand = 0;
     double quantity = 0;
     double amount = 0;
 };
@@ -210,14 +209,17 @@ TServiceResult SaveBillRows(mv::Connection &conn, const TBillSaveParts &parts, c
 // work as a statement; a short bill's is done where it is asked for.
 std::launch AsideLaunch(qsizetype rows);
 
-// The stock check of out-store and move bills as the entry window has read the stock (each
-// line's onHand; none while negative stock is allowed), before the save's transaction, so a
-// shortage the window already shows is told at once: a line's quantity must not exceed what
-// is on hand plus what the edited stored bill took of the same store room, material and
-// (with batch accounting) batch, less what the lines before it take there. Done when every
+// The stock check of out-store and move bills before the save's transaction (none while
+// negative stock is allowed), so a shortage is told at once: the stock on hand of every key of
+// the bill is read here, each store room once, and checked as the save checks it under the
+// stock locks (TBillSaveParts::stock), only without taking them: a line's quantity must not
+// exceed what is on hand plus what the edited stored bill took of the same store room,
+// material and (with batch accounting) batch, less what the lines before it take there; what
+// the edited bill gave and gives no more must not leave a stock below zero. Done when every
 // line passes, else Refused with the message, or Failed (step 0) with the line table message
-// when the stored bill cannot be read. The save checks again under the stock locks
-// (TBillSaveParts::stock), which is the check that holds when several desktops save at once.
+// when the stored bill or the stock cannot be read; Done as well where a stored bill's stamp
+// (edit.stamp) is no longer what is stored, so that the save tells that first. The check under
+// the locks is the one that holds when several desktops save at once.
 TServiceResult CheckBillStock(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TBillEditState &edit,
                               const QString &lineTableMessage);
 
@@ -267,6 +269,10 @@ void InsertBillRows(mv::Connection &conn, const QString &table, const QStringLis
 // "材料“name”的库存数量为available 小于<word>数量quantity，<ending>！" (ending "不能开单").
 QString StockRefusalMessage(const QString &material, double available, double quantity, const QString &word,
                             const QString &ending = QStringLiteral("不能开单"));
+
+// Whether what is there covers what is taken: both rounded to the quantity decimals, the one
+// comparison of every stock check (0.05 + 0.45 covers 0.2 + 0.3).
+bool StockCovers(double available, double quantity);
 
 // Numbers as the messages write them: up to 15 significant digits, no grouping.
 QString GeneralNumberText(double value);

@@ -26,6 +26,11 @@ QString GeneralNumberText(double value)
     return QString::number(value, 'g', 15);
 }
 
+bool StockCovers(double available, double quantity)
+{
+    return RoundTo(available, DecimalKind::Quantity) >= RoundTo(quantity, DecimalKind::Quantity);
+}
+
 QString StockRefusalMessage(const QString &material, double available, double quantity, const QString &word, const QString &ending)
 {
     return QStringLiteral("材料“") + material + QStringLiteral("”的库存数量为") + GeneralNumberText(available) + QStringLiteral(" 小于")
@@ -97,7 +102,8 @@ bool asciiCreditKey(Text store, Text material, Text batch, bool withBatch, QStri
             --end;
         for (qsizetype i = 0; i < end; ++i) {
             const unsigned c = codeUnit(parts[p], i);
-            if (c >= 0x80)
+            // A NUL is not stored (mv::storedText): such a text takes the long way.
+            if (c >= 0x80 || c == 0)
                 return false;
             *out++ = QChar(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
         }
@@ -499,8 +505,8 @@ std::optional<QString> stockShortfall(mv::Connection &conn, const TStockCheck &c
             continue;
         const int key = net.lineKey[std::size_t(i)];
         const double available = onHandOf(l, net.keys.key(key)) + net.given[key] - taken[key];
-        if (available < l.quantity)
-            return StockRefusalMessage(l.name, available, l.quantity, check.word);
+        if (!StockCovers(available, l.quantity))
+            return StockRefusalMessage(l.name, RoundTo(available, DecimalKind::Quantity), l.quantity, check.word);
         taken[key] += l.quantity;
         takes[key] = true;
     }
@@ -516,11 +522,40 @@ std::optional<QString> stockShortfall(mv::Connection &conn, const TStockCheck &c
             where = {line->store, line->material, line->batch, 0};
         const double onHand = keyOnHand(where, net.keys.key(key));
         const QString name = line ? line->name : QString();
-        if (RoundTo(onHand + net.given[key], DecimalKind::Quantity) < 0)
+        if (!StockCovers(onHand, -net.given[key]))
             return StockRefusalMessage(name.isEmpty() ? materialName(conn, where.material) : name, onHand, -net.given[key], reduction.word,
                                        reduction.ending);
     }
     return std::nullopt;
+}
+
+// What is on hand by key (StockCreditKey), from the totals: each store room read once, when
+// a key of it is first asked for (a bill has one or two), not each line on its own.
+class TStoreStock {
+public:
+    explicit TStoreStock(mv::Connection &conn) : m_conn(conn) {}
+    TStockOnHand onHand(const QString &store, const QString &key)
+    {
+        const QString room = mv::compareKey(store, m_conn.kind());
+        auto it = m_stores.find(room);
+        if (it == m_stores.end())
+            it = m_stores.insert(room, GetStoreStockFigures(m_conn, g_bBatch, store));
+        return it->value(key);
+    }
+
+private:
+    mv::Connection &m_conn;
+    QHash<QString, QHash<QString, TStockOnHand>> m_stores;
+};
+
+// The lines of a check against what is on hand (stockShortfall), both what they take and what
+// a changed bill no longer gives: "…小于减少数量…，不能保存！".
+std::optional<QString> storeShortfall(mv::Connection &conn, const TStockCheck &check, const TStockNet &net, TStoreStock &stock)
+{
+    return stockShortfall(
+        conn, check, net, [&](const TStockCheckLine &l, const QString &key) { return stock.onHand(l.store, key).quantity; },
+        [&](const TStockTake &t, const QString &key) { return stock.onHand(t.store, key).quantity; },
+        {QStringLiteral("减少"), QStringLiteral("不能保存")});
 }
 
 // The stock a check inside the transaction reads, under the bill lock: the stock locks of the
@@ -528,10 +563,10 @@ std::optional<QString> stockShortfall(mv::Connection &conn, const TStockCheck &c
 // from the same stock waits until this save has ended, then the stock on hand as it stands now
 // (what every save before has committed). The stored bill's own posting is still in the
 // totals here (its take-back waits for the new postings), so what it took counts back as in
-// the window's check, and what it gave is taken away.
-class TLockedStock {
+// the check before the save, and what it gave is taken away.
+class TLockedStock : public TStoreStock {
 public:
-    TLockedStock(mv::Connection &conn, const TStockCheck &check, TStoredTakes &stored) : net(check, stored), m_conn(conn)
+    TLockedStock(mv::Connection &conn, const TStockCheck &check, TStoredTakes &stored) : TStoreStock(conn), net(check, stored)
     {
         // One spelling a key: the locks are those of the keys as the database compares them.
         // The file database takes none (its transaction holds the write lock): no spelling is
@@ -548,30 +583,8 @@ public:
         }
         LockStocks(conn, g_sCurPeriod, keys);
     }
-    // What is on hand of the key in the store room. The stock lookup reads on the save's
-    // connection: each store room once (a bill has one or two), not each line on its own.
-    TStockOnHand onHand(const QString &store, const QString &key)
-    {
-        const QString room = mv::compareKey(store, m_conn.kind());
-        auto it = m_stores.find(room);
-        if (it == m_stores.end())
-            it = m_stores.insert(room, GetStoreStockFigures(m_conn, g_bBatch, store));
-        return it->value(key);
-    }
     const TStockNet net;
-
-private:
-    mv::Connection &m_conn;
-    QHash<QString, QHash<QString, TStockOnHand>> m_stores;
 };
-
-std::optional<QString> stockShortfallLocked(mv::Connection &conn, const TStockCheck &check, TLockedStock &stock,
-                                            const TReductionWords &reduction)
-{
-    return stockShortfall(
-        conn, check, stock.net, [&](const TStockCheckLine &l, const QString &key) { return stock.onHand(l.store, key).quantity; },
-        [&](const TStockTake &t, const QString &key) { return stock.onHand(t.store, key).quantity; }, reduction);
-}
 
 // The value check under the locks: for each key the lines take from, in the order first met,
 // what is on hand plus what the stored bill took there, against what all the bill's lines take
@@ -614,7 +627,7 @@ void checkStockLocked(mv::Connection &conn, const TStockCheck &check, const QStr
     TLockedStock stock(conn, check, stored);
     std::optional<QString> refusal;
     if (!g_bNegativeStock)
-        refusal = stockShortfallLocked(conn, check, stock, {QStringLiteral("减少"), QStringLiteral("不能保存")});
+        refusal = storeShortfall(conn, check, stock.net, stock);
     if (!refusal && check.value)
         refusal = stockValueLocked(check, stock);
     if (refusal)
@@ -630,7 +643,10 @@ std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString 
     TStoredTakes stored(conn.kind(), g_bBatch, StoredBillTakes(conn, suffix, number, g_bBatch));
     const TStockCheck none;
     TLockedStock stock(conn, none, stored);
-    return stockShortfallLocked(conn, none, stock, {QStringLiteral("删除"), QStringLiteral("不能删除")});
+    return stockShortfall(
+        conn, none, stock.net, [](const TStockCheckLine &, const QString &) { return 0.0; },
+        [&](const TStockTake &t, const QString &key) { return stock.onHand(t.store, key).quantity; },
+        {QStringLiteral("删除"), QStringLiteral("不能删除")});
 }
 
 TServiceResult CheckBillStock(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TBillEditState &edit,
@@ -642,9 +658,18 @@ TServiceResult CheckBillStock(mv::Connection &conn, const TStockCheck &check, co
         const QHash<QString, TStockTake> stored = edit.editing ? StoredBillTakes(conn, suffix, edit.storedNumber, g_bBatch)
                                                                : QHash<QString, TStockTake>();
         TStoredTakes takes(conn.kind(), g_bBatch, stored);
-        const std::optional<QString> refusal = stockShortfall(conn, check, TStockNet(check, takes),
-                                                              [](const TStockCheckLine &l, const QString &) { return l.onHand; });
-        return refusal ? TServiceResult::refused(*refusal) : TServiceResult::done();
+        // The stock as it stands, read here for every key of the bill, never a figure a line
+        // holds (a line called up and left as it was holds none).
+        TStoreStock stock(conn);
+        const std::optional<QString> refusal = storeShortfall(conn, check, TStockNet(check, takes), stock);
+        if (!refusal)
+            return TServiceResult::done();
+        // A stored bill another desktop changed since the window loaded it is told so before
+        // any other refusal: the save finds that out under the bill's lock.
+        if (edit.editing && !edit.stamp.isEmpty()
+            && mv::liveBillStamp(conn, mv::periodTable(g_sCurPeriod, suffix), edit.storedNumber) != edit.stamp)
+            return TServiceResult::done();
+        return TServiceResult::refused(*refusal);
     } catch (const mv::DbError &) {
         return TServiceResult::failed(lineTableMessage);
     }

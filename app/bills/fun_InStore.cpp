@@ -555,7 +555,7 @@ TServiceResult SaveInStoreBill(mv::Connection &conn, const TInStoreRecords &line
         TStockCheck check{{}, QStringLiteral("减少")};
         for (int i = 0; !awaitingConfirmation && i < lines.GetCount(); ++i) {
             const TInStoreRecord &l = *lines.GetItem(i);
-            check.lines.append({l.f_ckbm, l.f_clbm, l.f_pc, l.f_clmc, 0, -l.f_bzsl});
+            check.lines.append({.store = l.f_ckbm, .material = l.f_clbm, .batch = l.f_pc, .name = l.f_clmc, .quantity = -l.f_bzsl});
         }
         parts.stock = std::move(check);
     }

@@ -27,7 +27,12 @@ bool cellNumber(const QString &text, double &value)
 
 TStockLineRef StockLineRef(ToutStoreRecord &line)
 {
-    return {&line, &line.f_cb, &line.f_kcsl, nullptr};
+    return {&line, &line.f_cb, &line.f_kcsl, nullptr, &line.priceKeptFor};
+}
+
+QString KeptPriceKey(const TBillLine &line)
+{
+    return line.f_clbm + QChar(0x1f) + line.f_pc + QChar(0x1f) + QString::number(line.f_dwxh);
 }
 TStockLineRef StockLineRef(TmoveStoreRecord &line)
 {
@@ -216,16 +221,27 @@ bool TStockLineCalc::ApplyQuantity(const TStockLineRef &l, TStockLineCells &cell
         storeQuantity(l, quantity);
     const TStockFigures onHand = OnHand(line);
     const TStockFigures f = withCredit(onHand, line);
-    cells.price.clear();
-    if (!line.f_clbm.isEmpty() && !Store.isEmpty())
-        cells.price = FormatDecimal(DecimalKind::Price, proposedPrice(line, f));
+    const bool kept = priceKept(l);
+    if (!kept) {
+        cells.price.clear();
+        if (!line.f_clbm.isEmpty() && !Store.isEmpty())
+            cells.price = FormatDecimal(DecimalKind::Price, proposedPrice(line, f));
+    } else if (double shown = 0; cells.price.trimmed().isEmpty() || !cellNumber(cells.price, shown)) {
+        // The price the line holds, as its cell shows it.
+        cells.price = FormatDecimal(DecimalKind::Price, line.f_dj * taxFactor(line));
+    }
     if (!typed)
         return false;
     cells.quantity = text.trimmed().isEmpty() ? QString() : FormatDecimal(DecimalKind::Quantity, quantity);
     double price = 0;
     cellNumber(cells.price, price);
-    storePrice(l, price);
     *l.onHand = RoundTo(onHand.quantity, DecimalKind::Quantity);
+    if (kept) {
+        // The user's price stays; the amount follows it over the new quantity.
+        applyPrice(l, cells, price);
+        return true;
+    }
+    storePrice(l, price);
     // What the bill's other lines leave of the stock is what this line's cost comes from.
     const TStockFigures rest = left(line, f);
     if (takesWholeStock(line, rest)) {
@@ -248,6 +264,11 @@ bool TStockLineCalc::ApplyQuantity(const TStockLineRef &l, TStockLineCells &cell
     return true;
 }
 
+bool TStockLineCalc::priceKept(const TStockLineRef &l) const
+{
+    return Kind == slOutStore && g_bEditOutPrice && l.priceKept && !l.priceKept->isEmpty() && *l.priceKept == KeptPriceKey(*l.line);
+}
+
 bool TStockLineCalc::ApplyPrice(const TStockLineRef &l, TStockLineCells &cells, const QString &text)
 {
     double price = 0, quantity = 0;
@@ -256,6 +277,16 @@ bool TStockLineCalc::ApplyPrice(const TStockLineRef &l, TStockLineCells &cells, 
     cells.price = FormatDecimal(DecimalKind::Price, price);
     if (!cellNumber(cells.quantity, quantity))
         return false;
+    applyPrice(l, cells, price);
+    if (l.priceKept)
+        *l.priceKept = KeptPriceKey(*l.line);
+    return true;
+}
+
+void TStockLineCalc::applyPrice(const TStockLineRef &l, TStockLineCells &cells, double price)
+{
+    double quantity = 0;
+    cellNumber(cells.quantity, quantity);
     const double amount = RoundTo(RoundTo(price, DecimalKind::Price) * quantity, DecimalKind::Amount);
     cells.amount = FormatDecimal(DecimalKind::Amount, amount);
     storePrice(l, RoundTo(price, DecimalKind::Price));
@@ -273,7 +304,6 @@ bool TStockLineCalc::ApplyPrice(const TStockLineRef &l, TStockLineCells &cells, 
                                || typed == proposedPrice(line, f)));
     if (storeAmount(l, amount, rest, worth))
         cells.amount = FormatDecimal(DecimalKind::Amount, std::fabs(*l.amount) * taxFactor(*l.line));
-    return true;
 }
 
 bool TStockLineCalc::ApplyAmount(const TStockLineRef &l, TStockLineCells &cells, const QString &text)
@@ -301,6 +331,9 @@ bool TStockLineCalc::ApplyAmount(const TStockLineRef &l, TStockLineCells &cells,
     const bool typed = Kind == slOutStore;
     if (storeAmount(l, amount, typed ? TStockFigures{} : left(*l.line, Figures(*l.line)), !typed))
         cells.amount = FormatDecimal(DecimalKind::Amount, std::fabs(*l.amount) * taxFactor(*l.line));
+    // The price an amount typed makes is the user's as a typed one is.
+    if (typed && l.priceKept)
+        *l.priceKept = KeptPriceKey(*l.line);
     return true;
 }
 
@@ -357,7 +390,7 @@ bool TStockLineCalc::EnterCheckPasses(const TStockLineRef &l) const
 {
     if (g_bNegativeStock || Kind == slProfitLoss)
         return true;
-    return RoundTo(*l.onHand + Credit(*l.line).quantity, DecimalKind::Quantity) >= RoundTo(l.line->f_bzsl, DecimalKind::Quantity);
+    return StockCovers(*l.onHand + Credit(*l.line).quantity, l.line->f_bzsl);
 }
 
 QString TStockLineCalc::EnterRefusal() const
@@ -376,8 +409,7 @@ int TStockLineCalc::FirstLineBeyondStock(const QList<TStockLineRef> &lines) cons
         for (const TStockLineRef &other : lines)
             if (other.line->f_clbm == line.f_clbm && other.line->f_pc == line.f_pc)
                 total += other.line->f_bzsl;
-        const double stock = Figures(line).quantity;
-        if (RoundTo(stock, DecimalKind::Quantity) < RoundTo(total, DecimalKind::Quantity))
+        if (!StockCovers(Figures(line).quantity, total))
             return i;
     }
     return -1;

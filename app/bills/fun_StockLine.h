@@ -46,7 +46,12 @@ struct TStockLineRef {
     double *amount = nullptr;     // f_cb of an out-store line, f_je of the others (signed for profit and loss)
     double *onHand = nullptr;     // f_kcsl: standard quantity on hand when the quantity was entered
     QString *direction = nullptr; // profit and loss only: "溢余" or "损耗"
+    QString *priceKept = nullptr; // out-store only: ToutStoreRecord::priceKeptFor
 };
+// What a price kept on a line was given for: its material, batch and unit. Another material,
+// batch or unit is costed afresh (a price per another unit or of another stock is not the
+// user's for this one).
+QString KeptPriceKey(const TBillLine &line);
 TStockLineRef StockLineRef(ToutStoreRecord &line);
 TStockLineRef StockLineRef(TmoveStoreRecord &line);
 TStockLineRef StockLineRef(TsyStoreRecord &line);
@@ -106,11 +111,14 @@ public:
     // Quantity typed: proposes the price from stock, stores quantity and price, and the
     // amount (the whole amount left for the whole quantity left; an out-store line whose cost,
     // rounded, would leave the rest of the stock with a value of the other sign takes the
-    // value left instead).
+    // value left instead). Where out-store prices may be typed (XGCKDJ), a price the user gave
+    // the line (a price or an amount typed, or the price stored with a called-up bill, for the
+    // same material, batch and unit) stays, and the amount follows it as a typed price's does.
     bool ApplyQuantity(const TStockLineRef &l, TStockLineCells &cells, const QString &text);
     // Price typed: stored as typed (at the price decimals), the amount price times quantity.
     // Only the price the stock left is worth brings that whole value along on a line taking
-    // the whole of it; any other price stands (ValueRefusal judges it).
+    // the whole of it; any other price stands (ValueRefusal judges it). The price is the
+    // line's own from then on (priceKept).
     bool ApplyPrice(const TStockLineRef &l, TStockLineCells &cells, const QString &text);
     // Amount typed: stored as typed; a negative amount on a positive quantity makes, with
     // negative prices treated (FDJCL), a negative out-store quantity at a positive price; a
@@ -159,6 +167,11 @@ private:
     // all of it; true when the whole stock was taken.
     bool storeAmount(const TStockLineRef &l, double cellAmount, const TStockFigures &f, bool mayTakeWhole) const;
     bool isLoss(const TStockLineRef &l) const;
+    // The price typed (cell text, as shown) made the line's: amount and whole stock as
+    // ApplyPrice says.
+    void applyPrice(const TStockLineRef &l, TStockLineCells &cells, double price);
+    // Whether the line's price is the user's and stays with a new quantity.
+    bool priceKept(const TStockLineRef &l) const;
 };
 
 // The operator may issue negative out-store quantities (f_ck "1" in the operator archive).

@@ -107,7 +107,7 @@ TServiceResult SaveProfitLossBill(mv::Connection &conn, const TsyStoreRecords &l
     bool takes = edit.editing;
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TsyStoreRecord &l = *lines.GetItem(i);
-        check.lines.append({l.f_ckbm, l.f_clbm, l.f_pc, l.f_clmc, 0, -l.f_bzsl});
+        check.lines.append({.store = l.f_ckbm, .material = l.f_clbm, .batch = l.f_pc, .name = l.f_clmc, .quantity = -l.f_bzsl});
         takes = takes || l.f_bzsl < 0;
     }
     if (takes)

@@ -69,8 +69,10 @@ TServiceResult SaveMoveBill(mv::Connection &conn, const TmoveStoreRecords &lines
     TStockCheck check{{}, QStringLiteral("移库")};
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TmoveStoreRecord &l = *lines.GetItem(i);
-        check.lines.append({l.f_ycck, l.f_clbm, l.f_pc, l.f_clmc, l.f_kcsl, l.f_bzsl, l.f_je});
-        check.lines.append({l.f_yrck, l.f_clbm, l.f_pc, l.f_clmc, 0, -l.f_bzsl, -l.f_je});
+        check.lines.append(
+            {.store = l.f_ycck, .material = l.f_clbm, .batch = l.f_pc, .name = l.f_clmc, .quantity = l.f_bzsl, .amount = l.f_je});
+        check.lines.append(
+            {.store = l.f_yrck, .material = l.f_clbm, .batch = l.f_pc, .name = l.f_clmc, .quantity = -l.f_bzsl, .amount = -l.f_je});
     }
     const TServiceResult checked = CheckBillStock(conn, check, QStringLiteral("_clyk"), edit, kLineTableMessage);
     if (!checked.ok())

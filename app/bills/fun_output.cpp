@@ -66,7 +66,12 @@ TServiceResult SaveOutStoreBill(mv::Connection &conn, const ToutStoreRecords &li
     TStockCheck check{{}, QStringLiteral("出库"), true};
     for (int i = 0; i < lines.GetCount(); ++i) {
         const ToutStoreRecord &l = *lines.GetItem(i);
-        check.lines.append({l.f_ckbm, l.f_clbm, l.f_pc, l.f_clmc, l.f_kcsl, l.f_bzsl, storedCost(l.f_cb)});
+        check.lines.append({.store = l.f_ckbm,
+                            .material = l.f_clbm,
+                            .batch = l.f_pc,
+                            .name = l.f_clmc,
+                            .quantity = l.f_bzsl,
+                            .amount = storedCost(l.f_cb)});
     }
     const TServiceResult checked = CheckBillStock(conn, check, QStringLiteral("_clck"), edit, kLineTableMessage);
     if (!checked.ok())

@@ -9,8 +9,10 @@
 // Saves the lines as one bill (number: the lines' f_djh) in the current period. A line costed
 // below zero is refused unless the user answered the question about it (edit's
 // negativeCostAnswered). Unless negative stock is allowed, each line's standard quantity must
-// not exceed its on-hand quantity f_kcsl plus, when the window edits a stored bill, what that
-// bill holds of the same store room, material (and batch with batch accounting); and whatever
+// not exceed what is on hand (read from the stock before the save and again under the stock
+// locks, never taken from a line) plus, when the window edits a stored bill, what that bill
+// holds of the same store room, material (and batch with batch accounting), less what the
+// lines before it take there, compared at the quantity decimals (CheckBillStock); and whatever
 // that setting, the lines must not leave the stock of a store room, material (and batch) a
 // value without quantity or of the other sign (StockValueRefusal, checked under the stock
 // locks on the stock as it stands): else refused with the message and nothing written. Cost is written and posted rounded to the amount decimals.

@@ -8,6 +8,7 @@
 #include "BulkStatement.h"
 #include "Database.h"
 #include "NativeRead.h"
+#include "TextForm.h"
 #include "TextHash.h"
 
 #include <QHash>
@@ -318,6 +319,14 @@ struct TStockPoster::Names {
         Pool &p = pools[kind];
         if (const int id = followingId(p, part); id >= 0)
             return id;
+        // A part is taken in as the database stores it (mv::storedText): the row it makes, and
+        // the stored row it must find again, hold that form, not the text as given. Only a
+        // text in the stored form can be one taken in before, so the part found last is
+        // looked at first as it stands.
+        if (!mv::isStoredForm(part)) {
+            const QString stored = mv::storedText(part.toString());
+            return intern(kind, stored);
+        }
         const int id = p.spellings.add(part);
         // The comparison of the database (trailing blanks ignored, letters without case). Most
         // codes are their own compared form (digits, capitals), which then shares the text.

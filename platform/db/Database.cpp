@@ -1013,8 +1013,11 @@ QString textLike(const QString &column, const QString &placeholder)
     return QStringLiteral("upper(") + column + QStringLiteral(") LIKE upper(") + placeholder + QStringLiteral(") ESCAPE '\\'");
 }
 
-QString compareKey(const QString &text, DbKind kind)
+QString compareKey(const QString &given, DbKind kind)
 {
+    // A text is compared as it is stored: a value bound is stored (and compared) in its
+    // stored form, so two texts of one stored form are one key.
+    const QString text = storedText(given);
     qsizetype end = text.size();
     while (end > 0 && text[end - 1] == QLatin1Char(' '))
         --end;

@@ -309,7 +309,8 @@ QString textLike(const QString &column, const QString &placeholder = QStringLite
 // server textLike() (its pattern index on upper(column) answers).
 QString textPrefixLike(const QString &column, DbKind kind);
 enum class LikeMode { Prefix, Contains, Exact };
-// The key a code compares by outside the database, as textKey() compares it inside: trailing
+// The key a code compares by outside the database, as textKey() compares it inside: of the
+// text's stored form (storedText(): what a bound value is stored and compared as), trailing
 // blanks dropped, upper case (the file database upper-cases ASCII letters only).
 QString compareKey(const QString &text, DbKind kind);
 // The expression in the order texts take on both kinds alike: by their characters' codes

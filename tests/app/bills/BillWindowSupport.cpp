@@ -12,8 +12,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
 
 namespace billtest {
 
@@ -115,6 +118,22 @@ QMdiSubWindow *BillMenuTest::openFromMenu(const char *caption)
     QApplication::setActiveWindow(mainWindow.get());
     QCoreApplication::processEvents();
     return mainWindow->mdiArea->activeSubWindow();
+}
+
+int BillMenuTest::callUpByKeys(const QString &number)
+{
+    mvtest::DialogScript script;
+    script.answerWith([&number](const mv::DialogRequest &r) {
+        auto *edit = r.dialog ? r.dialog->findChild<QLineEdit *>() : nullptr;
+        if (!edit)
+            return mv::DialogReply{QDialog::Rejected, {}};
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, number);
+        return mv::DialogReply{QDialog::Accepted, {}};
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    return script.count();
 }
 
 } // namespace billtest

@@ -22,6 +22,9 @@ protected:
     void TearDown() override;
     // The window its menu command opens, active and taking keys; its frame.
     QMdiSubWindow *openFromMenu(const char *caption);
+    // 修改 (Ctrl+E) where the focus is, the number typed into its dialog over what it proposes;
+    // how many times the number was asked for.
+    static int callUpByKeys(const QString &number);
 
     std::unique_ptr<TFrmQuarnTovka> mainWindow;
 };

@@ -196,43 +196,36 @@ TEST_P(BillRules, OutStoreCostIsPostedAsStoredSoItsReversalLeavesNothing)
 
 TEST_P(BillRules, TheStockCheckCreditsAStoredQuantityOnlyToItsOwnKey)
 {
-    // Stock for the cases that pass, which the save checks again: 5 of 001 beside the stored 3,
-    // 8 of 002.
+    // 8 of 001 and of 002 came in; the stored bill took 3 of 001, so 5 of 001 are on hand.
     TInStoreRecords in;
     *in.Add() = inLine("R1", "20230105", "01", "A", "001", "", 8, 80);
     *in.Add() = inLine("R1", "20230105", "01", "A", "002", "", 8, 80);
     ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
-    g_bNegativeStock = true;
     ToutStoreRecords stored;
     *stored.Add() = outLine("1", "20230107", "01", "A", "001", "", 3, 30);
     ASSERT_TRUE(SaveOutStoreBill(MainConnection(), stored, {}).ok());
-    g_bNegativeStock = false;
     const TBillEditState edit{true, "1"};
     struct Case {
         const char *material;
-        double onHand;
         double quantity;
         TServiceResult::Status result;
+        int available; // in the refusal: on hand, with the stored 3 for 001 only
     };
     constexpr TServiceResult::Status saved = TServiceResult::Done, refused = TServiceResult::Refused;
-    for (const Case &c : {Case{"001", 5, 8, saved}, Case{"001", 4.99, 8, refused}, Case{"002", 5, 8, refused}, Case{"002", 8, 8, saved}}) {
+    for (const Case &c : {Case{"001", 8, saved, 0}, Case{"001", 9, refused, 8}, Case{"002", 9, refused, 8}, Case{"002", 8, saved, 0}}) {
         ToutStoreRecords r;
         ToutStoreRecord *l = r.Add();
-        *l = outLine("1", "20230107", "01", "B", c.material, "", c.quantity, 80);
-        l->f_kcsl = c.onHand;
+        *l = outLine("1", "20230107", "01", "B", c.material, "", c.quantity, 10 * c.quantity);
         l->f_ysl = 3;
         const TServiceResult result = SaveOutStoreBill(MainConnection(), r, edit);
-        ASSERT_EQ(result.status, c.result) << c.material << " " << c.onHand;
+        ASSERT_EQ(result.status, c.result) << c.material << " " << c.quantity;
         if (c.result == refused) {
-            EXPECT_EQ(result.message,
-                      QStringLiteral("材料“材料%1”的库存数量为%2 小于出库数量8，不能开单！")
-                          .arg(QString::fromLatin1(c.material), QString::number(c.onHand + (c.material == QLatin1String("001") ? 3 : 0))));
+            EXPECT_EQ(result.message, QStringLiteral("材料“材料%1”的库存数量为%2 小于出库数量%3，不能开单！")
+                                          .arg(QString::fromLatin1(c.material), QString::number(c.available), QString::number(c.quantity)));
             EXPECT_EQ(text("select f_clbm from tb202301_clck where f_scbz='0'"), "001");
         } else {
             // Saved: put the stored bill back as it was for the next case.
-            g_bNegativeStock = true;
             ASSERT_TRUE(SaveOutStoreBill(MainConnection(), stored, edit).ok());
-            g_bNegativeStock = false;
         }
     }
 }
@@ -246,14 +239,14 @@ TEST_P(BillRules, MovesCheckTheSourceAndPostBothSides)
     TmoveStoreRecords r;
     TmoveStoreRecord *l = r.Add();
     *l = moveLine("1", "20230108", "01", "A", "02", "", "001", "P1", 5, 50);
-    l->f_kcsl = 4;
+    // 9 on hand: the second line of the same stock finds 4 left.
+    *r.Add() = moveLine("1", "20230108", "01", "A", "02", "", "001", "P1", 5, 50);
     const TServiceResult refusal = SaveMoveBill(MainConnection(), r, {});
     EXPECT_EQ(refusal.status, TServiceResult::Refused);
     EXPECT_EQ(refusal.message, QStringLiteral("材料“材料001”的库存数量为4 小于移库数量5，不能开单！"));
     EXPECT_EQ(count("select count(*) from tb202301_clyk"), 0);
-    l->f_kcsl = 5;
+    r.Delete(1);
     *r.Add() = moveLine("1", "20230108", "01", "A", "01", "A", "001", "P1", 2, 20);
-    r.GetItem(1)->f_kcsl = 9;
     ASSERT_TRUE(SaveMoveBill(MainConnection(), r, {}).ok());
     EXPECT_EQ(pairOf("_clyhj", "yc", periodKey, {"01", "A", "001"}), "7/70");
     EXPECT_EQ(pairOf("_clyhj", "yr", periodKey, {"01", "A", "001"}), "2/20");

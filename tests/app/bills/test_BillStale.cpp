@@ -98,14 +98,12 @@ protected:
         case bkOutStore: {
             ToutStoreRecords b;
             *b.Add() = outLine(number, date, "01", "A", "001", "", quantity, 10 * quantity);
-            b.GetItem(0)->f_kcsl = 50;
             b.GetItem(0)->f_zdrbm = maker;
             return SaveOutStoreBill(MainConnection(), b, edit);
         }
         case bkMove: {
             TmoveStoreRecords b;
             *b.Add() = moveLine(number, date, "01", "A", "02", "B", "001", "", quantity, 10 * quantity);
-            b.GetItem(0)->f_kcsl = 50;
             b.GetItem(0)->f_zdrbm = maker;
             return SaveMoveBill(MainConnection(), b, edit);
         }

@@ -120,6 +120,35 @@ TEST_P(StockBillValueWindows, AMoveCostedBelowZeroAsksBeforeItIsSaved)
     expectOnHandMatchesRecount(QStringLiteral("after the move"));
 }
 
+TEST_P(StockBillValueWindows, ACalledUpLineGivenANewQuantityKeepsItsTypedPrice)
+{
+    // 100 of 002 worth 1000: a cost of 10 a unit, which no typed price here is.
+    stockOf(100, 1000);
+    ASSERT_FALSE(HasFatalFailure());
+    g_bEditOutPrice = true;
+    TStockBillWindow *w = openStockBill("领料单录入");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(typeAnswering(QStringLiteral("01\n\n01\n\nY1\n\n\n002\n5\n2.68\n002\n3\n2.68\n")), QStringList())
+        << "typed without a message";
+    ASSERT_EQ(w->LineCount(), 2);
+    EXPECT_EQ(saveAnswering({mv::IDYES}), QStringList{QStringLiteral("数据是否正确，存盘否？")});
+    const QString number = value(QStringLiteral("select f_djh from tb202301_clck where f_scbz='0' and f_dnxh=0")).toString();
+    ASSERT_FALSE(number.isEmpty());
+
+    // Called up, its first line raised: the price typed when it was made stays, and the later
+    // line of the same material, left as loaded, is checked against the stock as it stands.
+    EXPECT_EQ(callUpByKeys(number), 1);
+    ASSERT_EQ(w->LineCount(), 2);
+    EXPECT_EQ(typeAnswering(QStringLiteral("\n20\n")), QStringList()) << "typed without a message";
+    EXPECT_EQ(saveAnswering({mv::IDYES}), QStringList{QStringLiteral("数据是否正确，存盘否？")});
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_dj from tb202301_clck where f_scbz='0' and f_dnxh=0")).toDouble(), 2.68);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_cb from tb202301_clck where f_scbz='0' and f_dnxh=0")).toDouble(), 53.6);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_bzsl from tb202301_clck where f_scbz='0' and f_dnxh=0")).toDouble(), 20);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_dj from tb202301_clck where f_scbz='0' and f_dnxh=1")).toDouble(), 2.68);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_cb from tb202301_clck where f_scbz='0' and f_dnxh=1")).toDouble(), 8.04);
+    expectOnHandMatchesRecount(QStringLiteral("after the change"));
+}
+
 } // namespace
 
 MORVANE_DB_SUITE(StockBillValueWindows);

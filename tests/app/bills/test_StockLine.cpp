@@ -624,4 +624,119 @@ TEST_F(StockLineCosting, TextsOnTheWayToANumberStopTheRuleAndTheHintShowsTheLine
     EXPECT_FALSE(NextLineUnit(r));
 }
 
+// Where out-store prices may be typed, a price the user gave the line stays when its quantity
+// changes and the amount follows it; a new line's price, and every price without that setting,
+// is the cost read with the quantity. Stock of 001: 1000 at 0.145 (unit 2 holds 12), of 002:
+// 10 at 3, of 001 batch P2: 10 at 0.2.
+enum TPriceStart { psNew, psPriceTyped, psAmountTyped, psCalledUp };
+enum TPriceChange { pcNone, pcMaterial, pcUnit, pcBatch };
+
+struct TKeptPriceCase {
+    const char *name;
+    bool editPrices;
+    TPriceStart start;
+    double quantity;   // the line's quantity before
+    const char *given; // the price or amount typed, or the price stored with the called-up line
+    TPriceChange change;
+    const char *newQuantity;
+    const char *price, *amount; // the cells afterwards
+    double dj;                  // the line's price afterwards
+};
+
+const TKeptPriceCase kKeptPriceCases[] = {
+    {"new_line_follows_the_cost", true, psNew, 3, "", pcNone, "2", "0.1450", "0.29", 0.145},
+    {"typed_price_stays", true, psPriceTyped, 1, "0.29", pcNone, "2", "0.2900", "0.58", 0.29},
+    {"typed_price_follows_the_cost_without_price_editing", false, psPriceTyped, 1, "0.29", pcNone, "2", "0.1450", "0.29", 0.145},
+    {"price_of_a_typed_amount_stays", true, psAmountTyped, 2, "1", pcNone, "4", "0.5000", "2.00", 0.5},
+    {"called_up_price_stays", true, psCalledUp, 5, "2.675", pcNone, "20", "2.6750", "53.50", 2.675},
+    {"called_up_stored_price_stays", true, psCalledUp, 100, "2.5", pcNone, "120", "2.5000", "300.00", 2.5},
+    {"called_up_follows_the_cost_without_price_editing", false, psCalledUp, 100, "2.5", pcNone, "120", "0.1450", "17.40", 0.145},
+    {"another_material_is_costed_afresh", true, psPriceTyped, 1, "0.29", pcMaterial, "2", "3.0000", "6.00", 3},
+    {"another_unit_is_costed_afresh", true, psPriceTyped, 1, "0.29", pcUnit, "2", "1.7400", "3.48", 1.74},
+    {"another_batch_is_costed_afresh", true, psCalledUp, 5, "2.675", pcBatch, "2", "0.2000", "0.40", 0.2},
+};
+
+class KeptPrices : public StockLineCosting, public ::testing::WithParamInterface<TKeptPriceCase> {};
+
+TEST_P(KeptPrices, ANewQuantityKeepsThePriceTheUserGave)
+{
+    const TKeptPriceCase &c = GetParam();
+    g_iPriceDecimals = 4;
+    g_bEditOutPrice = c.editPrices;
+    ToutStoreRecord r;
+    r.f_clbm = QStringLiteral("001");
+    r.f_clmc = QStringLiteral("材料");
+    r.f_jldw = r.f_jldw1 = QStringLiteral("个");
+    r.f_jldw2 = QStringLiteral("箱");
+    r.f_dwbl2 = 12;
+    mv::Connection none(QStringLiteral("stock_line_case"));
+    TStockLineCalc calc(slOutStore, none);
+    calc.Store = QStringLiteral("01");
+    calc.Source = [](const QString &, const QString &material, const QString &batch) {
+        if (material == QLatin1String("002"))
+            return TStockFigures{10, 30, 3};
+        return batch.isEmpty() ? TStockFigures{1000, 145, 0.145} : TStockFigures{10, 2, 0.2};
+    };
+    const TStockLineRef l = StockLineRef(r);
+    TStockLineCells cells;
+    const QString quantity = QString::number(c.quantity);
+    const QString given = QString::fromLatin1(c.given);
+    switch (c.start) {
+    case psNew: ASSERT_TRUE(calc.ApplyQuantity(l, cells, quantity)); break;
+    case psPriceTyped:
+        ASSERT_TRUE(calc.ApplyQuantity(l, cells, quantity));
+        ASSERT_TRUE(calc.ApplyPrice(l, cells, given));
+        break;
+    case psAmountTyped:
+        ASSERT_TRUE(calc.ApplyQuantity(l, cells, quantity));
+        ASSERT_TRUE(calc.ApplyAmount(l, cells, given));
+        break;
+    case psCalledUp:
+        // As the loader gives a stored line, and the window shows it.
+        r.f_sl = r.f_bzsl = c.quantity;
+        r.f_dj = given.toDouble();
+        r.f_cb = RoundTo(r.f_dj * c.quantity, DecimalKind::Amount);
+        r.priceKeptFor = KeptPriceKey(r);
+        cells = StockLineCells(slOutStore, l);
+        break;
+    }
+    switch (c.change) {
+    case pcMaterial: r.f_clbm = QStringLiteral("002"); break;
+    case pcUnit: ASSERT_TRUE(NextLineUnit(r)); break;
+    case pcBatch: r.f_pc = QStringLiteral("P2"); break;
+    case pcNone: break;
+    }
+    ASSERT_TRUE(calc.ApplyQuantity(l, cells, QString::fromLatin1(c.newQuantity)));
+    EXPECT_EQ(cells.price, QString::fromLatin1(c.price));
+    EXPECT_EQ(cells.amount, QString::fromLatin1(c.amount));
+    EXPECT_DOUBLE_EQ(r.f_dj, c.dj);
+    EXPECT_DOUBLE_EQ(r.f_cb, QString::fromLatin1(c.amount).toDouble());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, KeptPrices, ::testing::ValuesIn(kKeptPriceCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(StockLineCosting, AKeptPriceIsStillJudgedByWhatItLeavesOfTheStock)
+{
+    // 10 worth 10 on hand; the called-up line's 2 over all 10 would leave no stock worth -10.
+    g_bEditOutPrice = true;
+    ToutStoreRecord r;
+    r.f_clbm = QStringLiteral("001");
+    r.f_clmc = QStringLiteral("材料");
+    r.f_sl = r.f_bzsl = 4;
+    r.f_dj = 2;
+    r.f_cb = 8;
+    r.priceKeptFor = KeptPriceKey(r);
+    mv::Connection none(QStringLiteral("stock_line_case"));
+    TStockLineCalc calc(slOutStore, none);
+    calc.Store = QStringLiteral("01");
+    calc.Source = [](const QString &, const QString &, const QString &) { return TStockFigures{10, 10, 1}; };
+    TStockLineCells cells = StockLineCells(slOutStore, StockLineRef(r));
+    ASSERT_TRUE(calc.ApplyQuantity(StockLineRef(r), cells, QStringLiteral("10")));
+    EXPECT_EQ(cells.price, QStringLiteral("2.00"));
+    EXPECT_DOUBLE_EQ(r.f_cb, 20);
+    EXPECT_EQ(calc.ValueRefusal(StockLineRef(r), {}),
+              QStringLiteral("材料“材料”的库存数量为10、金额为10，出库后库存数量将为0、金额将为-10，请重新输入单价或金额！"));
+}
+
 } // namespace

@@ -11,6 +11,11 @@
 
 #include "BulkStatement.h"
 #include "Database.h"
+#include "StoredFormTexts.h"
+#include "TextForm.h"
+#include "fun_InStore.h"
+#include "fun_output.h"
+#include "var_GlobeUnit.h"
 #include "fun_StockPosting.h"
 
 #include <QSqlQuery>
@@ -605,7 +610,53 @@ TEST_P(StockPosterGate, AKeyCreatedMeanwhileLeavesTheFiguresOfLineByLineAndALost
     EXPECT_EQ(main().scalar(QStringLiteral("select sum(f_cksl) from ") + periodTable()).toInt(), 1);
 }
 
+// A text the database stores in another form (mv::storedText) keys the totals as stored: an
+// in-store bill of such a batch or position saved, changed and deleted leaves every total equal
+// to the recount of its lines, one row a key.
+class StoredFormKeys : public BillDbTest {};
+
+TEST_P(StoredFormKeys, ABillOfATextStoredInAnotherFormKeepsTheTotalsEqualToItsLines)
+{
+    const TStoredFormText &c = mvtest::currentRow(kStoredFormTexts);
+    const QString text = QStringView(c.text).toString();
+    const QString position = c.position ? text : QStringLiteral("A");
+    const QString batch = c.position ? QStringLiteral("P1") : text;
+    const QString number = QStringLiteral("R0001");
+    auto save = [&](double quantity, const TBillEditState &edit) {
+        TInStoreRecords b;
+        *b.Add() = inLine(number, "20230105", "01", position, "001", batch, quantity, 10 * quantity);
+        const TServiceResult result = SaveInStoreBill(MainConnection(), b, false, edit, false);
+        EXPECT_TRUE(result.ok()) << result.message.toStdString();
+    };
+    const QVariantList key{QStringLiteral("01"), mv::storedText(position), QStringLiteral("001"), mv::storedText(batch)};
+    const QStringList keyColumns{QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"), QStringLiteral("f_pc")};
+    auto rowsOf = [&](const char *suffix) { return count(QStringLiteral("select count(*) from tb202301") + QLatin1String(suffix)); };
+
+    save(5, {});
+    EXPECT_EQ(pairOf(QStringLiteral("_clypc"), QStringLiteral("rk"), keyColumns, key), QStringLiteral("5/50"));
+    expectOnHandMatchesRecount(QStringLiteral("saved"));
+    save(7, {true, number});
+    EXPECT_EQ(pairOf(QStringLiteral("_clypc"), QStringLiteral("rk"), keyColumns, key), QStringLiteral("7/70"));
+    EXPECT_EQ(rowsOf("_clypc"), 1);
+    EXPECT_EQ(rowsOf("_clrpc"), 1);
+    expectOnHandMatchesRecount(QStringLiteral("changed"));
+    // The stock check finds the 7 of the batch as stored: a requisition of all of them passes.
+    g_bNegativeStock = false;
+    g_bBatch = true;
+    ToutStoreRecords out;
+    *out.Add() = outLine(QStringLiteral("C0001"), "20230106", "01", position, "001", batch, 7, 70);
+    const TServiceResult issued = SaveOutStoreBill(MainConnection(), out, {});
+    EXPECT_TRUE(issued.ok()) << issued.message.toStdString();
+    expectOnHandMatchesRecount(QStringLiteral("issued"));
+    deleteBill(QStringLiteral("_clck"), QStringLiteral("C0001"));
+    deleteBill(QStringLiteral("_clrk"), number);
+    EXPECT_EQ(pairOf(QStringLiteral("_clypc"), QStringLiteral("rk"), keyColumns, key), QStringLiteral("0/0"));
+    EXPECT_EQ(rowsOf("_clypc"), 1);
+    expectOnHandMatchesRecount(QStringLiteral("deleted"));
+}
+
 } // namespace
 
 MORVANE_DB_SUITE(StockPoster);
+MORVANE_DB_ROWS(StoredFormKeys, kStoredFormTexts);
 MORVANE_DB_ROWS(StockPosterGate, kGateRows);

@@ -5,6 +5,8 @@
 
 #include "DesktopSupport.h"
 #include "Registry.h"
+#include "StoredFormTexts.h"
+#include "TextForm.h"
 #include "XlsxReader.h"
 #include "fun_ArchiveSheetImport.h"
 #include "fun_StockGoodsImport.h"
@@ -795,4 +797,41 @@ TEST(OpeningBillNumbers, NextNumberKeepsTheWidth)
 
 MORVANE_DB_SUITE(OpeningBills);
 
+// A batch or position the database stores in another form (mv::storedText) keys the opening
+// pairs as stored: saved, changed and deleted, the totals stay the sums of the live lines, one
+// row a key.
+class OpeningStoredForms : public OpeningDbTest {};
+
+TEST_P(OpeningStoredForms, ABillOfATextStoredInAnotherFormKeepsTheTotalsEqualToItsLines)
+{
+    const TStoredFormText &row = mvtest::currentRow(kStoredFormTexts);
+    setBatchMode(true);
+    const QString text = QStringView(row.text).toString();
+    const QString position = row.position ? text : QString();
+    const QString batch = row.position ? QStringLiteral("P1") : text;
+    const QString bill = QStringLiteral("1");
+    auto stored = [&] {
+        return batchPair(QStringLiteral("0001"), mv::storedText(position), QStringLiteral("001001"), mv::storedText(batch));
+    };
+    auto save = [&](double quantity) {
+        const QByteArray stamp = OpeningStockStamp(MainConnection(), kPeriod, bill);
+        const TOpeningLoadedBill loaded{bill, stamp};
+        const TServiceResult result = SaveOpeningStock(MainConnection(), kPeriod, bill,
+                                                       {line("0001", position, "001001", batch, quantity, 10 * quantity)}, true,
+                                                       stamp.isEmpty() ? nullptr : &loaded);
+        EXPECT_TRUE(result.ok()) << result.message.toStdString();
+    };
+    save(5);
+    EXPECT_EQ(stored(), QStringLiteral("5/50"));
+    expectTotalsMatchLines(true, QStringLiteral("saved"));
+    save(7);
+    EXPECT_EQ(stored(), QStringLiteral("7/70"));
+    expectTotalsMatchLines(true, QStringLiteral("changed"));
+    ASSERT_TRUE(DeleteOpeningBill(MainConnection(), kPeriod, {bill, OpeningStockStamp(MainConnection(), kPeriod, bill)}, true).ok());
+    EXPECT_EQ(stored(), QStringLiteral("0/0"));
+    expectTotalsMatchLines(true, QStringLiteral("deleted"));
+}
+
 } // namespace
+
+MORVANE_DB_ROWS(OpeningStoredForms, kStoredFormTexts);
