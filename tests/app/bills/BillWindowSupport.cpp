@@ -120,7 +120,7 @@ QMdiSubWindow *BillMenuTest::openFromMenu(const char *caption)
     return mainWindow->mdiArea->activeSubWindow();
 }
 
-int BillMenuTest::callUpByKeys(const QString &number)
+int CallUpByKeys(const QString &number)
 {
     mvtest::DialogScript script;
     script.answerWith([&number](const mv::DialogRequest &r) {

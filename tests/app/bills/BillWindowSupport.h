@@ -14,6 +14,10 @@ namespace billtest {
 // starts it (the entered-text rule installed); positions and batches are not kept, so a line is
 // typed through its material, quantity and price. What a test left typed goes without a
 // question at its end.
+// 修改 (Ctrl+E) where the focus is, the number typed into its dialog over what it proposes;
+// how many times the number was asked for.
+int CallUpByKeys(const QString &number);
+
 class BillMenuTest : public BillDbTest {
 protected:
     BillMenuTest();
@@ -22,9 +26,7 @@ protected:
     void TearDown() override;
     // The window its menu command opens, active and taking keys; its frame.
     QMdiSubWindow *openFromMenu(const char *caption);
-    // 修改 (Ctrl+E) where the focus is, the number typed into its dialog over what it proposes;
-    // how many times the number was asked for.
-    static int callUpByKeys(const QString &number);
+    static int callUpByKeys(const QString &number) { return CallUpByKeys(number); }
 
     std::unique_ptr<TFrmQuarnTovka> mainWindow;
 };

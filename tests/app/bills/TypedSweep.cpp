@@ -1,5 +1,6 @@
 #include "TypedSweep.h"
 
+#include "BillWindowSupport.h"
 #include "KeyBurst.h"
 
 #include "MDIBillsForm.h"
@@ -73,17 +74,7 @@ void reach(TBillEntryWindow *w, int row, int column)
 // 修改 with the number typed into its dialog over whatever it proposes.
 void callUp(const QString &number)
 {
-    mvtest::DialogScript script;
-    script.answerWith([&number](const mv::DialogRequest &r) {
-        auto *edit = r.dialog ? r.dialog->findChild<QLineEdit *>() : nullptr;
-        if (!edit)
-            return mv::DialogReply{QDialog::Rejected, {}};
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(edit, number);
-        return mv::DialogReply{QDialog::Accepted, {}};
-    });
-    press(Qt::Key_E, Qt::ControlModifier);
-    EXPECT_EQ(script.count(), 1) << "the number is asked for once";
+    EXPECT_EQ(billtest::CallUpByKeys(number), 1) << "the number is asked for once";
 }
 
 } // namespace
