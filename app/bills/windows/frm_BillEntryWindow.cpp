@@ -922,39 +922,29 @@ bool TBillEntryWindow::FormCloseQuery()
 
 bool TBillEntryWindow::BillChanged() const
 {
-    if (!m_loadedCells)
+    if (!m_loaded.Taken())
         return LineCount() > 0;
     // A figure being typed counts before its cell took it: closing would lose it.
     const bool typing = edtCELLS->isVisible() && edtCELLS->text() != m_placedText;
-    return typing || *m_loadedCells != gridTexts() || m_loadedHead != headTexts();
+    return m_loaded.Differs(shownTexts(), typing);
 }
 
 void TBillEntryWindow::ForgetTypedHead()
 {
     ForgetTyping();
-    m_loadedCells.reset();
-    m_loadedHead.clear();
+    m_loaded.Drop();
 }
 
 void TBillEntryWindow::MarkBillLoaded()
 {
     ForgetTyping();
-    m_loadedCells = gridTexts();
-    m_loadedHead = headTexts();
+    m_loaded.Take(shownTexts());
 }
 
-QStringList TBillEntryWindow::headTexts() const
+QStringList TBillEntryWindow::shownTexts() const
 {
-    QStringList texts;
-    for (const QLineEdit *e : panparent->findChildren<QLineEdit *>())
-        if (e != edtCELLS)
-            texts << e->text();
-    return texts;
-}
-
-QStringList TBillEntryWindow::gridTexts() const
-{
-    QStringList texts;
+    // The head's edits, then the grid's cells row by row; the cell editor's text is a cell's.
+    QStringList texts = TShownSnapshot::FieldTexts(panparent, {edtCELLS});
     for (int r = 1; r < sgdinput->RowCount(); ++r)
         for (int c = 0; c < sgdinput->ColCount(); ++c)
             texts << Cell(c, r);
@@ -965,7 +955,7 @@ bool TBillEntryWindow::HoldsTypedData() const
 {
     // A called-up bill is asked about by the close question alone, as it differs from what
     // was loaded; a new one also for a head typed before any line.
-    return !m_loadedCells && LineCount() == 0 && Typed();
+    return !m_loaded.Taken() && LineCount() == 0 && Typed();
 }
 
 void TBillEntryWindow::FormClose()

@@ -55,6 +55,7 @@
 #include "frm_WorkWindow.h"
 #include "fun_BillLines.h"
 #include "fun_ShortcutKeys.h"
+#include "fun_ShownSnapshot.h"
 
 #include <QColor>
 #include <QList>
@@ -320,11 +321,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The grid's texts and the head edits' as a called-up bill showed them; none for a new bill.
-    std::optional<QStringList> m_loadedCells;
-    QStringList m_loadedHead;
-    QStringList gridTexts() const;
-    QStringList headTexts() const;
+    // What a called-up bill showed as it came; none for a new bill.
+    TShownSnapshot m_loaded;
+    // The head edits' texts and the grid's.
+    QStringList shownTexts() const;
     QString m_closeCaption = QStringLiteral("询问");
     class TGridSheet;
     // The focus coming to or leaving the cell editor, the grid or a head edit.

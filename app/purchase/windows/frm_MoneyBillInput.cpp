@@ -509,6 +509,7 @@ bool TMoneyBillInputWindow::NewBill()
     FMakerName = g_sOperatorName;
     P.Lablister->setText(FMakerName);
     ForgetTyping();
+    m_loaded.Drop();
     return true;
 }
 
@@ -543,7 +544,11 @@ void TMoneyBillInputWindow::btnNewClick()
 
 void TMoneyBillInputWindow::btnModClick()
 {
-    if (!P.edtbmmc->text().trimmed().isEmpty() && !P.edtgysmc->text().trimmed().isEmpty()
+    // A new bill is given up unasked until it has its department and partner; a called-up one
+    // while it shows what was loaded.
+    const bool holdsWork = m_loaded.Taken() ? billChanged()
+                                            : !P.edtbmmc->text().trimmed().isEmpty() && !P.edtgysmc->text().trimmed().isEmpty();
+    if (holdsWork
         && mv::messageBox(QStringLiteral("是否放弃当前录入的单据？"), QStringLiteral("提示"), mv::MB_YESNO | mv::MB_DEFBUTTON2,
                           mv::MB_ICONQUESTION, this)
                != mv::IDYES)
@@ -558,6 +563,7 @@ void TMoneyBillInputWindow::btnModClick()
         if (LoadBill(number)) {
             FEditMode = true;
             FEditNumber = P.edtdjh->text().trimmed();
+            m_loaded.Take(shownTexts());
         }
         return;
     default: mv::showInfo(Texts.notInPeriod, QStringLiteral("提示"), this); return;
@@ -635,6 +641,7 @@ bool TMoneyBillInputWindow::CheckAndSaveBill(bool clearAfterSave)
     FEditMode = true;
     FEditNumber = bill.f_djh;
     FEditStamp = r.stamp;
+    m_loaded.Take(shownTexts());
     if (clearAfterSave)
         NewBill();
     return true;
@@ -822,9 +829,23 @@ bool TMoneyBillInputWindow::eventFilter(QObject *watched, QEvent *event)
     return TWorkWindow::eventFilter(watched, event);
 }
 
+QStringList TMoneyBillInputWindow::shownTexts() const
+{
+    // The calendar's edit holds the date only while it is picked; the date shown is FDate.
+    return TShownSnapshot::FieldTexts(P.panel, {edtdjrq}) << FDate;
+}
+
+bool TMoneyBillInputWindow::billChanged() const
+{
+    // A new bill once it has a department; a called-up one as it differs from what came.
+    if (!m_loaded.Taken())
+        return !P.edtbmmc->text().trimmed().isEmpty();
+    return m_loaded.Differs(shownTexts(), false);
+}
+
 bool TMoneyBillInputWindow::FormCloseQuery()
 {
-    if (P.edtbmmc->text().trimmed().isEmpty())
+    if (!billChanged())
         return true;
     return mv::messageBox(QStringLiteral("当前数据未保存，是否确认退出?"), QStringLiteral("退出?"), mv::MB_YESNO | mv::MB_DEFBUTTON2,
                           mv::MB_ICONQUESTION, this)
@@ -833,7 +854,7 @@ bool TMoneyBillInputWindow::FormCloseQuery()
 
 bool TMoneyBillInputWindow::HoldsTypedData() const
 {
-    return P.edtbmmc->text().trimmed().isEmpty() && Typed();
+    return !m_loaded.Taken() && P.edtbmmc->text().trimmed().isEmpty() && Typed();
 }
 
 void TMoneyBillInputWindow::FormClose()

@@ -15,6 +15,7 @@
 #include "frm_WorkWindow.h"
 #include "fun_MoneyBills.h"
 #include "fun_ShortcutKeys.h"
+#include "fun_ShownSnapshot.h"
 
 #include <QPointer>
 #include <QString>
@@ -110,8 +111,11 @@ public:
     // The amount, the one field that takes a figure.
     QList<TFigureEntry> FigureEntries() const override;
     void FormShow() override;
+    // Asked while the bill differs from what was loaded or proposed: a new bill with its
+    // department, a called-up bill that no longer shows what came (TShownSnapshot).
     bool FormCloseQuery() override;
-    // Typed into before a department was chosen (the window's own question asks from then on).
+    // A new bill typed into before a department was chosen (the window's own question asks
+    // from then on).
     bool HoldsTypedData() const override;
     void FormClose() override;
 
@@ -145,10 +149,15 @@ private:
     void focusField(TMoneyField field);
     void printAfterSave(bool toPrinter);
     void showDate(const QString &ymd);
+    // The fields, lists and date shown, and whether they differ from the bill as loaded or
+    // saved (a new bill: once it has a department).
+    QStringList shownTexts() const;
+    bool billChanged() const;
 
     QList<TStep> m_steps;
     TShortcutTable m_keys;
     QLineEdit *m_highlighted = nullptr;
+    TShownSnapshot m_loaded; // the bill as called up or saved; none for a new one
 };
 
 class TfrmPaymentbillinput : public TMoneyBillInputWindow {

@@ -837,7 +837,8 @@ void TfrmMaterialInventory::btnprintClick()
 
 void TfrmMaterialInventory::btnSelBillClick()
 {
-    if (Lines.GetCount() > 0) {
+    // A called-up sheet left as it came gives way to another unasked.
+    if (BillChanged()) {
         mv::messageBox(QStringLiteral("请先保存您已输入的盘点材料"), QStringLiteral("警告"), mv::MB_OK, mv::MB_ICONWARNING, this);
         return;
     }
@@ -883,6 +884,15 @@ int TfrmMaterialInventory::LoadSheet(const QString &period, const QString &numbe
     for (int row = 1; row <= Lines.GetCount(); ++row)
         showLine(row);
     ShowTotals();
+    // The editor stood over a cell of what was shown before. In the grid it goes to the first
+    // line's material with its text selected, as every bill comes; else it goes until the grid
+    // is entered again, rather than stand empty over a filled cell.
+    FCurRow = 1;
+    FCurCol = icMaterial;
+    if (focusWidget() == edtCELLS)
+        PlaceCellEditor();
+    else
+        edtCELLS->hide();
     MarkBillLoaded();
     return 1;
 }

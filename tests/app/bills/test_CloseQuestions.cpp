@@ -36,7 +36,6 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
-#include <QToolButton>
 
 #include <functional>
 #include <string>
@@ -59,7 +58,7 @@ struct EntryWindow {
     const char *caption;   // the menu command; empty: opened by its opener
     const char *opener;    // with no menu command
     bool typesLine;        // a line typed by keys is part of the table
-    const char *savedBill; // "in", "out", "move", "pl", "sheet", "order", "invoice": a stored bill called up with 修改
+    const char *savedBill; // "in", "out", "move", "pl", "sheet", "order", "invoice", "payment": a stored bill called up with 修改
     ArchiveTyping archive = ArchiveTyping::None;
     const char *seed = nullptr;     // a row the window shows, put in before it opens
     const char *flatName = nullptr; // a flat archive: the name of its first row, read after the close
@@ -78,7 +77,7 @@ const EntryWindow kWindows[] = {
     {"opening_valued", "暂估材料初始化", "", false, ""},
     {"purchase_order", "采购订单录入", "", false, "order"},
     {"invoice", "进货发票录入", "", false, "invoice"},
-    {"payment", "付款单录入", "", false, ""},
+    {"payment", "付款单录入", "", false, "payment"},
     {"receipt", "", "OpenGatheringBillInputForm", false, ""},
     {"material_archive", "材料档案编辑", "", false, "", ArchiveTyping::Added},
     {"department_archive", "部门档案管理", "", false, "", ArchiveTyping::FocusedField},
@@ -185,6 +184,17 @@ TServiceResult saveBillOf(const QString &kind)
         l.f_je = 20;
         l.f_zdrbm = QStringLiteral("ADMIN");
         return SaveSheet(MainConnection(), r, {}, g_bBatch);
+    }
+    if (kind == QLatin1String("payment")) {
+        TMoneyBill m;
+        m.f_djh = QStringLiteral("F1");
+        m.f_djrq = QStringLiteral("20230105");
+        m.department = QStringLiteral("01");
+        m.clerk = QStringLiteral("Y1");
+        m.partner = QStringLiteral("S1");
+        m.maker = QStringLiteral("ADMIN");
+        m.amount = 100;
+        return SaveMoneyBill(MainConnection(), pkPayment, m, {});
     }
     TInStoreRecords r;
     TInStoreRecord &l = *r.Add();
@@ -297,11 +307,8 @@ protected:
                     QTest::keyClicks(number, QStringLiteral("F1"));
                     return mv::DialogReply{QDialog::Accepted, {}};
                 });
-                // 修改 clicked on the tool bar, as every bill window has it.
-                for (QToolButton *b : w->findChildren<QToolButton *>())
-                    if (b->text() == QStringLiteral("修改"))
-                        QTest::mouseClick(b, Qt::LeftButton);
-                QCoreApplication::processEvents();
+                // 修改 by its key, which every bill window has.
+                press(Qt::Key_E, Qt::ControlModifier);
                 EXPECT_EQ(asked, 1) << "the number is asked for";
                 EXPECT_EQ(script.count(), 1) << "and the bill called up without a message";
             }

@@ -877,6 +877,8 @@ TEST_P(SheetCalledUpTest, EnterPassesTheStoreRoomItHoldsAndTheKeysTypedOnLandInT
     ASSERT_EQ(w->LineCount(), 1);
     ASSERT_TRUE(w->edtlsdmc->hasFocus());
     EXPECT_EQ(w->edtlsdmc->text(), QStringLiteral("成品库"));
+    EXPECT_TRUE(!w->edtCELLS->isVisible() || w->edtCELLS->text() == w->Cell(w->FCurCol, w->FCurRow))
+        << "no editor stands empty over the line called up";
 
     mvtest::DialogScript script;
     type("\n\n1600\n3.25\n");
@@ -889,6 +891,56 @@ TEST_P(SheetCalledUpTest, EnterPassesTheStoreRoomItHoldsAndTheKeysTypedOnLandInT
     EXPECT_EQ(save(w), QStringList{QStringLiteral("数据是否正确，保存否？")});
     const QString date = w->CountDate();
     EXPECT_EQ(stored(), QStringList{"00000001|1|02|002|1600.0000|3.2500|5200.0000|" + date + "|ADMIN|"});
+}
+
+// 修改 pressed in the grid over a called-up sheet left as it came calls up the next without a
+// word, and the editor stands over the first line's material showing it selected, as in every
+// bill; once a count is typed over, 修改 asks for the sheet to be saved first and it stays.
+TEST_P(SheetCalledUpTest, AnUntouchedSheetGivesWayToAnotherAndAChangedOneStays)
+{
+    for (const auto &[number, quantity] : {std::pair{"00000001", 4.0}, std::pair{"00000002", 5.0}}) {
+        TInventoryRecords sheet;
+        *sheet.Add() = countLine(number, "20230120", "02", "", "002", "", quantity, 3);
+        ASSERT_TRUE(SaveSheet(MainConnection(), sheet, {}, false).ok());
+    }
+    TfrmMaterialInventory *w = openStocked();
+    ASSERT_NE(w, nullptr);
+    type("02\n");
+    ASSERT_TRUE(w->edtCELLS->hasFocus());
+    // Ctrl+E, the number typed into its dialog: what was shown, the dialog as "number".
+    const auto callUp = [](const char *number) {
+        QStringList shown;
+        const mv::DialogAnswerer outer = mv::setDialogAnswerer([&](const mv::DialogRequest &r) {
+            if (auto *d = dynamic_cast<TfrmInventoryUpdateSel *>(r.dialog)) {
+                shown << QStringLiteral("number");
+                QTest::keyClick(d->edtdjh, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(d->edtdjh, QString::fromLatin1(number));
+                return mv::DialogReply{QDialog::Accepted, QString()};
+            }
+            shown << r.text;
+            return mv::DialogReply{mv::IDOK, QString()};
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        mv::setDialogAnswerer(outer);
+        return shown;
+    };
+    for (const char *number : {"00000001", "00000002"}) {
+        EXPECT_EQ(callUp(number), QStringList{QStringLiteral("number")}) << "the number dialog alone, for " << number;
+        ASSERT_EQ(w->LineCount(), 1);
+        EXPECT_EQ(w->LoadedNumber, number);
+        EXPECT_TRUE(w->edtCELLS->hasFocus());
+        EXPECT_EQ(w->FCurRow, 1);
+        EXPECT_EQ(w->edtCELLS->text(), w->Cell(TfrmMaterialInventory::icMaterial, 1));
+        EXPECT_FALSE(w->edtCELLS->text().isEmpty());
+        EXPECT_EQ(w->edtCELLS->selectedText(), w->edtCELLS->text());
+    }
+
+    type("\n7\n");
+    EXPECT_EQ(callUp("00000001"), QStringList{QStringLiteral("请先保存您已输入的盘点材料")});
+    EXPECT_EQ(w->LoadedNumber, "00000002");
+    ASSERT_EQ(w->LineCount(), 1);
+    EXPECT_DOUBLE_EQ(w->Lines.GetItem(0)->f_sl, 7);
 }
 
 MORVANE_DB_ROWS(SheetCalledUpTest, kSheetKeysRows);

@@ -1,0 +1,35 @@
+// Whether a work window still shows a stored record as it was called up.
+//
+// As the record comes, the window keeps what it then shows: the texts of its fields, the items
+// chosen in its lists and, where it has them, the texts of its lines. The record counts as
+// changed while what the window shows differs from that, or while a text is being typed that
+// its cell has not taken yet; closing the window, or calling up another record, asks about
+// unsaved work only then. A window holding no record called up (a new bill) has no snapshot
+// and judges its work by what was typed or proposed.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+class TShownSnapshot {
+public:
+    // The texts of the line edits under the panel and the items chosen in its lists, in the
+    // panel's order; the widgets left out do not count (a floating cell editor, whose text
+    // stands for a cell; a hidden edit a dialog writes into).
+    static QStringList FieldTexts(const QWidget *panel, const QList<const QWidget *> &leftOut = {});
+
+    // What the window shows as the record was called up, or as it was saved.
+    void Take(const QStringList &shown) { m_shown = shown; }
+    // No record called up any more (a new bill).
+    void Drop() { m_shown.reset(); }
+    bool Taken() const { return m_shown.has_value(); }
+    // A record was called up, and the window now shows something else, or typing is pending.
+    bool Differs(const QStringList &shown, bool typing) const { return m_shown && (typing || *m_shown != shown); }
+
+private:
+    std::optional<QStringList> m_shown;
+};
