@@ -549,13 +549,13 @@ private:
 };
 
 // The lines of a check against what is on hand (stockShortfall), both what they take and what
-// a changed bill no longer gives: "…小于减少数量…，不能保存！".
-std::optional<QString> storeShortfall(mv::Connection &conn, const TStockCheck &check, const TStockNet &net, TStoreStock &stock)
+// a changed bill no longer gives ("…小于减少数量…，不能保存！") or a deleted one gives back.
+std::optional<QString> storeShortfall(mv::Connection &conn, const TStockCheck &check, const TStockNet &net, TStoreStock &stock,
+                                      const TReductionWords &reduction = {QStringLiteral("减少"), QStringLiteral("不能保存")})
 {
     return stockShortfall(
         conn, check, net, [&](const TStockCheckLine &l, const QString &key) { return stock.onHand(l.store, key).quantity; },
-        [&](const TStockTake &t, const QString &key) { return stock.onHand(t.store, key).quantity; },
-        {QStringLiteral("减少"), QStringLiteral("不能保存")});
+        [&](const TStockTake &t, const QString &key) { return stock.onHand(t.store, key).quantity; }, reduction);
 }
 
 // The stock a check inside the transaction reads, under the bill lock: the stock locks of the
@@ -643,10 +643,7 @@ std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString 
     TStoredTakes stored(conn.kind(), g_bBatch, StoredBillTakes(conn, suffix, number, g_bBatch));
     const TStockCheck none;
     TLockedStock stock(conn, none, stored);
-    return stockShortfall(
-        conn, none, stock.net, [](const TStockCheckLine &, const QString &) { return 0.0; },
-        [&](const TStockTake &t, const QString &key) { return stock.onHand(t.store, key).quantity; },
-        {QStringLiteral("删除"), QStringLiteral("不能删除")});
+    return storeShortfall(conn, none, stock.net, stock, {QStringLiteral("删除"), QStringLiteral("不能删除")});
 }
 
 TServiceResult CheckBillStock(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TBillEditState &edit,
