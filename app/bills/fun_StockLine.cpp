@@ -80,11 +80,13 @@ TStockLineCells StockLineCells(TStockLineKind kind, const TStockLineRef &l)
     TStockLineCells cells;
     cells.quantity = FormatDecimal(DecimalKind::Quantity, kind == slProfitLoss ? std::fabs(line.f_sl) : line.f_sl);
     cells.price = FormatDecimal(DecimalKind::Price, line.f_dj * r);
-    cells.amount = FormatDecimal(DecimalKind::Amount, (kind == slProfitLoss ? std::fabs(*l.amount) : *l.amount) * r);
+    // A loss stores what it takes negated; its cell reads it as taken.
+    const bool loss = kind == slProfitLoss && (!l.direction || *l.direction != g_sSurplusText);
+    cells.amount = FormatDecimal(DecimalKind::Amount, (loss ? -*l.amount : *l.amount) * r);
     return cells;
 }
 
-TStockLineCalc::TStockLineCalc(TStockLineKind kind, mv::Connection &conn) : Kind(kind)
+TStockLineCalc::TStockLineCalc(TStockLineKind kind, mv::Connection &conn) : Kind(kind), m_conn(conn)
 {
     Source = [this, &conn](const QString &store, const QString &material, const QString &batch) {
         TStockFigures f;
@@ -155,16 +157,53 @@ double TStockLineCalc::proposedPrice(const TBillLine &line, const TStockFigures 
     return RoundTo(cost * UnitRatio(line) * taxFactor(line), DecimalKind::Price);
 }
 
-bool TStockLineCalc::takesWholeStock(const TBillLine &line, const TStockFigures &f) const
+bool TStockLineCalc::takesWholeStock(const TStockLineRef &l, const TStockFigures &f) const
 {
-    // A line of no quantity takes nothing, not a balance left at zero stock.
-    const double quantity = RoundTo(std::fabs(line.f_bzsl), DecimalKind::Quantity);
+    // A line of no quantity takes nothing, not a balance left at zero stock. What a line takes
+    // is signed: a requisition's return to a stock below zero that brings it to none takes
+    // that stock (and its value) whole, a return beside stock on hand does not.
+    if (isSurplus(l))
+        return false;
+    const double quantity = RoundTo(StockTaken(l).quantity, DecimalKind::Quantity);
     return quantity != 0 && quantity == RoundTo(f.quantity, DecimalKind::Quantity);
 }
 
 bool TStockLineCalc::isLoss(const TStockLineRef &l) const
 {
     return Kind == slProfitLoss && (!l.direction || *l.direction != g_sSurplusText);
+}
+
+bool TStockLineCalc::isSurplus(const TStockLineRef &l) const
+{
+    return Kind == slProfitLoss && !isLoss(l);
+}
+
+TStockLineCalc::TCredit TStockLineCalc::StockTaken(const TStockLineRef &l) const
+{
+    // Profit-and-loss lines are stored as what they add to the stock.
+    const double sign = Kind == slProfitLoss ? -1 : 1;
+    return {sign * l.line->f_bzsl, sign * RoundTo(*l.amount, DecimalKind::Amount)};
+}
+
+QString TStockLineCalc::stockKey(const TBillLine &line) const
+{
+    return StockCreditKey(m_conn.kind(), Store, line.f_clbm, line.f_pc, g_bBatch);
+}
+
+TStockLineCalc::TCredit TStockLineCalc::TakenBesides(const TBillLine &line) const
+{
+    TCredit taken;
+    if (!BillLines)
+        return taken;
+    const QString key = stockKey(line);
+    for (const TStockLineRef &other : BillLines()) {
+        if (!other.line || other.line == &line || other.line->f_clbm.isEmpty() || stockKey(*other.line) != key)
+            continue;
+        const TCredit t = StockTaken(other);
+        taken.quantity += t.quantity;
+        taken.amount += t.amount;
+    }
+    return taken;
 }
 
 void TStockLineCalc::storeQuantity(const TStockLineRef &l, double quantity) const
@@ -187,9 +226,9 @@ void TStockLineCalc::storePrice(const TStockLineRef &l, double price) const
 
 TStockFigures TStockLineCalc::left(const TBillLine &line, TStockFigures f) const
 {
-    if (!OtherLines)
+    if (!BillLines)
         return f;
-    const TCredit others = OtherLines(line);
+    const TCredit others = TakenBesides(line);
     f.quantity = RoundTo(f.quantity - others.quantity, DecimalKind::Quantity);
     f.amount = RoundTo(f.amount - others.amount, DecimalKind::Amount);
     return f;
@@ -198,14 +237,14 @@ TStockFigures TStockLineCalc::left(const TBillLine &line, TStockFigures f) const
 bool TStockLineCalc::storeAmount(const TStockLineRef &l, double cellAmount, const TStockFigures &f, bool mayTakeWhole) const
 {
     // With "a balance may remain at zero stock" (YXJY) the amount in the cell stands; else a
-    // line taking the whole quantity on hand takes the whole amount on hand, so none is left
+    // line taking the whole quantity left (f) takes the whole amount left, so none is left
     // behind.
     const bool balanceMayRemain = g_bZeroStockBalance && Kind != slMove;
-    const bool whole = mayTakeWhole && !balanceMayRemain && takesWholeStock(*l.line, f);
-    double amount = whole ? f.amount : RoundTo(cellAmount / taxFactor(*l.line), DecimalKind::Amount);
-    if (Kind == slProfitLoss)
-        amount = isLoss(l) ? -std::fabs(amount) : std::fabs(amount);
-    *l.amount = amount;
+    const bool whole = mayTakeWhole && !balanceMayRemain && takesWholeStock(l, f);
+    // What the line takes of the value (the cell reads a loss as taken, a surplus as given),
+    // its sign kept: a stock costed below zero is taken at a value below zero.
+    const double taken = whole ? f.amount : RoundTo(cellAmount / taxFactor(*l.line), DecimalKind::Amount);
+    *l.amount = isLoss(l) ? -taken : taken;
     DeriveStockLineTax(Kind, l);
     return whole;
 }
@@ -244,7 +283,7 @@ bool TStockLineCalc::ApplyQuantity(const TStockLineRef &l, TStockLineCells &cell
     storePrice(l, price);
     // What the bill's other lines leave of the stock is what this line's cost comes from.
     const TStockFigures rest = left(line, f);
-    if (takesWholeStock(line, rest)) {
+    if (takesWholeStock(l, rest)) {
         cells.amount = FormatDecimal(DecimalKind::Amount, rest.amount * taxFactor(line));
         storeAmount(l, rest.amount * taxFactor(line), rest, true);
         return true;
@@ -253,10 +292,10 @@ bool TStockLineCalc::ApplyQuantity(const TStockLineRef &l, TStockLineCells &cell
         double amount = RoundTo(price * RoundTo(quantity, DecimalKind::Quantity), DecimalKind::Amount);
         // The average cost is rounded (and is the last price where it rounds to 0): taken over
         // many units it may come to more than is left, and would leave the rest with a value of
-        // the other sign. An out-store line then takes the value left, and the rest stays at
-        // none.
+        // the other sign. A line that takes stock then takes the value left, and the rest stays
+        // at none.
         const double stored = RoundTo(amount / taxFactor(line), DecimalKind::Amount);
-        if (Kind == slOutStore && StockValueRefusal(line.f_clmc, rest.quantity, rest.amount, line.f_bzsl, stored))
+        if (!isSurplus(l) && StockValueRefusal(line.f_clmc, rest.quantity, rest.amount, StockTaken(l).quantity, stored))
             amount = RoundTo(rest.amount * taxFactor(line), DecimalKind::Amount);
         cells.amount = FormatDecimal(DecimalKind::Amount, amount);
         storeAmount(l, amount, rest, true);
@@ -303,7 +342,7 @@ void TStockLineCalc::applyPrice(const TStockLineRef &l, TStockLineCells &cells, 
                            && (typed == RoundTo(std::fabs(rest.amount * taxFactor(line) / line.f_sl), DecimalKind::Price)
                                || typed == proposedPrice(line, f)));
     if (storeAmount(l, amount, rest, worth))
-        cells.amount = FormatDecimal(DecimalKind::Amount, std::fabs(*l.amount) * taxFactor(*l.line));
+        cells.amount = StockLineCells(Kind, l).amount;
 }
 
 bool TStockLineCalc::ApplyAmount(const TStockLineRef &l, TStockLineCells &cells, const QString &text)
@@ -330,7 +369,7 @@ bool TStockLineCalc::ApplyAmount(const TStockLineRef &l, TStockLineCells &cells,
     // other kinds take the whole stock's amount with the whole stock.
     const bool typed = Kind == slOutStore;
     if (storeAmount(l, amount, typed ? TStockFigures{} : left(*l.line, Figures(*l.line)), !typed))
-        cells.amount = FormatDecimal(DecimalKind::Amount, std::fabs(*l.amount) * taxFactor(*l.line));
+        cells.amount = StockLineCells(Kind, l).amount;
     // The price an amount typed makes is the user's as a typed one is.
     if (typed && l.priceKept)
         *l.priceKept = KeptPriceKey(*l.line);
@@ -344,16 +383,20 @@ bool TStockLineCalc::ApplyUnit(const TStockLineRef &l, TStockLineCells &cells)
     return ApplyQuantity(l, cells, cells.quantity);
 }
 
-void TStockLineCalc::ToggleDirection(const TStockLineRef &l, const TStockLineCells &cells)
+void TStockLineCalc::ToggleDirection(const TStockLineRef &l, TStockLineCells &cells)
 {
     if (!l.direction)
         return;
     *l.direction = *l.direction == g_sSurplusText ? g_sLossText : g_sSurplusText;
+    // The signs follow at once, before the stock is read (a lookup that fails leaves the line
+    // signed as its direction says); then the line is costed in its new direction.
     double quantity = 0, amount = 0;
     cellNumber(cells.quantity, quantity);
     cellNumber(cells.amount, amount);
     storeQuantity(l, quantity);
-    storeAmount(l, amount, Figures(*l.line), true);
+    storeAmount(l, amount, {}, false);
+    if (!cells.quantity.trimmed().isEmpty())
+        ApplyQuantity(l, cells, cells.quantity);
 }
 
 TStockLineCalc::TCredit TStockLineCalc::Credit(const TBillLine &line) const
@@ -363,14 +406,15 @@ TStockLineCalc::TCredit TStockLineCalc::Credit(const TBillLine &line) const
     return StoredCredit.value(StockCreditKey(StoredCreditKind, Store, line.f_clbm, line.f_pc, g_bBatch));
 }
 
-std::optional<QString> TStockLineCalc::ValueRefusal(const TStockLineRef &l, const TCredit &others) const
+std::optional<QString> TStockLineCalc::ValueRefusal(const TStockLineRef &l) const
 {
     const TBillLine &line = *l.line;
     if (Kind != slOutStore || line.f_clbm.isEmpty() || Store.isEmpty())
         return std::nullopt;
     const TStockFigures f = Figures(line);
-    return StockValueRefusal(line.f_clmc, f.quantity, f.amount, others.quantity + line.f_bzsl,
-                             others.amount + RoundTo(*l.amount, DecimalKind::Amount));
+    const TCredit others = TakenBesides(line);
+    const TCredit taken = StockTaken(l);
+    return StockValueRefusal(line.f_clmc, f.quantity, f.amount, others.quantity + taken.quantity, others.amount + taken.amount);
 }
 
 QString TStockLineCalc::StockHint(const TStockLineRef &l) const
@@ -405,10 +449,11 @@ int TStockLineCalc::FirstLineBeyondStock(const QList<TStockLineRef> &lines) cons
         return -1;
     for (int i = 0; i < lines.size(); ++i) {
         const TBillLine &line = *lines[i].line;
+        const QString key = stockKey(line);
         double total = 0;
         for (const TStockLineRef &other : lines)
-            if (other.line->f_clbm == line.f_clbm && other.line->f_pc == line.f_pc)
-                total += other.line->f_bzsl;
+            if (stockKey(*other.line) == key)
+                total += StockTaken(other).quantity;
         if (!StockCovers(Figures(line).quantity, total))
             return i;
     }

@@ -4,11 +4,13 @@
 // cell lives here, so the three windows price, sign and check their lines alike.
 //
 // A line is costed from the stock it leaves: the average unit cost on hand (per batch with
-// batch accounting), the material's last price when that cost is 0, and the whole amount
-// on hand when the line takes the whole quantity on hand. Prices and amounts are per the
-// line's own unit (unit 2 or 3 costs the ratio times the standard unit's cost). Under cost
-// with tax (CBHS) the cells show prices and amounts with tax and the line stores them
-// without. Profit-and-loss cells show magnitudes; the direction gives the line its sign.
+// batch accounting), the material's last price when that cost is 0, and the rest of the
+// amount when the line takes the rest of the quantity that the bill's other lines leave, so
+// that lines which together take a whole stock take its whole value. Prices and amounts are
+// per the line's own unit (unit 2 or 3 costs the ratio times the standard unit's cost). Under
+// cost with tax (CBHS) the cells show prices and amounts with tax and the line stores them
+// without. Profit-and-loss cells show the figures as the direction reads them (a loss of 2
+// shows 2); the direction gives the line its sign.
 #pragma once
 
 #include "cls_BillRecords.h"
@@ -55,6 +57,15 @@ QString KeptPriceKey(const TBillLine &line);
 TStockLineRef StockLineRef(ToutStoreRecord &line);
 TStockLineRef StockLineRef(TmoveStoreRecord &line);
 TStockLineRef StockLineRef(TsyStoreRecord &line);
+// Every line of a bill, in order, as the calculator takes them (TStockLineCalc::BillLines).
+template <class TRecord>
+QList<TStockLineRef> StockLineRefs(TBillRecords<TRecord> &lines)
+{
+    QList<TStockLineRef> refs;
+    for (int i = 0; i < lines.GetCount(); ++i)
+        refs << StockLineRef(*lines.GetItem(i));
+    return refs;
+}
 
 // The three cells of a line that the rules write, as the grid shows them.
 struct TStockLineCells {
@@ -73,7 +84,8 @@ bool NextLineUnit(TBillLine &line);
 // as magnitudes); a line of quantity 0 takes its price with tax from its price.
 void DeriveStockLineTax(TStockLineKind kind, const TStockLineRef &l);
 // The cells a line shows: its quantity, and price and amount with tax under cost with tax;
-// profit-and-loss lines as magnitudes.
+// profit-and-loss lines as their direction reads them: the quantity as a magnitude, the amount
+// negated for a loss (a loss of a stock costed below zero shows a negative amount).
 TStockLineCells StockLineCells(TStockLineKind kind, const TStockLineRef &l);
 
 class TStockLineCalc {
@@ -101,10 +113,19 @@ public:
     void CreditStoredBill(mv::Connection &conn, const QString &suffix, const QString &number);
     // Where stock figures come from: the current period's totals unless replaced.
     std::function<TStockFigures(const QString &store, const QString &material, const QString &batch)> Source;
-    // What the bill's other lines take of the stock of the line's material (and, with batch
-    // accounting, batch): a line's cost from stock is then that of what they leave, so the
-    // line that takes the rest takes the rest of the value. None while unset.
-    std::function<TCredit(const TBillLine &line)> OtherLines;
+    // The lines of the bill as the window holds them, the line being costed among them or not.
+    // A line is costed from what the others leave of its stock, so that the lines that together
+    // take a stock's whole quantity take its whole value, whichever of them is typed last and
+    // in whatever unit. The stock bill windows hand theirs in; without them a line is costed
+    // alone.
+    std::function<QList<TStockLineRef>()> BillLines;
+    // What the bill's lines other than line take of the stock of its material (and, with batch
+    // accounting, batch) in Store, as StockTaken counts them.
+    TCredit TakenBesides(const TBillLine &line) const;
+    // What a line takes of its stock: an out-store or move line its standard quantity and
+    // value; a profit-and-loss line the negation of what it stores, so a loss takes and a
+    // surplus gives (takes less than nothing).
+    TCredit StockTaken(const TStockLineRef &l) const;
 
     // The cell rules. Each returns false when a text is no number (typing "-" or "." on the
     // way to a number): the rule stops there and keeps what it wrote.
@@ -126,8 +147,10 @@ public:
     bool ApplyAmount(const TStockLineRef &l, TStockLineCells &cells, const QString &text);
     // After Space changed the unit: the line is costed again in its new unit.
     bool ApplyUnit(const TStockLineRef &l, TStockLineCells &cells);
-    // Profit and loss, Space in the direction cell: surplus <-> loss, the signs follow.
-    void ToggleDirection(const TStockLineRef &l, const TStockLineCells &cells);
+    // Profit and loss, Space in the direction cell: surplus <-> loss, the signs follow and the
+    // line is costed again as its quantity is (a loss may take what the others leave; a
+    // surplus gives at the cost on hand).
+    void ToggleDirection(const TStockLineRef &l, TStockLineCells &cells);
 
     // The quantity cell's hint: on hand in the line's unit and the standard quantity.
     QString StockHint(const TStockLineRef &l) const;
@@ -143,9 +166,10 @@ public:
     // What the line is credited in change mode.
     TCredit Credit(const TBillLine &line) const;
     // An out-store line never leaves the stock of its material (and batch) in Store unsound:
-    // what others and the line take together from the stock (with the credit of a bill opened
-    // for change) against it, as StockValueRefusal judges and words it; none when it may.
-    std::optional<QString> ValueRefusal(const TStockLineRef &l, const TCredit &others) const;
+    // what the bill's other lines (BillLines) and the line take together from the stock (with
+    // the credit of a bill opened for change) against it, as StockValueRefusal judges and words
+    // it; none when it may.
+    std::optional<QString> ValueRefusal(const TStockLineRef &l) const;
 
     // The stock of the line's material and batch in Store as the totals hold it, and as the
     // line may take it (with the credit of a bill opened for change).
@@ -155,9 +179,13 @@ public:
 private:
     TStockFigures withCredit(TStockFigures raw, const TBillLine &line) const;
     double taxFactor(const TBillLine &line) const;
-    bool takesWholeStock(const TBillLine &line, const TStockFigures &f) const;
+    // The line takes the whole quantity of f: what it takes (StockTaken) is all of it. A surplus
+    // gives stock and never takes it.
+    bool takesWholeStock(const TStockLineRef &l, const TStockFigures &f) const;
     // The stock as the line may take it (f, from Figures) less what the bill's other lines take.
     TStockFigures left(const TBillLine &line, TStockFigures f) const;
+    // The key of the stock a line takes from, comparing as the database does.
+    QString stockKey(const TBillLine &line) const;
     // The price a line is costed at from f: the cost on hand (the last price where it is 0) in
     // the line's unit, with tax under cost with tax, at the price decimals.
     double proposedPrice(const TBillLine &line, const TStockFigures &f) const;
@@ -167,11 +195,15 @@ private:
     // all of it; true when the whole stock was taken.
     bool storeAmount(const TStockLineRef &l, double cellAmount, const TStockFigures &f, bool mayTakeWhole) const;
     bool isLoss(const TStockLineRef &l) const;
+    // A profit-and-loss line that adds to the stock.
+    bool isSurplus(const TStockLineRef &l) const;
     // The price typed (cell text, as shown) made the line's: amount and whole stock as
     // ApplyPrice says.
     void applyPrice(const TStockLineRef &l, TStockLineCells &cells, double price);
     // Whether the line's price is the user's and stays with a new quantity.
     bool priceKept(const TStockLineRef &l) const;
+
+    mv::Connection &m_conn;
 };
 
 // The operator may issue negative out-store quantities (f_ck "1" in the operator archive).

@@ -48,6 +48,9 @@ TStringGrid *PrintHeadGridOf(const QStringList &rows)
 TStockBillWindow::TStockBillWindow(QWidget *parent, const TStockBillKind &kind)
     : TPaperBillWindow(parent, kind.caption, kind.inputMeansName), Kind(kind), Calc(kind.lineKind, MainConnection())
 {
+    // Every kind costs a line beside the bill's other lines: lines that together take a whole
+    // stock take its whole value, whichever is typed last.
+    Calc.BillLines = [this] { return Lines(); };
 }
 
 TStockBillWindow::~TStockBillWindow() = default;
@@ -181,6 +184,21 @@ TStockLineRef TStockBillWindow::LineOfRow(int row)
     return row >= 1 && row <= LineCount() ? LineRef(row - 1) : TStockLineRef{};
 }
 
+QList<TStockLineRef> TStockBillWindow::Lines()
+{
+    QList<TStockLineRef> lines;
+    for (int i = 0; i < LineCount(); ++i)
+        lines << LineRef(i);
+    return lines;
+}
+
+void TStockBillWindow::PrepareCalc()
+{
+    Calc.Store = StockStore();
+    Calc.BillDate = BillDate();
+    Calc.BillNumber = edtdjh->text().trimmed();
+}
+
 TStockLineCells TStockBillWindow::CellsOfRow(int row) const
 {
     return {Cell(Cols.quantity, row), Cell(Cols.price, row), Cell(Cols.amount, row)};
@@ -278,9 +296,7 @@ void TStockBillWindow::applyRule(int row, int col, const QString &text)
     }
     if (!l.line || (col != Cols.unit && col != Cols.quantity && col != Cols.price && col != Cols.amount))
         return;
-    Calc.Store = StockStore();
-    Calc.BillDate = BillDate();
-    Calc.BillNumber = edtdjh->text().trimmed();
+    PrepareCalc();
     TStockLineCells cells = CellsOfRow(row);
     if (col == Cols.unit) {
         Calc.ApplyUnit(l, cells);
@@ -333,12 +349,24 @@ bool TStockBillWindow::CellSpace()
     }
     if (FCurCol == Cols.direction && Cols.direction >= 0) {
         if (l.line && l.direction) {
-            Calc.Store = StockStore();
-            Calc.ToggleDirection(l, CellsOfRow(FCurRow));
-            SetCell(Cols.direction, FCurRow, *l.direction);
+            PrepareCalc();
+            const int row = FCurRow;
+            TStockLineCells cells = CellsOfRow(row);
+            // The direction and the signs are the line's at once; a stock that cannot be read
+            // to cost it again is said once the row shows them.
+            std::exception_ptr unread;
+            try {
+                Calc.ToggleDirection(l, cells);
+            } catch (const mv::DbError &) {
+                unread = std::current_exception();
+            }
+            SetCell(Cols.direction, row, *l.direction);
+            SetCellsOfRow(row, cells);
             // The direction is the sign the row totals with.
             SumQuantities();
             SumAmounts();
+            if (unread)
+                std::rethrow_exception(unread);
         }
         return true;
     }

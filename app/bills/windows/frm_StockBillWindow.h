@@ -1,9 +1,11 @@
 // What the out-store, move and profit-and-loss entry windows share on top of the paper-bill
 // part (TPaperBillWindow: title, date and number, totals, remark and maker, type lists, new
 // bill, change, preview and print): the kind's head rows, lines costed from stock by
-// TStockLineCalc, the material and position lookups of the grid, the stock hint, the row
-// commands, the credit of a bill opened for change, the tests and the save. Each window adds
-// its head, its lines' record type, its tests and what its save and print take.
+// TStockLineCalc beside the bill's other lines (so that every kind's lines that together take
+// a whole stock take its whole value), the material and position lookups of the grid, the
+// stock hint, the row commands, the credit of a bill opened for change, the tests and the
+// save. Each window adds its head, its lines' record type, its tests and what its save and
+// print take.
 #pragma once
 
 #include "frm_PaperBillWindow.h"
@@ -62,6 +64,8 @@ public:
 
     // The line of a grid row (r shows line r - 1); line null past the last line.
     TStockLineRef LineOfRow(int row);
+    // Every line of the bill, in order: what the calculator costs a line beside.
+    QList<TStockLineRef> Lines();
     // The quantity, price and amount cells of a row.
     TStockLineCells CellsOfRow(int row) const;
     void SetCellsOfRow(int row, const TStockLineCells &cells);
@@ -127,6 +131,9 @@ protected:
     virtual double TotalSign(int) const { return 1; }
     // The message of a refused stock check, caption "提示".
     void ShowNotice(const QString &text);
+    // The calculator takes the head as it stands: the store room the stock is in, the bill's
+    // date and number.
+    void PrepareCalc();
 
     // The column after the unit when Enter moves on.
     int ColumnAfterUnit() const;

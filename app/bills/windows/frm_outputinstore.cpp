@@ -83,8 +83,6 @@ Tfrmoutputinstore::Tfrmoutputinstore(QWidget *parent) : TStockBillWindow(parent,
     AddHeadField({edtbz, nullptr, nullptr, nullptr, [] {}});
     SetCellEditorPrevious(edtcklx);
     FinishStockSetup();
-    // A line is costed from what the bill's other lines leave of its stock.
-    Calc.OtherLines = [this](const TBillLine &line) { return takenBesides(line, -1); };
 }
 
 Tfrmoutputinstore::~Tfrmoutputinstore()
@@ -378,9 +376,7 @@ void Tfrmoutputinstore::btnSetClick()
 void Tfrmoutputinstore::AddKitLines()
 {
     auto real = [this](const char *f) { return FKitData->value(QString::fromLatin1(f)).toDouble(); };
-    Calc.Store = FStoreCode;
-    Calc.BillDate = BillDate();
-    Calc.BillNumber = edtdjh->text().trimmed();
+    PrepareCalc();
     for (FKitData->first(); !FKitData->eof(); FKitData->next()) {
         ToutStoreRecord *l = FBill->Records.Add();
         const int row = LineCount();
@@ -430,10 +426,8 @@ bool Tfrmoutputinstore::CheckHead()
 
 bool Tfrmoutputinstore::CheckBeforeFill()
 {
-    prepareCalc();
-    QList<TStockLineRef> lines;
-    for (int i = 0; i < LineCount(); ++i)
-        lines << LineRef(i);
+    PrepareCalc();
+    const QList<TStockLineRef> lines = Lines();
     int row = 0, col = Cols.quantity;
     if (const int short_ = Calc.FirstLineBeyondStock(lines); short_ >= 0) {
         ShowNotice(NegativeStockRefusal());
@@ -442,7 +436,7 @@ bool Tfrmoutputinstore::CheckBeforeFill()
         // What the lines take together, and the value they take with it, from the stock as
         // it stands now: told here, with the editor on the line, before the save checks it.
         for (int i = 0; i < lines.size() && row == 0; ++i) {
-            if (const std::optional<QString> refusal = Calc.ValueRefusal(lines[i], takenBesides(*lines[i].line, i))) {
+            if (const std::optional<QString> refusal = Calc.ValueRefusal(lines[i])) {
                 ShowNotice(*refusal);
                 row = i + 1;
                 col = g_bEditOutPrice ? Cols.price : Cols.quantity;
@@ -459,26 +453,6 @@ bool Tfrmoutputinstore::CheckBeforeFill()
     return false;
 }
 
-void Tfrmoutputinstore::prepareCalc()
-{
-    Calc.Store = FStoreCode;
-    Calc.BillDate = BillDate();
-    Calc.BillNumber = edtdjh->text().trimmed();
-}
-
-TStockLineCalc::TCredit Tfrmoutputinstore::takenBesides(const TBillLine &line, int skip) const
-{
-    TStockLineCalc::TCredit taken;
-    for (int i = 0; i < FBill->Records.GetCount(); ++i) {
-        const ToutStoreRecord &other = *FBill->Records.GetItem(i);
-        if (i == skip || &other == &line || other.f_clbm != line.f_clbm || (g_bBatch && other.f_pc != line.f_pc))
-            continue;
-        taken.quantity += other.f_bzsl;
-        taken.amount += RoundTo(other.f_cb, DecimalKind::Amount);
-    }
-    return taken;
-}
-
 bool Tfrmoutputinstore::TypedFigureStands()
 {
     const int row = FCurRow;
@@ -489,20 +463,21 @@ bool Tfrmoutputinstore::TypedFigureStands()
     const QString text = edtCELLS->text();
     if (CellUnchanged() || !ReadTypedFigure(text))
         return true;
-    // The line as the figure makes it, beside the bill's other lines; the bill's own line is
-    // left as it is until the figure stands.
+    // The line as the figure makes it, in its place among the bill's other lines; the bill's
+    // own line is left as it is until the figure stands.
     ToutStoreRecord line = *FBill->Records.GetItem(row - 1);
     const TStockLineRef l = StockLineRef(line);
     TStockLineCells cells = CellsOfRow(row);
-    prepareCalc();
-    const auto others = [this, row](const TBillLine &of) { return takenBesides(of, row - 1); };
-    const auto keep = std::exchange(Calc.OtherLines, others);
-    const auto restore = qScopeGuard([this, &keep] { Calc.OtherLines = keep; });
+    PrepareCalc();
+    QList<TStockLineRef> lines = Lines();
+    lines[row - 1] = l;
+    const auto keep = std::exchange(Calc.BillLines, [lines] { return lines; });
+    const auto restore = qScopeGuard([this, &keep] { Calc.BillLines = keep; });
     if (FCurCol == Cols.price)
         Calc.ApplyPrice(l, cells, text);
     else
         Calc.ApplyAmount(l, cells, text);
-    const std::optional<QString> refusal = Calc.ValueRefusal(l, takenBesides(line, row - 1));
+    const std::optional<QString> refusal = Calc.ValueRefusal(l);
     if (!refusal)
         return true;
     ShowNotice(*refusal);

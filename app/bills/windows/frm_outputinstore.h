@@ -80,10 +80,6 @@ protected:
 private:
     void lookupHead(QLineEdit *edit);
     void takeBatch();
-    // What the bill's lines but the one at index skip (and line itself) take of the stock of
-    // line's material and, with batch accounting, batch.
-    TStockLineCalc::TCredit takenBesides(const TBillLine &line, int skip) const;
-    void prepareCalc();
 };
 
 extern QPointer<Tfrmoutputinstore> frmoutputinstore;

@@ -31,6 +31,14 @@ void BillDbTest::prepareBillWindows()
     main().run(QStringLiteral("insert into tb202301_rklxda(f_rklxbm,f_rklxmc,f_bz) values(1,'采购入库','')"));
 }
 
+void BillDbTest::stockOf(double quantity, double amount)
+{
+    TInStoreRecords in;
+    *in.Add() = inLine(QStringLiteral("R1"), "20230102", "01", "", "002", "", quantity, amount);
+    const TServiceResult saved = SaveInStoreBill(MainConnection(), in, false, {}, false);
+    ASSERT_TRUE(saved.ok()) << saved.message.toStdString();
+}
+
 void BillDbTest::SetUp()
 {
     apptest::ProgramDbTest::SetUp();

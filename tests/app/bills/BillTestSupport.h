@@ -76,6 +76,9 @@ protected:
     // copy, mark the live rows.
     void deleteBill(const QString &suffix, const QString &number);
 
+    // quantity of 002 worth amount received into store room 01 on 2 January (bill R1).
+    void stockOf(double quantity, double amount);
+
     // One pair of a totals row as "quantity/amount" ("" when the row is missing).
     QString pairOf(const QString &suffix, const QString &pair, const QStringList &keyColumns, const QVariantList &key);
 };

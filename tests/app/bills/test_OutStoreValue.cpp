@@ -264,32 +264,13 @@ protected:
         // Prices to four decimals, so that a price typed with three stays what it was.
         g_iPriceDecimals = 4;
     }
-    // The stock of 002 in store room 01.
-    void stockOf(double quantity, double amount)
-    {
-        TInStoreRecords in;
-        *in.Add() = inLine(QStringLiteral("R1"), "20230102", "01", "", "002", "", quantity, amount);
-        ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
-    }
     // A calculator on the stock of store room 01 that costs a line from what the other lines
-    // of the bill leave, as the requisition window sets it up.
+    // of the bill leave, as every stock bill window sets it up.
     static void prepare(TStockLineCalc &calc, ToutStoreRecords &lines)
     {
         calc.Store = QStringLiteral("01");
         calc.BillDate = QStringLiteral("20230110");
-        calc.OtherLines = [&lines](const TBillLine &line) { return takenBesides(lines, line); };
-    }
-    static TStockLineCalc::TCredit takenBesides(const ToutStoreRecords &lines, const TBillLine &line)
-    {
-        TStockLineCalc::TCredit taken;
-        for (int i = 0; i < lines.GetCount(); ++i) {
-            const ToutStoreRecord &other = *lines.GetItem(i);
-            if (&other != &line && other.f_clbm == line.f_clbm) {
-                taken.quantity += other.f_bzsl;
-                taken.amount += other.f_cb;
-            }
-        }
-        return taken;
+        calc.BillLines = [&lines] { return StockLineRefs(lines); };
     }
     // A line of 002 picked on the requisition numbered number, with its quantity typed.
     static ToutStoreRecord &typeLine(TStockLineCalc &calc, ToutStoreRecords &lines, const QString &number, const char *quantity,
@@ -369,14 +350,12 @@ TEST_P(OutStoreValueRule, ALineNeverTurnsTheStocksValueAgainstItsQuantity)
     // What the window says before it saves: the stock of the lines, then what they leave of
     // its value.
     if (byWindow) {
-        QList<TStockLineRef> refs;
-        for (int i = 0; i < lines.GetCount(); ++i)
-            refs << StockLineRef(*lines.GetItem(i));
+        const QList<TStockLineRef> refs = StockLineRefs(lines);
         std::optional<QString> said;
         if (calc.FirstLineBeyondStock(refs) >= 0)
             said = NegativeStockRefusal();
         for (int i = 0; i < refs.size() && !said; ++i)
-            said = calc.ValueRefusal(refs[i], takenBesides(lines, *refs[i].line));
+            said = calc.ValueRefusal(refs[i]);
         EXPECT_EQ(said.value_or(QString()), QString::fromUtf8(row.windowRefusal ? row.windowRefusal : ""));
     }
 

@@ -23,13 +23,6 @@ protected:
         BillMenuTest::SetUp();
         g_bNegativeStock = false;
     }
-    // quantity of 002 in store room 01 worth amount.
-    void stockOf(double quantity, double amount)
-    {
-        TInStoreRecords in;
-        *in.Add() = inLine(QStringLiteral("R1"), "20230102", "01", "", "002", "", quantity, amount);
-        ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
-    }
     TStockBillWindow *openStockBill(const char *caption)
     {
         QMdiSubWindow *frame = openFromMenu(caption);
