@@ -1,6 +1,7 @@
 #include "fun_FigureEntry.h"
 
 #include "MsgBox.h"
+#include "fun_DecimalKind.h"
 #include "fun_EnteredText.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QSet>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -121,6 +123,23 @@ bool ArrowEditsInPlace(QLineEdit *editor, int key)
     editor->deselect();
     editor->setCursorPosition(to);
     return true;
+}
+
+TCellText JudgeCellText(QLineEdit *editor, const QString &placed, bool figureCell)
+{
+    const QString text = editor->text();
+    if (text == placed)
+        return TCellText::Placed;
+    if (!figureCell)
+        return TCellText::Typed;
+    if (text.trimmed().isEmpty()) {
+        // What the window puts back is no typing: no rule of the cell runs on it.
+        const QSignalBlocker block(editor);
+        editor->setText(placed);
+        editor->selectAll();
+        return TCellText::Placed;
+    }
+    return ReadTypedFigure(text.trimmed()) ? TCellText::Typed : TCellText::NoFigure;
 }
 
 QString NotFigureText(const QString &title, const QString &text)

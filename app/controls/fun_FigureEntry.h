@@ -12,6 +12,8 @@
 // - A figure typed is read by ReadTypedFigure alone; a text that is no figure is refused in
 //   the cell's own words ("单价“1.2.3”不是数字，请重新输入！"), and the editor keeps the
 //   focus with the text selected to be typed over.
+// - A grid's one cell editor gives up its text by one rule, whichever way it leaves the cell
+//   (JudgeCellText): the bill grids and the opening grids ask it before a cell takes anything.
 #pragma once
 
 #include <QString>
@@ -27,6 +29,19 @@ void EnterEditorText(QLineEdit *editor);
 // selection gives way and the caret goes to that end of it, to edit the value in place; true
 // when it did so. With nothing selected the arrow goes on as the grid takes it.
 bool ArrowEditsInPlace(QLineEdit *editor, int key);
+
+// How the text of a grid's cell editor stands as the editor leaves its cell, whichever way it
+// leaves (Enter, Tab, Backtab, an arrow, a click on another cell or elsewhere, a tool button
+// or its key).
+enum class TCellText {
+    Placed,   // the text the editor was placed with: no change, nothing to take
+    NoFigure, // a figure cell's text that is no figure: to be refused in the column's words,
+              // the line keeping what it held
+    Typed     // a change, for the column's rule to take
+};
+// placed: the text the editor took from its cell. A figure cell emptied and left gets that
+// text back, selected (its line never took what was typed on the way), and counts as Placed.
+TCellText JudgeCellText(QLineEdit *editor, const QString &placed, bool figureCell);
 
 // "<title>“<text>”不是数字，请重新输入！"
 QString NotFigureText(const QString &title, const QString &text);

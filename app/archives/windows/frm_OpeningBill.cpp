@@ -68,7 +68,7 @@ void TfrmOpeningBill::FormShow()
 
 bool TfrmOpeningBill::FormCloseQuery()
 {
-    return MayCloseWith(HasLines(), QStringLiteral("当前数据未保存，是否确认退出？"));
+    return MayCloseWith(QStringLiteral("当前数据未保存，是否确认退出？"));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -153,10 +153,9 @@ void TfrmOpeningBill::btnsaveClick()
         StoreBillNumber();
     if (!saved)
         return;
-    Editing = false;
+    SetCalledUp(false);
     LoadedBillNo.clear();
     LoadedStamp.clear();
-    btnDeleteBill->setEnabled(false);
     const QString next = NextBillNumberAfter(BillNo);
     if (!next.isEmpty())
         edtDjh->setText(next);
@@ -179,8 +178,7 @@ void TfrmOpeningBill::btnUpdateClick()
         return;
     LoadedBillNo = number;
     LoadedStamp = stamp;
-    Editing = true;
-    btnDeleteBill->setEnabled(true);
+    SetCalledUp(true);
 }
 
 bool TfrmOpeningBill::LoadBill(const QString &number, QByteArray *stamp)

@@ -133,7 +133,7 @@ bool TfrmOpeningBill::CommitTypedCell()
     if (!edtCELLS->isVisible() || CurCol < 0 || CurCol >= ColCount())
         return true;
     // An amount or a tax that is no figure is not saved as what its cell last took.
-    if (RefusesTypedFigure())
+    if (RefusesEditedCell())
         return false;
     if (KindOf(CurCol) == TCellKind::Remark)
         WriteRemark();
@@ -206,11 +206,7 @@ bool TfrmOpeningBill::CommitCell(int column)
         const int amountCol = ColumnOf(TCellKind::Amount);
         const std::optional<double> figure = ReadTypedFigure(typed);
         double value = 0;
-        if (typed.isEmpty() && laidHere && CellTyped()) {
-            // Emptied and left: the cell keeps what it held.
-            SetCell(column, row, LaidText());
-            edtCELLS->setText(LaidText());
-        } else if (typed.isEmpty() || (tax && Cell(amountCol, row).trimmed().isEmpty())) {
+        if (typed.isEmpty() || (tax && Cell(amountCol, row).trimmed().isEmpty())) {
             SetCell(column, row, QString());
         } else if (figure && (!tax || SignedOpeningTax(CellNumber(Cell(amountCol, row)).value_or(0), typed, &value))) {
             SetCell(column, row, FormatDecimal(DecimalKind::Amount, tax ? value : *figure));
@@ -278,7 +274,7 @@ void TfrmOpeningBill::LeaveCell(int col)
 
 bool TfrmOpeningBill::EnterKey()
 {
-    if (RefusesTypedFigure())
+    if (RefusesEditedCell())
         return true;
     const int from = CurCol;
     if (KindOf(from) == TCellKind::Remark) {
@@ -304,7 +300,7 @@ bool TfrmOpeningBill::ColumnKey(int step)
     // In the payables window the arrows move between cells only from the ends of the text.
     if (Kind == TOpeningBillKind::Dues && edtCELLS->cursorPosition() != (step > 0 ? edtCELLS->text().size() : 0))
         return false;
-    if (RefusesTypedFigure())
+    if (RefusesEditedCell())
         return true;
     const int from = CurCol;
     LeaveCell(from);
@@ -324,7 +320,7 @@ bool TfrmOpeningBill::RowKey(int step)
     const bool down = step > 0;
     if ((down && CurRow >= sgdinput->RowCount() - 1) || (!down && CurRow <= 1))
         return true;
-    if (RefusesTypedFigure())
+    if (RefusesEditedCell())
         return true;
     LeaveCell(CurCol);
     CurRow += step;

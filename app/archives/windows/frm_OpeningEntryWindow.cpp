@@ -45,7 +45,16 @@ QToolButton *TOpeningEntryWindow::AddToolButton(const QString &caption, const ch
 
 void TOpeningEntryWindow::ConnectGuarded(QToolButton *button, const std::function<void()> &handler)
 {
-    connect(button, &QToolButton::clicked, this, [this, handler] { GuardedCall(handler, this); });
+    connect(button, &QToolButton::clicked, this, [this, handler] {
+        GuardedCall(
+            [this, handler] {
+                // What is typed in the cell belongs to what the button acts on; a text the
+                // cell refuses stops it.
+                if (TakeEditedCell())
+                    handler();
+            },
+            this);
+    });
 }
 
 void TOpeningEntryWindow::BuildEntry(const TToolBarShape &bar, const TEntryShape &entry)
@@ -121,7 +130,7 @@ void TOpeningEntryWindow::BuildEntry(const TToolBarShape &bar, const TEntryShape
             [this, cell, button] {
                 // A press is one more way of leaving the cell: a text that is no figure keeps
                 // the cursor where it is.
-                if (RefusesTypedFigure())
+                if (RefusesEditedCell())
                     return;
                 sgdinputMouseDown(cell.X, cell.Y, button);
             },
@@ -166,7 +175,7 @@ void TOpeningEntryWindow::BuildEntry(const TToolBarShape &bar, const TEntryShape
                    bool leaves = true;
                    GuardedCall(
                        [this, &leaves] {
-                           if (RefusesTypedFigure()) {
+                           if (RefusesEditedCell()) {
                                leaves = false;
                                return;
                            }
@@ -174,7 +183,8 @@ void TOpeningEntryWindow::BuildEntry(const TToolBarShape &bar, const TEntryShape
                        },
                        this);
                    return leaves;
-               }};
+               },
+               [this] { return IsClosed() || TakeEditedCell(); }};
 }
 
 void TOpeningEntryWindow::FitToWorkArea()
@@ -284,11 +294,52 @@ void TOpeningEntryWindow::FormActivate()
         NameField()->setFocus();
 }
 
-bool TOpeningEntryWindow::MayCloseWith(bool hasLines, const QString &question)
+bool TOpeningEntryWindow::MayCloseWith(const QString &question)
 {
-    if (!hasLines)
+    if (!EntryChanged())
         return true;
     return mv::messageBox(question, QStringLiteral("退出？"), mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this) == mv::IDYES;
+}
+
+bool TOpeningEntryWindow::EntryChanged() const
+{
+    // A figure being typed counts before its cell took it: closing would lose it.
+    const bool typing = edtCELLS->isVisible() && edtCELLS->text() != m_laidText;
+    return m_loaded.Changed(
+        HasLines(), [this] { return shownTexts(); }, typing);
+}
+
+QStringList TOpeningEntryWindow::shownTexts() const
+{
+    // The hidden date edit is the picker's scratch: the date shown is the labels'.
+    QStringList texts = TShownSnapshot::FieldTexts(m_panel, {edtCELLS, edtdate});
+    texts << OpeningDate();
+    int last = sgdinput->RowCount() - 1;
+    const auto rowEmpty = [this](int r) {
+        for (int c = 0; c < sgdinput->ColCount(); ++c)
+            if (!Cell(c, r).isEmpty())
+                return false;
+        return true;
+    };
+    while (last >= 1 && rowEmpty(last))
+        --last;
+    for (int r = 1; r <= last; ++r)
+        for (int c = 0; c < sgdinput->ColCount(); ++c)
+            texts << Cell(c, r);
+    return texts;
+}
+
+void TOpeningEntryWindow::SetCalledUp(bool calledUp)
+{
+    Editing = calledUp;
+    btnDeleteBill->setEnabled(calledUp);
+    if (!calledUp) {
+        m_loaded.Drop();
+        return;
+    }
+    // What the window shows now is stored; only what is done to it from here on is a change.
+    ForgetTyping();
+    m_loaded.Take(shownTexts());
 }
 
 void TOpeningEntryWindow::FormClose()
@@ -400,8 +451,7 @@ bool TOpeningEntryWindow::DeleteCalledUpBill(const QString &number, const QByteA
         info(r.message);
         return false;
     }
-    Editing = false;
-    btnDeleteBill->setEnabled(false);
+    SetCalledUp(false);
     edtCELLS->clear();
     ForgetTyping();
     return true;
@@ -434,13 +484,15 @@ std::optional<TFigureEntry> TOpeningEntryWindow::FigureEntryAt(int column) const
     return std::nullopt;
 }
 
-bool TOpeningEntryWindow::RefusesTypedFigure()
+bool TOpeningEntryWindow::RefusesEditedCell()
 {
     if (!edtCELLS->isVisible())
         return false;
     const std::optional<TFigureEntry> entry = FigureEntryAt(CurCol);
-    const QString typed = edtCELLS->text().trimmed();
-    if (!entry || typed.isEmpty() || ReadTypedFigure(typed))
+    // The editor is laid on the current cell whenever the user can type; the cell's own text
+    // stands in for the laid one otherwise.
+    const bool laidHere = m_editorCol == CurCol && m_editorRow == CurRow;
+    if (JudgeCellText(edtCELLS, laidHere ? m_laidText : Cell(CurCol, CurRow), entry.has_value()) != TCellText::NoFigure)
         return false;
     // One press on the grid leaves the cell twice (the grid takes the focus as it is pressed,
     // and again as it handles the press): told once.
@@ -460,6 +512,11 @@ void TOpeningEntryWindow::LayCellEditor(QWidget *panel)
     m_editorCol = CurCol;
     m_editorRow = CurRow;
     m_laidText = edtCELLS->text();
+}
+
+bool TOpeningEntryWindow::TakeEditedCell()
+{
+    return !RefusesEditedCell() && CommitTypedCell();
 }
 
 bool TOpeningEntryWindow::CellTyped() const

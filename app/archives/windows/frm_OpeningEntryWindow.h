@@ -6,6 +6,18 @@
 // number, the lookups that settle when their list closes, the delete of a called-up bill,
 // printing and closing. A derived window gives its columns, what its cells take, its keys
 // and its bills.
+//
+// The editor gives up its text by the bill grids' one rule (JudgeCellText), whichever way it
+// leaves its cell: Enter, Tab, Backtab, an arrow, a click on another cell or elsewhere, a tool
+// button or its key. A text it was laid with is no change; a figure cell emptied and left gets
+// back what it held; a text that is no figure is refused in the column's words, the cursor
+// staying in the cell and the line keeping its value; anything else the cell takes by the
+// window's rule (CommitTypedCell and the moves of the keys). Tab and Backtab then go on as in
+// any edit.
+//
+// Closing asks about unsaved work only while the window's bill differs from what was called
+// up, or, for a new bill, once it has lines (EntryChanged, by the bill windows' one judgement,
+// TShownSnapshot).
 #pragma once
 
 #include "frm_WorkWindow.h"
@@ -13,6 +25,7 @@
 #include "dmd_DataModule.h"
 #include "fun_OpeningWindows.h"
 #include "fun_ServiceResult.h"
+#include "fun_ShownSnapshot.h"
 
 #include <QColor>
 #include <QList>
@@ -73,8 +86,12 @@ public:
     // Whether a grid row holds a line, and whether any does.
     virtual bool IsLine(int row) const = 0;
     bool HasLines() const;
-    // A head typed into before any line (the lines have the window's own question).
-    bool HoldsTypedData() const override { return !HasLines() && Typed(); }
+    // A head of a new bill typed into before any line (the lines, and a called-up bill, have
+    // the window's own question).
+    bool HoldsTypedData() const override { return !m_loaded.Taken() && !HasLines() && Typed(); }
+    // The bill differs from what was called up (its head, date, lines, or a text being typed
+    // in the editor), or a new bill has lines.
+    bool EntryChanged() const;
     // The date of the head, "YYYYMMDD".
     QString OpeningDate() const;
     // "YYYY.MM.DD" to "YYYYMMDD" and back; empty (or blank) stays empty.
@@ -165,20 +182,24 @@ protected:
     QLineEdit *NameField() const { return m_head.nameField; }
     QWidget *Panel() const { return m_panel; }
     virtual void NameFieldKeyDown(int key) = 0;
-    // What the editor holds that only Enter would take (a date, a remark), taken into its
-    // cell. It runs before a save or a print and whenever the focus leaves the editor for
-    // good, so a click elsewhere keeps a typed value as Enter does. False when the editor
-    // holds a badly formed date (its message shown, the cell unchanged) or a figure cell's
-    // text that is no figure (RefusesTypedFigure).
+    // What the editor holds that only Enter would take (a date, a remark, a figure), taken
+    // into its cell. It runs before a tool button acts (and its key), on Tab and Backtab, and
+    // whenever the focus leaves the editor for good, so every way of leaving keeps a typed
+    // value as Enter does. False when the editor holds a badly formed date (its message shown,
+    // the cell unchanged) or a figure cell's text that is no figure (RefusesEditedCell).
     virtual bool CommitTypedCell() = 0;
 
     // The figure cell of the column as the window stands now (FigureEntries), or none.
     std::optional<TFigureEntry> FigureEntryAt(int column) const;
-    // Every way of leaving a cell asks this first: true when the editor lies on a figure cell
-    // and holds a text that is no figure (ReadTypedFigure). The cell then says so in its
-    // title's words, and the cursor stays in it with the text selected to be typed over;
-    // nothing of the text is taken.
-    bool RefusesTypedFigure();
+    // Every way of leaving a cell asks this first: the editor's text judged by the one rule
+    // (JudgeCellText; a figure cell emptied gets back what it held). True when the editor lies
+    // on a figure cell and holds a text that is no figure: the cell then says so in its title's
+    // words, and the cursor stays in it with the text selected to be typed over; nothing of the
+    // text is taken.
+    bool RefusesEditedCell();
+    // RefusesEditedCell, then CommitTypedCell: what a tool button, its key, Tab or Backtab do
+    // before they act; false when the cell refused its text.
+    bool TakeEditedCell();
 
     // Lays the editor over the current cell (LayOpeningEditor) and remembers the cell and the
     // text it took from it.
@@ -207,8 +228,14 @@ protected:
     // and leaves the window as it is.
     bool DeleteCalledUpBill(const QString &number, const QByteArray &loadedStamp, const std::function<QByteArray()> &storedStamp,
                             const std::function<TServiceResult()> &remove);
-    // Closing with lines on the grid asks first.
-    bool MayCloseWith(bool hasLines, const QString &question);
+    // A stored bill is called up now, shown as stored (modify mode; 删单 on), or none is any
+    // more (a new bill; 删单 off).
+    void SetCalledUp(bool calledUp);
+    // A called-up bill's lines went without a save (an import cleared the grid): nothing shown
+    // is the called-up bill's any more.
+    void ForgetCalledUpLines() { m_loaded.Drop(); }
+    // Closing asks the question while EntryChanged.
+    bool MayCloseWith(const QString &question);
     // Prints or previews the grid under the window's head lines and above its foot lines.
     void PrintEntry(const QString &title, const QString &nameLine, const QString &totalsLine, int printFlag);
 
@@ -246,6 +273,11 @@ private:
     // The cell's refusal of what the editor holds was told, and nothing was pressed since but
     // the grid.
     bool m_refusalTold = false;
+    // What a called-up bill showed as it came; none for a new bill.
+    TShownSnapshot m_loaded;
+    // The head's edits, the date, and the grid's cells row by row down to the last row that
+    // holds any (an empty row added at the end is no change).
+    QStringList shownTexts() const;
 };
 
 // Marks a commit as running while it lives: a lookup or message of the commit may start

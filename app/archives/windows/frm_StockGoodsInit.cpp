@@ -179,7 +179,7 @@ void TfrmStockGoodsInit::LoadOperatorStoreRoom()
 
 bool TfrmStockGoodsInit::FormCloseQuery()
 {
-    return MayCloseWith(HasMaterialLines(), QStringLiteral("有数据未保存，是否确认退出？"));
+    return MayCloseWith(QStringLiteral("有数据未保存，是否确认退出？"));
 }
 
 void TfrmStockGoodsInit::FormClose()

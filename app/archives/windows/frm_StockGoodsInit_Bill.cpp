@@ -136,9 +136,8 @@ void TfrmStockGoodsInit::btnsaveClick()
     // still replaces that bill instead of meeting it as a number in use.
     if (!saved)
         return;
-    Editing = false;
+    SetCalledUp(false);
     Loaded = {};
-    btnDeleteBill->setEnabled(false);
     const QString next = NextBillNumberAfter(edtDjh->text().trimmed());
     edtDjh->setText(next.isEmpty() ? edtDjh->text() : next);
     BillNo = edtDjh->text().trimmed();
@@ -159,18 +158,15 @@ void TfrmStockGoodsInit::btnUpdateClick()
         return;
     const QString number = dialog.EdtDjh->text().trimmed();
     if (number.isEmpty()) {
-        Editing = false;
-        btnDeleteBill->setEnabled(false);
+        SetCalledUp(false);
         return;
     }
     if (LoadOpeningBill(number)) {
         BillNo = number;
-        Editing = true;
-        btnDeleteBill->setEnabled(true);
+        SetCalledUp(true);
     } else {
-        Editing = false;
+        SetCalledUp(false);
         Loaded = {};
-        btnDeleteBill->setEnabled(false);
     }
 }
 
@@ -260,6 +256,7 @@ void TfrmStockGoodsInit::btn_drClick()
     case TOpeningImportResult::Done:
         edtDjh->setText(HighestOpeningBillNumber(MainConnection(), g_sCurPeriod));
         ClearEntry();
+        ForgetCalledUpLines();
         info(QStringLiteral("导入Excel成功！"));
         break;
     case TOpeningImportResult::Empty: break;

@@ -160,7 +160,7 @@ bool TfrmStockGoodsInit::CommitTypedCell()
     if (!edtCELLS->isVisible())
         return true;
     // A quantity, price or amount that is no figure is not saved as what its cell last took.
-    if (RefusesTypedFigure())
+    if (RefusesEditedCell())
         return false;
     if (CurCol == colShelfLife || CurCol == colQuantity || CurCol == colPrice || CurCol == colAmount) {
         const int column = CurCol;
@@ -195,10 +195,7 @@ bool TfrmStockGoodsInit::CommitCell(int column)
         // as it was (and is told when the cell is left), and so does the cell emptied.
         if (LaidColumn() == column && LaidRow() == row && !CellTyped())
             return true;
-        if (typed.isEmpty() && LaidColumn() == column && LaidRow() == row) {
-            SetCell(column, row, LaidText());
-            edtCELLS->setText(LaidText());
-        } else if (typed.isEmpty())
+        if (typed.isEmpty())
             SetCell(column, row, QString());
         else if (const auto days = ReadTypedFigure(typed))
             SetCell(column, row, FormatDecimal(DecimalKind::None, *days));
@@ -220,10 +217,8 @@ bool TfrmStockGoodsInit::CommitCell(int column)
             RefreshTotals();
         }
         // A figure left as it stood changes nothing: an amount the user typed is not
-        // recomputed by passing its price, nor a typed price by passing its amount. Emptied
-        // and left, the cell keeps what it held.
-        if (CellTyped() && typed.isEmpty() && LaidColumn() == column && LaidRow() == row)
-            edtCELLS->setText(LaidText());
+        // recomputed by passing its price, nor a typed price by passing its amount (an
+        // emptied one got back what it held as the cell was left: RefusesEditedCell).
         if (!CellTyped()) {
             if (column == colQuantity || Cell(column, row).isEmpty() || !Cell(colQuantity, row).isEmpty())
                 return true;
@@ -384,7 +379,7 @@ bool TfrmStockGoodsInit::MovedBy(const std::function<void()> &move)
 void TfrmStockGoodsInit::EnterKey()
 {
     const int from = CurCol;
-    if (RefusesTypedFigure())
+    if (RefusesEditedCell())
         return;
     switch (from) {
     case colName:
@@ -431,7 +426,7 @@ void TfrmStockGoodsInit::EnterKey()
 void TfrmStockGoodsInit::LeftKey()
 {
     const int from = CurCol;
-    if (RefusesTypedFigure())
+    if (RefusesEditedCell())
         return;
     switch (from) {
     case colSpec:
@@ -456,7 +451,7 @@ void TfrmStockGoodsInit::LeftKey()
 void TfrmStockGoodsInit::RightKey()
 {
     const int from = CurCol;
-    if (RefusesTypedFigure())
+    if (RefusesEditedCell())
         return;
     switch (from) {
     case colName:
@@ -484,7 +479,7 @@ void TfrmStockGoodsInit::RowKey(int step)
         return;
     // The row changes, the column stays, whatever the commit did with it.
     const int from = CurCol;
-    if (RefusesTypedFigure())
+    if (RefusesEditedCell())
         return;
     if (from >= colBatch && from <= colAmount)
         CommitCell(from);

@@ -284,8 +284,23 @@ bool routeOpeningGridKey(const TOpeningEventRoute &r, QObject *watched, QKeyEven
             return true;
         };
     };
+    // Tab and Backtab leave the cell as any way of leaving does; the focus then goes on as
+    // out of any edit. Back from the editor is the field before the grid: the grid itself,
+    // tabbed into, would only lay the editor on the same cell again.
+    const auto take = [&] {
+        if (watched != r.editor || !r.takeCell)
+            return true;
+        bool taken = true;
+        GuardedCall([&] { taken = r.takeCell(); }, r.owner);
+        *eaten = !taken || k == Qt::Key_Backtab;
+        if (taken && k == Qt::Key_Backtab)
+            r.nameField->setFocus(Qt::BacktabFocusReason);
+        return true;
+    };
     const TShortcutTable keys = EnterKeys(walk)
-                                + TShortcutTable{{Qt::Key_Left, false, nullptr, inPlace(false)},
+                                + TShortcutTable{{Qt::Key_Tab, false, nullptr, take},
+                                                 {Qt::Key_Backtab, false, nullptr, take},
+                                                 {Qt::Key_Left, false, nullptr, inPlace(false)},
                                                  {Qt::Key_Right, false, nullptr, inPlace(true)},
                                                  {Qt::Key_Up, false, nullptr, walk},
                                                  {Qt::Key_Down, false, nullptr, walk}};

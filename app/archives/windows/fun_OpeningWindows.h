@@ -91,7 +91,9 @@ void StyleOpeningGrid(TAdvStringGrid *grid);
 // focus leaves for good (a message box or an open list takes it only for a while) unless what
 // it holds may not leave its cell. Left and Right on an editor whose whole value is selected
 // (as it is when the editor comes to a cell) only put the caret at the end or the start of the
-// value, so that it is edited in place; the next press walks on.
+// value, so that it is edited in place; the next press walks on. Tab and Backtab in the editor
+// first have the cell take its text, as every way of leaving it does; a text the cell refuses
+// keeps the editor where it is, else the key goes on as in any edit.
 struct TOpeningEventRoute {
     QWidget *owner;
     QLineEdit *number;
@@ -107,6 +109,9 @@ struct TOpeningEventRoute {
     // Before the editor hides; false keeps it where it is (the cell refused what it holds).
     // May be empty.
     std::function<bool()> editorLeaving;
+    // Tab or Backtab in the editor: the cell takes its text; false keeps the editor where it
+    // is. May be empty.
+    std::function<bool()> takeCell;
 };
 // True when the route dealt with the event, with the filter's answer in *eaten.
 bool RouteOpeningEvent(const TOpeningEventRoute &route, QObject *watched, QEvent *event, bool *eaten);

@@ -781,19 +781,15 @@ bool TBillEntryWindow::acceptEditedCell()
 {
     // What the window put into the editor itself (the cell's text as placed, a bill cleared:
     // ClearCellEditor, ReloadCellEditor) is no change.
+    if (!edtCELLS->isVisible())
+        return true;
     const QString text = edtCELLS->text();
-    if (!edtCELLS->isVisible() || text == m_placedText)
-        return true;
     const std::optional<TFigureEntry> figure = figureEntryOf(edtCELLS);
-    if (figure && text.trimmed().isEmpty()) {
-        // Emptied and left: the cell, and its line, keep what they held. The line never took
-        // what was typed on the way here.
-        const QSignalBlocker block(edtCELLS);
-        edtCELLS->setText(m_placedText);
-        edtCELLS->selectAll();
+    // A figure cell emptied and left gets back what it held, and its line keeps it.
+    const TCellText judged = JudgeCellText(edtCELLS, m_placedText, figure.has_value());
+    if (judged == TCellText::Placed)
         return true;
-    }
-    if (figure && refuseNotFigure(edtCELLS))
+    if (judged == TCellText::NoFigure && refuseNotFigure(edtCELLS))
         return false;
     if (figure && !TypedFigureStands()) {
         if (edtCELLS->isVisible())
@@ -922,11 +918,10 @@ bool TBillEntryWindow::FormCloseQuery()
 
 bool TBillEntryWindow::BillChanged() const
 {
-    if (!m_loaded.Taken())
-        return LineCount() > 0;
     // A figure being typed counts before its cell took it: closing would lose it.
     const bool typing = edtCELLS->isVisible() && edtCELLS->text() != m_placedText;
-    return m_loaded.Differs(shownTexts(), typing);
+    return m_loaded.Changed(
+        LineCount() > 0, [this] { return shownTexts(); }, typing);
 }
 
 void TBillEntryWindow::ForgetTypedHead()

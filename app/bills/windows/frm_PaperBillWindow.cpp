@@ -362,9 +362,8 @@ QString TPaperBillWindow::BeginNewBill(bool readCounter)
 
 void TPaperBillWindow::btnNewClick()
 {
-    if (LineCount() == 0)
-        return;
-    if (!Ask(QStringLiteral("是否放弃当前录入的单据，生成新单?")))
+    // A bill called up and left as it came is given up unasked.
+    if (LineCount() == 0 || (BillChanged() && !Ask(QStringLiteral("是否放弃当前录入的单据，生成新单?"))))
         return;
     ClearBill();
     StartNewBill(true);

@@ -3,14 +3,16 @@
 // As the record comes, the window keeps what it then shows: the texts of its fields, the items
 // chosen in its lists and, where it has them, the texts of its lines. The record counts as
 // changed while what the window shows differs from that, or while a text is being typed that
-// its cell has not taken yet; closing the window, or calling up another record, asks about
-// unsaved work only then. A window holding no record called up (a new bill) has no snapshot
-// and judges its work by what was typed or proposed.
+// its cell has not taken yet. A window holding no record called up (a new bill) has no
+// snapshot: its bill is changed once it has lines. Every question about unsaved work (closing
+// the window, 修改 calling up another bill, 新单) is asked only while Changed says so, in the
+// bill windows and the opening windows alike.
 #pragma once
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -29,6 +31,12 @@ public:
     bool Taken() const { return m_shown.has_value(); }
     // A record was called up, and the window now shows something else, or typing is pending.
     bool Differs(const QStringList &shown, bool typing) const { return m_shown && (typing || *m_shown != shown); }
+    // The one judgement: a record called up that Differs (shown is read only then), or a new
+    // one with lines.
+    bool Changed(bool hasLines, const std::function<QStringList()> &shown, bool typing) const
+    {
+        return m_shown ? typing || *m_shown != shown() : hasLines;
+    }
 
 private:
     std::optional<QStringList> m_shown;

@@ -281,11 +281,12 @@ void TfrmStockInvoiceInput::LoadStockInvoice(const QString &number)
 
 void TfrmStockInvoiceInput::btnNewClick()
 {
-    if (LineCount() == 0)
-        return;
-    if (mv::messageBox(QStringLiteral("是否放弃当前录入的单据，生成新单?"), QStringLiteral("询问"), mv::MB_YESNO | mv::MB_DEFBUTTON2,
-                       mv::MB_ICONQUESTION, this)
-        != mv::IDYES)
+    // An invoice called up and left as it came is given up unasked.
+    if (LineCount() == 0
+        || (BillChanged()
+            && mv::messageBox(QStringLiteral("是否放弃当前录入的单据，生成新单?"), QStringLiteral("询问"), mv::MB_YESNO | mv::MB_DEFBUTTON2,
+                              mv::MB_ICONQUESTION, this)
+                   != mv::IDYES))
         return;
     ClearStockInvoice();
 }

@@ -3,9 +3,12 @@
 // unsaved state by keys alone, asks before it closes, whichever way it is closed (Esc, the close
 // box, reconnecting, leaving the program, ending the work). "No" keeps the window and what was
 // typed; "Yes" closes it; an untouched window closes without a question, and so does every bill
-// window over a stored bill called up and left as it was loaded. The flat archives save
-// every cell as it is left, the one being typed in as the window closes: they ask nothing and
-// lose nothing. One named row a window, way and state, on both database kinds.
+// window and opening window over a stored bill called up and left as it was loaded. A called-up
+// bill is given up for a new one (新单) or for another called up (修改) by the same judgement:
+// unasked while it is as loaded, asked once it changed ("No" keeps it, "Yes" goes on). The
+// flat archives save every cell as it is left, the one being typed in as the window closes:
+// they ask nothing and lose nothing. One named row a window, way and state, on both database
+// kinds.
 #include "BillTestSupport.h"
 
 #include "Frm_ReConnected.h"
@@ -21,7 +24,10 @@
 #include "frm_inputinstore.h"
 #include "fun_InventorySheet.h"
 #include "fun_PurchaseBills.h"
+#include "frm_BillEntryWindow.h"
 #include "fun_InStore.h"
+#include "fun_OpeningBills.h"
+#include "fun_StockGoodsInit.h"
 #include "fun_WindowOpeners.h"
 #include "fun_indecrease.h"
 #include "fun_move.h"
@@ -30,6 +36,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractButton>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -39,13 +46,16 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using billtest::BillDbTest;
+using billtest::kPeriod;
 
 namespace {
 
-enum class Way { Esc, CloseBox, Reconnect, MainWindowClose, EndOfWork };
+// The ways of closing, then the ways of giving a called-up bill up without closing: 新单, 修改.
+enum class Way { Esc, CloseBox, Reconnect, MainWindowClose, EndOfWork, NewBill, CallUp };
 enum class State { Untouched, TypedHead, TypedLine, ChangedLoadedBill, UntouchedLoadedBill, TypedArchive };
 
 // Where an archive window's user starts typing: the field that has the focus as it opens (a
@@ -58,7 +68,7 @@ struct EntryWindow {
     const char *caption;   // the menu command; empty: opened by its opener
     const char *opener;    // with no menu command
     bool typesLine;        // a line typed by keys is part of the table
-    const char *savedBill; // "in", "out", "move", "pl", "sheet", "order", "invoice", "payment": a stored bill called up with 修改
+    const char *savedBill; // a stored bill called up with 修改: one of kSavedBills
     ArchiveTyping archive = ArchiveTyping::None;
     const char *seed = nullptr;     // a row the window shows, put in before it opens
     const char *flatName = nullptr; // a flat archive: the name of its first row, read after the close
@@ -71,10 +81,10 @@ const EntryWindow kWindows[] = {
     {"move", "移库单录入", "", false, "move"},
     {"profit_and_loss", "损溢单录入", "", false, "pl"},
     {"count_sheet", "盘点表录入", "", false, "sheet"},
-    {"opening_stock", "材料库存初始化", "", false, ""},
-    {"opening_payables", "应付帐款初始化", "", false, ""},
-    {"opening_in_transit", "在途材料初始化", "", false, ""},
-    {"opening_valued", "暂估材料初始化", "", false, ""},
+    {"opening_stock", "材料库存初始化", "", false, "opening_stock"},
+    {"opening_payables", "应付帐款初始化", "", false, "opening_payables"},
+    {"opening_in_transit", "在途材料初始化", "", false, "opening_in_transit"},
+    {"opening_valued", "暂估材料初始化", "", false, "opening_valued"},
     {"purchase_order", "采购订单录入", "", false, "order"},
     {"invoice", "进货发票录入", "", false, "invoice"},
     {"payment", "付款单录入", "", false, "payment"},
@@ -97,6 +107,45 @@ const EntryWindow kWindows[] = {
     {"operator_archive", "", "OpenOperatorArchivesForm", false, "", ArchiveTyping::FlatName,
      "insert into tb202301_czyda(f_czybm,f_czymc) values('0001','李四')", nullptr, false},
 };
+
+// How a window calls its stored bill up and gives it up.
+enum class NewBillBy { None, CtrlN, Button };
+struct SavedBill {
+    const char *kind;
+    Qt::Key callUpKey; // with Ctrl
+    const char *number;
+    bool callUpAsks;   // 修改 asks before it gives a changed bill up
+    NewBillBy newBill; // 新单 asks before it gives a changed bill up
+    bool everyWay;     // the loaded states closed every way, else by Esc alone
+    // The change: the line the editor stands on deleted (Ctrl+D), no text left typed, rather
+    // than a figure typed over.
+    bool deletesLine = false;
+};
+const SavedBill kSavedBills[] = {
+    {"in", Qt::Key_E, "F1", true, NewBillBy::CtrlN, true},
+    {"out", Qt::Key_E, "F1", true, NewBillBy::CtrlN, true},
+    {"move", Qt::Key_E, "F1", true, NewBillBy::CtrlN, true},
+    {"pl", Qt::Key_E, "F1", true, NewBillBy::CtrlN, true},
+    // 选单 refuses a changed sheet with a warning instead of asking.
+    {"sheet", Qt::Key_E, "F1", false, NewBillBy::None, true},
+    {"order", Qt::Key_E, "F1", true, NewBillBy::None, true},
+    // Its 新单 has no key.
+    {"invoice", Qt::Key_E, "F1", true, NewBillBy::Button, true},
+    {"payment", Qt::Key_E, "F1", true, NewBillBy::None, true},
+    // The opening windows call a bill up with Ctrl+U, unasked, and have no 新单. A called-up
+    // bill left without lines has changed too.
+    {"opening_stock", Qt::Key_U, "1", false, NewBillBy::None, false, true},
+    {"opening_payables", Qt::Key_U, "1", false, NewBillBy::None, false, true},
+    {"opening_in_transit", Qt::Key_U, "1", false, NewBillBy::None, false, true},
+    {"opening_valued", Qt::Key_U, "1", false, NewBillBy::None, false, true},
+};
+const SavedBill *savedBillOf(const EntryWindow &w)
+{
+    for (const SavedBill &b : kSavedBills)
+        if (QLatin1String(b.kind) == QLatin1String(w.savedBill))
+            return &b;
+    return nullptr;
+}
 
 struct WayDef {
     Way way;
@@ -132,24 +181,68 @@ const std::vector<CloseRow> &closeRows()
                 r.push_back({at + "_typed_head", &w, way.way, State::TypedHead});
                 if (w.typesLine)
                     r.push_back({at + "_typed_line", &w, way.way, State::TypedLine});
-                if (*w.savedBill)
+                const SavedBill *saved = savedBillOf(w);
+                if (saved && (saved->everyWay || way.way == Way::Esc))
                     r.push_back({at + "_changed_loaded_bill", &w, way.way, State::ChangedLoadedBill});
                 // Whether a called-up bill changed is decided in one place, whichever way closes.
-                if (*w.savedBill && way.way == Way::Esc)
+                if (saved && way.way == Way::Esc)
                     r.push_back({at + "_untouched_loaded_bill", &w, way.way, State::UntouchedLoadedBill});
             }
+        // The same judgement gives a called-up bill up for another.
+        for (const EntryWindow &w : kWindows) {
+            const SavedBill *saved = savedBillOf(w);
+            if (!saved)
+                continue;
+            for (const auto &[way, name, asks] : {std::tuple{Way::NewBill, "new_bill", saved->newBill != NewBillBy::None},
+                                                  std::tuple{Way::CallUp, "call_up", saved->callUpAsks}}) {
+                if (!asks)
+                    continue;
+                const std::string at = std::string(w.name) + "_" + name;
+                r.push_back({at + "_untouched_loaded_bill", &w, way, State::UntouchedLoadedBill});
+                r.push_back({at + "_changed_loaded_bill", &w, way, State::ChangedLoadedBill});
+            }
+        }
         return r;
     }();
     return rows;
 }
 
+// A question about unsaved work: closing, or giving the bill up (新单, 修改).
 bool isCloseQuestion(const QString &text)
 {
-    return text.contains(QStringLiteral("是否确认退出")) || text.contains(QStringLiteral("尚未保存"));
+    return text.contains(QStringLiteral("是否确认退出")) || text.contains(QStringLiteral("尚未保存"))
+           || text.contains(QStringLiteral("放弃"));
 }
 
 TServiceResult saveBillOf(const QString &kind)
 {
+    if (kind == QLatin1String("opening_stock")) {
+        TOpeningStockLine l;
+        l.openingDate = QStringLiteral("20230101");
+        l.store = QStringLiteral("01");
+        l.material = QStringLiteral("001");
+        l.unit = QStringLiteral("个");
+        l.quantity = QStringLiteral("10");
+        l.price = QStringLiteral("2");
+        l.amount = QStringLiteral("20");
+        l.shelfLife = QStringLiteral("0");
+        l.maker = g_sOperatorCode;
+        return SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("1"), {l}, false);
+    }
+    if (kind.startsWith(QLatin1String("opening_"))) {
+        TOpeningBillLine l;
+        l.lineNo = 1;
+        l.supplier = QStringLiteral("S1");
+        l.amount = QStringLiteral("5");
+        l.tax = QStringLiteral("1");
+        l.document = QStringLiteral("1001");
+        l.documentDate = QStringLiteral("20221231");
+        const TOpeningBillKind opening = kind == QLatin1String("opening_payables")     ? TOpeningBillKind::Dues
+                                         : kind == QLatin1String("opening_in_transit") ? TOpeningBillKind::InTransit
+                                                                                       : TOpeningBillKind::Valuation;
+        return SaveOpeningBill(MainConnection(), opening, kPeriod,
+                               {QStringLiteral("1"), QStringLiteral("20230101"), QStringLiteral("01"), g_sOperatorCode}, {l});
+    }
     if (kind == QLatin1String("in")) {
         TInStoreRecords r;
         *r.Add() = BillDbTest::inLine("F1", "20230105", "01", "A", "001", "P1", 10, 100);
@@ -293,10 +386,11 @@ protected:
         case State::ChangedLoadedBill: {
             const TServiceResult saved = saveBillOf(QString::fromLatin1(row.window->savedBill));
             EXPECT_TRUE(saved.ok()) << saved.message.toStdString();
+            const SavedBill &bill = *savedBillOf(*row.window);
             {
                 int asked = 0;
                 mvtest::DialogScript script;
-                script.answerWith([&asked](const mv::DialogRequest &r) {
+                script.answerWith([&asked, &bill](const mv::DialogRequest &r) {
                     // The number typed into 修改's dialog.
                     auto *number = r.dialog ? r.dialog->findChild<QLineEdit *>() : nullptr;
                     if (!number)
@@ -304,16 +398,20 @@ protected:
                     ++asked;
                     // Over whatever number the dialog proposes.
                     QTest::keyClick(number, Qt::Key_A, Qt::ControlModifier);
-                    QTest::keyClicks(number, QStringLiteral("F1"));
+                    QTest::keyClicks(number, QString::fromLatin1(bill.number));
                     return mv::DialogReply{QDialog::Accepted, {}};
                 });
-                // 修改 by its key, which every bill window has.
-                press(Qt::Key_E, Qt::ControlModifier);
+                // 修改 by its key, which every bill window and opening window has.
+                press(bill.callUpKey, Qt::ControlModifier);
                 EXPECT_EQ(asked, 1) << "the number is asked for";
                 EXPECT_EQ(script.count(), 1) << "and the bill called up without a message";
             }
             if (row.state == State::UntouchedLoadedBill)
                 return nullptr;
+            if (bill.deletesLine) {
+                press(Qt::Key_D, Qt::ControlModifier);
+                return nullptr;
+            }
             // A change: a figure typed over in the line the editor stands on.
             QPointer<QLineEdit> edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
             EXPECT_TRUE(edit && w->isAncestorOf(edit));
@@ -324,9 +422,10 @@ protected:
         return nullptr;
     }
 
-    // Closes the window the row's way, answering the close question with answer; the texts
-    // of the close questions asked.
-    QStringList closeBy(Way way, TWorkWindow *w, int answer)
+    // Closes the window the row's way (or gives its bill up), answering the question with
+    // answer; the texts of the questions asked. A dialog shown (修改's, for its number) is
+    // cancelled and counted in modals.
+    QStringList closeBy(Way way, TWorkWindow *w, int answer, int *modals = nullptr)
     {
         QStringList asked;
         mvtest::DialogScript script;
@@ -336,8 +435,11 @@ protected:
                 asked << r.text;
                 return mv::DialogReply{answer, {}};
             }
-            if (r.kind == mv::DialogKind::Modal)
+            if (r.kind == mv::DialogKind::Modal) {
+                if (modals)
+                    ++*modals;
                 return mv::DialogReply{QDialog::Rejected, {}};
+            }
             // 请确认是否退出系统？ and any notice on the way.
             return mv::DialogReply{mv::IDOK, {}};
         };
@@ -363,11 +465,31 @@ protected:
         }
         case Way::MainWindowClose: mainWindow->close(); break;
         case Way::EndOfWork: mainWindow->ActionByCaption(QStringLiteral("结束我的操作"))->trigger(); break;
+        case Way::NewBill:
+            if (savedBillOf(*currentRow().window)->newBill == NewBillBy::CtrlN)
+                press(Qt::Key_N, Qt::ControlModifier);
+            else
+                QTest::mouseClick(w->findChild<QAbstractButton *>(QStringLiteral("btnNew")), Qt::LeftButton);
+            break;
+        case Way::CallUp: press(savedBillOf(*currentRow().window)->callUpKey, Qt::ControlModifier); break;
         }
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         mv::setDialogAnswerer(outer);
         return asked;
+    }
+
+    static const CloseRow &currentRow() { return mvtest::currentRow(closeRows()); }
+
+    // The row's way went through: the window closed, a new bill begun (新单), or the number of
+    // another bill asked for (修改).
+    static bool wentOn(Way way, TWorkWindow *w, int modals)
+    {
+        if (way == Way::NewBill)
+            return w && static_cast<TBillEntryWindow *>(w)->LineCount() == 0;
+        if (way == Way::CallUp)
+            return w && modals == 1;
+        return !w;
     }
 
     TFrmQuarnTovka *mainWindow = nullptr;
@@ -394,14 +516,16 @@ TEST_P(CloseQuestions, UnsavedWorkIsAskedAboutAndKeptOnNo)
         return;
     }
 
+    int modals = 0;
     if (row.state == State::Untouched || row.state == State::UntouchedLoadedBill) {
-        EXPECT_EQ(closeBy(row.way, w, mv::IDNO), QStringList()) << "an untouched window closes without a question";
-        EXPECT_FALSE(w) << "the untouched " << title.toStdString() << " closed";
+        EXPECT_EQ(closeBy(row.way, w, mv::IDNO, &modals), QStringList()) << "an untouched window goes on without a question";
+        EXPECT_TRUE(wentOn(row.way, w, modals)) << "the untouched " << title.toStdString() << " went on";
         return;
     }
-    const QStringList asked = closeBy(row.way, w, mv::IDNO);
+    const QStringList asked = closeBy(row.way, w, mv::IDNO, &modals);
     EXPECT_EQ(asked.size(), 1) << asked.join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(w) << "No keeps the window";
+    EXPECT_FALSE(wentOn(row.way, w, modals)) << "and its bill";
     if (typedInto) {
         EXPECT_EQ(typedInto->text(), typedText) << "and what was typed";
     }
@@ -409,8 +533,8 @@ TEST_P(CloseQuestions, UnsavedWorkIsAskedAboutAndKeptOnNo)
         EXPECT_TRUE(mainWindow->isVisible());
     }
 
-    EXPECT_EQ(closeBy(row.way, w, mv::IDYES).size(), 1);
-    EXPECT_FALSE(w) << "Yes closes it";
+    EXPECT_EQ(closeBy(row.way, w, mv::IDYES, &modals).size(), 1);
+    EXPECT_TRUE(wentOn(row.way, w, modals)) << "Yes goes on";
 }
 
 MORVANE_DB_ROWS(CloseQuestions, closeRows());
