@@ -148,6 +148,14 @@ bool CreateGlobalTables(mv::Connection &conn);
 bool CreatePrintTables(mv::Connection &conn);
 void CreateContractTables(mv::Connection &conn);
 
+// The most characters a text column holds as the schema declares it (varchar(n)), where a
+// save that checks lengths before it writes takes a column's width from (TextTooLong): of a
+// table every period has, by its suffix ("_clkccsh"), or of a table made once, by its name
+// ("tbzgmx"); names compared without regard to case. 0 where the schema has no text column of
+// that name, so a check against a name misspelt refuses every text rather than none.
+int PeriodTextWidth(const QString &suffix, const QString &column);
+int GlobalTextWidth(const QString &table, const QString &column);
+
 // ---------------------------------------------------------------------------------------
 // Seed rows of a new database.
 

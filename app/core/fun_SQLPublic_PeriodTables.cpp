@@ -339,6 +339,14 @@ const TableDef kPeriodYsyhj = {"_Ysyhj",
                                "f_bmbm,f_khbm",
                                {}};
 
+// Every table of a period, for the widths of its columns.
+const TableDef *const kPeriodTables[] = {
+    &kPeriodClrk,   &kPeriodClck,  &kPeriodClyk,  &kPeriodClsy,    &kPeriodClpd,    &kPeriodPdxz,    &kPeriodPdsy,    &kPeriodClrhj,
+    &kPeriodClyhj,  &kPeriodClrpc, &kPeriodClypc, &kPeriodClkccsh, &kPeriodZgclcsh, &kPeriodZtclcsh, &kPeriodYfzkcsh, &kPeriodCzrz,
+    &kPeriodClda,   &kPeriodClyda, &kPeriodBmda,  &kPeriodBmyhda,  &kPeriodCkda,    &kPeriodCwda,    &kPeriodCzyda,   &kPeriodRklxda,
+    &kPeriodCklxda, &kPeriodGysda, &kPeriodKhda,  &kPeriodTCda,    &kPeriodTCnr,    &kPeriodXmcbda,  &kPeriodCgddmx,  &kPeriodJHFP,
+    &kPeriodFKMX,   &kPeriodSKMX,  &kPeriodYfrhj, &kPeriodYfyhj,   &kPeriodYsrhj,   &kPeriodYsyhj};
+
 // Tables whose rows every bill save rewrites: the materials' last in-store prices and the
 // totals by day, month and batch. On the server an updated row is a new row version; with no
 // room left in its page it goes to another page and every index of the table gets an entry
@@ -377,6 +385,11 @@ bool createPeriodTable(mv::Connection &conn, const TableDef &def, const QString 
 }
 
 } // namespace
+
+int PeriodTextWidth(const QString &suffix, const QString &column)
+{
+    return schema::textWidth(kPeriodTables, suffix, column);
+}
 
 bool CreateClpdTable(const QString &period, mv::Connection &conn)
 {
