@@ -208,6 +208,29 @@ file(WRITE ${WORK}/all/app/loaded_beside/extra/loaded.cpp "${loaded_source}")
 file(WRITE ${WORK}/all/app/loaded_beside/extra/other.cpp
      "#include <QLibrary>\n#include <QString>\nbool Other() { return QLibrary(QStringLiteral(\"Parvel\")).load(); }\n")
 
+# A second file of a library allowed one load by name, its call written so that no reading of
+# the text finds it: only the object of the file allowed may call a loader.
+set(loads_loaded_beside_hidden "#include <QString>\n#include <dlfcn.h>\nQString Greeting() {\n"
+                               "  void *m = dlopen(\"libLoaded_loaded_beside_hidden.so\", RTLD_NOW);\n"
+                               "  return m ? QStringLiteral(\"ok\") : QString();\n}\n")
+fence_case(loaded_beside_hidden "${loaded_declared}\ntarget_sources(Svc_@ PRIVATE extra/other.cpp)" SOURCE loads_loaded_beside_hidden
+           TOP "${allow_by_name}")
+file(WRITE ${WORK}/all/app/loaded_beside_hidden/extra/loaded.cpp "${loaded_source}")
+file(WRITE ${WORK}/all/app/loaded_beside_hidden/extra/other.cpp
+     "#include <dlfcn.h>\n#define MV_LOADER(how) dl##how\nbool Other() { return MV_LOADER(sym)(RTLD_DEFAULT, \"ShowForm\"); }\n")
+
+# --- A library of the program that the service library links, made without the declaration
+# outside the service folders (a platform library): loading the widgets by name there is stopped
+# as it would be in the service library itself; declared, such a library is sound.
+set(plat_loads "#include <dlfcn.h>\n__attribute__((visibility(\"default\"))) bool Show() {\n"
+               "  void *w = dlopen(\"libQt6Widgets.so.6\", RTLD_NOW);\n  return w && dlsym(w, \"_ZN12QApplication4execEv\");\n}\n")
+fence_case(platform_loader "target_link_libraries(Svc_@ PRIVATE Plat_@)"
+           TOP "add_library(Plat_@ SHARED outside/@/plat.cpp)\ntarget_link_libraries(Plat_@ PRIVATE Qt6::Core)")
+file(WRITE ${WORK}/all/outside/platform_loader/plat.cpp "${plat_loads}")
+fence_case(platform_declared "target_link_libraries(Svc_@ PRIVATE Plat_@)"
+           TOP "mv_add_service_library(Plat_@ SHARED outside/@/plat.cpp)\ntarget_link_libraries(Plat_@ PRIVATE Qt6::Core)" SOUND)
+file(WRITE ${WORK}/all/outside/platform_declared/plat.cpp "__attribute__((visibility(\"default\"))) int Plat() { return 1; }\n")
+
 # --- Only what was built shows it: the configuration sees nothing of a widget.
 # A widget call whose library is linked by no one (the layer program's link).
 fence_case(hidden_call "" SOURCE hidden_call)
