@@ -5,9 +5,9 @@
 // stored form (mv::storedText: a NUL, or a byte order mark at its start, is not stored; a
 // character beyond the first plane is one character, though two units of a QString). The
 // server stores a text of that many characters and refuses a longer one with a bare failure;
-// the file database would keep a longer one whole. So every save that writes what a user typed
-// or a sheet held checks it before anything is written, alike on both kinds, with the width the
-// schema declares (PeriodTextWidth, GlobalTextWidth).
+// the file database would keep a longer one whole. A save that checks lengths checks them so,
+// before anything is written, alike on both kinds, with the width the schema declares
+// (PeriodTextWidth, GlobalTextWidth).
 #pragma once
 
 #include <QString>
