@@ -1,7 +1,8 @@
 #!/bin/sh
 # Checks what was built for a library without windows, after its layer program is linked:
 #   MorvaneLayerCheck.sh <library name> <build folder> <allowed links file> <symbols cache>
-#                        <layer program> <library file> <loads by name: yes|no>
+#                        <layer program> <library file> objects=<object>|<object>...
+#                        loaders=<object path allowed to load by name>|...
 #                        <widget library file>... -- <Qt library file>...
 # (the Qt library files: the modules a library without windows may link, whose symbols some
 # widget library exports again and which therefore name no widget)
@@ -14,13 +15,15 @@
 #  - the loader finds every library and every symbol (ldd -r);
 #  - no symbol the library's own objects leave undefined is one that a widget library defines
 #    and Qt's allowed modules do not;
-#  - unless the library holds a file allowed to load a library by name, it calls no loader
-#    (dlopen, dlsym, QLibrary, QPluginLoader, QMetaObject::invokeMethod by a method's name):
-#    what is found that way no link and no symbol shows.
+#  - no object of the library calls a loader (dlopen, dlsym, QLibrary, QPluginLoader,
+#    QMetaObject::invokeMethod by a method's name) but the object of a file allowed to load a
+#    library by name (its path ends in one of the loaders given): what is found that way no
+#    link and no symbol shows, and a second file of a library allowed one load may not make
+#    another.
 # Exits 1 with the reasons, naming the library.
 set -u
-name=$1 build=$2 allowed=$3 cache=$4 program=$5 library=$6 by_name=$7
-shift 7
+name=$1 build=$2 allowed=$3 cache=$4 program=$5 library=$6 objects=${7#objects=} loaders=${8#loaders=}
+shift 8
 widgets=""
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do widgets="$widgets $1"; shift; done
 [ $# -gt 0 ] && shift
@@ -92,16 +95,35 @@ if [ -s "$cache" ]; then
     note "${library##*/} calls $(printf '%s\n' "$s" | c++filt), which a widget library defines"
   done
 fi
-if [ "$by_name" != yes ]; then
-  c++filt <"$cache.$$.undefined" |
-    grep -E '^(dlopen|dlmopen|dlsym|dlvsym)$|^QLibrary::|^QPluginLoader::|^QMetaObject::invokeMethod(Impl)?\(QObject\*, char const\*' |
-    head -n 5 >"$cache.$$.loads"
+# The loaders among undefined symbols given on stdin, demangled.
+loader_calls() {
+  c++filt | grep -E '^(dlopen|dlmopen|dlsym|dlvsym)$|^QLibrary::|^QPluginLoader::|^QMetaObject::invokeMethod(Impl)?\(QObject\*, char const\*' |
+    head -n 5
+}
+if [ -z "$objects" ]; then
+  loader_calls <"$cache.$$.undefined" >"$cache.$$.loads"
   while IFS= read -r s; do
     note "${library##*/} calls $s, which reaches code by name at run time, past every link"
   done <"$cache.$$.loads"
-  rm -f "$cache.$$.loads"
+else
+  # Object by object: the object of a file allowed to load by name may call a loader, no other.
+  printf '%s\n' "$objects" | tr '|' '\n' >"$cache.$$.objects"
+  while IFS= read -r obj; do
+    [ -n "$obj" ] || continue
+    at=$(printf '%s\n' "$obj" | sed 's#/\./#/#g')
+    allowed_here=no
+    for a in $(printf '%s\n' "$loaders" | tr '|' ' '); do
+      case "$at" in */"$a") allowed_here=yes ;; esac
+    done
+    [ "$allowed_here" = yes ] && continue
+    nm -u -P "$obj" 2>/dev/null | awk 'NF >= 2 { sub(/@.*/, "", $1); print $1 }' | LC_ALL=C sort -u | loader_calls >"$cache.$$.loads"
+    while IFS= read -r s; do
+      note "${obj##*/} of ${library##*/} calls $s, which reaches code by name at run time, past every link (only the file allowed to load by name may)"
+    done <"$cache.$$.loads"
+  done <"$cache.$$.objects"
+  rm -f "$cache.$$.objects"
 fi
-rm -f "$cache.$$.undefined"
+rm -f "$cache.$$.loads" "$cache.$$.undefined"
 
 if [ -n "$fail" ]; then
   printf '%s is a library without windows, but what was built reaches a widget or loads code by name:\n%s' "$name" "$fail" >&2

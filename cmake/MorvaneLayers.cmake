@@ -6,14 +6,15 @@
 # message box or a window library in what it links (by any spelling CMake is told: a target,
 # an alias, an imported file, a name, an -l item, a linker option), is linked with options that
 # let symbols stay undefined or defines them by hand, holds a file that includes such a header,
-# or loads code by name at run time (but the few files allowed to, whose libraries are fenced
-# too), stops the configuration, naming the library and the chain of links or the file. An
-# interface library, which cannot be declared, is not made in a service folder. Each declared
-# library also gets a layer program that links it without widgets, and what the linker made is
-# then read (MorvaneLayerCheck.sh): the libraries it loads are on an allowed list, every symbol
-# binds, no symbol the library leaves undefined is a widget library's, and it calls no loader
-# unless it holds a file allowed to. So a widget call that slipped past every check written
-# stops the build.
+# loads code by name at run time (but the few files allowed to, whose libraries are fenced
+# too), or links a library of the program that is not declared so itself (a platform library
+# made with plain add_library), stops the configuration, naming the library and the chain of
+# links or the file. An interface library, which cannot be declared, is not made in a service
+# folder. Each declared library also gets a layer program that links it without widgets, and
+# what the linker made is then read (MorvaneLayerCheck.sh): the libraries it loads are on an
+# allowed list, every symbol binds, no symbol the library leaves undefined is a widget
+# library's, and no object of it calls a loader but the object of a file allowed to. So a
+# widget call that slipped past every check written stops the build.
 include_guard(GLOBAL)
 
 include(${CMAKE_CURRENT_LIST_DIR}/MorvaneClosure.cmake)
@@ -321,6 +322,29 @@ function(mv_check_link_closure target)
       return()
     endif()
   endforeach()
+  # Every library of the program it reaches is declared without windows as well, and so fenced
+  # itself: one made with plain add_library (a platform library, say) could include a widget
+  # header or load the widgets by name, which no check of the library linking it reads.
+  get_property(declared GLOBAL PROPERTY MV_SERVICE_LIBRARIES)
+  foreach(x p IN ZIP_LISTS closure closure_PATHS)
+    if(NOT TARGET ${x})
+      continue()
+    endif()
+    get_target_property(aliased ${x} ALIASED_TARGET)
+    if(aliased)
+      set(x ${aliased})
+    endif()
+    get_target_property(imported ${x} IMPORTED)
+    get_target_property(type ${x} TYPE)
+    if(NOT imported AND type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$" AND NOT x IN_LIST declared)
+      message(SEND_ERROR
+        "${target} is a library without windows, but its link closure reaches ${x}, a library of the program "
+        "not declared without windows:\n"
+        "  ${p}\n"
+        "Declare ${x} with mv_add_service_library() (cmake/MorvaneLayers.cmake), which fences it too.")
+      return()
+    endif()
+  endforeach()
   mv_option_links(${target} "${closure}" options)
   if(options)
     list(GET options 0 first)
@@ -532,17 +556,28 @@ function(mv_code_without_comments text out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# No file of the library loads code by name at run time, but the files allowed by name above;
-# a library holding one of those is marked (MV_LOADS_BY_NAME) for the check of what was built.
+# No file of the library loads code by name at run time, but the files allowed by name above.
+# A file allowed is compiled on its own, never in a batch with others (MorvaneUnity.cmake), and
+# the library notes its object (MV_LOADS_BY_NAME_OBJECTS: the object's path below the
+# target's object folder), so that the check of what was built lets that object alone call a
+# loader: a second file of the same library may not, however its text hides the call.
 function(mv_check_service_loading target files)
   set(allowed "")
   foreach(entry IN LISTS MORVANE_LOADED_BY_NAME)
     string(REGEX REPLACE "[|].*$" "" f "${entry}")
     list(APPEND allowed ${PROJECT_SOURCE_DIR}/${f})
   endforeach()
+  get_target_property(dir ${target} SOURCE_DIR)
   foreach(src IN LISTS files)
     if(src IN_LIST allowed)
-      set_property(TARGET ${target} PROPERTY MV_LOADS_BY_NAME TRUE)
+      if(src MATCHES "\\.(cpp|cc|cxx)$")
+        set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        file(RELATIVE_PATH rel ${dir} ${src})
+        # CMake names the object of a source beside or below the target's folder by its path
+        # from there, "../" written "__/".
+        string(REPLACE "../" "__/" rel "${rel}")
+        set_property(TARGET ${target} APPEND PROPERTY MV_LOADS_BY_NAME_OBJECTS "${target}.dir/${rel}.o")
+      endif()
       continue()
     endif()
     file(STRINGS ${src} hits REGEX "dl[mv]?(open|sym)|[Qq][Ll][Ii][Bb][Rr][Aa][Rr][Yy]|[Qq][Pp][Ll][Uu][Gg][Ii][Nn][Ll][Oo][Aa][Dd][Ee][Rr]|invokeMethod")
@@ -638,18 +673,18 @@ function(mv_add_layer_program t)
       list(APPEND qt $<TARGET_FILE:Qt6::${m}>)
     endif()
   endforeach()
-  # A library holding a file allowed to load by name (mv_check_service_loading) may call the
-  # loader; no other may.
-  get_target_property(by_name ${t} MV_LOADS_BY_NAME)
-  if(by_name)
-    set(by_name yes)
-  else()
-    set(by_name no)
+  # Only the object of a file allowed to load by name (mv_check_service_loading) may call the
+  # loader: the library's objects are read one by one.
+  get_target_property(by_name ${t} MV_LOADS_BY_NAME_OBJECTS)
+  if(NOT by_name)
+    set(by_name "")
   endif()
+  list(JOIN by_name "|" by_name)
   add_custom_command(TARGET layer_${t} POST_BUILD
     COMMAND sh ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/MorvaneLayerCheck.sh ${t} ${CMAKE_BINARY_DIR}
             ${CMAKE_BINARY_DIR}/layers/allowed-links.txt ${CMAKE_BINARY_DIR}/layers/widget-symbols.txt
-            $<TARGET_FILE:layer_${t}> $<TARGET_FILE:${t}> ${by_name} ${widgets} -- ${qt}
+            $<TARGET_FILE:layer_${t}> $<TARGET_FILE:${t}> "objects=$<JOIN:$<TARGET_OBJECTS:${t}>,|>" "loaders=${by_name}"
+            ${widgets} -- ${qt}
     VERBATIM)
 endfunction()
 

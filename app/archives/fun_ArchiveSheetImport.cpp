@@ -4,6 +4,7 @@
 #include "TextForm.h"
 #include "XlsxReader.h"
 #include "cls_DataSet.h"
+#include "fun_TextLimit.h"
 #include "fun_UnitOfWork.h"
 
 #include <QDebug>
@@ -146,9 +147,10 @@ QStringList CheckImportCell(int row, const QString &title, const QString &raw, c
 {
     const QString where = QStringLiteral("第%1行%2").arg(row).arg(title);
     if (column.kind == TArchiveImportColumn::Text) {
-        if (column.maxLength > 0 && raw.size() > column.maxLength)
-            return {where + QStringLiteral("的内容超过%1个字符").arg(column.maxLength)};
-        return {};
+        TTooLongTexts tooLong;
+        if (column.maxLength > 0)
+            tooLong.check(title, row, raw, column.maxLength);
+        return tooLong.words();
     }
     const QString text = raw.trimmed().isEmpty() ? column.whenEmpty : raw.trimmed();
     bool ok = false;

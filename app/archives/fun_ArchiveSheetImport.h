@@ -120,8 +120,8 @@ bool AddImportProblems(QStringList &list, const QStringList &lines, bool perLine
 // The message that lists the problems: the heading, two carriage returns, then the lines,
 // each ending in carriage return and line feed.
 QString ImportProblemMessage(const QString &heading, const QStringList &lines);
-// The problems of one cell against its column, with the row number: a text longer than
-// the column, a number that is none.
+// The problems of one cell against its column, with the row number: a text of more
+// characters as stored than the column holds (TextTooLong), a number that is none.
 QStringList CheckImportCell(int row, const QString &title, const QString &raw, const TArchiveImportColumn &column);
 // The cell's value for the insert: texts as the sheet holds them, numbers converted (an
 // empty cell taking whenEmpty). Call after CheckImportCell found nothing.

@@ -5,6 +5,7 @@
 #include "cls_DataSet.h"
 #include "fun_DecimalKind.h"
 #include "fun_PublicUnit.h"
+#include "fun_TextLimit.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -69,7 +70,7 @@ TServiceResult Create(mv::Connection &conn, const QString &period, const QString
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,8}$"));
     if (!digits.match(code).hasMatch())
         return TServiceResult::refused(QStringLiteral("套件编码只能是1到8位数字！"));
-    if (name.size() > 40)
+    if (TextTooLong(name, 40))
         return TServiceResult::refused(QStringLiteral("套件名称不能超过40个字！"));
     return RunUnitOfWork(
         conn,
@@ -85,7 +86,7 @@ TServiceResult Create(mv::Connection &conn, const QString &period, const QString
 
 TServiceResult Rename(mv::Connection &conn, const QString &period, const QString &code, const QString &name)
 {
-    if (name.size() > 40)
+    if (TextTooLong(name, 40))
         return TServiceResult::refused(QStringLiteral("套件名称不能超过40个字！"));
     return RunUnitOfWork(
         conn,

@@ -7,6 +7,7 @@
 #include "fun_ArchivesShareFunction.h"
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
+#include "fun_TextLimit.h"
 #include "fun_UnitOfWork.h"
 
 #include <QFile>
@@ -53,7 +54,7 @@ QVariant cellValue(const mv::XlsxSheet &sheet, int row, int col)
     const QString raw = sheet.text(row, col);
     switch (rule.kind) {
     case Text:
-        if (raw.size() > rule.maxLength)
+        if (TextTooLong(raw, rule.maxLength))
             throw QStringLiteral("Excel第%1行“%2”的内容超过%3个字符").arg(row).arg(caption).arg(rule.maxLength);
         return raw;
     case Picture: return raw.isEmpty() ? QVariant() : QVariant(raw.toUtf8());
@@ -170,7 +171,7 @@ TMaterialImportResult importSheet(mv::Connection &conn, const mv::XlsxSheet &she
         values.append(code);
         for (int col = 2; col <= 21; ++col)
             values.append(cellValue(sheet, row, col));
-        if (code.size() > kRules[0].maxLength)
+        if (TextTooLong(code, kRules[0].maxLength))
             throw QStringLiteral("Excel第%1行“%2”的内容超过%3个字符").arg(row).arg(g_slMaterialImportCaptions[0]).arg(kRules[0].maxLength);
         key = CodeCompareKey(code, conn.kind());
         return stored.contains(key);

@@ -1,20 +1,23 @@
 #include "fun_OpeningBills.h"
 
 #include "RowFlag.h"
+#include "TextForm.h"
 #include "Database.h"
 #include "WrittenRows.h"
 #include "KeySpellings.h"
 #include "fun_BillSave.h"
 #include "Registry.h"
 #include "cls_DataSet.h"
-#include "fun_ArchiveSheetImport.h"
+#include "fun_SQLPublic.h"
 #include "fun_StockGoodsInit.h"
+#include "fun_TextLimit.h"
 #include "fun_BillLedger.h"
 #include "fun_StockPosting.h"
 #include "fun_UnitOfWork.h"
 
 #include <QDate>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 #include <future>
 #include <memory>
@@ -95,38 +98,39 @@ void takeBack(mv::Connection &conn, TStockPoster &poster, TOpeningBillKind kind,
     DeleteStoredBillRows(conn, table, stored);
 }
 
-// The texts of the bill that do not fit where they are written, in the words of the other
-// too-long refusals ("第1行进货发票号的内容超过12个字符"); empty when all of them fit. Said
-// before anything is written: the server refuses a text longer than its column, and the file
-// database would keep it whole. A goods line goes to the opening table and to the list of its
-// kind, so it fits the narrower of the two: the list's number takes 12 characters, and its
-// remark 200 with the blank that begins it.
-QStringList tooLongTexts(TOpeningBillKind kind, const TOpeningBillHead &head, const QList<TOpeningBillLine> &lines)
+// The texts of the bill too long for where they are written: said before anything is written.
+// A goods line goes to the opening table and to the list of its kind, so it fits the narrower
+// of the two: the list's number takes 12 characters, and its remark 200 with the blank that
+// begins it.
+QString tooLongRefusal(TOpeningBillKind kind, const TOpeningBillHead &head, const QList<TOpeningBillLine> &lines)
 {
     const bool dues = kind == TOpeningBillKind::Dues;
-    QStringList problems;
-    const auto field = [&](const QString &caption, const QString &text, int width) {
-        if (text.size() > width)
-            problems << caption + QStringLiteral("的内容超过%1个字符").arg(width);
+    const QString suffix = OpeningBillTableSuffix(kind);
+    const QString list = OpeningBillListTable(kind);
+    const auto width = [&](const QString &column, const QString &listColumn = QString(), int listTaken = 0) {
+        const int own = PeriodTextWidth(suffix, column);
+        return dues || listColumn.isEmpty() ? own : std::min(own, GlobalTextWidth(list, listColumn) - listTaken);
     };
-    field(QStringLiteral("单据号"), head.billNo, 12);
-    field(QStringLiteral("初始化日期"), head.openingDate, 8);
-    field(QStringLiteral("部门编码"), head.department, 12);
-    field(QStringLiteral("制单人编码"), head.maker, 12);
+    TTooLongTexts texts;
+    texts.check(QStringLiteral("单据号"), 0, head.billNo, width(QStringLiteral("f_djh")));
+    texts.check(QStringLiteral("初始化日期"), 0, head.openingDate, width(QStringLiteral("f_cshrq")));
+    texts.check(QStringLiteral("部门编码"), 0, head.department, width(QStringLiteral("f_bmbm"), QStringLiteral("f_bmbm")));
+    texts.check(QStringLiteral("制单人编码"), 0, head.maker, width(QStringLiteral("f_zdrbm"), QStringLiteral("f_zdrbm")));
     const QString document = kind == TOpeningBillKind::InTransit ? QStringLiteral("进货发票号") : QStringLiteral("入库单号");
     const QString documentDate = kind == TOpeningBillKind::InTransit ? QStringLiteral("发票日期") : QStringLiteral("入库单日期");
+    const int documentWidth = dues ? 0 : width(documentColumn(kind), QStringLiteral("f_djh"));
+    const int documentDateWidth = dues ? 0 : width(documentDateColumn(kind), QStringLiteral("f_djrq"));
+    const int supplierWidth = width(QStringLiteral("f_gysbm"), QStringLiteral("f_gysbm"));
+    const int remarkWidth = width(QStringLiteral("f_bz"), QStringLiteral("f_bz"), 1);
     for (const TOpeningBillLine &l : lines) {
-        const auto cell = [&](const QString &caption, const QString &text, int width) {
-            problems << CheckImportCell(l.lineNo, caption, text, TArchiveImportColumn{QString(), 1, TArchiveImportColumn::Text, width, {}});
-        };
         if (!dues) {
-            cell(document, l.document, 12);
-            cell(documentDate, l.documentDate, 8);
+            texts.check(document, l.lineNo, l.document, documentWidth);
+            texts.check(documentDate, l.lineNo, l.documentDate, documentDateWidth);
         }
-        cell(QStringLiteral("供应商编码"), l.supplier, 20);
-        cell(QStringLiteral("备注"), l.remark, dues ? 200 : 199);
+        texts.check(QStringLiteral("供应商编码"), l.lineNo, l.supplier, supplierWidth);
+        texts.check(QStringLiteral("备注"), l.lineNo, l.remark, remarkWidth);
     }
-    return problems;
+    return texts.refusal();
 }
 
 // Carries one line into the list of its kind: a new row (its remark begins with a blank),
@@ -135,14 +139,16 @@ void addToList(mv::Connection &conn, const QString &list, const TOpeningNumberFo
                const TOpeningBillLine &line, double amount, double tax)
 {
     const TOpeningNumberRows rows = numbers.rows(line.document);
+    // The remark as the opening table stores it: a mark that begins it is not stored there, and
+    // behind the blank it would be stored here, a character more than the check counted.
+    const QString remark = mv::storedText(line.remark);
     const bool stored = conn.scalar(QStringLiteral("select count(*) from ") + list + QStringLiteral(" where ") + rows.where, rows.values)
                             .toInt()
                         > 0;
     if (!stored)
-        conn.run(
-            QStringLiteral("insert into ") + list
-                + QStringLiteral("(f_djh,f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz) values(?,?,?,?,?,?,?,?)"),
-            {line.document, line.supplier, line.documentDate, head.maker, head.department, amount, tax, QLatin1Char(' ') + line.remark});
+        conn.run(QStringLiteral("insert into ") + list
+                     + QStringLiteral("(f_djh,f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz) values(?,?,?,?,?,?,?,?)"),
+                 {line.document, line.supplier, line.documentDate, head.maker, head.department, amount, tax, QLatin1Char(' ') + remark});
     else
         // A remark that is the line's already, as a new row stored it, stays as it is, so a
         // called-up bill saved unchanged changes nothing.
@@ -150,8 +156,7 @@ void addToList(mv::Connection &conn, const QString &list, const TOpeningNumberFo
                      + QStringLiteral(" set f_gjje=f_gjje+?,f_jxsj=f_jxsj+?,f_gysbm=?,f_djrq=?,f_zdrbm=?,f_bmbm=?,"
                                       "f_bz=case when f_bz=? then f_bz else ? end where ")
                      + rows.where,
-                 QVariantList{amount, tax, line.supplier, line.documentDate, head.maker, head.department, QLatin1Char(' ') + line.remark,
-                              line.remark}
+                 QVariantList{amount, tax, line.supplier, line.documentDate, head.maker, head.department, QLatin1Char(' ') + remark, remark}
                      + rows.values);
 }
 
@@ -324,8 +329,8 @@ TServiceResult SaveOpeningBill(mv::Connection &conn, TOpeningBillKind kind, cons
     for (const TOpeningBillLine &line : lines)
         if (line.amount.trimmed().isEmpty() || (!dues && line.tax.trimmed().isEmpty()))
             return TServiceResult::failed(QStringLiteral("请将数据填写完整"));
-    if (const QStringList problems = tooLongTexts(kind, head, lines); !problems.isEmpty())
-        return TServiceResult::refused(QStringLiteral("以下内容太长，不能保存：\n") + problems.join(QLatin1Char('\n')));
+    if (const QString tooLong = tooLongRefusal(kind, head, lines); !tooLong.isEmpty())
+        return TServiceResult::refused(tooLong);
     const QString table = mv::periodTable(period, OpeningBillTableSuffix(kind));
     // Each attempt's poster outlives its transaction, so its statements are released after a
     // rollback, not inside an aborted transaction.

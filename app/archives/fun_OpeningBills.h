@@ -172,9 +172,10 @@ TServiceResult RunOpeningDelete(mv::Connection &conn, const QString &period, con
 
 // Saves the lines as the bill of the head. With loaded (a called-up bill being changed) the
 // stored lines of that bill are first taken back out and its rows deleted. A line without
-// amount (or, for goods, without tax) fails with "请将数据填写完整"; a text longer than where
-// it is written (a goods line's number and remark in the list of its kind too) is refused,
-// each named ("以下内容太长，不能保存：" and "第1行进货发票号的内容超过12个字符"); a bill number that is
+// amount (or, for goods, without tax) fails with "请将数据填写完整"; a text of more characters
+// as stored than where it is written holds (TextTooLong; a goods line's number and remark in
+// the list of its kind too) is refused, each named (TTooLongTexts: "以下内容太长，不能保存："
+// and "第1行进货发票号的内容超过12个字符"); a bill number that is
 // stored already, or a called-up bill whose rows are no longer those it was loaded with, is
 // refused (RunOpeningSave); any other failure (an amount that is no number, the database)
 // fails with the message for the user. None of these changes anything.

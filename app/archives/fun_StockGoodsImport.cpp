@@ -8,11 +8,14 @@
 #include "fun_ArchivesShareFunction.h"
 #include "fun_BillLedger.h"
 #include "fun_PublicUnit.h"
+#include "fun_SQLPublic.h"
 #include "fun_StockGoodsInit.h"
+#include "fun_TextLimit.h"
 
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -46,8 +49,9 @@ enum Col {
     cDeleted
 };
 
-// The widths of the text columns of "_clkccsh"; 0 for the number columns.
-const int kWidths[18] = {0, 12, 0, 8, 12, 12, 20, 10, 20, 0, 0, 0, 0, 8, 8, 0, 12, 1};
+// The columns of "_clkccsh" the sheet's columns go to, in the sheet's order.
+const char *const kColumns[17] = {"f_djh",  "f_dnxh", "f_cshrq", "f_ckbm", "f_cwbm", "f_clbm", "f_jldw",  "f_pc",  "f_sl",
+                                  "f_bzsl", "f_dj",   "f_je",    "f_rkrq", "f_scrq", "f_bzq",  "f_zdrbm", "f_scbz"};
 
 const QString kNothingImported = QStringLiteral("导入已取消，没有导入任何数据！");
 
@@ -77,13 +81,20 @@ QString rowKey(const QString &billNo, int lineNo, mv::DbKind kind)
 // The numbers that are no numbers and the texts longer than their columns, in one sheet row.
 QStringList cellProblems(const mv::XlsxSheet &sheet, int n, const QString &head)
 {
+    // The widths of the text columns; 0 for the number columns.
+    static const std::array<int, 17> widths = [] {
+        std::array<int, 17> w{};
+        for (std::size_t c = 0; c < w.size(); ++c)
+            w[c] = PeriodTextWidth(QStringLiteral("_clkccsh"), QString::fromLatin1(kColumns[c]));
+        return w;
+    }();
     QStringList lines;
     for (int col = 1; col <= 17; ++col) {
         const QString raw = sheet.text(n, col);
         const QString title = g_slOpeningStockImportTitles[col - 1];
-        if (kWidths[col] > 0) {
-            if (raw.size() > kWidths[col])
-                lines << head + title + QStringLiteral("超过%1个字符").arg(kWidths[col]);
+        if (const int width = widths[std::size_t(col - 1)]; width > 0) {
+            if (TextTooLong(raw, width))
+                lines << head + title + QStringLiteral("超过%1个字符").arg(width);
             continue;
         }
         const QString t = raw.trimmed();

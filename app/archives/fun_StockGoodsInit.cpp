@@ -7,11 +7,14 @@
 #include "fun_ArchivesShareFunction.h"
 #include "fun_OpeningBills.h"
 #include "fun_PublicUnit.h"
+#include "fun_SQLPublic.h"
 #include "fun_StockPosting.h"
+#include "fun_TextLimit.h"
 #include "fun_UnitOfWork.h"
 
 #include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -302,6 +305,40 @@ std::future<void> queueOpeningTotals(TOpeningTotals &totals, const TStoredBill *
     });
 }
 
+// The texts of the bill too long for where they are written, the rows' own table and the totals
+// they are posted to: said before anything is written. The opening date, the store room and
+// the maker are the bill's head in the window, said once.
+QString tooLongRefusal(const QString &billNo, const QList<TOpeningStockLine> &lines)
+{
+    const auto width = [](const char *column) {
+        const QString c = QString::fromLatin1(column);
+        int narrowest = PeriodTextWidth(QStringLiteral("_clkccsh"), c);
+        for (const QString &totals : {QStringLiteral("_clyhj"), QStringLiteral("_clypc")})
+            if (const int w = PeriodTextWidth(totals, c); w > 0)
+                narrowest = std::min(narrowest, w);
+        return narrowest;
+    };
+    const int date = width("f_cshrq"), store = width("f_ckbm"), position = width("f_cwbm"), material = width("f_clbm"),
+              unit = width("f_jldw"), batch = width("f_pc"), inDate = width("f_rkrq"), productionDate = width("f_scrq"),
+              maker = width("f_zdrbm");
+    TTooLongTexts texts;
+    texts.check(QStringLiteral("单据号"), 0, billNo, width("f_djh"));
+    int n = 0;
+    for (const TOpeningStockLine &l : lines) {
+        ++n;
+        texts.check(QStringLiteral("初始化日期"), 0, l.openingDate, date);
+        texts.check(QStringLiteral("仓库编码"), 0, l.store, store);
+        texts.check(QStringLiteral("仓位编码"), n, l.position, position);
+        texts.check(QStringLiteral("材料编码"), n, l.material, material);
+        texts.check(QStringLiteral("计量单位"), n, l.unit, unit);
+        texts.check(QStringLiteral("批次"), n, l.batch, batch);
+        texts.check(QStringLiteral("入库日期"), n, l.inDate, inDate);
+        texts.check(QStringLiteral("生产日期"), n, l.productionDate, productionDate);
+        texts.check(QStringLiteral("制单人编码"), 0, l.maker, maker);
+    }
+    return texts.refusal();
+}
+
 // The operators who made the lines.
 QStringList linesMakers(const QList<TOpeningStockLine> &lines)
 {
@@ -317,6 +354,8 @@ QStringList linesMakers(const QList<TOpeningStockLine> &lines)
 TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, const QString &billNo, const QList<TOpeningStockLine> &lines,
                                 bool batchMode, const TOpeningLoadedBill *loaded)
 {
+    if (const QString tooLong = tooLongRefusal(billNo, lines); !tooLong.isEmpty())
+        return TServiceResult::refused(tooLong);
     const QString table = mv::periodTable(period, QStringLiteral("_clkccsh"));
     // The lines' numbers are read, their rows made and (for a called-up bill) their totals keys
     // taken in once for every attempt; a long bill's on a thread of their own beside the lock

@@ -127,7 +127,9 @@ private:
 // given (a called-up bill being changed), its stored rows are first taken out of the totals
 // (the live ones: IsLiveOpeningRow) and deleted (a row the new line of its number would write
 // again exactly stays), read once under the bill's lock; they must still be the rows it was
-// loaded with (the stamp), else refused with StaleRecordMessage(). A bill number that is
+// loaded with (the stamp), else refused with StaleRecordMessage(). A text of more characters
+// as stored than its column holds is refused before anything is written, each named
+// (TTooLongTexts: "以下内容太长，不能保存：" and "第2行批次的内容超过20个字符"). A bill number that is
 // stored already is refused; any failure fails with the message for the user (the database
 // layer's words for a full disk, a file that cannot be written or the server gone, else
 // "数据写库错误"). Only a save that is done changes anything; it hands back the stamp of the

@@ -14,6 +14,27 @@ QStringList columnNames(const TableDef &def)
     return names;
 }
 
+int textWidth(const TableDef &def, const QString &column)
+{
+    static const QRegularExpression varchar(QStringLiteral("^varchar\\((\\d+)\\)$"), QRegularExpression::CaseInsensitiveOption);
+    for (const QString &columnText : QString::fromLatin1(def.columns).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList parts = columnText.simplified().split(QLatin1Char(' '));
+        if (parts.value(0).compare(column, Qt::CaseInsensitive) != 0)
+            continue;
+        const QRegularExpressionMatch m = varchar.match(parts.value(1));
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    }
+    return 0;
+}
+
+int textWidth(std::span<const TableDef *const> defs, const QString &table, const QString &column)
+{
+    for (const TableDef *def : defs)
+        if (table.compare(QLatin1String(def->name), Qt::CaseInsensitive) == 0)
+            return textWidth(*def, column);
+    return 0;
+}
+
 QStringList createStatements(const TableDef &def, const QString &tableName, const QString &infix, mv::DbKind kind)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]*$"));

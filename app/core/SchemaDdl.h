@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <span>
 
 namespace schema {
 
@@ -28,6 +29,11 @@ struct TableDef {
 
 // The column names of a definition, in order.
 QStringList columnNames(const TableDef &def);
+// The width n of a column "varchar(n)" of the definition (its name compared without regard to
+// case); 0 for a column of another type or none of that name.
+int textWidth(const TableDef &def, const QString &column);
+// The width of the column of the first definition whose name is table (case aside); 0 as above.
+int textWidth(std::span<const TableDef *const> defs, const QString &table, const QString &column);
 // "create table" and "create index" statements for the table under the given name, with
 // "{P}" of key and index names replaced by infix.
 QStringList createStatements(const TableDef &def, const QString &tableName, const QString &infix, mv::DbKind kind);

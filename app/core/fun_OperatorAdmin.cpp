@@ -151,9 +151,15 @@ bool canDelete(mv::Connection &conn, const QString &period, const QString &code)
 
 } // namespace
 
-void ReseedRights(mv::Connection &conn)
+TServiceResult ReseedRights(mv::Connection &conn)
 {
-    InitRightsTable(conn);
+    return RunUnitOfWork(
+        conn,
+        [](mv::Connection &conn) {
+            InitRightsTable(conn);
+            return TServiceResult::done();
+        },
+        PrefixedFailure(QStringLiteral("权限表没有更新：")));
 }
 
 QList<TOperatorRow> ListOperators(mv::Connection &conn, const QString &period)

@@ -57,8 +57,9 @@ const TBillMakerTable &BillMakerTable(const QString &table);
 namespace OperatorAdmin {
 
 // The rights table rebuilt from its seed rows and the preset operator given every right
-// again, as each opening of the operator administration does.
-void ReseedRights(mv::Connection &conn);
+// again, as each opening of the operator administration does, in one unit of work: failed
+// with the words of why ("权限表没有更新：" and the reason), the old tree kept whole.
+TServiceResult ReseedRights(mv::Connection &conn);
 // Every operator of the period in code order, the administrator ("ADMIN") left out.
 QList<TOperatorRow> ListOperators(mv::Connection &conn, const QString &period);
 // The permissions of the operator: f_ck and f_rk read as "1"; nullopt when there is no row.

@@ -3,6 +3,7 @@
 #include "FixedValues.h"
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
+#include "fun_UnitOfWork.h"
 #include "var_GlobeUnit.h"
 
 namespace {
@@ -58,6 +59,7 @@ LoginResult CheckOperatorLogin(const QString &typedCode, const QString &password
     const QString code = UpperCaseAscii(typedCode.trimmed());
     const QString wrongCode = QStringLiteral("工号错误!           ");
     const QString wrongPassword = QStringLiteral("密码错误!            ");
+    const QString notChecked = QStringLiteral("无法核对工号和口令：");
     try {
         QString name;
         QString storeCode;
@@ -92,8 +94,20 @@ LoginResult CheckOperatorLogin(const QString &typedCode, const QString &password
             name = QStringLiteral("管理员");
         }
         // The preset operator's first login ends the first-run proposal.
-        if (code == QLatin1String(MV_PRESET_OPERATOR))
-            SetSysParam(QStringLiteral("FIRSTRUN"), QStringLiteral("0"), conn);
+        if (code == QLatin1String(MV_PRESET_OPERATOR)) {
+            const TServiceResult ended = RunUnitOfWork(
+                conn,
+                [](mv::Connection &conn) {
+                    SetSysParam(QStringLiteral("FIRSTRUN"), QStringLiteral("0"), conn);
+                    return TServiceResult::done();
+                },
+                PrefixedFailure(notChecked));
+            if (!ended.ok()) {
+                result.outcome = LoginResult::NotChecked;
+                result.message = ended.message;
+                return result;
+            }
+        }
         g_sOperatorCode = code;
         g_sOperatorName = name;
         g_sOperatorStoreCode = storeCode;
@@ -101,40 +115,38 @@ LoginResult CheckOperatorLogin(const QString &typedCode, const QString &password
     } catch (const std::exception &e) {
         // A check that could not be made logs nobody in: the try counts as refused.
         result.outcome = LoginResult::NotChecked;
-        result.message = QStringLiteral("无法核对工号和口令：") + ErrorText(e);
+        result.message = notChecked + ErrorText(e);
     }
     return result;
 }
 
-PasswordChangeResult ChangeOwnPassword(const QString &oldPassword, const QString &newPassword, const QString &confirmation,
-                                       mv::Connection &conn)
+TServiceResult ChangeOwnPassword(const QString &oldPassword, const QString &newPassword, const QString &confirmation, mv::Connection &conn)
 {
-    PasswordChangeResult result;
     const bool admin = isAdministrator(g_sOperatorCode);
-    bool oldMatches;
-    if (admin) {
-        oldMatches = oldPassword.trimmed() == GetSysParam(QStringLiteral("PWD"), conn).trimmed();
-    } else {
-        const QVariant stored = conn.scalar(QStringLiteral(" select f_czykl from ") + operatorTable() + QStringLiteral(" where ")
-                                                + mv::textEquals(QStringLiteral("f_czybm")),
-                                            {g_sOperatorCode});
-        oldMatches = stored.isValid() && stored.toString() == oldPassword;
-    }
-    if (!oldMatches) {
-        result.message = QStringLiteral("旧密码输入错误，请重新输入！");
-        return result;
-    }
-    if (newPassword != confirmation) {
-        result.message = QStringLiteral("两次新密码输入不一致，请重新输入！");
-        return result;
-    }
-    if (admin) {
-        SetSysParam(QStringLiteral("PWD"), newPassword.trimmed(), conn);
-    } else {
-        conn.run(QStringLiteral("update ") + operatorTable() + QStringLiteral(" set f_czykl=? where ")
-                     + mv::textEquals(QStringLiteral("f_czybm")),
-                 {newPassword, g_sOperatorCode});
-    }
-    result.done = true;
-    return result;
+    // The old password is read under the same transaction as the new one is written.
+    return RunUnitOfWork(
+        conn,
+        [&](mv::Connection &conn) {
+            bool oldMatches;
+            if (admin) {
+                oldMatches = oldPassword.trimmed() == GetSysParam(QStringLiteral("PWD"), conn).trimmed();
+            } else {
+                const QVariant stored = conn.scalar(QStringLiteral(" select f_czykl from ") + operatorTable() + QStringLiteral(" where ")
+                                                        + mv::textEquals(QStringLiteral("f_czybm")),
+                                                    {g_sOperatorCode});
+                oldMatches = stored.isValid() && stored.toString() == oldPassword;
+            }
+            if (!oldMatches)
+                return TServiceResult::refused(QStringLiteral("旧密码输入错误，请重新输入！"));
+            if (newPassword != confirmation)
+                return TServiceResult::refused(QStringLiteral("两次新密码输入不一致，请重新输入！"));
+            if (admin)
+                SetSysParam(QStringLiteral("PWD"), newPassword.trimmed(), conn);
+            else
+                conn.run(QStringLiteral("update ") + operatorTable() + QStringLiteral(" set f_czykl=? where ")
+                             + mv::textEquals(QStringLiteral("f_czybm")),
+                         {newPassword, g_sOperatorCode});
+            return TServiceResult::done();
+        },
+        PrefixedFailure(QStringLiteral("密码没有修改：")));
 }

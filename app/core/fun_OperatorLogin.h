@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cls_DataSet.h"
+#include "fun_ServiceResult.h"
 #include "fun_Version.h"
 
 #include <QString>
@@ -31,15 +32,14 @@ struct LoginResult {
 // operator's password exactly, the administrator's ("ADMIN") against the parameter PWD
 // (or "KT571" while none is stored). Accepted: the operator's code, name and store room
 // go into the program-wide settings, and the preset operator's first login ends the
-// first-run state. Refused or not checked: the settings stay as they were.
+// first-run state (FIRSTRUN "0", written in a unit of work of its own: when it cannot be
+// written nobody is logged in, not checked). Refused or not checked: the settings stay as they
+// were.
 LoginResult CheckOperatorLogin(const QString &typedCode, const QString &password, mv::Connection &conn);
 
-struct PasswordChangeResult {
-    bool done = false;
-    QString message; // what the dialog shows when it refuses
-};
-
-// Changes the logged-in operator's own password: the old one must match, the new one and
-// its confirmation must be equal. The administrator's goes to the parameter PWD.
-PasswordChangeResult ChangeOwnPassword(const QString &oldPassword, const QString &newPassword, const QString &confirmation,
-                                       mv::Connection &conn);
+// Changes the logged-in operator's own password in one unit of work: the old one must match
+// (refused "旧密码输入错误，请重新输入！"), the new one and its confirmation must be equal
+// (refused "两次新密码输入不一致，请重新输入！"). The administrator's goes to the parameter PWD.
+// A database failure fails with its words ("密码没有修改：" and why); nothing is changed unless
+// it is done.
+TServiceResult ChangeOwnPassword(const QString &oldPassword, const QString &newPassword, const QString &confirmation, mv::Connection &conn);

@@ -1,6 +1,7 @@
 #include "fun_SQLPublic.h"
 
 #include "fun_PublicUnit.h"
+#include "fun_UnitOfWork.h"
 #include "var_GlobeUnit.h"
 
 #include <QCoreApplication>
@@ -395,25 +396,26 @@ bool WaitForNewDatabase(const std::function<bool()> &connect, const std::functio
 
 void CreateDatabaseObjects(mv::Connection &conn)
 {
-    mv::Transaction tx(conn); // joins the caller's transaction when there is one
-    if (conn.kind() == mv::DbKind::Sqlite) {
-        CreateGlobalTables(conn);
-        CreatePrintTables(conn);
-        CreatePeriodTables(g_sCurPeriod, conn);
-        InitPrintSourceData(conn);
-        InitBaseData(conn);
-        CreateContractTables(conn);
-        ImportPrintSeedTables(conn);
-    } else {
-        CreateGlobalTables(conn);
-        CreatePeriodTables(g_sCurPeriod, conn);
-        CreatePrintTables(conn);
-        InitBaseData(conn);
-        InitPrintSourceData(conn);
-        CreateContractTables(conn);
-        ImportPrintSeedTables(conn);
-    }
-    tx.commit();
+    // Everything or nothing: in the caller's unit of work when there is one.
+    RunUnitStep(conn, [](mv::Connection &conn) {
+        if (conn.kind() == mv::DbKind::Sqlite) {
+            CreateGlobalTables(conn);
+            CreatePrintTables(conn);
+            CreatePeriodTables(g_sCurPeriod, conn);
+            InitPrintSourceData(conn);
+            InitBaseData(conn);
+            CreateContractTables(conn);
+            ImportPrintSeedTables(conn);
+        } else {
+            CreateGlobalTables(conn);
+            CreatePeriodTables(g_sCurPeriod, conn);
+            CreatePrintTables(conn);
+            InitBaseData(conn);
+            InitPrintSourceData(conn);
+            CreateContractTables(conn);
+            ImportPrintSeedTables(conn);
+        }
+    });
 }
 
 bool OpenDatabase(mv::Connection &conn, const TUserMessageSink &tell)

@@ -148,6 +148,14 @@ bool CreateGlobalTables(mv::Connection &conn);
 bool CreatePrintTables(mv::Connection &conn);
 void CreateContractTables(mv::Connection &conn);
 
+// The most characters a text column holds as the schema declares it (varchar(n)), where a
+// save that checks lengths before it writes takes a column's width from (TextTooLong): of a
+// table every period has, by its suffix ("_clkccsh"), or of a table made once, by its name
+// ("tbzgmx"); names compared without regard to case. 0 where the schema has no text column of
+// that name, so a check against a name misspelt refuses every text rather than none.
+int PeriodTextWidth(const QString &suffix, const QString &column);
+int GlobalTextWidth(const QString &table, const QString &column);
+
 // ---------------------------------------------------------------------------------------
 // Seed rows of a new database.
 
@@ -157,7 +165,8 @@ extern const QStringList g_slPrintSeedTables;
 QList<mv::TableColumn> PrintSeedTableColumns(const QString &table);
 // Parameters, first period, operators, types, then the rights tree.
 bool InitBaseData(mv::Connection &conn);
-// Rebuilds TbQx and grants every right to the preset operator "739".
+// Rebuilds TbQx and grants every right to the preset operator "739", in one unit of work
+// (RunUnitStep), so a failed rebuild keeps the old tree; the failure throws mv::DbError.
 void InitRightsTable(mv::Connection &conn);
 // The seed archive without its ".QRC": "QuarnCL" in the working folder when there is one,
 // else the one beside the program.
@@ -171,7 +180,8 @@ void ImportPrintSeedTables(mv::Connection &conn, const QString &archiveBase = QS
 // Loads a table file and, when it holds rows, copies them into the table.
 void ImportTableFromFile(const QString &table, const QString &file, mv::Connection &conn);
 // Replaces the table's rows by the source rows, field by field in column order; does
-// nothing when the source has no rows.
+// nothing when the source has no rows; in one unit of work (RunUnitStep), so a failed copy
+// keeps the old rows.
 void CopyRowsIntoTable(const QString &table, const mv::TableData &source, mv::Connection &conn);
 
 // ---------------------------------------------------------------------------------------
@@ -179,8 +189,9 @@ void CopyRowsIntoTable(const QString &table, const mv::TableData &source, mv::Co
 
 QString GetSysParam(const QString &name, mv::Connection &conn);
 bool GetSysParam(const QString &name, QString &value, mv::Connection &conn);
-// Replaces every row of the name by one, name and value upper-cased (ASCII letters only);
-// in one transaction, so a failed write keeps the old value.
+// Replaces every row of the name by one, name and value upper-cased (ASCII letters only), in
+// one unit of work (RunUnitStep: the caller's, or its own), so a failed write keeps the old
+// value; the failure throws mv::DbError.
 bool SetSysParam(const QString &name, const QString &value, mv::Connection &conn);
 // Loads the parameters into the program-wide settings. A number parameter that is not a
 // number throws EConvertError; the settings before it are filled already.
@@ -303,5 +314,9 @@ bool CreateBmyhdaTable(const QString &period, mv::Connection &conn);
 
 // ---------------------------------------------------------------------------------------
 // Printable data items of the bill kinds: rewrites tbPrnSourceName, tbPrnInv,
-// tbPrnCellData and tbPrnFormData.
+// tbPrnCellData and tbPrnFormData, in one unit of work (RunUnitStep), so a failed rewrite
+// keeps the old items; the failure throws mv::DbError.
 bool InitPrintSourceData(mv::Connection &conn);
+// The same for the bill layout design, which rewrites them before it opens: failed with the
+// words of why ("单据的打印数据项没有更新：" and the reason), nothing changed.
+TServiceResult ReseedPrintSources(mv::Connection &conn);

@@ -4,6 +4,7 @@
 #include "FixedValues.h"
 #include "SchemaDdl.h"
 #include "TableShape.h"
+#include "fun_UnitOfWork.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -339,6 +340,14 @@ const TableDef kPeriodYsyhj = {"_Ysyhj",
                                "f_bmbm,f_khbm",
                                {}};
 
+// Every table of a period, for the widths of its columns.
+const TableDef *const kPeriodTables[] = {
+    &kPeriodClrk,   &kPeriodClck,  &kPeriodClyk,  &kPeriodClsy,    &kPeriodClpd,    &kPeriodPdxz,    &kPeriodPdsy,    &kPeriodClrhj,
+    &kPeriodClyhj,  &kPeriodClrpc, &kPeriodClypc, &kPeriodClkccsh, &kPeriodZgclcsh, &kPeriodZtclcsh, &kPeriodYfzkcsh, &kPeriodCzrz,
+    &kPeriodClda,   &kPeriodClyda, &kPeriodBmda,  &kPeriodBmyhda,  &kPeriodCkda,    &kPeriodCwda,    &kPeriodCzyda,   &kPeriodRklxda,
+    &kPeriodCklxda, &kPeriodGysda, &kPeriodKhda,  &kPeriodTCda,    &kPeriodTCnr,    &kPeriodXmcbda,  &kPeriodCgddmx,  &kPeriodJHFP,
+    &kPeriodFKMX,   &kPeriodSKMX,  &kPeriodYfrhj, &kPeriodYfyhj,   &kPeriodYsrhj,   &kPeriodYsyhj};
+
 // Tables whose rows every bill save rewrites: the materials' last in-store prices and the
 // totals by day, month and batch. On the server an updated row is a new row version; with no
 // room left in its page it goes to another page and every index of the table gets an entry
@@ -377,6 +386,11 @@ bool createPeriodTable(mv::Connection &conn, const TableDef &def, const QString 
 }
 
 } // namespace
+
+int PeriodTextWidth(const QString &suffix, const QString &column)
+{
+    return schema::textWidth(kPeriodTables, suffix, column);
+}
 
 bool CreateClpdTable(const QString &period, mv::Connection &conn)
 {
@@ -702,24 +716,25 @@ void ensureFileNameIndex(mv::Connection &conn, const QString &materials)
     // Standing, as at most starts, it needs no more questions (nor the probe of the library).
     if (fileNameIndexStands(conn, nm, materials) || !fileTrigramsAvailable(conn) || !conn.tableExists(materials))
         return;
-    mv::Transaction tx(conn); // joins the caller's; whole or not at all
-    const QString column = QLatin1String(kTrigramColumn);
-    dropFileNameIndexTriggers(conn, nm);
-    conn.run(QStringLiteral("drop table if exists ") + nm.table);
-    conn.run(QStringLiteral("create virtual table ") + nm.table + QStringLiteral(" using fts5(") + column
-             + QStringLiteral(", tokenize='trigram')"));
-    conn.run(QStringLiteral("insert into ") + nm.table + QStringLiteral(" (rowid,") + column + QStringLiteral(") select rowid,") + column
-             + QStringLiteral(" from ") + materials);
-    const QString add = QStringLiteral("insert into ") + nm.table + QStringLiteral(" (rowid,") + column
-                        + QStringLiteral(") values (new.rowid,new.") + column + QStringLiteral(");");
-    const QString remove = QStringLiteral("delete from ") + nm.table + QStringLiteral(" where rowid=old.rowid;");
-    conn.run(QStringLiteral("create trigger ") + nm.triggers[0] + QStringLiteral(" after insert on ") + materials
-             + QStringLiteral(" begin ") + add + QStringLiteral(" end"));
-    conn.run(QStringLiteral("create trigger ") + nm.triggers[1] + QStringLiteral(" after delete on ") + materials
-             + QStringLiteral(" begin ") + remove + QStringLiteral(" end"));
-    conn.run(QStringLiteral("create trigger ") + nm.triggers[2] + QStringLiteral(" after update of ") + column + QStringLiteral(" on ")
-             + materials + QStringLiteral(" begin ") + remove + QLatin1Char(' ') + add + QStringLiteral(" end"));
-    tx.commit();
+    // Whole or not at all, in the caller's unit of work when there is one.
+    RunUnitStep(conn, [&](mv::Connection &conn) {
+        const QString column = QLatin1String(kTrigramColumn);
+        dropFileNameIndexTriggers(conn, nm);
+        conn.run(QStringLiteral("drop table if exists ") + nm.table);
+        conn.run(QStringLiteral("create virtual table ") + nm.table + QStringLiteral(" using fts5(") + column
+                 + QStringLiteral(", tokenize='trigram')"));
+        conn.run(QStringLiteral("insert into ") + nm.table + QStringLiteral(" (rowid,") + column + QStringLiteral(") select rowid,")
+                 + column + QStringLiteral(" from ") + materials);
+        const QString add = QStringLiteral("insert into ") + nm.table + QStringLiteral(" (rowid,") + column
+                            + QStringLiteral(") values (new.rowid,new.") + column + QStringLiteral(");");
+        const QString remove = QStringLiteral("delete from ") + nm.table + QStringLiteral(" where rowid=old.rowid;");
+        conn.run(QStringLiteral("create trigger ") + nm.triggers[0] + QStringLiteral(" after insert on ") + materials
+                 + QStringLiteral(" begin ") + add + QStringLiteral(" end"));
+        conn.run(QStringLiteral("create trigger ") + nm.triggers[1] + QStringLiteral(" after delete on ") + materials
+                 + QStringLiteral(" begin ") + remove + QStringLiteral(" end"));
+        conn.run(QStringLiteral("create trigger ") + nm.triggers[2] + QStringLiteral(" after update of ") + column + QStringLiteral(" on ")
+                 + materials + QStringLiteral(" begin ") + remove + QLatin1Char(' ') + add + QStringLiteral(" end"));
+    });
 }
 
 } // namespace
@@ -908,10 +923,10 @@ void ensureLevelTable(mv::Connection &conn)
     // the same moment: the later maker fails on the catalogue's unique keys. Desktops that
     // start together make it in turn under one key lock; the next finds it made.
     constexpr qint64 kLevelTableLock = 0x4d76'5363'684c'766cLL; // "MvSchLvl"
-    mv::Transaction tx(conn);
-    conn.lockKeys({kLevelTableLock});
-    conn.run(create);
-    tx.commit();
+    RunUnitStep(conn, [&](mv::Connection &conn) {
+        conn.lockKeys({kLevelTableLock});
+        conn.run(create);
+    });
 }
 
 // The periods are at the program's level; trigrams: their materials have the trigram index.
@@ -1025,28 +1040,28 @@ void upgradePeriod(mv::Connection &conn, const QString &period)
 {
     // One period at a time: a period that fails keeps the ones before it upgraded, and
     // none is left half done.
-    mv::Transaction tx(conn); // joins the caller's transaction when there is one
-    QHash<QString, QStringList> columns;
-    for (const UpgradeColumn &col : kUpgradeColumns) {
-        const QString table = mv::periodTable(period, QString::fromLatin1(col.suffix));
-        const QString definition = QString::fromLatin1(col.definition);
-        const QString name = definition.section(QLatin1Char(' '), 0, 0);
-        if (!columns.contains(table))
-            columns.insert(table, fieldNames(conn, table));
-        if (!columns[table].contains(name, Qt::CaseInsensitive)) {
-            conn.run(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") + mv::columnDefinition(definition, conn.kind()));
-            columns[table].append(name);
+    RunUnitStep(conn, [&](mv::Connection &conn) {
+        QHash<QString, QStringList> columns;
+        for (const UpgradeColumn &col : kUpgradeColumns) {
+            const QString table = mv::periodTable(period, QString::fromLatin1(col.suffix));
+            const QString definition = QString::fromLatin1(col.definition);
+            const QString name = definition.section(QLatin1Char(' '), 0, 0);
+            if (!columns.contains(table))
+                columns.insert(table, fieldNames(conn, table));
+            if (!columns[table].contains(name, Qt::CaseInsensitive)) {
+                conn.run(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") + mv::columnDefinition(definition, conn.kind()));
+                columns[table].append(name);
+            }
         }
-    }
-    // Periods made before the text-key indexes get them.
-    const bool trigrams = createKeyIndexes(period, conn);
-    // A live bill number index that waits for duplicates to be mended is tried again at the
-    // next start: the period stays below the level until then.
-    const bool live = createLiveBillIndexes(period, conn);
-    giveOperatorFlags(conn, period);
-    if (live)
-        recordLevels(conn, {period}, trigrams);
-    tx.commit();
+        // Periods made before the text-key indexes get them.
+        const bool trigrams = createKeyIndexes(period, conn);
+        // A live bill number index that waits for duplicates to be mended is tried again at the
+        // next start: the period stays below the level until then.
+        const bool live = createLiveBillIndexes(period, conn);
+        giveOperatorFlags(conn, period);
+        if (live)
+            recordLevels(conn, {period}, trigrams);
+    });
 }
 
 // What the catalogue holds, in lower case: every table and index name, and the columns of

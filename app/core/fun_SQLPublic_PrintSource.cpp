@@ -1,5 +1,7 @@
 #include "fun_SQLPublic.h"
 
+#include "fun_UnitOfWork.h"
+
 #include <optional>
 
 // The catalogue of printable data items of the eight bill kinds: one data source per kind,
@@ -247,31 +249,42 @@ void insertItems(mv::Connection &conn, QSqlQuery &insert, const QString &source,
 
 bool InitPrintSourceData(mv::Connection &conn)
 {
-    mv::Transaction tx(conn); // joins the caller's transaction when there is one
-    conn.run(QStringLiteral("delete from tbPrnSourceName"));
-    conn.run(QStringLiteral("delete from tbPrnInv"));
-    conn.run(QStringLiteral("delete from tbPrnCellData"));
-    conn.run(QStringLiteral("delete from tbPrnFormData"));
-    for (const char *name : kSourceOrder)
-        conn.run(QStringLiteral("Insert Into tbPrnSourceName(SourceName) values(?)"), {QString::fromUtf8(name)});
-    for (const char *kind : kKindOrder) {
-        for (const BillSource &s : kItemOrder) {
-            if (qstrcmp(s.kind, kind) != 0)
-                continue;
-            const QString name = QString::fromUtf8(s.name);
-            conn.run(QStringLiteral("insert into tbPrnInv(InvKind,InvName,SourceName) values(?,?,?)"),
-                     {QString::fromLatin1(kind), name, name});
+    RunUnitStep(conn, [](mv::Connection &conn) {
+        conn.run(QStringLiteral("delete from tbPrnSourceName"));
+        conn.run(QStringLiteral("delete from tbPrnInv"));
+        conn.run(QStringLiteral("delete from tbPrnCellData"));
+        conn.run(QStringLiteral("delete from tbPrnFormData"));
+        for (const char *name : kSourceOrder)
+            conn.run(QStringLiteral("Insert Into tbPrnSourceName(SourceName) values(?)"), {QString::fromUtf8(name)});
+        for (const char *kind : kKindOrder) {
+            for (const BillSource &s : kItemOrder) {
+                if (qstrcmp(s.kind, kind) != 0)
+                    continue;
+                const QString name = QString::fromUtf8(s.name);
+                conn.run(QStringLiteral("insert into tbPrnInv(InvKind,InvName,SourceName) values(?,?,?)"),
+                         {QString::fromLatin1(kind), name, name});
+            }
         }
-    }
-    QSqlQuery heads = conn.prepared(QStringLiteral("insert into tbPrnCellData(SourceName,DataNo,DataName) values(?,?,?)"));
-    QSqlQuery lines = conn.prepared(QStringLiteral("insert into tbPrnFormData(SourceName,DataNo,DataName) values(?,?,?)"));
-    for (const BillSource &s : kItemOrder) {
-        const QString source = QString::fromUtf8(s.name);
-        insertItems(conn, heads, source, s.heads);
-        insertItems(conn, lines, source, s.lines);
-    }
-    heads.finish();
-    lines.finish();
-    tx.commit();
+        QSqlQuery heads = conn.prepared(QStringLiteral("insert into tbPrnCellData(SourceName,DataNo,DataName) values(?,?,?)"));
+        QSqlQuery lines = conn.prepared(QStringLiteral("insert into tbPrnFormData(SourceName,DataNo,DataName) values(?,?,?)"));
+        for (const BillSource &s : kItemOrder) {
+            const QString source = QString::fromUtf8(s.name);
+            insertItems(conn, heads, source, s.heads);
+            insertItems(conn, lines, source, s.lines);
+        }
+        heads.finish();
+        lines.finish();
+    });
     return true;
+}
+
+TServiceResult ReseedPrintSources(mv::Connection &conn)
+{
+    return RunUnitOfWork(
+        conn,
+        [](mv::Connection &conn) {
+            InitPrintSourceData(conn);
+            return TServiceResult::done();
+        },
+        PrefixedFailure(QStringLiteral("单据的打印数据项没有更新：")));
 }

@@ -1,6 +1,7 @@
 #include "fun_SQLPublic.h"
 
 #include "fun_PublicUnit.h"
+#include "fun_UnitOfWork.h"
 #include "var_GlobeUnit.h"
 
 #include <optional>
@@ -26,11 +27,11 @@ bool GetSysParam(const QString &name, QString &value, mv::Connection &conn)
 bool SetSysParam(const QString &name, const QString &value, mv::Connection &conn)
 {
     // Delete and insert belong together: a failed insert must leave the old value.
-    mv::Transaction tx(conn); // joins the caller's transaction when there is one
     const QString key = UpperCaseAscii(name);
-    conn.run(QStringLiteral(" delete From tbSysMsg Where ") + mv::textEquals(QStringLiteral("f_CSMC")), {key});
-    conn.run(QStringLiteral(" insert into tbSysMsg values(?,?)"), {key, UpperCaseAscii(value)});
-    tx.commit();
+    RunUnitStep(conn, [&](mv::Connection &conn) {
+        conn.run(QStringLiteral(" delete From tbSysMsg Where ") + mv::textEquals(QStringLiteral("f_CSMC")), {key});
+        conn.run(QStringLiteral(" insert into tbSysMsg values(?,?)"), {key, UpperCaseAscii(value)});
+    });
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "FixedValues.h"
 #include "Gbk.h"
 #include "fun_PublicUnit.h"
+#include "fun_UnitOfWork.h"
 #include "var_GlobeUnit.h"
 
 #include <QCoreApplication>
@@ -198,16 +199,16 @@ void InitRightsTable(mv::Connection &conn)
 {
     // All of it or none: a rebuild that fails halfway must not leave the preset operator
     // without rights.
-    mv::Transaction tx(conn); // joins the caller's transaction when there is one
-    conn.run(QStringLiteral("delete from tbqx "));
-    conn.run(QStringLiteral("delete from tbCzyqx where f_czybm='" MV_PRESET_OPERATOR "'"));
-    // The statement of AddRight, prepared once for the whole tree.
-    QSqlQuery add = conn.prepared(QStringLiteral(" insert into tbqx(f_qxbm,f_qxmc,f_jb,f_mj)  values(?,?,?,?)"));
-    for (const RightRow &r : kRightsTree)
-        conn.execPrepared(add, {QString::fromUtf8(r.code), QString::fromUtf8(r.caption), r.level, r.leaf});
-    add.finish();
-    conn.run(QStringLiteral(" insert into tbCzyQx(f_czybm,f_qxbm)  select '" MV_PRESET_OPERATOR "',f_qxbm from tbqx "));
-    tx.commit();
+    RunUnitStep(conn, [](mv::Connection &conn) {
+        conn.run(QStringLiteral("delete from tbqx "));
+        conn.run(QStringLiteral("delete from tbCzyqx where f_czybm='" MV_PRESET_OPERATOR "'"));
+        // The statement of AddRight, prepared once for the whole tree.
+        QSqlQuery add = conn.prepared(QStringLiteral(" insert into tbqx(f_qxbm,f_qxmc,f_jb,f_mj)  values(?,?,?,?)"));
+        for (const RightRow &r : kRightsTree)
+            conn.execPrepared(add, {QString::fromUtf8(r.code), QString::fromUtf8(r.caption), r.level, r.leaf});
+        add.finish();
+        conn.run(QStringLiteral(" insert into tbCzyQx(f_czybm,f_qxbm)  select '" MV_PRESET_OPERATOR "',f_qxbm from tbqx "));
+    });
 }
 
 QString PrintSeedArchive()
@@ -277,13 +278,13 @@ void CopyRowsIntoTable(const QString &table, const mv::TableData &source, mv::Co
     QStringList marks;
     for (int i = 0; i < n; ++i)
         marks.append(QStringLiteral("?"));
-    mv::Transaction tx(conn); // joins the caller's transaction when there is one
-    conn.run(QStringLiteral("delete from ") + table);
-    QSqlQuery insert = conn.prepared(QStringLiteral("insert into ") + table + QStringLiteral(" (")
-                                     + columns.mid(0, n).join(QLatin1Char(',')) + QStringLiteral(") values (")
-                                     + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
-    for (const QVariantList &row : source.rows)
-        conn.execPrepared(insert, row.mid(0, n));
-    insert.finish();
-    tx.commit();
+    RunUnitStep(conn, [&](mv::Connection &conn) {
+        conn.run(QStringLiteral("delete from ") + table);
+        QSqlQuery insert = conn.prepared(QStringLiteral("insert into ") + table + QStringLiteral(" (")
+                                         + columns.mid(0, n).join(QLatin1Char(',')) + QStringLiteral(") values (")
+                                         + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+        for (const QVariantList &row : source.rows)
+            conn.execPrepared(insert, row.mid(0, n));
+        insert.finish();
+    });
 }

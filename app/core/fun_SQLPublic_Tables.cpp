@@ -188,6 +188,11 @@ void CreateContractTables(mv::Connection &conn)
     }
 }
 
+int GlobalTextWidth(const QString &table, const QString &column)
+{
+    return schema::textWidth(kGlobalTables, table, column);
+}
+
 QList<mv::TableColumn> PrintSeedTableColumns(const QString &table)
 {
     QList<mv::TableColumn> columns;

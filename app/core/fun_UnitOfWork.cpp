@@ -6,6 +6,7 @@
 #include "fun_UnitOutcome.h"
 
 #include <QDebug>
+#include <optional>
 
 QString DatabaseFailureMessage(const mv::DbError &error, const QString &stepMessage)
 {
@@ -125,6 +126,27 @@ TServiceResult RunUnitOfWork(mv::Connection &conn, const std::function<TServiceR
 {
     return RunUnitOfWork(
         conn, body, [&failureMessage](const mv::DbError &) { return failureMessage; }, start);
+}
+
+void RunUnitStep(mv::Connection &conn, const std::function<void(mv::Connection &)> &step)
+{
+    std::optional<mv::DbError> ended;
+    const TServiceResult run = RunUnitOfWork(
+        conn,
+        [&step](mv::Connection &conn) {
+            step(conn);
+            return TServiceResult::done();
+        },
+        [&ended](const mv::DbError &error) {
+            ended = error;
+            return error.message();
+        });
+    if (run.ok())
+        return;
+    // A commit that got no answer names no error of its own: its words say what is known.
+    if (!ended)
+        throw mv::DbError(run.message, mv::DbFailure::ConnectionLost);
+    throw *ended;
 }
 
 std::function<QString(const mv::DbError &)> OwnWordsOrStep(const QString &stepMessage)

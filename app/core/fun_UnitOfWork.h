@@ -32,6 +32,14 @@ TServiceResult RunUnitOfWork(mv::Connection &conn, const std::function<TServiceR
 TServiceResult RunUnitOfWork(mv::Connection &conn, const std::function<TServiceResult(mv::Connection &)> &body,
                              const QString &failureMessage, TUnitStart start = TUnitStart::Join);
 
+// Runs step as a unit of work (RunUnitOfWork, joining a transaction open on conn): for a
+// routine that is both a step of other units and called alone (a system parameter written, the
+// rights tree or a seed table rebuilt, a period's schema brought up to date). Its statements
+// stand or fall together; it throws the mv::DbError that ended it, as any statement of a step
+// does, so a unit that called it fails, or runs again after a deadlock, as with its own
+// statements.
+void RunUnitStep(mv::Connection &conn, const std::function<void(mv::Connection &)> &step);
+
 // The message for a database error that ended a change of stored data: the database layer's
 // own words for what it recognises (a full disk, a file that cannot be written, the server
 // gone, another program or desktop holding the data), else the caller's (the step's) message.

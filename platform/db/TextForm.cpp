@@ -135,6 +135,18 @@ QString storedText(const QString &text)
     return out;
 }
 
+qsizetype storedLength(const QString &text)
+{
+    // A stored text holds no half of a character without its other half: each low half ends
+    // a pair.
+    const QString stored = storedText(text);
+    qsizetype n = stored.size();
+    for (QChar c : stored)
+        if (c.isLowSurrogate())
+            --n;
+    return n;
+}
+
 QString storedBytesText(QByteArrayView bytes)
 {
     // UTF-8 is read as UTF-8 (what the readings make of a mark or a noncharacter in it, the

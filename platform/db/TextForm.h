@@ -40,6 +40,10 @@ bool isEnteredText(QStringView text);
 QString storedText(const QString &text);
 // Whether storedText() gives the text as it stands: true for every text that entered cleaned.
 bool isStoredForm(QStringView text);
+// The characters the database keeps of the text, as a column's length counts them on the
+// server: the code points of storedText(), a character beyond the first plane one though it
+// is two units of a QString.
+qsizetype storedLength(const QString &text);
 
 // The text of a stored text's bytes read straight from the database library: UTF-8 as it
 // stands, and bytes that are no UTF-8 (only the file database holds such) as the file

@@ -13,17 +13,6 @@ namespace mv {
 
 namespace {
 
-// The characters of a text as the server counts them against a column's length: a character
-// beyond the first plane is one, though two units of the text.
-qsizetype characters(const QString &text)
-{
-    qsizetype n = text.size();
-    for (QChar c : text)
-        if (c.isLowSurrogate())
-            --n;
-    return n;
-}
-
 bool truth(const QString &text)
 {
     return text == QLatin1String("t") || text == QLatin1String("true");
@@ -98,7 +87,7 @@ bool WrittenRows::storedAsBound(const QVariant &value, const Column &column, boo
         }
         // The server cuts blanks beyond the column's length (and refuses other characters). A
         // text has no more characters than units, and its stored form no more than it.
-        return column.length < 0 || text.size() <= column.length || characters(storedText(text)) <= column.length;
+        return column.length < 0 || text.size() <= column.length || storedLength(text) <= column.length;
     }
     case QMetaType::Double: return column.affinity == Affinity::Real;
     case QMetaType::Int:

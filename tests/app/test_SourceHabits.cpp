@@ -270,13 +270,6 @@ const QSet<QString> kTransactionAllowed = {
     // A statistics search's work tables live in one transaction of its own, which it rolls back:
     // nothing of it is kept.
     QStringLiteral("stats/fun_StatSearch.h"),
-    // The routines that make a database's tables, seed and rights: each joins the transaction
-    // of the unit of work that calls it, and runs alone only while a new database is made.
-    QStringLiteral("core/fun_SQLPublic.cpp"),
-    QStringLiteral("core/fun_SQLPublic_Rights.cpp"),
-    QStringLiteral("core/fun_SQLPublic_Seed.cpp"),
-    QStringLiteral("core/fun_SQLPublic_PeriodTables.cpp"),
-    QStringLiteral("core/fun_SQLPublic_PrintSource.cpp"),
 };
 
 // The errors the program raises with the user's own words, never with a driver's: a caught one's
@@ -432,8 +425,9 @@ TEST(SourceHabits, TransactionsAreBegunByTheUnitOfWorkRunner)
 {
     static const QRegularExpression begun(QStringLiteral("\\bmv::Transaction\\b|\\bTransaction::afresh\\b"));
     QStringList found;
+    QSet<QString> allowedAndUsed;
     for (const TSource &s : appSources()) {
-        if (s.path.startsWith(QLatin1String("ledger/")) || kTransactionAllowed.contains(s.path))
+        if (s.path.startsWith(QLatin1String("ledger/")))
             continue;
         for (auto m = begun.globalMatch(s.text); m.hasNext();) {
             const qsizetype at = m.next().capturedStart();
@@ -441,10 +435,16 @@ TEST(SourceHabits, TransactionsAreBegunByTheUnitOfWorkRunner)
             const qsizetype lineStart = s.text.lastIndexOf(QLatin1Char('\n'), at) + 1;
             if (s.text.mid(lineStart, at - lineStart).contains(QLatin1String("//")))
                 continue;
-            found << QStringLiteral("%1:%2").arg(s.path).arg(lineOf(s.text, at));
+            if (kTransactionAllowed.contains(s.path))
+                allowedAndUsed.insert(s.path);
+            else
+                found << QStringLiteral("%1:%2").arg(s.path).arg(lineOf(s.text, at));
         }
     }
     EXPECT_TRUE(found.isEmpty()) << "a transaction begun outside RunUnitOfWork:\n" << found.join(QLatin1Char('\n')).toStdString();
+    // The list stays as short as the sources allow.
+    for (const QString &path : kTransactionAllowed)
+        EXPECT_TRUE(allowedAndUsed.contains(path)) << path.toStdString() << " no longer begins a transaction: take it off the list";
 }
 
 // The header that names the fixed values, relative to the source tree.

@@ -189,8 +189,10 @@ set(by_held_name "#include <QCoreApplication>\n#include <QString>\nQString Greet
                  "  QMetaObject::invokeMethod(QCoreApplication::instance(), slot);\n  return {};\n}\n")
 fence_case(invoke_held_name "" SOURCE by_held_name)
 # A file allowed to load a library by name: sound while that library is declared without
-# windows; stopped when it is not, and another file of the same library is not allowed.
-foreach(c IN ITEMS loaded_sound loaded_undeclared loaded_beside)
+# windows; stopped when it is not, and another file of the same library is not allowed, whether
+# its text shows the loader or hides it (a name pasted together, which only the object built
+# shows).
+foreach(c IN ITEMS loaded_sound loaded_undeclared loaded_beside loaded_beside_hidden)
   set(loads_${c} "#include <QString>\n#include <dlfcn.h>\nQString Greeting() {\n  void *m = dlopen(\"libLoaded_${c}.so\", RTLD_NOW);\n"
                  "  return m ? QStringLiteral(\"ok\") : QString();\n}\n")
 endforeach()
@@ -202,11 +204,26 @@ file(WRITE ${WORK}/all/app/loaded_sound/extra/loaded.cpp "${loaded_source}")
 fence_case(loaded_undeclared "" SOURCE loads_loaded_undeclared
            TOP "${allow_by_name}\nadd_library(Loaded_@ SHARED outside/@/loaded.cpp)\ntarget_link_libraries(Loaded_@ PRIVATE Qt6::Widgets)")
 file(WRITE ${WORK}/all/outside/loaded_undeclared/loaded.cpp "${loaded_source}")
-fence_case(loaded_beside "${loaded_declared}\ntarget_sources(Svc_@ PRIVATE extra/other.cpp)" SOURCE loads_loaded_beside
-           TOP "${allow_by_name}")
-file(WRITE ${WORK}/all/app/loaded_beside/extra/loaded.cpp "${loaded_source}")
-file(WRITE ${WORK}/all/app/loaded_beside/extra/other.cpp
-     "#include <QLibrary>\n#include <QString>\nbool Other() { return QLibrary(QStringLiteral(\"Parvel\")).load(); }\n")
+set(other_loaded_beside "#include <QLibrary>\n#include <QString>\nbool Other() { return QLibrary(QStringLiteral(\"Parvel\")).load(); }\n")
+set(other_loaded_beside_hidden
+    "#include <dlfcn.h>\n#define MV_LOADER(how) dl##how\nbool Other() { return MV_LOADER(sym)(RTLD_DEFAULT, \"ShowForm\"); }\n")
+foreach(c IN ITEMS loaded_beside loaded_beside_hidden)
+  fence_case(${c} "${loaded_declared}\ntarget_sources(Svc_@ PRIVATE extra/other.cpp)" SOURCE loads_${c} TOP "${allow_by_name}")
+  file(WRITE ${WORK}/all/app/${c}/extra/loaded.cpp "${loaded_source}")
+  file(WRITE ${WORK}/all/app/${c}/extra/other.cpp "${other_${c}}")
+endforeach()
+
+# --- A library of the program that the service library links, made without the declaration
+# outside the service folders (a platform library): loading the widgets by name there is stopped
+# as it would be in the service library itself; declared, such a library is sound.
+set(plat_loads "#include <dlfcn.h>\n__attribute__((visibility(\"default\"))) bool Show() {\n"
+               "  void *w = dlopen(\"libQt6Widgets.so.6\", RTLD_NOW);\n  return w && dlsym(w, \"_ZN12QApplication4execEv\");\n}\n")
+fence_case(platform_loader "target_link_libraries(Svc_@ PRIVATE Plat_@)"
+           TOP "add_library(Plat_@ SHARED outside/@/plat.cpp)\ntarget_link_libraries(Plat_@ PRIVATE Qt6::Core)")
+file(WRITE ${WORK}/all/outside/platform_loader/plat.cpp "${plat_loads}")
+fence_case(platform_declared "target_link_libraries(Svc_@ PRIVATE Plat_@)"
+           TOP "mv_add_service_library(Plat_@ SHARED outside/@/plat.cpp)\ntarget_link_libraries(Plat_@ PRIVATE Qt6::Core)" SOUND)
+file(WRITE ${WORK}/all/outside/platform_declared/plat.cpp "__attribute__((visibility(\"default\"))) int Plat() { return 1; }\n")
 
 # --- Only what was built shows it: the configuration sees nothing of a widget.
 # A widget call whose library is linked by no one (the layer program's link).

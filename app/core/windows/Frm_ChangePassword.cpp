@@ -74,9 +74,15 @@ void TFrmChangePassWord::FormShow()
 
 void TFrmChangePassWord::BitBtn1Click()
 {
-    const PasswordChangeResult result = ChangeOwnPassword(edtOldpassword->text(), edtNewPassword->text(), edtAffirmPassWord->text(),
-                                                          MainConnection());
-    if (!result.done) {
+    const TServiceResult result = ChangeOwnPassword(edtOldpassword->text(), edtNewPassword->text(), edtAffirmPassWord->text(),
+                                                    MainConnection());
+    // A write the database refused is an error, not a wrong entry: the dialog stays, with what
+    // was typed, for another try or 取消.
+    if (result.status == TServiceResult::Failed) {
+        mv::messageBox(result.message, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);
+        return;
+    }
+    if (!result.ok()) {
         mv::messageBox(result.message, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
         done(mrNo);
         return;

@@ -130,7 +130,9 @@ TFrmOpPower::~TFrmOpPower() = default;
 
 void TFrmOpPower::FormCreate()
 {
-    OperatorAdmin::ReseedRights(MainConnection());
+    // Where the tree cannot be rebuilt the stored one is shown, after the words of why.
+    if (const TServiceResult reseeded = OperatorAdmin::ReseedRights(MainConnection()); !reseeded.ok())
+        mv::messageBox(reseeded.message, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING, this);
     m_current.clear();
     LoadOperatorList();
     BuildRightsTree();

@@ -207,7 +207,13 @@ void OpenBillLayoutDesign(const QString &rightCode)
     LogFunctionEnter(MainConnection(), rightCode);
     if (!MainConnection().isOpen())
         OpenDatabase();
-    InitPrintSourceData(MainConnection());
+    // The designer offers the data items as this release has them; where they cannot be written
+    // the stored ones stay and it is not opened.
+    if (const TServiceResult seeded = ReseedPrintSources(MainConnection()); !seeded.ok()) {
+        mv::messageBox(seeded.message, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONWARNING);
+        LogFunctionExit(MainConnection(), rightCode);
+        return;
+    }
     // Freed on every way out, a failure of the library's window included.
     auto sorrel = std::make_unique<TclsSorrel>();
     sorrel->SetConnection(&MainConnection());

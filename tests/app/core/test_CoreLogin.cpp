@@ -109,27 +109,54 @@ TEST_P(LoginService, OwnPasswordChangesOnlyWhenBothChecksPass)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.old) + " -> " + c.fresh);
-        const PasswordChangeResult r = ChangeOwnPassword(QString::fromUtf8(c.old), QString::fromUtf8(c.fresh), QString::fromUtf8(c.confirm),
-                                                         MainConnection());
-        EXPECT_EQ(r.done, c.done);
+        const TServiceResult r = ChangeOwnPassword(QString::fromUtf8(c.old), QString::fromUtf8(c.fresh), QString::fromUtf8(c.confirm),
+                                                   MainConnection());
+        EXPECT_EQ(r.ok(), c.done);
         EXPECT_EQ(r.message, c.message);
         EXPECT_EQ(text(QStringLiteral("select f_czykl from tb202301_czyda where f_czybm='A01'")), QString::fromUtf8(c.stored));
     }
     // An operator without a row changes nothing and is told so.
     g_sOperatorCode = QStringLiteral("GONE");
-    EXPECT_FALSE(ChangeOwnPassword(QString(), QStringLiteral("a"), QStringLiteral("a"), MainConnection()).done);
+    EXPECT_FALSE(ChangeOwnPassword(QString(), QStringLiteral("a"), QStringLiteral("a"), MainConnection()).ok());
 }
 
 TEST_P(LoginService, AdministratorsPasswordIsTheParameterInCapitals)
 {
     g_sOperatorCode = QStringLiteral("ADMIN");
-    EXPECT_FALSE(ChangeOwnPassword(QStringLiteral("kt571"), QStringLiteral("abc"), QStringLiteral("abc"), MainConnection()).done);
-    EXPECT_TRUE(ChangeOwnPassword(QStringLiteral(" KT571 "), QStringLiteral(" abc "), QStringLiteral(" abc "), MainConnection()).done);
+    EXPECT_FALSE(ChangeOwnPassword(QStringLiteral("kt571"), QStringLiteral("abc"), QStringLiteral("abc"), MainConnection()).ok());
+    EXPECT_TRUE(ChangeOwnPassword(QStringLiteral(" KT571 "), QStringLiteral(" abc "), QStringLiteral(" abc "), MainConnection()).ok());
     EXPECT_EQ(GetSysParam(QStringLiteral("PWD"), MainConnection()), QStringLiteral("ABC"));
     g_sOperatorCode.clear();
     EXPECT_EQ(CheckOperatorLogin(QStringLiteral("admin"), QStringLiteral("abc"), MainConnection()).outcome, LoginResult::WrongPassword);
     EXPECT_EQ(CheckOperatorLogin(QStringLiteral("admin"), QStringLiteral("KT571"), MainConnection()).outcome, LoginResult::WrongPassword);
     EXPECT_EQ(CheckOperatorLogin(QStringLiteral("admin"), QStringLiteral("ABC"), MainConnection()).outcome, LoginResult::Accepted);
+}
+
+// A parameter whose new row the database refuses: the row deleted before it comes back with the
+// unit of work's rollback, and the user is told why. The administrator's password stays; the
+// preset operator's first login, which ends the first run, logs nobody in.
+TEST_P(LoginService, AParameterThatCannotBeWrittenKeepsItsOldValueAndSaysWhy)
+{
+    if (kind() == mv::DbKind::Sqlite) {
+        main().run(QStringLiteral("create trigger mv_refuse before insert on tbSysMsg begin select raise(abort, 'refused'); end"));
+    } else {
+        main().run(QStringLiteral("create function mv_refuse() returns trigger language plpgsql as "
+                                  "$$ begin raise exception 'refused'; end $$"));
+        main().run(QStringLiteral("create trigger mv_refuse before insert on tbSysMsg for each row execute function mv_refuse()"));
+    }
+    g_sOperatorCode = QStringLiteral("ADMIN");
+    const TServiceResult changed = ChangeOwnPassword(QStringLiteral(" KT571 "), QStringLiteral("abc"), QStringLiteral("abc"),
+                                                     MainConnection());
+    EXPECT_EQ(changed.status, TServiceResult::Failed);
+    EXPECT_TRUE(changed.message.startsWith(QStringLiteral("密码没有修改："))) << changed.message.toStdString();
+    EXPECT_EQ(GetSysParam(QStringLiteral("PWD"), MainConnection()), QStringLiteral("KT571"));
+
+    g_sOperatorCode.clear();
+    const LoginResult r = CheckOperatorLogin(QStringLiteral(MV_PRESET_OPERATOR), QStringLiteral(MV_PRESET_PASSWORD), MainConnection());
+    EXPECT_EQ(r.outcome, LoginResult::NotChecked);
+    EXPECT_TRUE(r.message.startsWith(QStringLiteral("无法核对工号和口令："))) << r.message.toStdString();
+    expectNobody();
+    EXPECT_TRUE(ReadFirstRun(MainConnection()));
 }
 
 TEST_P(LoginService, DataVersionComparesAsNumbers)

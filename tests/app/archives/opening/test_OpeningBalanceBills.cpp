@@ -272,75 +272,146 @@ TEST_P(OpeningBillsReadOnlyFolder, SaveSaysTheFileCannotBeWritten)
 INSTANTIATE_TEST_SUITE_P(Sqlite, OpeningBillsReadOnlyFolder, ::testing::Values(mv::DbKind::Sqlite));
 MORVANE_DB_ROWS(OpeningBalanceByKind, kBillKinds);
 
-// A text longer than where it is written, handed to the service: refused before anything is
-// written, in words that name it, on both kinds alike. A goods line fits its list as well: a
-// number of 13 characters fits the opening table (20) but not the list (12), and a remark of
-// 200 not the list's 200 with the blank that begins it there.
-struct TooLongRow {
+// Every text field of the three opening bills at its column's limit and one over, counted in
+// the characters the database keeps (TextTooLong): a character beyond the first plane is one
+// though two units of the text, a byte order mark before the text is not stored. At the limit
+// the bill is saved and the text stored whole on both kinds; one over is refused before
+// anything is written, in words that name the field. A goods line fits its list as well: the
+// list's number takes 12 characters (the opening table 20), and its remark 200 with the blank
+// that begins it there.
+struct BillFieldRow {
     const char *name;
     TOpeningBillKind kind;
-    std::function<void(TOpeningBillHead &, TOpeningBillLine &)> lengthen;
-    const char *said;
+    const char *caption; // as the refusal names it
+    int line;            // the line the field stands on: 0 for the head
+    int width;
+    const char *column; // where the opening table keeps it
+    void (*set)(TOpeningBillHead &, TOpeningBillLine &, const QString &);
 };
-const TooLongRow kTooLong[] = {
-    {"in_transit_invoice_13", TOpeningBillKind::InTransit, [](auto &, auto &l) { l.document = QString(13, QLatin1Char('9')); },
-     "第2行进货发票号的内容超过12个字符"},
-    {"valuation_in_store_bill_20", TOpeningBillKind::Valuation, [](auto &, auto &l) { l.document = QString(20, QLatin1Char('9')); },
-     "第2行入库单号的内容超过12个字符"},
-    {"in_transit_remark_200", TOpeningBillKind::InTransit, [](auto &, auto &l) { l.remark = QString(200, QChar(0x5907)); },
-     "第2行备注的内容超过199个字符"},
-    {"valuation_remark_200", TOpeningBillKind::Valuation, [](auto &, auto &l) { l.remark = QString(200, QLatin1Char('x')); },
-     "第2行备注的内容超过199个字符"},
-    {"dues_remark_201", TOpeningBillKind::Dues, [](auto &, auto &l) { l.remark = QString(201, QLatin1Char('x')); },
-     "第2行备注的内容超过200个字符"},
-    {"supplier_21", TOpeningBillKind::InTransit, [](auto &, auto &l) { l.supplier = QString(21, QLatin1Char('S')); },
-     "第2行供应商编码的内容超过20个字符"},
-    {"bill_number_13", TOpeningBillKind::Valuation, [](auto &h, auto &) { h.billNo = QString(13, QLatin1Char('1')); },
-     "单据号的内容超过12个字符"},
-    {"department_13", TOpeningBillKind::Dues, [](auto &h, auto &) { h.department = QString(13, QLatin1Char('1')); },
-     "部门编码的内容超过12个字符"},
+
+using BillHead = TOpeningBillHead;
+using BillLine = TOpeningBillLine;
+void setBillNo(BillHead &h, BillLine &, const QString &t)
+{
+    h.billNo = t;
+}
+void setOpeningDate(BillHead &h, BillLine &, const QString &t)
+{
+    h.openingDate = t;
+}
+void setDepartment(BillHead &h, BillLine &, const QString &t)
+{
+    h.department = t;
+}
+void setMaker(BillHead &h, BillLine &, const QString &t)
+{
+    h.maker = t;
+}
+void setDocument(BillHead &, BillLine &l, const QString &t)
+{
+    l.document = t;
+}
+void setDocumentDate(BillHead &, BillLine &l, const QString &t)
+{
+    l.documentDate = t;
+}
+void setSupplier(BillHead &, BillLine &l, const QString &t)
+{
+    l.supplier = t;
+}
+void setRemark(BillHead &, BillLine &l, const QString &t)
+{
+    l.remark = t;
+}
+
+constexpr auto kValuation = TOpeningBillKind::Valuation;
+constexpr auto kInTransit = TOpeningBillKind::InTransit;
+constexpr auto kDues = TOpeningBillKind::Dues;
+const BillFieldRow kBillFields[] = {
+    {"valuation_bill_number", kValuation, "单据号", 0, 12, "f_djh", setBillNo},
+    {"valuation_opening_date", kValuation, "初始化日期", 0, 8, "f_cshrq", setOpeningDate},
+    {"valuation_department", kValuation, "部门编码", 0, 12, "f_bmbm", setDepartment},
+    {"valuation_maker", kValuation, "制单人编码", 0, 12, "f_zdrbm", setMaker},
+    {"valuation_in_store_bill", kValuation, "入库单号", 2, 12, "f_rkdh", setDocument},
+    {"valuation_in_store_date", kValuation, "入库单日期", 2, 8, "f_rkdrq", setDocumentDate},
+    {"valuation_supplier", kValuation, "供应商编码", 2, 20, "f_gysbm", setSupplier},
+    {"valuation_remark", kValuation, "备注", 2, 199, "f_bz", setRemark},
+    {"in_transit_bill_number", kInTransit, "单据号", 0, 12, "f_djh", setBillNo},
+    {"in_transit_opening_date", kInTransit, "初始化日期", 0, 8, "f_cshrq", setOpeningDate},
+    {"in_transit_department", kInTransit, "部门编码", 0, 12, "f_bmbm", setDepartment},
+    {"in_transit_maker", kInTransit, "制单人编码", 0, 12, "f_zdrbm", setMaker},
+    {"in_transit_invoice", kInTransit, "进货发票号", 2, 12, "f_jhfph", setDocument},
+    {"in_transit_invoice_date", kInTransit, "发票日期", 2, 8, "f_fprq", setDocumentDate},
+    {"in_transit_supplier", kInTransit, "供应商编码", 2, 20, "f_gysbm", setSupplier},
+    {"in_transit_remark", kInTransit, "备注", 2, 199, "f_bz", setRemark},
+    {"dues_bill_number", kDues, "单据号", 0, 12, "f_djh", setBillNo},
+    {"dues_opening_date", kDues, "初始化日期", 0, 8, "f_cshrq", setOpeningDate},
+    {"dues_department", kDues, "部门编码", 0, 12, "f_bmbm", setDepartment},
+    {"dues_maker", kDues, "制单人编码", 0, 12, "f_zdrbm", setMaker},
+    {"dues_supplier", kDues, "供应商编码", 2, 20, "f_gysbm", setSupplier},
+    {"dues_remark", kDues, "备注", 2, 200, "f_bz", setRemark},
 };
 
 class OpeningBillTooLong : public OpeningBalanceBills {};
 
-TEST_P(OpeningBillTooLong, IsRefusedByNameAndNothingIsWritten)
+TEST_P(OpeningBillTooLong, IsCountedAsStoredAndRefusedOneOverBeforeAnythingIsWritten)
 {
-    const TooLongRow &row = mvtest::currentRow(kTooLong);
+    const BillFieldRow &row = mvtest::currentRow(kBillFields);
     addOtherWriters();
-    const bool payables = row.kind == TOpeningBillKind::Dues;
-    const int remarkWidth = payables ? 200 : 199;
-    QList<TOpeningBillLine> lines = {payables ? dues(1, "001", "5") : goods(1, "1101", "001", "5", "0.85"),
-                                     payables ? dues(2, "002", "6") : goods(2, "1102", "002", "6", "1.02")};
-    TOpeningBillHead h = head("5");
-    row.lengthen(h, lines[1]);
+    const bool payables = row.kind == kDues;
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QString mark(QChar(0xFEFF));
+    const auto times = [](const QString &unit, int n) { return unit.repeated(n); };
+    // A bill of two lines with the field set to the text, under its own number unless the
+    // field is the number; its second line's document a list row of its own.
+    const auto bill = [&](const QString &number, const QString &text) {
+        TOpeningBillHead h = head(number);
+        QList<TOpeningBillLine> lines = {payables ? dues(1, "001", "5") : goods(1, "1101", "001", "5", "0.85"),
+                                         payables ? dues(2, "002", "6") : goods(2, number + QStringLiteral("02"), "002", "6", "1.02")};
+        row.set(h, row.line ? lines[1] : lines[0], text);
+        return std::make_pair(h, lines);
+    };
+    const QString said = QStringLiteral("以下内容太长，不能保存：\n") + (row.line ? QStringLiteral("第%1行").arg(row.line) : QString())
+                         + QString::fromUtf8(row.caption) + QStringLiteral("的内容超过%1个字符").arg(row.width);
+
     const QString before = snapshot();
-    const TServiceResult r = saved(row.kind, h, lines);
-    EXPECT_EQ(r.status, TServiceResult::Refused);
-    EXPECT_EQ(r.message, QStringLiteral("以下内容太长，不能保存：\n") + QString::fromUtf8(row.said));
+    for (const QString &over : {times(emoji, row.width + 1), mark + times(QStringLiteral("备"), row.width + 1)}) {
+        const auto [h, lines] = bill(QStringLiteral("9"), over);
+        const TServiceResult r = saved(row.kind, h, lines);
+        EXPECT_EQ(r.status, TServiceResult::Refused) << over.size() << " units";
+        EXPECT_EQ(r.message, said);
+    }
     EXPECT_EQ(snapshot(), before);
 
-    // Cut to what fits, the texts are kept whole on both kinds, the list's remark with its blank.
-    h.billNo = h.billNo.left(12);
-    if (h.department.size() > 12)
-        h.department = QStringLiteral("001");
-    lines[1].document = lines[1].document.left(12);
-    if (lines[1].supplier.size() > 20)
-        lines[1].supplier = QStringLiteral("002");
-    lines[1].remark = lines[1].remark.left(remarkWidth);
-    const TServiceResult cut = saved(row.kind, h, lines);
-    ASSERT_TRUE(cut.ok()) << cut.message.toStdString();
-    const QList<TOpeningBillRow> stored = LoadOpeningBill(MainConnection(), row.kind, kPeriod, h.billNo);
-    ASSERT_EQ(stored.size(), 2);
-    EXPECT_EQ(stored[1].billNo, h.billNo);
-    EXPECT_EQ(stored[1].document, lines[1].document);
-    EXPECT_EQ(stored[1].remark, lines[1].remark);
-    if (!payables) {
-        EXPECT_EQ(text(QStringLiteral("select f_bz from ") + OpeningBillListTable(row.kind) + QStringLiteral(" where f_djh=?"),
-                       {lines[1].document}),
-                  QLatin1Char(' ') + lines[1].remark);
+    // At the limit: saved, the text kept whole (without the mark, which is not stored).
+    const struct {
+        const char *number;
+        QString given;
+        QString stored;
+    } fits[] = {{"11", times(emoji, row.width), times(emoji, row.width)},
+                {"12", mark + times(QStringLiteral("备"), row.width), times(QStringLiteral("备"), row.width)}};
+    for (const auto &f : fits) {
+        SCOPED_TRACE(f.number);
+        if (row.set == setMaker)
+            main().run(QStringLiteral("insert into tb202301_czyda(f_czybm,f_czymc) values(?,?)"), {f.stored, QStringLiteral("长码")});
+        const auto [h, lines] = bill(QString::fromLatin1(f.number), f.given);
+        const TServiceResult r = saved(row.kind, h, lines);
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        const QString number = row.set == setBillNo ? f.stored : h.billNo;
+        EXPECT_EQ(text(QStringLiteral("select ") + QLatin1String(row.column) + QStringLiteral(" from ")
+                           + mv::periodTable(kPeriod, OpeningBillTableSuffix(row.kind)) + QStringLiteral(" where f_djh=? and f_dnxh=?"),
+                       {number, row.line ? row.line : 1}),
+                  f.stored);
+        if (!payables && (row.set == setDocument || row.set == setRemark)) {
+            const QString document = row.set == setDocument ? f.stored : lines[1].document;
+            const QString remark = row.set == setRemark ? f.stored : QString();
+            EXPECT_EQ(
+                text(QStringLiteral("select f_bz from ") + OpeningBillListTable(row.kind) + QStringLiteral(" where f_djh=?"), {document}),
+                QLatin1Char(' ') + remark);
+        }
     }
 }
 
-MORVANE_DB_ROWS(OpeningBillTooLong, kTooLong);
+MORVANE_DB_ROWS(OpeningBillTooLong, kBillFields);
 
 } // namespace

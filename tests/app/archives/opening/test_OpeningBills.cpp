@@ -832,6 +832,85 @@ TEST_P(OpeningStoredForms, ABillOfATextStoredInAnotherFormKeepsTheTotalsEqualToI
     expectTotalsMatchLines(true, QStringLiteral("deleted"));
 }
 
+// Every text field of an opening stock bill at its column's limit and one over, counted in the
+// characters the database keeps (TextTooLong): a character beyond the first plane is one though
+// two units of the text, a byte order mark before the text is not stored. At the limit the bill
+// is saved, the text stored whole and posted on both kinds; one over is refused before anything
+// is written, in words that name the field. The opening date, the store room and the maker are
+// the head of the window's bill, on every line, and are named once.
+struct StockFieldRow {
+    const char *name;
+    const char *caption; // as the refusal names it
+    bool head;
+    int width;
+    const char *column;
+    QString TOpeningStockLine::*field; // null: the bill number
+};
+
+const StockFieldRow kStockFields[] = {
+    {"bill_number", "单据号", true, 12, "f_djh", nullptr},
+    {"opening_date", "初始化日期", true, 8, "f_cshrq", &TOpeningStockLine::openingDate},
+    {"store", "仓库编码", true, 12, "f_ckbm", &TOpeningStockLine::store},
+    {"position", "仓位编码", false, 12, "f_cwbm", &TOpeningStockLine::position},
+    {"material", "材料编码", false, 20, "f_clbm", &TOpeningStockLine::material},
+    {"unit", "计量单位", false, 10, "f_jldw", &TOpeningStockLine::unit},
+    {"batch", "批次", false, 20, "f_pc", &TOpeningStockLine::batch},
+    {"in_date", "入库日期", false, 8, "f_rkrq", &TOpeningStockLine::inDate},
+    {"production_date", "生产日期", false, 8, "f_scrq", &TOpeningStockLine::productionDate},
+    {"maker", "制单人编码", true, 12, "f_zdrbm", &TOpeningStockLine::maker},
+};
+
+class OpeningStockTooLong : public OpeningDbTest {};
+
+TEST_P(OpeningStockTooLong, IsCountedAsStoredAndRefusedOneOverBeforeAnythingIsWritten)
+{
+    const StockFieldRow &row = mvtest::currentRow(kStockFields);
+    setBatchMode(true);
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QString mark(QChar(0xFEFF));
+    const QString table = mv::periodTable(kPeriod, QStringLiteral("_clkccsh"));
+    // A bill of two lines with the field set to the text: on the second line, or on both where
+    // it is the head's.
+    const auto save = [&](const QString &number, const QString &text) {
+        QList<TOpeningStockLine> l{line("0001", "", "001001", "B1", 2, 20), line("0001", "", "001002", "B2", 3, 30)};
+        for (qsizetype i = row.head ? 0 : 1; row.field && i < l.size(); ++i)
+            l[i].*row.field = text;
+        return SaveOpeningStock(MainConnection(), kPeriod, row.field ? number : text, l, true);
+    };
+    const QString said = QStringLiteral("以下内容太长，不能保存：\n") + (row.head ? QString() : QStringLiteral("第2行"))
+                         + QString::fromUtf8(row.caption) + QStringLiteral("的内容超过%1个字符").arg(row.width);
+
+    for (const QString &over : {emoji.repeated(row.width + 1), mark + QStringLiteral("批").repeated(row.width + 1)}) {
+        const TServiceResult r = save(QStringLiteral("9"), over);
+        EXPECT_EQ(r.status, TServiceResult::Refused) << over.size() << " units";
+        EXPECT_EQ(r.message, said);
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ") + table), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ") + mv::periodTable(kPeriod, QStringLiteral("_clyhj"))), 0);
+
+    // At the limit: saved, the text kept whole (without the mark, which is not stored) and the
+    // totals the sums of the lines.
+    const struct {
+        const char *number;
+        QString given;
+        QString stored;
+    } fits[] = {{"11", emoji.repeated(row.width), emoji.repeated(row.width)},
+                {"12", mark + QStringLiteral("批").repeated(row.width), QStringLiteral("批").repeated(row.width)}};
+    for (const auto &f : fits) {
+        SCOPED_TRACE(f.number);
+        if (row.field == &TOpeningStockLine::maker)
+            main().run(QStringLiteral("insert into tb202301_czyda(f_czybm,f_czymc) values(?,?)"), {f.stored, QStringLiteral("长码")});
+        const TServiceResult r = save(QString::fromLatin1(f.number), f.given);
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_EQ(text(QStringLiteral("select ") + QLatin1String(row.column) + QStringLiteral(" from ") + table
+                           + QStringLiteral(" where f_djh=? and f_dnxh=2"),
+                       {row.field ? QString::fromLatin1(f.number) : f.stored}),
+                  f.stored);
+    }
+    expectTotalsMatchLines(true, QStringLiteral("saved at the limit"));
+}
+
 } // namespace
 
 MORVANE_DB_ROWS(OpeningStoredForms, kStoredFormTexts);
+MORVANE_DB_ROWS(OpeningStockTooLong, kStockFields);
