@@ -149,11 +149,17 @@ const ChangeRow kChangeRows[] = {
     // Opening stock.
     {.name = "opening_lowered_below_what_was_issued",
      .before = openingAllIssued,
-     .change = [] { return opening("O1", {{"001", 0.2, 0.2}, {"002", 2, 10}}, true); },
+     .change =
+         [] {
+             return opening("O1", {{"001", 0.2, 0.2}, {"002", 2, 10}}, true);
+         },
      .refusal = "材料“材料001”的库存数量为0 小于减少数量0.1，不能保存！"},
     {.name = "opening_other_line_lowered_below_what_was_issued",
      .before = openingAllIssued,
-     .change = [] { return opening("O1", {{"001", 0.3, 0.3}, {"002", 1, 5}}, true); },
+     .change =
+         [] {
+             return opening("O1", {{"001", 0.3, 0.3}, {"002", 1, 5}}, true);
+         },
      .refusal = "材料“材料002”的库存数量为0 小于减少数量1，不能保存！"},
     {.name = "opening_deleted_after_issues",
      .before = openingAllIssued,
@@ -165,15 +171,24 @@ const ChangeRow kChangeRows[] = {
              must(opening("O1", {{"001", 0.3, 0.3}, {"002", 2, 10}}), "opening");
              must(issue("L1", "01", {{"001", 0.1, 0.1}}), "issue");
          },
-     .change = [] { return opening("O1", {{"001", 0.2, 0.2}, {"002", 2, 10}}, true); },
+     .change =
+         [] {
+             return opening("O1", {{"001", 0.2, 0.2}, {"002", 2, 10}}, true);
+         },
      .refusal = nullptr},
     {.name = "opening_value_raised_after_all_was_issued",
      .before = openingAllIssued,
-     .change = [] { return opening("O1", {{"001", 0.3, 0.5}, {"002", 2, 10}}, true); },
+     .change =
+         [] {
+             return opening("O1", {{"001", 0.3, 0.5}, {"002", 2, 10}}, true);
+         },
      .refusal = "材料“材料001”的库存数量为0、金额为0，保存后库存数量将为0、金额将为0.2，不能保存！"},
     {.name = "opening_lowered_below_what_was_issued_where_negative_stock_is_allowed",
      .before = openingAllIssued,
-     .change = [] { return opening("O1", {{"001", 0.2, 0.2}, {"002", 2, 10}}, true); },
+     .change =
+         [] {
+             return opening("O1", {{"001", 0.2, 0.2}, {"002", 2, 10}}, true);
+         },
      .refusal = nullptr,
      .negativeStock = true},
     {.name = "opening_deleted_after_issues_where_negative_stock_is_allowed",
@@ -185,7 +200,10 @@ const ChangeRow kChangeRows[] = {
     // In-store.
     {.name = "in_store_lowered_after_issues_leaves_value_without_quantity",
      .before = receivedAndIssued,
-     .change = [] { return inStore("R1", {{"001", 6, 60}, {"001", 8, 80.4}}, true); },
+     .change =
+         [] {
+             return inStore("R1", {{"001", 6, 60}, {"001", 8, 80.4}}, true);
+         },
      .refusal = "材料“材料001”的库存数量为2、金额为19.5，保存后库存数量将为0、金额将为-0.6，不能保存！"},
     {.name = "in_store_deleted_after_issues",
      .before = receivedAndIssued,
@@ -206,7 +224,10 @@ const ChangeRow kChangeRows[] = {
              must(inStore("R1", {{"001", 10, 100}}), "receipt");
              must(issue("L1", "01", {{"001", 4, 40}}), "issue");
          },
-     .change = [] { return inStore("R1", {{"001", 8, 80}}, true); },
+     .change =
+         [] {
+             return inStore("R1", {{"001", 8, 80}}, true);
+         },
      .refusal = nullptr},
     {.name = "in_store_lowered_by_a_sum_of_fractions_names_it_at_its_decimals",
      .before =
@@ -214,7 +235,10 @@ const ChangeRow kChangeRows[] = {
              must(inStore("R1", {{"001", 0.02, 0.2}, {"001", 0.12, 1.2}}), "receipt");
              must(issue("L1", "01", {{"001", 0.14, 1.4}}), "issue");
          },
-     .change = [] { return inStore("R1", {{"001", 0.13, 1.3}}, true); },
+     .change =
+         [] {
+             return inStore("R1", {{"001", 0.13, 1.3}}, true);
+         },
      .refusal = "材料“材料001”的库存数量为0 小于减少数量0.01，不能保存！"},
     {.name = "in_store_lowered_by_a_sum_of_fractions_at_four_decimals",
      .before =
@@ -222,12 +246,21 @@ const ChangeRow kChangeRows[] = {
              must(inStore("R1", {{"001", 0.1234, 1.23}, {"001", 0.0567, 0.57}}), "receipt");
              must(issue("L1", "01", {{"001", 0.1801, 1.8}}), "issue");
          },
-     .change = [] { return inStore("R1", {{"001", 0.18, 1.8}}, true); },
+     .change =
+         [] {
+             return inStore("R1", {{"001", 0.18, 1.8}}, true);
+         },
      .refusal = "材料“材料001”的库存数量为0 小于减少数量0.0001，不能保存！",
      .quantityDecimals = 4},
     {.name = "new_in_store_return_beyond_the_stock",
-     .before = [] { must(inStore("R1", {{"001", 2, 20}}), "receipt"); },
-     .change = [] { return inStore("R2", {{"001", -5, -50}}); },
+     .before =
+         [] {
+             must(inStore("R1", {{"001", 2, 20}}), "receipt");
+         },
+     .change =
+         [] {
+             return inStore("R2", {{"001", -5, -50}});
+         },
      .refusal = "材料“材料001”的库存数量为2 小于减少数量5，不能开单！"},
     {.name = "confirmation_of_a_return_beyond_the_stock",
      .before =
@@ -240,8 +273,14 @@ const ChangeRow kChangeRows[] = {
 
     // Move.
     {.name = "move_lines_taking_the_whole_quantity_and_more_than_its_value",
-     .before = [] { must(inStore("R1", {{"001", 1, 0.15}}), "receipt"); },
-     .change = [] { return move("M1", {{"001", 0.1, 0.02}, {"001", 0.2, 0.03}, {"001", 0.7, 0.11}}); },
+     .before =
+         [] {
+             must(inStore("R1", {{"001", 1, 0.15}}), "receipt");
+         },
+     .change =
+         [] {
+             return move("M1", {{"001", 0.1, 0.02}, {"001", 0.2, 0.03}, {"001", 0.7, 0.11}});
+         },
      .refusal = "材料“材料001”的库存数量为1、金额为0.15，移库后库存数量将为0、金额将为-0.01，请重新输入数量！"},
     {.name = "move_leaves_its_target_with_value_without_quantity",
      .before =
@@ -249,12 +288,18 @@ const ChangeRow kChangeRows[] = {
              must(inStore("R1", {{"001", 10, 100}}), "receipt");
              must(issue("L1", "02", {{"001", 2, 20}}), "issue before any stock");
          },
-     .change = [] { return move("M1", {{"001", 2, 22}}); },
+     .change =
+         [] {
+             return move("M1", {{"001", 2, 22}});
+         },
      .refusal = "材料“材料001”的库存数量为-2、金额为-20，保存后库存数量将为0、金额将为2，不能保存！",
      .negativeStock = true},
     {.name = "move_changed_after_its_target_issued",
      .before = movedAndIssued,
-     .change = [] { return move("M1", {{"001", 10, 95}}, true); },
+     .change =
+         [] {
+             return move("M1", {{"001", 10, 95}}, true);
+         },
      .refusal = "材料“材料001”的库存数量为10、金额为100，移库后库存数量将为0、金额将为5，请重新输入数量！"},
     {.name = "move_deleted_after_its_target_issued",
      .before = movedAndIssued,
@@ -263,8 +308,14 @@ const ChangeRow kChangeRows[] = {
 
     // Profit and loss.
     {.name = "loss_lines_taking_the_whole_quantity_but_not_its_value",
-     .before = [] { must(inStore("R1", {{"001", 3, 1}}), "receipt"); },
-     .change = [] { return profitLoss("P1", {{"001", -1, -0.33}, {"001", -1, -0.33}, {"001", -1, -0.33}}); },
+     .before =
+         [] {
+             must(inStore("R1", {{"001", 3, 1}}), "receipt");
+         },
+     .change =
+         [] {
+             return profitLoss("P1", {{"001", -1, -0.33}, {"001", -1, -0.33}, {"001", -1, -0.33}});
+         },
      .refusal = "材料“材料001”的库存数量为3、金额为1，损耗后库存数量将为0、金额将为0.01，请重新输入数量！"},
     {.name = "surplus_deleted_after_issues",
      .before =
@@ -276,11 +327,17 @@ const ChangeRow kChangeRows[] = {
      .refusal = "材料“材料001”的库存数量为0 小于删除数量5，不能删除！"},
     {.name = "surplus_of_value_alone_at_no_stock",
      .before = [] {},
-     .change = [] { return profitLoss("P1", {{"001", 0, 2.5}}); },
+     .change =
+         [] {
+             return profitLoss("P1", {{"001", 0, 2.5}});
+         },
      .refusal = "材料“材料001”的库存数量为0、金额为0，保存后库存数量将为0、金额将为2.5，不能保存！"},
     {.name = "surplus_of_value_alone_where_a_balance_may_remain_at_no_stock",
      .before = [] {},
-     .change = [] { return profitLoss("P1", {{"001", 0, 2.5}}); },
+     .change =
+         [] {
+             return profitLoss("P1", {{"001", 0, 2.5}});
+         },
      .refusal = nullptr,
      .zeroStockBalance = true},
 };
