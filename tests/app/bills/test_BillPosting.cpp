@@ -837,7 +837,7 @@ TEST_P(BillPosting, ARandomRunKeepsStockOnHandEqualToTheRecount)
             // A delete that would leave a stock's value against its quantity is refused and
             // writes nothing.
             const TServiceResult removed = DeleteBrowsedBill(MainConnection(), billKinds[k], kPeriod, number, g_sOperatorCode);
-            if (removed.status == TServiceResult::Refused && removed.message.contains(QStringLiteral("删除后库存数量将为")))
+            if (billtest::RefusedForValue(removed))
                 ++valueRefusals;
             else if (removed.ok())
                 live[k].removeAll(number);
@@ -884,7 +884,7 @@ TEST_P(BillPosting, ARandomRunKeepsStockOnHandEqualToTheRecount)
             }
             // Random costs may leave a stock's value without its quantity or of the other sign:
             // such a bill is refused and writes nothing.
-            if (result.status == TServiceResult::Refused && result.message.contains(QStringLiteral("库存数量将为"))) {
+            if (billtest::RefusedForValue(result)) {
                 ++valueRefusals;
                 expectOnHandMatchesRecount(QStringLiteral("after the refused step %1").arg(stepNo));
                 continue;
