@@ -214,7 +214,8 @@ std::future<QByteArray> writtenStamp(mv::Connection &conn, const QString &table,
 TServiceResult RunOpeningSave(mv::Connection &conn, const QString &period, const QString &suffix, const QString &billNo,
                               const TOpeningLoadedBill *loaded, const QStringList &makers, const TOpeningBegin &begin,
                               const TOpeningTakeBack &takeBack, const TOpeningWrite &write, const TOpeningPost &post,
-                              const std::function<void()> &settle, const QList<TNativeRead::Statement> &readAfterBill)
+                              const std::function<void()> &settle, const QList<TNativeRead::Statement> &readAfterBill,
+                              const TOpeningStockCheck &stockCheck)
 {
     const QString table = mv::periodTable(period, suffix);
     return RunUnitOfWork(
@@ -255,6 +256,9 @@ TServiceResult RunOpeningSave(mv::Connection &conn, const QString &period, const
             const auto refusal = [&](const QString &message) { return TServiceResult::refused(stale() ? StaleRecordMessage() : message); };
             std::future<QByteArray> stamping;
             try {
+                if (stockCheck)
+                    if (const std::optional<QString> stockRefusal = stockCheck(conn, loaded ? &*stored : nullptr))
+                        return refusal(*stockRefusal);
                 if (loaded)
                     takeBack(conn, *stored);
                 if (!gone.isEmpty())
@@ -304,7 +308,7 @@ TServiceResult RunOpeningSave(mv::Connection &conn, const QString &period, const
 }
 
 TServiceResult RunOpeningDelete(mv::Connection &conn, const QString &period, const QString &suffix, const TOpeningLoadedBill &loaded,
-                                const TOpeningStep &begin, const TOpeningTakeBack &takeBack)
+                                const TOpeningStep &begin, const TOpeningTakeBack &takeBack, const TOpeningStockCheck &stockCheck)
 {
     const QString table = mv::periodTable(period, suffix);
     return RunUnitOfWork(
@@ -315,6 +319,9 @@ TServiceResult RunOpeningDelete(mv::Connection &conn, const QString &period, con
             const TStoredBill stored(conn, table, rows.where, rows.values, true);
             if (stored.stamp() != loaded.stamp)
                 return TServiceResult::refused(StaleRecordMessage());
+            if (stockCheck)
+                if (const std::optional<QString> refusal = stockCheck(conn, &stored))
+                    return TServiceResult::refused(*refusal);
             begin(conn);
             takeBack(conn, stored);
             return TServiceResult::done();

@@ -30,6 +30,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 class TDataSet;
 struct TStoredBill;
@@ -154,7 +155,11 @@ struct TOpeningWritten {
 // else read back. settle, where given, ends each attempt however it ends (done, refused or
 // failed), while the rows read are still there: whatever the attempt left working on them
 // beside the connection waits there. readAfterBill: reads the server is sent on after the
-// called-up bill's rows (TStoredBill::readAhead), for begin to hand on.
+// called-up bill's rows (TStoredBill::readAhead), for begin to hand on. stockCheck, where
+// given, judges the stock under the locks once the attempt has begun, before the take-back
+// (the stored rows, or null for a new bill): its refusal is the save's (a stale bill told
+// first), nothing written.
+using TOpeningStockCheck = std::function<std::optional<QString>(mv::Connection &, const TStoredBill *stored)>;
 using TOpeningStep = std::function<void(mv::Connection &)>;
 using TOpeningBegin = std::function<void(mv::Connection &, const TStoredBill *)>;
 using TOpeningTakeBack = std::function<void(mv::Connection &, const TStoredBill &)>;
@@ -163,12 +168,14 @@ using TOpeningPost = std::function<void(mv::Connection &, const std::function<vo
 TServiceResult RunOpeningSave(mv::Connection &conn, const QString &period, const QString &suffix, const QString &billNo,
                               const TOpeningLoadedBill *loaded, const QStringList &makers, const TOpeningBegin &begin,
                               const TOpeningTakeBack &takeBack, const TOpeningWrite &write, const TOpeningPost &post,
-                              const std::function<void()> &settle = {}, const QList<TNativeRead::Statement> &readAfterBill = {});
+                              const std::function<void()> &settle = {}, const QList<TNativeRead::Statement> &readAfterBill = {},
+                              const TOpeningStockCheck &stockCheck = {});
 // The frame of every opening delete: under the bill's lock, refused with StaleRecordMessage()
-// when the called-up bill is no longer as it was loaded, else begin then takeBack with the
-// rows read; failed with "删单出现问题！" unless the database names the reason.
+// when the called-up bill is no longer as it was loaded, or with stockCheck's refusal where
+// given (the stored rows), else begin then takeBack with the rows read; failed with
+// "删单出现问题！" unless the database names the reason.
 TServiceResult RunOpeningDelete(mv::Connection &conn, const QString &period, const QString &suffix, const TOpeningLoadedBill &loaded,
-                                const TOpeningStep &begin, const TOpeningTakeBack &takeBack);
+                                const TOpeningStep &begin, const TOpeningTakeBack &takeBack, const TOpeningStockCheck &stockCheck = {});
 
 // Saves the lines as the bill of the head. With loaded (a called-up bill being changed) the
 // stored lines of that bill are first taken back out and its rows deleted. A line without

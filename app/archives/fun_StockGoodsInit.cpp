@@ -11,6 +11,7 @@
 #include "fun_StockPosting.h"
 #include "fun_TextLimit.h"
 #include "fun_UnitOfWork.h"
+#include "var_GlobeUnit.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -339,6 +340,42 @@ QString tooLongRefusal(const QString &billNo, const QList<TOpeningStockLine> &li
     return texts.refusal();
 }
 
+// The stock a check reads is the current period's: opening stock of another period is not
+// checked.
+bool stockChecked(const QString &period)
+{
+    return period == g_sCurPeriod;
+}
+
+// The stock check of opening lines replacing the stored rows (none for a new bill): each line
+// gives its quantity and amount to its store room's stock, a line below zero takes. The value
+// of a new bill is the goods' own; a change is judged by it too.
+TOpeningStockCheck openingStockCheck(const QString &period, const QList<TOpeningStockLine> &lines,
+                                     const std::shared_future<TOpeningRows> &made)
+{
+    if (!stockChecked(period))
+        return {};
+    return [&lines, made](mv::Connection &conn, const TStoredBill *stored) {
+        TStockCheck check{.lines = {}, .word = QStringLiteral("减少"), .value = stored != nullptr, .valueEnding = {}};
+        check.lines.reserve(lines.size());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const TOpeningStockLine &l = lines[i];
+            const TOpeningFigures &f = made.get().figures[size_t(i)];
+            check.lines.append(
+                {.store = l.store, .material = l.material, .batch = l.batch, .name = {}, .quantity = -f.quantity, .amount = -f.amount});
+        }
+        return StockRefusalLocked(conn, check, QStringLiteral("_clkccsh"), stored);
+    };
+}
+
+// The stock check of a delete: what taking the stored rows back leaves, quantity and value.
+TOpeningStockCheck openingDeleteCheck(const QString &period)
+{
+    if (!stockChecked(period))
+        return {};
+    return [](mv::Connection &conn, const TStoredBill *stored) { return StockRefusalOfDelete(conn, QStringLiteral("_clkccsh"), *stored); };
+}
+
 // The operators who made the lines.
 QStringList linesMakers(const QList<TOpeningStockLine> &lines)
 {
@@ -429,7 +466,7 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
             if (queueing.valid() && queueing.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
                 queueing.wait();
         },
-        readAfterBill);
+        readAfterBill, openingStockCheck(period, lines, made));
 }
 
 TServiceResult DeleteOpeningBill(mv::Connection &conn, const QString &period, const TOpeningLoadedBill &loaded, bool batchMode)
@@ -450,7 +487,8 @@ TServiceResult DeleteOpeningBill(mv::Connection &conn, const QString &period, co
             DeleteStoredBillRows(conn, table, stored);
             queueing.get();
             totals->Flush();
-        });
+        },
+        openingDeleteCheck(period));
 }
 
 QByteArray OpeningStockStamp(mv::Connection &conn, const QString &period, const QString &billNo)

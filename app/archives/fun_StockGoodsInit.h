@@ -129,15 +129,23 @@ private:
 // again exactly stays), read once under the bill's lock; they must still be the rows it was
 // loaded with (the stamp), else refused with StaleRecordMessage(). A text of more characters
 // as stored than its column holds is refused before anything is written, each named
-// (TTooLongTexts: "以下内容太长，不能保存：" and "第2行批次的内容超过20个字符"). A bill number that is
-// stored already is refused; any failure fails with the message for the user (the database
+// (TTooLongTexts: "以下内容太长，不能保存：" and "第2行批次的内容超过20个字符"). Under the stock
+// locks the change of stock is checked (StockRefusalLocked; the current period's only): unless
+// negative stock is allowed, what the stored rows gave and the lines give no more must not leave
+// a stock below zero ("…小于减少数量…，不能保存！"), and a change of a stored bill must not leave
+// a stock's value further against its quantity than it is ("…保存后…，不能保存！"); refused
+// else. A bill number that is stored already is refused; any failure fails with the message for
+// the user (the database
 // layer's words for a full disk, a file that cannot be written or the server gone, else
 // "数据写库错误"). Only a save that is done changes anything; it hands back the stamp of the
 // bill as stored (OpeningStockStamp), for its next change to hand back in loaded.
 TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, const QString &billNo, const QList<TOpeningStockLine> &lines,
                                 bool batchMode, const TOpeningLoadedBill *loaded = nullptr);
 // Takes the called-up bill's live rows out of the totals and deletes every row: refused with
-// StaleRecordMessage() when they are no longer those it was loaded with, failed with the
+// StaleRecordMessage() when they are no longer those it was loaded with, or when taking them
+// back would leave a stock below zero (unless negative stock is allowed: "…小于删除数量…，
+// 不能删除！") or its value further against its quantity ("…删除后…，不能删除！",
+// StockRefusalOfDelete; the current period's only); failed with the
 // message for the user ("删单出现问题！" unless the database names the reason); either way
 // nothing is changed.
 TServiceResult DeleteOpeningBill(mv::Connection &conn, const QString &period, const TOpeningLoadedBill &loaded, bool batchMode);

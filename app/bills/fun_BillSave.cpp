@@ -206,7 +206,7 @@ void refuseWhenStale(const TSaveRun &run)
 void checkLines(TSaveRun &run)
 {
     try {
-        if (run.parts.stock && (!g_bNegativeStock || run.parts.stock->value))
+        if (run.parts.stock)
             checkStockLocked(run.conn, *run.parts.stock, run.parts.suffix, run.stored ? &*run.stored : nullptr);
         gatherRows(run);
     } catch (const TBillRefused &) {
@@ -268,6 +268,11 @@ void postSteps(TSaveRun &run, int &step)
 // cannot tell, that it does not know (CommitOutcomeUnknownMessage()).
 TServiceResult SaveBillRows(mv::Connection &conn, const TBillSaveParts &parts, const TBillEditState &edit)
 {
+    // The stock as it stands first, outside the unit of work: a refusal is told without waiting
+    // for another desktop's locks. The check under them is the one that holds.
+    if (parts.stock)
+        if (const TServiceResult checked = CheckBillStock(conn, *parts.stock, parts.suffix, edit, parts.lineTableMessage); !checked.ok())
+            return checked;
     QByteArray savedStamp;
     // A save whose commit got no answer is stored when the bill's rows give the stamp the save
     // made of them, and not stored when they give the one they had before it: none for a

@@ -94,13 +94,18 @@ struct TStockCheckLine {
     double quantity = 0;
     double amount = 0;
 };
-// The stock check of a bill's lines: word the kind of taking ("出库", "移库", "损耗"). With
-// value, the lines' amounts are checked too, whatever the negative stock setting: the bill
-// must not leave a stock unsound (StockValueRefusal).
+// The stock check of a change of stock (a bill's lines, opening stock): word the kind of
+// taking ("出库", "移库", "损耗"; "减少" where lines mostly give). Unless negative stock is
+// allowed, no stock may be left below zero. With value, whatever the negative stock setting, no
+// stock the change alters may be left with more value against its quantity than it has now
+// (StockValueSound): every change but a new receipt (in-store or opening stock), whose value is
+// the goods' own. valueEnding: what the value refusal of a stock a line takes from asks
+// ("请重新输入数量"; "不能保存" where empty).
 struct TStockCheck {
     QList<TStockCheckLine> lines;
     QString word;
     bool value = false;
+    QString valueEnding;
 };
 
 // A stored bill's live rows as a save reads them once under its lock, for its stock check,
@@ -187,17 +192,19 @@ struct TBillSaveParts {
     std::function<void(mv::Connection &)> afterRows;    // optional
     int steps = 4;                                      // posting steps run when the bill has lines
     std::function<void(TStockPoster &, int step)> post; // queues step 1..steps
-    // A save that may lower a stock (out-store and move bills, a loss, a changed bill that gave
-    // stock): the stock check made inside the transaction, on the stock on hand read there
-    // (the quantities none while negative stock is allowed; the values where the check asks).
+    // A save that changes a stock (every stock bill): the stock check made before the unit of
+    // work (CheckBillStock) and again inside it, under the stock locks, on the stock on hand
+    // read there (the quantities none while negative stock is allowed; the values where the
+    // check asks).
     std::optional<TStockCheck> stock;
 };
-// In one transaction: takes the bill locks and, with a stock check, the stock locks of the
-// lines and of what an edited bill took or gave, and checks the stock on what is on hand now
-// (-2 with the message when a line no longer has enough, or when what the edited bill gave
+// With a stock check, first checks the stock as it stands (CheckBillStock). Then in one
+// transaction: takes the bill locks and, with a stock check, the stock locks of what the check
+// judges of the lines and of what an edited bill took or gave, and checks the stock on what is
+// on hand now (refused when a line no longer has enough, or when what the edited bill gave
 // and gives no more would leave a stock below zero: "…小于减少数量…，不能保存！"; with the
-// values checked, when the lines would leave a stock unsound: StockValueRefusal; nothing
-// written), then takes an edited bill back and deletes its live rows (refused, nothing
+// values checked, when the change would leave a stock's value further against its quantity:
+// StockValueMessage; nothing written), then takes an edited bill back and deletes its live rows (refused, nothing
 // written, when the stored bill is no longer as the window loaded it: see TBillEditState),
 // refuses a number in use, writes the rows, runs afterRows, then each posting step with its
 // number as the step while it runs. The result's stamp: the stamp of the bill as saved, for
@@ -209,17 +216,18 @@ TServiceResult SaveBillRows(mv::Connection &conn, const TBillSaveParts &parts, c
 // work as a statement; a short bill's is done where it is asked for.
 std::launch AsideLaunch(qsizetype rows);
 
-// The stock check of out-store and move bills before the save's transaction (none while
-// negative stock is allowed), so a shortage is told at once: the stock on hand of every key of
-// the bill is read here, each store room once, and checked as the save checks it under the
-// stock locks (TBillSaveParts::stock), only without taking them: a line's quantity must not
+// The stock check of a bill save before its transaction (SaveBillRows runs it), so a refusal
+// is told at once: the stock on hand of every key the check judges is read here, each store
+// room once, and checked as the save checks it under the stock locks (TBillSaveParts::stock),
+// only without taking them. Unless negative stock is allowed, a line's quantity must not
 // exceed what is on hand plus what the edited stored bill took of the same store room,
-// material and (with batch accounting) batch, less what the lines before it take there; what
-// the edited bill gave and gives no more must not leave a stock below zero. Done when every
-// line passes, else Refused with the message, or Failed (step 0) with the line table message
-// when the stored bill or the stock cannot be read; Done as well where a stored bill's stamp
-// (edit.stamp) is no longer what is stored, so that the save tells that first. The check under
-// the locks is the one that holds when several desktops save at once.
+// material and (with batch accounting) batch, less what the lines before it take there, and
+// what the edited bill gave and gives no more must not leave a stock below zero; with the
+// values checked, no stock may be left with more value against its quantity than it has. Done
+// when the change passes, else Refused with the message, or Failed (step 0) with the line table
+// message when the stored bill or the stock cannot be read; Done as well where a stored bill's
+// stamp (edit.stamp) is no longer what is stored, so that the save tells that first. The check
+// under the locks is the one that holds when several desktops save at once.
 TServiceResult CheckBillStock(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TBillEditState &edit,
                               const QString &lineTableMessage);
 
@@ -266,7 +274,8 @@ bool StoredRowIs(mv::Connection &conn, const QString &sql, const QVariantList &b
 // Inserts rows (one value per column each) with a few statements for many rows.
 void InsertBillRows(mv::Connection &conn, const QString &table, const QStringList &columns, const QList<QVariantList> &rows);
 
-// "材料“name”的库存数量为available 小于<word>数量quantity，<ending>！" (ending "不能开单").
+// "材料“name”的库存数量为available 小于<word>数量quantity，<ending>！" (ending "不能开单"), both
+// figures at the quantity decimals.
 QString StockRefusalMessage(const QString &material, double available, double quantity, const QString &word,
                             const QString &ending = QStringLiteral("不能开单"));
 
@@ -287,15 +296,25 @@ bool StockValueSound(double quantity, double amount);
 // and what would be left. A stock unsound already may be taken from where that leaves no more
 // value against its quantity than there was (at its own cost, or all of it); none then.
 // "材料“name”的库存数量为4、金额为0.59，出库后库存数量将为3、金额将为-411522632.13，" then
-// "请重新输入单价或金额！" where out-store prices may be typed (XGCKDJ), else "请重新输入数量！"
-// (a quantity typed again is costed again from the stock as it stands).
+// OutStoreValueEnding() and "！".
 std::optional<QString> StockValueRefusal(const QString &material, double onHand, double onHandAmount, double quantity, double amount);
+// What a requisition's value refusal asks: "请重新输入单价或金额" where out-store prices may be
+// typed (XGCKDJ), else "请重新输入数量" (a quantity typed again is costed again from the stock
+// as it stands).
+QString OutStoreValueEnding();
+// The words of every value refusal, each figure at its decimals (quantity, amount): "材料“name”的
+// 库存数量为quantity、金额为amount，<after>库存数量将为leftQuantity、金额将为leftAmount，<ending>！".
+// after names the change: "出库后", "移库后", "损耗后", "减少后" where lines take, "保存后" or
+// "删除后" where the change only gives or gives back.
+QString StockValueMessage(const QString &material, double quantity, double amount, const QString &after, double leftQuantity,
+                          double leftAmount, const QString &ending);
 
 // What the live rows of a stored bill of the current period took from the stock, summed by
 // store room, material and, with batch accounting, batch (keys from StockCreditKey); a
 // negative quantity is stock the bill gave. By line table: "_clck" took from f_ckbm, "_clyk"
 // took from f_ycck and gave to f_yrck, "_clrk" gave to f_ckbm (posted rows only), "_clsy"
-// gave its signed quantity to f_ckbm.
+// gave its signed quantity to f_ckbm, "_clkccsh" (opening stock) gave f_sl to f_ckbm (live
+// rows, f_scbz "0", only).
 struct TStockTake {
     QString store;
     QString material;
@@ -308,8 +327,17 @@ QHash<QString, TStockTake> StoredBillTakes(mv::Connection &conn, const QString &
 QHash<QString, TStockTake> StoredBillTakes(mv::DbKind kind, const QString &suffix, const TStoredBill &stored, bool withBatch);
 QString StockCreditKey(mv::DbKind kind, const QString &store, const QString &material, const QString &batch, bool withBatch);
 
-// Deleting the stored bill of the current period: unless negative stock is allowed, takes the
-// stock locks of what the bill took and gave and returns the refusal when taking it back
-// would leave a stock below zero ("…小于删除数量…，不能删除！"). In the caller's transaction,
+// Deleting the stored bill of the current period: takes the stock locks of what the bill took
+// and gave and returns the refusal when taking it back would leave a stock below zero, unless
+// negative stock is allowed ("…小于删除数量…，不能删除！"), or a stock's value further against
+// its quantity than it is ("…删除后库存数量将为…，不能删除！"). In the caller's transaction,
 // under the bill lock.
 std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString &suffix, const QString &number);
+// The same of the stored rows read already under the bill lock, as the table of suffix holds
+// them ("_clkccsh": opening stock, its live rows' f_sl and f_je in their store rooms).
+std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString &suffix, const TStoredBill &stored);
+// The stock check of a change of stock that is no SaveBillRows save (opening stock, a
+// confirmation), in the caller's transaction under the bill lock: the stock locks of what the
+// check judges, then the refusal, or none, of the lines replacing the stored rows (null: none),
+// as a bill save judges them under its locks ("…小于减少数量…，不能保存！", "…保存后…，不能保存！").
+std::optional<QString> StockRefusalLocked(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TStoredBill *stored);

@@ -1,10 +1,13 @@
-// The stock check of the bill save: what a stored bill took or gave by store room, material
-// and batch, against what the lines take; before the save on the stock the window read, and
-// inside it under the stock locks on the stock as it stands now.
+// The one stock check of every change of stock (the bill saves, changes and deletes, opening
+// stock, the confirmation of an in-store bill): what a stored bill took or gave by store room,
+// material and batch, against what the lines take, quantity and value. Before a bill save's
+// transaction on the stock as this check reads it then, and inside the change's transaction
+// under the stock locks on the stock as it stands there. Every refusal's words are made here.
 #include "fun_BillSaveSteps.h"
 
 #include "Database.h"
 #include "NativeRead.h"
+#include "RowFlag.h"
 #include "fun_BillLedger.h"
 #include "fun_DecimalKind.h"
 #include "fun_StockQuery.h"
@@ -31,10 +34,22 @@ bool StockCovers(double available, double quantity)
     return RoundTo(available, DecimalKind::Quantity) >= RoundTo(quantity, DecimalKind::Quantity);
 }
 
+namespace {
+
+// A figure of a refusal as its kind's decimals give it: what a sum of lines carries beyond them
+// (0.00999999999999998) is not the user's figure, and a figure rounded to nothing is 0, not -0.
+QString figureText(double value, DecimalKind kind)
+{
+    return GeneralNumberText(RoundTo(value, kind) + 0.0);
+}
+
+} // namespace
+
 QString StockRefusalMessage(const QString &material, double available, double quantity, const QString &word, const QString &ending)
 {
-    return QStringLiteral("材料“") + material + QStringLiteral("”的库存数量为") + GeneralNumberText(available) + QStringLiteral(" 小于")
-           + word + QStringLiteral("数量") + GeneralNumberText(quantity) + QStringLiteral("，") + ending + QStringLiteral("！");
+    return QStringLiteral("材料“") + material + QStringLiteral("”的库存数量为") + figureText(available, DecimalKind::Quantity)
+           + QStringLiteral(" 小于") + word + QStringLiteral("数量") + figureText(quantity, DecimalKind::Quantity) + QStringLiteral("，")
+           + ending + QStringLiteral("！");
 }
 
 bool StockValueSound(double quantity, double amount)
@@ -54,7 +69,30 @@ double valueAgainstQuantity(double quantity, double amount)
     return StockValueSound(quantity, amount) ? 0 : std::fabs(RoundTo(amount, DecimalKind::Amount));
 }
 
+// Whether a stock left at leftQuantity and leftAmount has more value against its quantity
+// than at quantity and amount. A stock unsound already (from before this rule, or made so by
+// a loss) may be brought nearer to sound, or taken from at its own cost, but never pushed
+// further.
+bool furtherFromSound(double leftQuantity, double leftAmount, double quantity, double amount)
+{
+    return valueAgainstQuantity(leftQuantity, leftAmount) > valueAgainstQuantity(quantity, amount);
+}
+
 } // namespace
+
+QString StockValueMessage(const QString &material, double quantity, double amount, const QString &after, double leftQuantity,
+                          double leftAmount, const QString &ending)
+{
+    return QStringLiteral("材料“") + material + QStringLiteral("”的库存数量为") + figureText(quantity, DecimalKind::Quantity)
+           + QStringLiteral("、金额为") + figureText(amount, DecimalKind::Amount) + QStringLiteral("，") + after
+           + QStringLiteral("库存数量将为") + figureText(leftQuantity, DecimalKind::Quantity) + QStringLiteral("、金额将为")
+           + figureText(leftAmount, DecimalKind::Amount) + QStringLiteral("，") + ending + QStringLiteral("！");
+}
+
+QString OutStoreValueEnding()
+{
+    return g_bEditOutPrice ? QStringLiteral("请重新输入单价或金额") : QStringLiteral("请重新输入数量");
+}
 
 std::optional<QString> StockValueRefusal(const QString &material, double onHand, double onHandAmount, double quantity, double amount)
 {
@@ -62,14 +100,9 @@ std::optional<QString> StockValueRefusal(const QString &material, double onHand,
     const double a = RoundTo(onHandAmount, DecimalKind::Amount);
     const double left = RoundTo(q - quantity, DecimalKind::Quantity);
     const double leftAmount = RoundTo(a - amount, DecimalKind::Amount);
-    // A stock unsound already (from before this rule, or made so by a loss) may be brought
-    // nearer to sound, or issued at its own cost, but never pushed further.
-    if (valueAgainstQuantity(left, leftAmount) <= valueAgainstQuantity(q, a))
+    if (!furtherFromSound(left, leftAmount, q, a))
         return std::nullopt;
-    return QStringLiteral("材料“") + material + QStringLiteral("”的库存数量为") + GeneralNumberText(q) + QStringLiteral("、金额为")
-           + GeneralNumberText(a) + QStringLiteral("，出库后库存数量将为") + GeneralNumberText(left) + QStringLiteral("、金额将为")
-           + GeneralNumberText(leftAmount)
-           + (g_bEditOutPrice ? QStringLiteral("，请重新输入单价或金额！") : QStringLiteral("，请重新输入数量！"));
+    return StockValueMessage(material, q, a, QStringLiteral("出库后"), left, leftAmount, OutStoreValueEnding());
 }
 
 namespace {
@@ -124,31 +157,44 @@ QString StockCreditKey(mv::DbKind kind, const QString &store, const QString &mat
 
 namespace {
 
-// Each side of a stored row of the kind: the store room column and the sign of f_bzsl taken
-// there; a line of an in-store bill awaiting confirmation has not reached the stock.
+// Each side of a stored row of the kind: the store room column and the sign of the quantity
+// taken there.
 struct TTakeSide {
     const char *store;
     double sign;
 };
-QList<TTakeSide> takeSides(const QString &suffix)
+// How the stored rows of a line table reached the stock: their sides, the quantity and the
+// value they took there, and which rows did (a line of an in-store bill awaiting confirmation
+// has not; an opening row is stock only where it is live).
+struct TTakeShape {
+    QList<TTakeSide> sides;
+    const char *quantity = "f_bzsl";
+    const char *amount = "f_je";
+    enum Rows { Every, Confirmed, LiveOpening } rows = Every;
+    // The column that tells which rows count, or none.
+    const char *stateColumn() const { return rows == Confirmed ? "f_qrbz" : rows == LiveOpening ? "f_scbz" : nullptr; }
+    // Whether a row of that state (null or its text) reached the stock.
+    bool counts(bool null, QStringView state) const
+    {
+        if (rows == Confirmed)
+            return null || state != QLatin1String("1");
+        if (rows == LiveOpening)
+            return !null && state == QLatin1String(MV_ROW_LIVE);
+        return true;
+    }
+};
+TTakeShape takeShape(const QString &suffix)
 {
     const QString kind = suffix.toLower();
     if (kind == QLatin1String("_clyk"))
-        return {{"f_ycck", 1}, {"f_yrck", -1}};
-    if (kind == QLatin1String("_clrk") || kind == QLatin1String("_clsy"))
-        return {{"f_ckbm", -1}};
-    return {{"f_ckbm", 1}};
-}
-
-// The value a stored row took with its quantity.
-const char *amountColumn(const QString &suffix)
-{
-    return suffix.toLower() == QLatin1String("_clck") ? "f_cb" : "f_je";
-}
-
-bool awaitsConfirmation(const QString &suffix)
-{
-    return suffix.toLower() == QLatin1String("_clrk");
+        return {{{"f_ycck", 1}, {"f_yrck", -1}}};
+    if (kind == QLatin1String("_clrk"))
+        return {{{"f_ckbm", -1}}, "f_bzsl", "f_je", TTakeShape::Confirmed};
+    if (kind == QLatin1String("_clsy"))
+        return {{{"f_ckbm", -1}}};
+    if (kind == QLatin1String("_clkccsh"))
+        return {{{"f_ckbm", -1}}, "f_sl", "f_je", TTakeShape::LiveOpening};
+    return {{{"f_ckbm", 1}}, "f_bzsl", "f_cb"};
 }
 
 // The keys of store room, material and batch a check meets (StockCreditKey), numbered as
@@ -339,15 +385,17 @@ void addTakes(QHash<QString, TStockTake> &taken, mv::DbKind kind, const QList<TT
 
 QHash<QString, TStockTake> StoredBillTakes(mv::Connection &conn, const QString &suffix, const QString &number, bool withBatch)
 {
-    const QList<TTakeSide> sides = takeSides(suffix);
+    const TTakeShape shape = takeShape(suffix);
+    const QList<TTakeSide> &sides = shape.sides;
     QStringList stores;
     for (const TTakeSide &side : sides)
         stores << QString::fromLatin1(side.store);
-    const QString posted = awaitsConfirmation(suffix) ? QStringLiteral(" and (f_qrbz<>'1' or f_qrbz is null)") : QString();
+    // Live rows are f_scbz "0" as liveBillRows() finds them: an opening row too.
+    const QString posted = shape.rows == TTakeShape::Confirmed ? QStringLiteral(" and (f_qrbz<>'1' or f_qrbz is null)") : QString();
     QHash<QString, TStockTake> taken;
-    QSqlQuery q = conn.query(QStringLiteral("select f_clbm,f_pc,f_bzsl,") + QLatin1String(amountColumn(suffix)) + QLatin1Char(',')
-                                 + stores.join(QLatin1Char(',')) + QStringLiteral(" from ") + mv::periodTable(g_sCurPeriod, suffix)
-                                 + QStringLiteral(" where ") + mv::liveBillRows() + posted,
+    QSqlQuery q = conn.query(QStringLiteral("select f_clbm,f_pc,") + QLatin1String(shape.quantity) + QLatin1Char(',')
+                                 + QLatin1String(shape.amount) + QLatin1Char(',') + stores.join(QLatin1Char(',')) + QStringLiteral(" from ")
+                                 + mv::periodTable(g_sCurPeriod, suffix) + QStringLiteral(" where ") + mv::liveBillRows() + posted,
                              {number});
     while (q.next())
         addTakes(
@@ -365,7 +413,8 @@ bool TStoredTakes::sameSpelling(qsizetype r, int column, const QString &text) co
 
 TStoredTakes storedTakes(mv::DbKind kind, const QString &suffix, const TStoredBill &stored, bool withBatch)
 {
-    const QList<TTakeSide> sides = takeSides(suffix);
+    const TTakeShape shape = takeShape(suffix);
+    const QList<TTakeSide> &sides = shape.sides;
     auto column = [&](const char *name) { return int(stored.columns.indexOf(QLatin1String(name), Qt::CaseInsensitive)); };
     TStoredTakes t(kind, withBatch);
     t.rows = &stored.rows;
@@ -373,17 +422,18 @@ TStoredTakes storedTakes(mv::DbKind kind, const QString &suffix, const TStoredBi
     t.batch = column("f_pc");
     for (const TTakeSide &side : sides)
         t.stores.push_back(column(side.store));
-    const int quantity = column("f_bzsl");
-    const int amount = column(amountColumn(suffix));
-    const int state = awaitsConfirmation(suffix) ? column("f_qrbz") : -1;
+    const int quantity = column(shape.quantity);
+    const int amount = column(shape.amount);
+    const int state = shape.stateColumn() ? column(shape.stateColumn()) : -1;
     const TNativeRows &rows = stored.rows;
     t.rowKeys.assign(std::size_t(rows.size() * sides.size()), -1);
     t.keys.reserve(rows.size() * sides.size());
     t.takes.reserve(rows.size() * sides.size());
     t.namedAt.reserve(std::size_t(rows.size() * sides.size()));
     for (qsizetype r = 0; r < rows.size(); ++r) {
-        // As the read of the stored rows compares it: f_qrbz<>'1' or f_qrbz is null.
-        if (state >= 0 && !rows.isNull(r, state) && rows.text(r, state) == QLatin1String("1"))
+        // As the read of the stored rows compares it: f_qrbz<>'1' or f_qrbz is null; an
+        // opening row's f_scbz "0".
+        if (state >= 0 && !shape.counts(rows.isNull(r, state), rows.isNull(r, state) ? QString() : rows.text(r, state)))
             continue;
         for (int side = 0; side < sides.size(); ++side) {
             const int parts[3] = {t.stores[std::size_t(side)], t.material, t.batch};
@@ -437,18 +487,28 @@ QString materialName(mv::Connection &conn, const QString &code)
     return name.isEmpty() ? code : name;
 }
 
-// What a reduction is called in its message: a change gives back less than it gave, a delete
-// takes everything back.
-struct TReductionWords {
-    QString word;
+// What a change is called in its refusals: a save gives back less than it gave ("减少", "保存后",
+// "不能保存"), a delete takes everything back ("删除", "删除后", "不能删除").
+struct TChangeWords {
+    QString reduction; // the quantity refused: "…小于<reduction>数量…"
+    QString after;     // the value refused where no line takes: "…，<after>库存数量将为…"
     QString ending;
 };
+TChangeWords saveWords()
+{
+    return {QStringLiteral("减少"), QStringLiteral("保存后"), QStringLiteral("不能保存")};
+}
+TChangeWords deleteWords()
+{
+    return {QStringLiteral("删除"), QStringLiteral("删除后"), QStringLiteral("不能删除")};
+}
 
 // What is there for the lines of a check besides what is on hand, by key: what the stored
-// bill took, then what the lines give, each added in that order. The keys are the stored
-// bill's, and the lines' after them.
+// bill took, then what the lines give, each added in that order; and what the lines take
+// there together, quantity and value. The keys are the stored bill's, and the lines' after
+// them.
 struct TStockNet {
-    TStockNet(const TStockCheck &check, TStoredTakes &stored) : keys(stored.keys), stored(&stored)
+    TStockNet(const TStockCheck &check, TStoredTakes &stored) : keys(stored.keys), stored(&stored), check(&check)
     {
         grow();
         for (int id = 0; id < stored.takes.size(); ++id)
@@ -464,23 +524,66 @@ struct TStockNet {
             grow();
             lastLine[std::size_t(id)] = i;
         }
-        for (qsizetype i = 0; i < check.lines.size(); ++i)
-            if (check.lines[i].quantity < 0)
-                given[std::size_t(lineKey[std::size_t(i)])] -= check.lines[i].quantity;
+        for (qsizetype i = 0; i < check.lines.size(); ++i) {
+            const TStockCheckLine &l = check.lines[i];
+            const std::size_t key = std::size_t(lineKey[std::size_t(i)]);
+            if (l.quantity < 0)
+                given[key] -= l.quantity;
+            linesQuantity[key] += l.quantity;
+            linesAmount[key] += l.amount;
+            taking[key] = taking[key] || l.quantity > 0;
+        }
     }
     void grow()
     {
         const std::size_t n = std::size_t(keys.size());
         given.resize(n, 0.0);
         lastLine.resize(n, -1);
+        linesQuantity.resize(n, 0.0);
+        linesAmount.resize(n, 0.0);
+        taking.resize(n, false);
     }
-    TCreditKeys &keys;
-    std::vector<int> lineKey;  // each line's key
-    std::vector<double> given; // by key
     // What the stored bill took at key, or null where it took nothing there.
     const TStockTake *storedAt(int key) const { return key < stored->takes.size() ? &stored->take(key) : nullptr; }
+    // The store room, material and batch of a key: as the stored bill named them, else as its
+    // last line does.
+    TStockTake where(int key) const
+    {
+        const TStockTake *s = storedAt(key);
+        TStockTake w = s ? *s : TStockTake{};
+        const TStockCheckLine *line = lastLine[std::size_t(key)] >= 0 ? &check->lines[lastLine[std::size_t(key)]] : nullptr;
+        if (w.material.isEmpty() && line)
+            w = {line->store, line->material, g_bBatch ? line->batch : QString(), 0, 0};
+        return w;
+    }
+    // The material's name in a message: as the key's last line names it, else as stored.
+    QString name(mv::Connection &conn, int key) const
+    {
+        const qsizetype last = lastLine[std::size_t(key)];
+        if (last >= 0 && !check->lines[last].name.isEmpty())
+            return check->lines[last].name;
+        return materialName(conn, where(key).material);
+    }
+    // What the change takes of the key's stock, net of what the stored bill took there: none
+    // (to the decimals) leaves the stock as it is.
+    bool changes(int key) const
+    {
+        const TStockTake *s = storedAt(key);
+        return RoundTo(linesQuantity[std::size_t(key)] - (s ? s->quantity : 0), DecimalKind::Quantity) != 0
+               || RoundTo(linesAmount[std::size_t(key)] - (s ? s->amount : 0), DecimalKind::Amount) != 0;
+    }
+    // Where the change gives back less than the stored bill gave and no line takes: what is on
+    // hand must cover it.
+    bool reduces(int key) const { return given[std::size_t(key)] < 0 && !taking[std::size_t(key)]; }
+
+    TCreditKeys &keys;
     TStoredTakes *stored;
-    std::vector<qsizetype> lastLine; // the last line of the key, by key
+    const TStockCheck *check;
+    std::vector<int> lineKey;                       // each line's key
+    std::vector<double> given;                      // by key
+    std::vector<qsizetype> lastLine;                // the last line of the key, by key
+    std::vector<double> linesQuantity, linesAmount; // what the lines take together, by key
+    std::vector<bool> taking;                       // whether a line takes there, by key
 };
 
 // The first line whose quantity exceeds what is there for it: on hand (onHandOf, given the
@@ -489,16 +592,15 @@ struct TStockNet {
 // it take there: its message. A stored quantity counts only for the store room, material and
 // batch it was stored under: a line changed to another material or store room gets no credit
 // from it.
-// With keyOnHand, then every key no line takes from where the stored bill gave more than the
-// lines give: refused when what is on hand there (keyOnHand, given a spelling of the key and
-// the key) would go below zero.
+// Then every key no line takes from where the stored bill gave more than the lines give:
+// refused when what is on hand there (keyOnHand, given the key's store room and the key) would
+// go below zero, in the change's words.
 std::optional<QString> stockShortfall(mv::Connection &conn, const TStockCheck &check, const TStockNet &net,
                                       const std::function<double(const TStockCheckLine &, const QString &key)> &onHandOf,
-                                      const std::function<double(const TStockTake &, const QString &key)> &keyOnHand = {},
-                                      const TReductionWords &reduction = {})
+                                      const std::function<double(const TStockTake &, const QString &key)> &keyOnHand,
+                                      const TChangeWords &words)
 {
     std::vector<double> taken(net.given.size(), 0.0);
-    std::vector<bool> takes(net.given.size(), false);
     for (qsizetype i = 0; i < check.lines.size(); ++i) {
         const TStockCheckLine &l = check.lines[i];
         if (l.quantity <= 0)
@@ -506,25 +608,15 @@ std::optional<QString> stockShortfall(mv::Connection &conn, const TStockCheck &c
         const int key = net.lineKey[std::size_t(i)];
         const double available = onHandOf(l, net.keys.key(key)) + net.given[key] - taken[key];
         if (!StockCovers(available, l.quantity))
-            return StockRefusalMessage(l.name, RoundTo(available, DecimalKind::Quantity), l.quantity, check.word);
+            return StockRefusalMessage(l.name.isEmpty() ? materialName(conn, l.material) : l.name, available, l.quantity, check.word);
         taken[key] += l.quantity;
-        takes[key] = true;
     }
-    if (!keyOnHand)
-        return std::nullopt;
     for (int key = 0; key < net.keys.size(); ++key) {
-        if (net.given[key] >= 0 || takes[key])
+        if (!net.reduces(key))
             continue;
-        const TStockTake *storedAt = net.storedAt(key);
-        TStockTake where = storedAt ? *storedAt : TStockTake{};
-        const TStockCheckLine *line = net.lastLine[key] >= 0 ? &check.lines[net.lastLine[key]] : nullptr;
-        if (where.material.isEmpty() && line)
-            where = {line->store, line->material, line->batch, 0};
-        const double onHand = keyOnHand(where, net.keys.key(key));
-        const QString name = line ? line->name : QString();
+        const double onHand = keyOnHand(net.where(key), net.keys.key(key));
         if (!StockCovers(onHand, -net.given[key]))
-            return StockRefusalMessage(name.isEmpty() ? materialName(conn, where.material) : name, onHand, -net.given[key], reduction.word,
-                                       reduction.ending);
+            return StockRefusalMessage(net.name(conn, key), onHand, -net.given[key], words.reduction, words.ending);
     }
     return std::nullopt;
 }
@@ -548,73 +640,117 @@ private:
     QHash<QString, QHash<QString, TStockOnHand>> m_stores;
 };
 
-// The lines of a check against what is on hand (stockShortfall), both what they take and what
-// a changed bill no longer gives ("…小于减少数量…，不能保存！") or a deleted one gives back.
-std::optional<QString> storeShortfall(mv::Connection &conn, const TStockCheck &check, const TStockNet &net, TStoreStock &stock,
-                                      const TReductionWords &reduction = {QStringLiteral("减少"), QStringLiteral("不能保存")})
+// The value check: every key the change alters (in the order the lines first meet them, then
+// the stored bill's), its stock left (on hand, plus what the stored bill took there, less what
+// the lines take) against the stock as it stands. Where a line takes, the message names the
+// stock as the lines find it (on hand plus what the stored bill took), as the quantity's
+// does, in the words of the check's kind; elsewhere the stock as it stands, in the change's
+// words.
+std::optional<QString> valueShortfall(mv::Connection &conn, const TStockCheck &check, const TStockNet &net, TStoreStock &stock,
+                                      const TChangeWords &words)
 {
-    return stockShortfall(
-        conn, check, net, [&](const TStockCheckLine &l, const QString &key) { return stock.onHand(l.store, key).quantity; },
-        [&](const TStockTake &t, const QString &key) { return stock.onHand(t.store, key).quantity; }, reduction);
-}
-
-// The stock a check inside the transaction reads, under the bill lock: the stock locks of the
-// lines and of what the stored bill took or gave are taken first, so a second desktop taking
-// from the same stock waits until this save has ended, then the stock on hand as it stands now
-// (what every save before has committed). The stored bill's own posting is still in the
-// totals here (its take-back waits for the new postings), so what it took counts back as in
-// the check before the save, and what it gave is taken away.
-class TLockedStock : public TStoreStock {
-public:
-    TLockedStock(mv::Connection &conn, const TStockCheck &check, TStoredTakes &stored) : TStoreStock(conn), net(check, stored)
-    {
-        // One spelling a key: the locks are those of the keys as the database compares them.
-        // The file database takes none (its transaction holds the write lock): no spelling is
-        // made for it.
-        QList<TStockLockKey> keys;
-        keys.reserve(conn.transactionsWriteAlone() ? 0 : net.keys.size());
-        for (int key = 0; key < net.keys.size() && !conn.transactionsWriteAlone(); ++key) {
-            if (const TStockTake *t = net.storedAt(key)) {
-                keys.append({t->store, t->material, t->batch});
-            } else {
-                const TStockCheckLine &l = check.lines[net.lastLine[key]];
-                keys.append({l.store, l.material, g_bBatch ? l.batch : QString()});
-            }
+    std::vector<int> order;
+    order.reserve(std::size_t(net.keys.size()));
+    std::vector<bool> met(std::size_t(net.keys.size()), false);
+    const auto meet = [&](int key) {
+        if (!met[std::size_t(key)]) {
+            met[std::size_t(key)] = true;
+            order.push_back(key);
         }
-        LockStocks(conn, g_sCurPeriod, keys);
-    }
-    const TStockNet net;
-};
-
-// The value check under the locks: for each key the lines take from, in the order first met,
-// what is on hand plus what the stored bill took there, against what all the bill's lines take
-// there (StockValueRefusal), named as the last line of the key names it.
-std::optional<QString> stockValueLocked(const TStockCheck &check, TLockedStock &stock)
-{
-    const TStockNet &net = stock.net;
-    std::vector<double> quantity(net.given.size(), 0.0), amount(net.given.size(), 0.0);
-    for (qsizetype i = 0; i < check.lines.size(); ++i) {
-        const int key = net.lineKey[std::size_t(i)];
-        quantity[std::size_t(key)] += check.lines[i].quantity;
-        amount[std::size_t(key)] += check.lines[i].amount;
-    }
-    std::vector<bool> checked(net.given.size(), false);
-    for (qsizetype i = 0; i < check.lines.size(); ++i) {
-        const int key = net.lineKey[std::size_t(i)];
-        if (checked[std::size_t(key)])
+    };
+    for (int key : net.lineKey)
+        meet(key);
+    for (int key = 0; key < net.keys.size(); ++key)
+        meet(key);
+    for (int key : order) {
+        if (!net.changes(key))
             continue;
-        checked[std::size_t(key)] = true;
-        const TStockCheckLine &last = check.lines[net.lastLine[std::size_t(key)]];
-        TStockOnHand before = stock.onHand(last.store, net.keys.key(key));
-        if (const TStockTake *stored = net.storedAt(key)) {
-            before.quantity += stored->quantity;
-            before.amount += stored->amount;
-        }
-        if (std::optional<QString> refusal = StockValueRefusal(last.name, before.quantity, before.amount, quantity[std::size_t(key)],
-                                                               amount[std::size_t(key)]))
-            return refusal;
+        const TStockOnHand now = stock.onHand(net.where(key).store, net.keys.key(key));
+        const TStockTake *stored = net.storedAt(key);
+        const TStockOnHand found{now.quantity + (stored ? stored->quantity : 0), now.amount + (stored ? stored->amount : 0)};
+        const double leftQuantity = RoundTo(found.quantity - net.linesQuantity[std::size_t(key)], DecimalKind::Quantity);
+        const double leftAmount = RoundTo(found.amount - net.linesAmount[std::size_t(key)], DecimalKind::Amount);
+        if (!furtherFromSound(leftQuantity, leftAmount, now.quantity, now.amount))
+            continue;
+        if (net.taking[std::size_t(key)])
+            return StockValueMessage(net.name(conn, key), found.quantity, found.amount, check.word + QStringLiteral("后"), leftQuantity,
+                                     leftAmount, check.valueEnding.isEmpty() ? words.ending : check.valueEnding);
+        return StockValueMessage(net.name(conn, key), now.quantity, now.amount, words.after, leftQuantity, leftAmount, words.ending);
     }
     return std::nullopt;
+}
+
+// Whether a check has anything to judge before its keys are made: a line that takes, a stored
+// bill that took or gave, or values to judge.
+bool mayRefuse(const TStockCheck &check, const TStoredTakes &stored, bool quantities)
+{
+    if (check.value)
+        return !check.lines.isEmpty() || !stored.takes.isEmpty();
+    return quantities && (!stored.takes.isEmpty() || std::any_of(check.lines.cbegin(), check.lines.cend(), [](const auto &l) {
+               return l.quantity > 0;
+           }));
+}
+
+// The check of a change against the stock: the quantities unless negative stock is allowed,
+// then the values where the check asks. Only the keys it judges are read (and, with lock,
+// locked first): those a line takes from or the change gives back less at (quantities), and
+// those whose quantity or value the change alters (values). With lock, in the change's
+// transaction under the bill lock: the stock locks are taken before the stock is read, so a
+// second desktop changing the same stock waits until this change has ended, and the stock on
+// hand is as it stands now (what every change before has committed). The stored bill's own
+// posting is still in the totals here (its take-back waits for the new postings), so what it
+// took counts back, and what it gave is taken away.
+std::optional<QString> stockRefusal(mv::Connection &conn, const TStockCheck &check, TStoredTakes &stored, bool lock,
+                                    const TChangeWords &words)
+{
+    const bool quantities = !g_bNegativeStock;
+    if (!mayRefuse(check, stored, quantities))
+        return std::nullopt;
+    const TStockNet net(check, stored);
+    std::vector<bool> judged(std::size_t(net.keys.size()), false);
+    bool any = false;
+    for (int key = 0; key < net.keys.size(); ++key) {
+        judged[std::size_t(key)] = (quantities && (net.taking[std::size_t(key)] || net.reduces(key))) || (check.value && net.changes(key));
+        any = any || judged[std::size_t(key)];
+    }
+    if (!any)
+        return std::nullopt;
+    // One spelling a key: the locks are those of the keys as the database compares them. The
+    // file database takes none (its transaction holds the write lock): no spelling is made
+    // for it.
+    if (lock && !conn.transactionsWriteAlone()) {
+        QList<TStockLockKey> keys;
+        for (int key = 0; key < net.keys.size(); ++key)
+            if (judged[std::size_t(key)]) {
+                const TStockTake w = net.where(key);
+                keys.append({w.store, w.material, w.batch});
+            }
+        LockStocks(conn, g_sCurPeriod, keys);
+    }
+    TStoreStock stock(conn);
+    if (quantities) {
+        std::optional<QString> refusal = stockShortfall(
+            conn, check, net, [&](const TStockCheckLine &l, const QString &key) { return stock.onHand(l.store, key).quantity; },
+            [&](const TStockTake &t, const QString &key) { return stock.onHand(t.store, key).quantity; }, words);
+        if (refusal)
+            return refusal;
+    }
+    if (check.value)
+        return valueShortfall(conn, check, net, stock, words);
+    return std::nullopt;
+}
+
+TStoredTakes takesOf(mv::Connection &conn, const QString &suffix, const TStoredBill *stored)
+{
+    return stored ? storedTakes(conn.kind(), suffix, *stored, g_bBatch) : TStoredTakes(conn.kind(), g_bBatch);
+}
+
+// A delete judges what taking the whole bill back leaves, the value too.
+TStockCheck deleteCheck()
+{
+    TStockCheck none;
+    none.value = true;
+    return none;
 }
 
 } // namespace
@@ -623,42 +759,42 @@ namespace billsave {
 
 void checkStockLocked(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TStoredBill *bill)
 {
-    TStoredTakes stored = bill ? storedTakes(conn.kind(), suffix, *bill, g_bBatch) : TStoredTakes(conn.kind(), g_bBatch);
-    TLockedStock stock(conn, check, stored);
-    std::optional<QString> refusal;
-    if (!g_bNegativeStock)
-        refusal = storeShortfall(conn, check, stock.net, stock);
-    if (!refusal && check.value)
-        refusal = stockValueLocked(check, stock);
-    if (refusal)
+    if (std::optional<QString> refusal = StockRefusalLocked(conn, check, suffix, bill))
         throw TStockRefused(*refusal);
 }
 
 } // namespace billsave
 
+std::optional<QString> StockRefusalLocked(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TStoredBill *stored)
+{
+    TStoredTakes takes = takesOf(conn, suffix, stored);
+    return stockRefusal(conn, check, takes, true, saveWords());
+}
+
 std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString &suffix, const QString &number)
 {
-    if (g_bNegativeStock)
-        return std::nullopt;
     TStoredTakes stored(conn.kind(), g_bBatch, StoredBillTakes(conn, suffix, number, g_bBatch));
-    const TStockCheck none;
-    TLockedStock stock(conn, none, stored);
-    return storeShortfall(conn, none, stock.net, stock, {QStringLiteral("删除"), QStringLiteral("不能删除")});
+    return stockRefusal(conn, deleteCheck(), stored, true, deleteWords());
+}
+
+std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString &suffix, const TStoredBill &stored)
+{
+    TStoredTakes takes = takesOf(conn, suffix, &stored);
+    return stockRefusal(conn, deleteCheck(), takes, true, deleteWords());
 }
 
 TServiceResult CheckBillStock(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TBillEditState &edit,
                               const QString &lineTableMessage)
 {
-    if (g_bNegativeStock)
+    if (g_bNegativeStock && !check.value)
         return TServiceResult::done();
     try {
         const QHash<QString, TStockTake> stored = edit.editing ? StoredBillTakes(conn, suffix, edit.storedNumber, g_bBatch)
                                                                : QHash<QString, TStockTake>();
         TStoredTakes takes(conn.kind(), g_bBatch, stored);
-        // The stock as it stands, read here for every key of the bill, never a figure a line
-        // holds (a line called up and left as it was holds none).
-        TStoreStock stock(conn);
-        const std::optional<QString> refusal = storeShortfall(conn, check, TStockNet(check, takes), stock);
+        // The stock as it stands, read here for every key the check judges, never a figure a
+        // line holds (a line called up and left as it was holds none).
+        const std::optional<QString> refusal = stockRefusal(conn, check, takes, false, saveWords());
         if (!refusal)
             return TServiceResult::done();
         // A stored bill another desktop changed since the window loaded it is told so before

@@ -549,17 +549,20 @@ TServiceResult SaveInStoreBill(mv::Connection &conn, const TInStoreRecords &line
     // A bill that awaits confirmation posts nothing until it is confirmed.
     parts.steps = awaitingConfirmation ? 0 : 6;
     parts.post = [&lines](TStockPoster &poster, int step) { queueStep(poster, steps[step - 1], lines); };
-    // A new bill only adds to the stock; a changed one may give less than it gave (a line
-    // awaiting confirmation gives nothing yet).
-    if (edit.editing) {
-        TStockCheck check{{}, QStringLiteral("减少")};
-        for (int i = 0; !awaitingConfirmation && i < lines.GetCount(); ++i) {
-            const TInStoreRecord &l = *lines.GetItem(i);
-            check.lines.append({.store = l.f_ckbm, .material = l.f_clbm, .batch = l.f_pc, .name = l.f_clmc, .quantity = -l.f_bzsl});
-        }
-        parts.stock = std::move(check);
-    }
+    // A line awaiting confirmation gives nothing yet; a new receipt's value is the goods' own.
+    parts.stock = InStoreStockCheck(lines, !awaitingConfirmation, edit.editing);
     return SaveBillRows(conn, parts, edit);
+}
+
+TStockCheck InStoreStockCheck(const TInStoreRecords &lines, bool reachStock, bool value)
+{
+    TStockCheck check{.lines = {}, .word = QStringLiteral("减少"), .value = value, .valueEnding = {}};
+    for (int i = 0; reachStock && i < lines.GetCount(); ++i) {
+        const TInStoreRecord &l = *lines.GetItem(i);
+        check.lines.append(
+            {.store = l.f_ckbm, .material = l.f_clbm, .batch = l.f_pc, .name = l.f_clmc, .quantity = -l.f_bzsl, .amount = -l.f_je});
+    }
+    return check;
 }
 
 bool ValuationNumberTaken(mv::Connection &conn, const QString &number)

@@ -17,13 +17,20 @@ class Connection;
 // Saves the lines as one bill (the number is the lines' f_djh) in the current period. edit:
 // the window edits the stored bill edit.storedNumber, which is taken back and replaced.
 // fromOrder: the lines were taken from purchase orders (f_ddh), which are marked received.
-// Unless negative stock is allowed, a changed bill that gives less to a stock than it gave
-// (a lower quantity, another store room, material or batch) must not leave that stock below
-// zero. A confirmation is never undone: a stored bill that was confirmed is not saved again
+// Unless negative stock is allowed, a bill that takes from a stock (a line of negative
+// quantity) or, changed, gives less to it than it gave (a lower quantity, another store room,
+// material or batch) must not leave that stock below zero; a changed bill must not leave a
+// stock's value further against its quantity than it is (InStoreStockCheck). A confirmation is never undone: a stored bill that was confirmed is not saved again
 // awaiting confirmation (failed at step 0). The result: see fun_BillSave.h
 // ("保存到材料入库表时出错" for step 0).
 TServiceResult SaveInStoreBill(mv::Connection &conn, const TInStoreRecords &lines, bool fromOrder, const TBillEditState &edit,
                                bool awaitingConfirmation);
+
+// The stock check of in-store lines: each gives its standard quantity and amount where they
+// reach the stock (reachStock: not while the bill awaits confirmation), a line of negative
+// quantity takes; "…小于减少数量…". value: whether values are judged too (a change of a stored
+// bill; a new receipt's value is the goods' own).
+TStockCheck InStoreStockCheck(const TInStoreRecords &lines, bool reachStock, bool value);
 
 // Subtracts the posted live lines of the bill from the totals and payables of the period and
 // deletes the bill's provisional row, posted or not (a bill saved again or deleted while it

@@ -70,6 +70,10 @@ TServiceResult ConfirmInStoreBill(mv::Connection &conn, const QString &billPerio
             // The lines the window showed (and the user confirms), not another desktop's change.
             if (!loadedStamp.isEmpty() && stored != loadedStamp)
                 return TServiceResult::refused(StaleRecordMessage());
+            // The lines reach the stock now: one of negative quantity must find enough there.
+            if (const std::optional<QString> refusal = StockRefusalLocked(conn, InStoreStockCheck(lines, true, false),
+                                                                          QStringLiteral("_clrk"), nullptr))
+                return TServiceResult::refused(*refusal);
             // The six postings the bill held back, on one poster written once.
             TStockPoster poster(conn, g_sCurPeriod);
             QueueInStorePostings(poster, lines);

@@ -25,7 +25,9 @@ TServiceResult CheckInStoreConfirm(mv::Connection &conn, const QString &billPeri
 // Confirms the bill of the current period with the number, reading its live lines afresh:
 // Refused when the bill is of another period, has no live lines or is confirmed already in
 // the database, or (loadedStamp: the stamp of the bill as the window loaded it, compared when
-// not empty) is no longer stored as the window shows it (StaleRecordMessage()); Failed, with
+// not empty) is no longer stored as the window shows it (StaleRecordMessage()), or, unless
+// negative stock is allowed, when a line of negative quantity would leave its stock below zero
+// ("…小于减少数量…，不能保存！", InStoreStockCheck); Failed, with
 // everything rolled back, when the database fails; Done with the confirmation date
 // "YYYYMMDD" as message and the stamp of the confirmed bill as stamp.
 TServiceResult ConfirmInStoreBill(mv::Connection &conn, const QString &billPeriod, const QString &number, const QString &operatorCode,

@@ -101,16 +101,13 @@ TServiceResult SaveProfitLossBill(mv::Connection &conn, const TsyStoreRecords &l
         ReverseReadRows(stored.columns, stored.rows, takeBackColumns(), [&poster](const TStoredLine &q) { queueTakeBack(poster, q); });
     };
     parts.post = [&lines](TStockPoster &poster, int step) { queueStep(poster, kSteps[step - 1], lines); };
-    // A loss takes its magnitude from the stock, a surplus gives it; a bill of surpluses only
-    // lowers no stock unless it replaces a stored bill.
-    TStockCheck check{{}, QStringLiteral("损耗")};
-    bool takes = edit.editing;
+    // A loss takes its magnitude from the stock, a surplus gives it, each with its value.
+    TStockCheck check{{}, QStringLiteral("损耗"), true, QStringLiteral("请重新输入数量")};
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TsyStoreRecord &l = *lines.GetItem(i);
-        check.lines.append({.store = l.f_ckbm, .material = l.f_clbm, .batch = l.f_pc, .name = l.f_clmc, .quantity = -l.f_bzsl});
-        takes = takes || l.f_bzsl < 0;
+        check.lines.append(
+            {.store = l.f_ckbm, .material = l.f_clbm, .batch = l.f_pc, .name = l.f_clmc, .quantity = -l.f_bzsl, .amount = -l.f_je});
     }
-    if (takes)
-        parts.stock = std::move(check);
+    parts.stock = std::move(check);
     return SaveBillRows(conn, parts, edit);
 }

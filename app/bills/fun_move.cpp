@@ -65,8 +65,9 @@ TServiceResult SaveMoveBill(mv::Connection &conn, const TmoveStoreRecords &lines
     }
     if (const std::optional<QString> unanswered = UnansweredNegativeCost(lines, edit.negativeCostAnswered))
         return TServiceResult::refused(*unanswered);
-    // Taken from the source, given to the target (whose stock a changed bill may lower).
-    TStockCheck check{{}, QStringLiteral("移库")};
+    // Taken from the source, given to the target (whose stock a changed bill may lower), each
+    // with its value.
+    TStockCheck check{{}, QStringLiteral("移库"), true, QStringLiteral("请重新输入数量")};
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TmoveStoreRecord &l = *lines.GetItem(i);
         check.lines.append(
@@ -74,9 +75,6 @@ TServiceResult SaveMoveBill(mv::Connection &conn, const TmoveStoreRecords &lines
         check.lines.append(
             {.store = l.f_yrck, .material = l.f_clbm, .batch = l.f_pc, .name = l.f_clmc, .quantity = -l.f_bzsl, .amount = -l.f_je});
     }
-    const TServiceResult checked = CheckBillStock(conn, check, QStringLiteral("_clyk"), edit, kLineTableMessage);
-    if (!checked.ok())
-        return checked;
     TBillSaveParts parts;
     parts.suffix = QStringLiteral("_clyk");
     parts.lineTableMessage = kLineTableMessage;

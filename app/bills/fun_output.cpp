@@ -63,7 +63,7 @@ TServiceResult SaveOutStoreBill(mv::Connection &conn, const ToutStoreRecords &li
         return TServiceResult::refused(*unanswered);
     // What is taken, and the value taken with it: a bill never turns a sound stock unsound,
     // whatever price was typed and whether or not negative stock is allowed.
-    TStockCheck check{{}, QStringLiteral("出库"), true};
+    TStockCheck check{{}, QStringLiteral("出库"), true, OutStoreValueEnding()};
     for (int i = 0; i < lines.GetCount(); ++i) {
         const ToutStoreRecord &l = *lines.GetItem(i);
         check.lines.append({.store = l.f_ckbm,
@@ -73,9 +73,6 @@ TServiceResult SaveOutStoreBill(mv::Connection &conn, const ToutStoreRecords &li
                             .quantity = l.f_bzsl,
                             .amount = storedCost(l.f_cb)});
     }
-    const TServiceResult checked = CheckBillStock(conn, check, QStringLiteral("_clck"), edit, kLineTableMessage);
-    if (!checked.ok())
-        return checked;
     TBillSaveParts parts;
     parts.suffix = QStringLiteral("_clck");
     parts.lineTableMessage = kLineTableMessage;

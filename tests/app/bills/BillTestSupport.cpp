@@ -17,6 +17,11 @@ namespace billtest {
 
 const QString kPeriod = QStringLiteral("202301");
 
+bool RefusedForValue(const TServiceResult &result)
+{
+    return result.status == TServiceResult::Refused && result.message.contains(QStringLiteral("库存数量将为"));
+}
+
 void BillDbTest::prepareBillWindows()
 {
     g_sDBName = QStringLiteral("QuarnCL");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "AppTestSupport.h"
+#include "fun_ServiceResult.h"
 #include "cls_InStore.h"
 #include "cls_indecrease.h"
 #include "cls_move.h"
@@ -35,6 +36,11 @@ TWorkWindow *openFromMainWindow(TFrmQuarnTovka *mainWindow, const QString &capti
 void closeMainWindow(TFrmQuarnTovka *mainWindow);
 
 extern const QString kPeriod; // "202301"
+
+// Whether a change was refused for what it would leave of a stock's value against its
+// quantity ("…库存数量将为…、金额将为…"): a random run's costs may make such a change, which
+// writes nothing.
+bool RefusedForValue(const TServiceResult &result);
 
 // One table's rows by their key columns.
 using TableRows = QMap<QString, QVariantList>;

@@ -96,7 +96,10 @@ protected:
         BillDbTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
+        // The bills' texts and rows, not what they leave of a stock: a loss may take the last
+        // of a stock and leave some of its value.
         g_bNegativeStock = true;
+        g_bZeroStockBalance = true;
         main().run(QStringLiteral("update tbxtjzq set f_qsrq='20230101' where f_jzq=?"), {kPeriod});
         main().run(QStringLiteral("update tb202301_czyda set f_rk='1' where f_czybm='ADMIN'"));
     }

@@ -12,6 +12,7 @@
 #include "fun_InStore.h"
 #include "fun_InStoreConfirm.h"
 #include "fun_SQLPublic.h"
+#include "fun_StockGoodsInit.h"
 #include "fun_StockLine.h"
 #include "fun_StockQuery.h"
 #include "fun_StockPosting.h"
@@ -590,8 +591,9 @@ MORVANE_DB_ROWS(StoredTakes, kStoredTakesCases);
 // ---------------------------------------------------------------------------------------
 // Stock that a change, a delete or a loss would take below zero
 
-// Where the stock of 001 came from: an in-store bill, a surplus, or a move into 02.
-enum TStockSource { ssInStore, ssSurplus, ssMove };
+// Where the stock of 001 came from: an in-store bill, a surplus, a move into 02, or opening
+// stock.
+enum TStockSource { ssInStore, ssSurplus, ssMove, ssOpening };
 // What then lowers it: the source bill deleted, changed to a lower quantity or to another
 // material, or a loss of the stock.
 // slLowerRespelled: an in-store bill lowered to two lines, the first naming its store room and
@@ -634,6 +636,20 @@ protected:
             b.GetItem(0)->f_kcsl = 10;
             return SaveMoveBill(MainConnection(), b, edit);
         }
+        case ssOpening: {
+            TOpeningStockLine l;
+            l.openingDate = QStringLiteral("20230101");
+            l.store = QStringLiteral("01");
+            l.position = QStringLiteral("A");
+            l.material = material;
+            l.quantity = QString::number(quantity);
+            l.price = QStringLiteral("10");
+            l.amount = QString::number(10 * quantity);
+            l.maker = QStringLiteral("ADMIN");
+            // In batch mode, as the recount counts it: the batch totals hold opening stock too.
+            const TOpeningLoadedBill loaded{number, OpeningStockStamp(MainConnection(), kPeriod, number)};
+            return SaveOpeningStock(MainConnection(), kPeriod, number, {l}, true, edit.editing ? &loaded : nullptr);
+        }
         }
         return TServiceResult::failed(QString());
     }
@@ -659,7 +675,11 @@ protected:
     static TServiceResult lower(const TForbiddenStockCase &c)
     {
         switch (c.lowering) {
-        case slDelete: return DeleteBrowsedBill(MainConnection(), kindOf(c.source), kPeriod, sourceNumber(), QStringLiteral("ADMIN"));
+        case slDelete:
+            if (c.source == ssOpening)
+                return DeleteOpeningBill(MainConnection(), kPeriod,
+                                         {sourceNumber(), OpeningStockStamp(MainConnection(), kPeriod, sourceNumber())}, true);
+            return DeleteBrowsedBill(MainConnection(), kindOf(c.source), kPeriod, sourceNumber(), QStringLiteral("ADMIN"));
         case slLower: return saveSource(c.source, QStringLiteral("001"), c.quantity, {true, sourceNumber()});
         case slOtherMaterial: return saveSource(c.source, QStringLiteral("002"), 10, {true, sourceNumber()});
         case slLowerRespelled: {
@@ -704,6 +724,10 @@ const TForbiddenStockCase kForbiddenStockCases[] = {
     {"surplus_lowered", ssSurplus, slLower, 4, false, "材料“材料001”的库存数量为3 小于减少数量6，不能保存！", 3},
     {"move_deleted_at_its_target", ssMove, slDelete, 0, false, "材料“材料001”的库存数量为3 小于删除数量10，不能删除！", 3},
     {"move_lowered_at_its_target", ssMove, slLower, 4, false, "材料“材料001”的库存数量为3 小于减少数量6，不能保存！", 3},
+    {"opening_deleted", ssOpening, slDelete, 0, false, "材料“材料001”的库存数量为3 小于删除数量10，不能删除！", 3},
+    {"opening_lowered", ssOpening, slLower, 4, false, "材料“材料001”的库存数量为3 小于减少数量6，不能保存！", 3},
+    {"opening_changed_to_another_material", ssOpening, slOtherMaterial, 0, false, "材料“材料001”的库存数量为3 小于减少数量10，不能保存！",
+     3},
     {"in_store_deleted_negative_allowed", ssInStore, slDelete, 0, true, nullptr, -7},
     {"loss_negative_allowed", ssInStore, slLoss, 4, true, nullptr, -1},
 };
@@ -743,6 +767,8 @@ const TForbiddenStockCase kForbiddenStockRaces[] = {
     {"loss", ssInStore, slLoss, 5, false, nullptr, 0},
     {"surplus_deleted", ssSurplus, slDelete, 0, false, nullptr, 0},
     {"move_deleted_at_its_target", ssMove, slDelete, 0, false, nullptr, 0},
+    {"opening_deleted", ssOpening, slDelete, 0, false, nullptr, 0},
+    {"opening_lowered", ssOpening, slLower, 5, false, nullptr, 0},
     {"in_store_deleted_negative_allowed", ssInStore, slDelete, 0, true, nullptr, -7},
 };
 

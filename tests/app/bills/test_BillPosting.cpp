@@ -5,6 +5,7 @@
 // a save leaves the database as it was.
 #include "BillTestSupport.h"
 
+#include "fun_BillBrowse.h"
 #include "fun_InStore.h"
 #include "fun_InStoreConfirm.h"
 #include "fun_SQLPublic.h"
@@ -121,7 +122,10 @@ protected:
         BillDbTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
+        // The postings, not what the bills leave of a stock: a loss of value alone at a stock of
+        // none stays.
         g_bNegativeStock = true;
+        g_bZeroStockBalance = true;
         // Opening stock and one bill of each kind already posted, so that saves meet rows
         // that are there as well as rows they create.
         QList<TOpeningStockLine> opening;
@@ -824,13 +828,21 @@ TEST_P(BillPosting, ARandomRunKeepsStockOnHandEqualToTheRecount)
         live[k] << QStringLiteral("00000001");
     int next = 100;
     int requisitions = 0, valueRefusals = 0;
+    const TBillKind billKinds[] = {bkInStore, bkOutStore, bkMove, bkProfitLoss};
     for (int stepNo = 0; stepNo < 60; ++stepNo) {
         const int k = int(rng.bounded(4));
         const int action = live[k].isEmpty() ? 0 : int(rng.bounded(3)); // 0 new, 1 change, 2 delete
         QString number = action == 0 ? QString::number(++next).rightJustified(8, QLatin1Char('0')) : pick(live[k]);
         if (action == 2) {
-            deleteBill(QString::fromLatin1(kinds()[k].suffix), number);
-            live[k].removeAll(number);
+            // A delete that would leave a stock's value against its quantity is refused and
+            // writes nothing.
+            const TServiceResult removed = DeleteBrowsedBill(MainConnection(), billKinds[k], kPeriod, number, g_sOperatorCode);
+            if (billtest::RefusedForValue(removed))
+                ++valueRefusals;
+            else if (removed.ok())
+                live[k].removeAll(number);
+            else
+                FAIL() << "step " << stepNo << " " << removed.message.toStdString();
         } else {
             TBillEditState edit;
             if (action == 1) {
@@ -871,8 +883,8 @@ TEST_P(BillPosting, ARandomRunKeepsStockOnHandEqualToTheRecount)
                 result = SaveProfitLossBill(MainConnection(), r, edit);
             }
             // Random costs may leave a stock's value without its quantity or of the other sign:
-            // such a requisition is refused and writes nothing.
-            if (k == 1 && result.status == TServiceResult::Refused && result.message.contains(QStringLiteral("出库后库存数量将为"))) {
+            // such a bill is refused and writes nothing.
+            if (billtest::RefusedForValue(result)) {
                 ++valueRefusals;
                 expectOnHandMatchesRecount(QStringLiteral("after the refused step %1").arg(stepNo));
                 continue;
@@ -889,7 +901,7 @@ TEST_P(BillPosting, ARandomRunKeepsStockOnHandEqualToTheRecount)
         if (HasFailure())
             return;
     }
-    EXPECT_GT(requisitions, 0) << valueRefusals << " requisitions refused for what they left";
+    EXPECT_GT(requisitions, 0) << valueRefusals << " changes refused for what they left";
 }
 
 } // namespace

@@ -257,7 +257,9 @@ TEST_P(BillRules, MovesCheckTheSourceAndPostBothSides)
 
 TEST_P(BillRules, ProfitAndLossLinesPostBySignOfQuantityThenAmount)
 {
-    g_bNegativeStock = true; // the postings, not the stock the losses need
+    // The postings, not the stock the losses need nor the value they leave at a stock of none.
+    g_bNegativeStock = true;
+    g_bZeroStockBalance = true;
     TsyStoreRecords r;
     *r.Add() = plLine("1", "20230109", "01", "", "001", "", -3, -30);
     *r.Add() = plLine("1", "20230109", "01", "", "001", "", 2, 20);

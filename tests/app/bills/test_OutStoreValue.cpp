@@ -381,12 +381,15 @@ MORVANE_DB_ROWS(OutStoreValueRule, kValueRows);
 // --- a negative cost
 
 // A stock of 002 whose value went below zero (4 worth -1.00) costs each bill that takes from it
-// at -0.25 a unit: the save refuses it until the user was asked and said yes.
+// at -0.25 a unit: the save refuses it until the user was asked and said yes. Then the value
+// rule still judges what it leaves: a move's target (02, holding 2 worth 1.00) stays sound; a
+// loss, whose amount takes the direction's sign, would take away value the stock has not.
 struct NegativeCostRow {
     const char *name;
     std::function<TServiceResult(TStockLineCalc &, const TBillEditState &)> save;
     TStockLineKind kind;
     const char *table;
+    const char *answeredRefusal; // what the save says once answered; null when it saves
 };
 
 // The bill of one line, 2 of it costed from the stock as the window costs it, saved.
@@ -420,9 +423,9 @@ TServiceResult saveLoss(TStockLineCalc &calc, const TBillEditState &edit)
 }
 
 const NegativeCostRow kNegativeCostRows[] = {
-    {"requisition", saveRequisition, slOutStore, "_clck"},
-    {"move", saveMove, slMove, "_clyk"},
-    {"loss", saveLoss, slProfitLoss, "_clsy"},
+    {"requisition", saveRequisition, slOutStore, "_clck", nullptr},
+    {"move", saveMove, slMove, "_clyk", nullptr},
+    {"loss", saveLoss, slProfitLoss, "_clsy", "材料“材料002”的库存数量为4、金额为-1，损耗后库存数量将为2、金额将为-1.5，请重新输入数量！"},
 };
 
 class NegativeCost : public StockBillCosts {};
@@ -431,6 +434,9 @@ TEST_P(NegativeCost, ABillCostedBelowZeroIsSavedOnlyOnceTheQuestionWasAnswered)
 {
     const NegativeCostRow &row = mvtest::currentRow(kNegativeCostRows);
     stockOf(4, -1);
+    TInStoreRecords target;
+    *target.Add() = inLine(QStringLiteral("R2"), "20230102", "02", "", "002", "", 2, 1);
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), target, false, {}, false).ok());
     ASSERT_FALSE(HasFatalFailure());
     TStockLineCalc calc(row.kind, MainConnection());
     calc.Store = QStringLiteral("01");
@@ -445,6 +451,13 @@ TEST_P(NegativeCost, ABillCostedBelowZeroIsSavedOnlyOnceTheQuestionWasAnswered)
 
     edit.negativeCostAnswered = true;
     const TServiceResult answered = row.save(calc, edit);
+    if (row.answeredRefusal) {
+        EXPECT_EQ(answered.status, TServiceResult::Refused);
+        EXPECT_EQ(answered.message, QString::fromUtf8(row.answeredRefusal));
+        EXPECT_EQ(count(rows), 0);
+        expectOnHandMatchesRecount(QStringLiteral("refused for its value"));
+        return;
+    }
     ASSERT_TRUE(answered.ok()) << answered.message.toStdString();
     EXPECT_EQ(count(rows), 1);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_dj from tb202301%1 where f_djh='N1'").arg(QString::fromLatin1(row.table))).toDouble(),

@@ -94,9 +94,13 @@ TEST_P(StockBillValueWindows, APriceLeavingTheStockAValueAgainstItsQuantityIsRef
 
 TEST_P(StockBillValueWindows, AMoveCostedBelowZeroAsksBeforeItIsSaved)
 {
-    // 4 of 002 whose value went below zero: -1.00 in all, -0.25 a unit.
+    // 4 of 002 whose value went below zero: -1.00 in all, -0.25 a unit. The target, 02, holds
+    // 2 worth 1.00: what the move brings leaves it sound.
     stockOf(4, -1);
     ASSERT_FALSE(HasFatalFailure());
+    TInStoreRecords target;
+    *target.Add() = inLine(QStringLiteral("R2"), "20230102", "02", "", "002", "", 2, 1);
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), target, false, {}, false).ok());
     TStockBillWindow *w = openStockBill("移库单录入");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(typeAnswering(QStringLiteral("01\n\n02\n\n002\n2\n")), QStringList()) << "typed without a message";

@@ -110,7 +110,8 @@ protected:
         EXPECT_NEAR(GetStockQuantity(MainConnection(), false, QStringLiteral("01"), QStringLiteral("002"), {}), 0, 1e-9);
         EXPECT_NEAR(GetStockAmount(MainConnection(), false, QStringLiteral("01"), QStringLiteral("002"), {}), 0, 1e-9);
         if (row.kind == slMove) {
-            EXPECT_NEAR(GetStockQuantity(MainConnection(), false, QStringLiteral("02"), QStringLiteral("002"), {}), row.stockQuantity, 1e-9);
+            EXPECT_NEAR(GetStockQuantity(MainConnection(), false, QStringLiteral("02"), QStringLiteral("002"), {}), row.stockQuantity,
+                        1e-9);
             EXPECT_NEAR(GetStockAmount(MainConnection(), false, QStringLiteral("02"), QStringLiteral("002"), {}), row.stockAmount, 1e-6);
         }
         expectOnHandMatchesRecount(when);
@@ -169,8 +170,12 @@ TEST_P(WholeStockLines, TakeTheWholeValueNewAndCalledUp)
     ASSERT_FALSE(HasFatalFailure());
     const char *date = "20230110";
     switch (row.kind) {
-    case slOutStore: newThenCalledUp(row, outLine(kWholeNumber, date, "01", "", "002", "", 0, 0), SaveOutStoreBill, QStringLiteral("_clck")); break;
-    case slMove: newThenCalledUp(row, moveLine(kWholeNumber, date, "01", "", "02", "", "002", "", 0, 0), SaveMoveBill, QStringLiteral("_clyk")); break;
+    case slOutStore:
+        newThenCalledUp(row, outLine(kWholeNumber, date, "01", "", "002", "", 0, 0), SaveOutStoreBill, QStringLiteral("_clck"));
+        break;
+    case slMove:
+        newThenCalledUp(row, moveLine(kWholeNumber, date, "01", "", "02", "", "002", "", 0, 0), SaveMoveBill, QStringLiteral("_clyk"));
+        break;
     case slProfitLoss:
         newThenCalledUp(row, plLine(kWholeNumber, date, "01", "", "002", "", 0, 0), SaveProfitLossBill, QStringLiteral("_clsy"));
         break;

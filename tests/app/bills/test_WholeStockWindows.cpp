@@ -20,7 +20,7 @@ namespace {
 struct WholeWindowRow {
     const char *name;
     const char *caption;
-    const char *head;       // keys from the window's first head field into the grid
+    const char *head;         // keys from the window's first head field into the grid
     int leftsToUnit;          // Left keys from the quantity to the unit
     const char *unitToFigure; // keys from the unit cell to the quantity
     const char *table;

@@ -174,13 +174,14 @@ protected:
                 const int kind = int(rng.bounded(4));
                 const QString number = QString::number(next++).rightJustified(8, QLatin1Char('0'));
                 const TServiceResult saved = saveBill(kind, p, number);
-                // A random cost may leave a stock a value against its quantity: such a
-                // requisition is refused and writes nothing.
-                if (kind == 1 && saved.status == TServiceResult::Refused && saved.message.contains(QStringLiteral("出库后库存数量将为")))
+                // A random cost may leave a stock a value against its quantity: such a bill
+                // (or delete) is refused and writes nothing.
+                if (billtest::RefusedForValue(saved))
                     continue;
                 ASSERT_TRUE(saved.ok()) << saved.message.toStdString();
                 if (rng.bounded(5) == 0) {
-                    ASSERT_TRUE(DeleteBrowsedBill(MainConnection(), kinds[kind], g_sCurPeriod, number, g_sOperatorCode).ok());
+                    const TServiceResult removed = DeleteBrowsedBill(MainConnection(), kinds[kind], g_sCurPeriod, number, g_sOperatorCode);
+                    ASSERT_TRUE(removed.ok() || billtest::RefusedForValue(removed)) << removed.message.toStdString();
                 }
             }
             for (int i = 0; i < 6; ++i) {

@@ -148,17 +148,24 @@ protected:
             for (int step = 0; step < stepsPerPeriod; ++step) {
                 const int kind = int(rng.bounded(4));
                 const int what = live[kind].isEmpty() ? 0 : int(rng.bounded(4));
+                // A random cost may leave a stock a value against its quantity: such a save or
+                // delete is refused and writes nothing.
                 if (what <= 1) {
                     const QString number = QString::number(next++).rightJustified(8, QLatin1Char('0'));
-                    ASSERT_TRUE(saveRandom(kind, p, {}, number).ok());
-                    live[kind] << number;
+                    const TServiceResult saved = saveRandom(kind, p, {}, number);
+                    ASSERT_TRUE(saved.ok() || billtest::RefusedForValue(saved)) << saved.message.toStdString();
+                    if (saved.ok())
+                        live[kind] << number;
                 } else if (what == 2) {
                     const QString number = pick(live[kind]);
-                    ASSERT_TRUE(saveRandom(kind, p, {true, number}, number).ok());
+                    const TServiceResult saved = saveRandom(kind, p, {true, number}, number);
+                    ASSERT_TRUE(saved.ok() || billtest::RefusedForValue(saved)) << saved.message.toStdString();
                 } else {
                     const QString number = pick(live[kind]);
-                    ASSERT_TRUE(DeleteBrowsedBill(MainConnection(), kinds[kind], g_sCurPeriod, number, g_sOperatorCode).ok());
-                    live[kind].removeAll(number);
+                    const TServiceResult removed = DeleteBrowsedBill(MainConnection(), kinds[kind], g_sCurPeriod, number, g_sOperatorCode);
+                    ASSERT_TRUE(removed.ok() || billtest::RefusedForValue(removed)) << removed.message.toStdString();
+                    if (removed.ok())
+                        live[kind].removeAll(number);
                 }
             }
             if (p < 2) {

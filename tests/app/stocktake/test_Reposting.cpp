@@ -125,10 +125,9 @@ protected:
                 }
                 result = SaveProfitLossBill(MainConnection(), r, edit);
             }
-            // A random cost may leave a stock a value against its quantity: such a requisition
-            // is refused and writes nothing.
-            if (bill.first == "_clck" && result.status == TServiceResult::Refused
-                && result.message.contains(QStringLiteral("出库后库存数量将为")))
+            // A random cost may leave a stock a value against its quantity: such a bill is
+            // refused and writes nothing.
+            if (billtest::RefusedForValue(result))
                 continue;
             ASSERT_TRUE(result.ok()) << bill.first.toStdString() << " " << bill.second.toStdString() << " " << result.message.toStdString();
             if (!change)

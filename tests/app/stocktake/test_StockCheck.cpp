@@ -38,10 +38,11 @@ protected:
         ToutStoreRecords out;
         *out.Add() = outLine("C1", "20230108", "01", "A", "001", "P1", 3, 30);
         ASSERT_TRUE(SaveOutStoreBill(MainConnection(), out, {}).ok());
-        // A loss valued above what came in: a negative amount (no requisition may leave one).
-        TsyStoreRecords loss;
-        *loss.Add() = plLine("S2", "20230108", "02", "B", "004", "", -5, -20);
-        ASSERT_TRUE(SaveProfitLossBill(MainConnection(), loss, {}).ok());
+        // A supplier's credit of value alone above what came in: a negative amount (no
+        // requisition, move or loss may leave one; a receipt's value is the goods' own).
+        TInStoreRecords credit;
+        *credit.Add() = inLine("R3", "20230108", "02", "B", "004", "", 0, -20);
+        ASSERT_TRUE(SaveInStoreBill(MainConnection(), credit, false, {}, false).ok());
         TsyStoreRecords pl;
         *pl.Add() = plLine("S1", "20230107", "01", "A", "001", "P2", -1, -12);
         *pl.Add() = plLine("S1", "20230107", "0101", "", "002", "P1", 2, 10);

@@ -351,6 +351,9 @@ TEST_P(OpeningBills, AChangeWritesTheRowsOfTheLinesItChangesAlone)
 // marked deleted is never brought back in place still marked, nor left beside its new row.
 TEST_P(OpeningBills, ABillOfRowsWrittenElsewhereIsChangedAndDeletedWhole)
 {
+    // The rows are written without their totals: what a delete leaves of the stock is not
+    // what is tried here.
+    g_bNegativeStock = true;
     const char *live = "('B7',1,'20230105','0001','','001001','个','',2,2,5,10,'','',0,'ADMIN','0')";
     const struct {
         const char *what;

@@ -1,0 +1,386 @@
+// One stock check judges every change of stock alike, on both database kinds: the saves,
+// changes and deletes of opening stock, in-store, requisition, move and profit-and-loss bills
+// and the confirmation of an in-store bill. With negative stock off no change leaves a stock
+// below zero; no change (but a new receipt, whose value is the goods' own) leaves a stock's
+// value further against its quantity than it is; every refusal names its figures at their
+// decimals. A refused change writes nothing, and after every row the totals are the recount of
+// the opening stock and the live lines.
+#include "BillTestSupport.h"
+
+#include "fun_BillBrowse.h"
+#include "fun_InStore.h"
+#include "fun_InStoreConfirm.h"
+#include "fun_StockGoodsInit.h"
+#include "fun_indecrease.h"
+#include "fun_move.h"
+#include "fun_output.h"
+#include "var_GlobeUnit.h"
+
+#include <QSqlQuery>
+#include <vector>
+
+using billtest::BillDbTest;
+using billtest::kPeriod;
+
+namespace {
+
+const char *const kChangeDate = "20230110";
+
+// One line of material (store room 01, position A unless a kind says where), its standard
+// quantity and the value it gives or takes; a loss is given negative, as stored.
+struct Fig {
+    const char *material;
+    double quantity;
+    double amount;
+};
+
+void must(const TServiceResult &r, const char *what)
+{
+    if (!r.ok())
+        ADD_FAILURE() << what << ": " << r.message.toStdString();
+}
+
+TBillEditState editing(bool change, const char *number)
+{
+    return change ? TBillEditState(true, QString::fromLatin1(number)) : TBillEditState();
+}
+
+TServiceResult inStore(const char *number, const std::vector<Fig> &lines, bool change = false, bool awaiting = false)
+{
+    TInStoreRecords r;
+    for (const Fig &f : lines)
+        *r.Add() = BillDbTest::inLine(QString::fromLatin1(number), "20230105", "01", "A", f.material, "", f.quantity, f.amount);
+    return SaveInStoreBill(MainConnection(), r, false, editing(change, number), awaiting);
+}
+
+// A requisition from the store room.
+TServiceResult issue(const char *number, const char *store, const std::vector<Fig> &lines)
+{
+    ToutStoreRecords r;
+    for (const Fig &f : lines)
+        *r.Add() = BillDbTest::outLine(QString::fromLatin1(number), kChangeDate, store, "A", f.material, "", f.quantity, f.amount);
+    return SaveOutStoreBill(MainConnection(), r, {});
+}
+
+// A move from 01 to 02.
+TServiceResult move(const char *number, const std::vector<Fig> &lines, bool change = false)
+{
+    TmoveStoreRecords r;
+    for (const Fig &f : lines)
+        *r.Add() = BillDbTest::moveLine(QString::fromLatin1(number), kChangeDate, "01", "A", "02", "A", f.material, "", f.quantity,
+                                        f.amount);
+    return SaveMoveBill(MainConnection(), r, editing(change, number));
+}
+
+TServiceResult profitLoss(const char *number, const std::vector<Fig> &lines)
+{
+    TsyStoreRecords r;
+    for (const Fig &f : lines)
+        *r.Add() = BillDbTest::plLine(QString::fromLatin1(number), kChangeDate, "01", "A", f.material, "", f.quantity, f.amount);
+    return SaveProfitLossBill(MainConnection(), r, {});
+}
+
+TServiceResult opening(const char *number, const std::vector<Fig> &lines, bool change = false)
+{
+    QList<TOpeningStockLine> l;
+    for (const Fig &f : lines) {
+        TOpeningStockLine o;
+        o.openingDate = QStringLiteral("20230101");
+        o.store = QStringLiteral("01");
+        o.position = QStringLiteral("A");
+        o.material = QString::fromLatin1(f.material);
+        o.unit = QStringLiteral("个");
+        o.quantity = QString::number(f.quantity, 'g', 15);
+        o.price = QString::number(f.quantity == 0 ? 0 : f.amount / f.quantity, 'g', 15);
+        o.amount = QString::number(f.amount, 'g', 15);
+        o.maker = QStringLiteral("ADMIN");
+        l.append(o);
+    }
+    const QString bill = QString::fromLatin1(number);
+    const TOpeningLoadedBill loaded{bill, OpeningStockStamp(MainConnection(), kPeriod, bill)};
+    // In batch mode, as the recount counts it: the batch totals hold opening stock too.
+    return SaveOpeningStock(MainConnection(), kPeriod, bill, l, true, change ? &loaded : nullptr);
+}
+
+TServiceResult removeOpening(const char *number)
+{
+    const QString bill = QString::fromLatin1(number);
+    return DeleteOpeningBill(MainConnection(), kPeriod, {bill, OpeningStockStamp(MainConnection(), kPeriod, bill)}, true);
+}
+
+TServiceResult removeBill(TBillKind kind, const char *number)
+{
+    return DeleteBrowsedBill(MainConnection(), kind, kPeriod, QString::fromLatin1(number), g_sOperatorCode);
+}
+
+// What came before the change, then the change; refusal null where it is done.
+struct ChangeRow {
+    const char *name;
+    void (*before)();
+    TServiceResult (*change)();
+    const char *refusal;
+    bool negativeStock = false;
+    bool zeroStockBalance = false;
+    int quantityDecimals = 2;
+};
+
+// 001 0.3 worth 0.30 and 002 2 worth 10 of opening stock, all of it issued.
+void openingAllIssued()
+{
+    must(opening("O1", {{"001", 0.3, 0.3}, {"002", 2, 10}}), "opening");
+    must(issue("L1", "01", {{"001", 0.3, 0.3}, {"002", 2, 10}}), "issue");
+}
+
+// 16 received in two lines, 14 issued: 2 worth 19.50 left.
+void receivedAndIssued()
+{
+    must(inStore("R1", {{"001", 6, 60}, {"001", 10, 100.5}}), "receipt");
+    must(issue("L1", "01", {{"001", 14, 141}}), "issue");
+}
+
+// 10 moved from 01 to 02 at 100, all of it issued at 02.
+void movedAndIssued()
+{
+    must(inStore("R1", {{"001", 10, 100}}), "receipt");
+    must(move("M1", {{"001", 10, 100}}), "move");
+    must(issue("L1", "02", {{"001", 10, 100}}), "issue");
+}
+
+const ChangeRow kChangeRows[] = {
+    // Opening stock.
+    {.name = "opening_lowered_below_what_was_issued",
+     .before = openingAllIssued,
+     .change =
+         [] {
+             return opening("O1", {{"001", 0.2, 0.2}, {"002", 2, 10}}, true);
+         },
+     .refusal = "材料“材料001”的库存数量为0 小于减少数量0.1，不能保存！"},
+    {.name = "opening_other_line_lowered_below_what_was_issued",
+     .before = openingAllIssued,
+     .change =
+         [] {
+             return opening("O1", {{"001", 0.3, 0.3}, {"002", 1, 5}}, true);
+         },
+     .refusal = "材料“材料002”的库存数量为0 小于减少数量1，不能保存！"},
+    {.name = "opening_deleted_after_issues",
+     .before = openingAllIssued,
+     .change = [] { return removeOpening("O1"); },
+     .refusal = "材料“材料001”的库存数量为0 小于删除数量0.3，不能删除！"},
+    {.name = "opening_lowered_within_what_is_left",
+     .before =
+         [] {
+             must(opening("O1", {{"001", 0.3, 0.3}, {"002", 2, 10}}), "opening");
+             must(issue("L1", "01", {{"001", 0.1, 0.1}}), "issue");
+         },
+     .change =
+         [] {
+             return opening("O1", {{"001", 0.2, 0.2}, {"002", 2, 10}}, true);
+         },
+     .refusal = nullptr},
+    {.name = "opening_value_raised_after_all_was_issued",
+     .before = openingAllIssued,
+     .change =
+         [] {
+             return opening("O1", {{"001", 0.3, 0.5}, {"002", 2, 10}}, true);
+         },
+     .refusal = "材料“材料001”的库存数量为0、金额为0，保存后库存数量将为0、金额将为0.2，不能保存！"},
+    {.name = "opening_lowered_below_what_was_issued_where_negative_stock_is_allowed",
+     .before = openingAllIssued,
+     .change =
+         [] {
+             return opening("O1", {{"001", 0.2, 0.2}, {"002", 2, 10}}, true);
+         },
+     .refusal = nullptr,
+     .negativeStock = true},
+    {.name = "opening_deleted_after_issues_where_negative_stock_is_allowed",
+     .before = openingAllIssued,
+     .change = [] { return removeOpening("O1"); },
+     .refusal = nullptr,
+     .negativeStock = true},
+
+    // In-store.
+    {.name = "in_store_lowered_after_issues_leaves_value_without_quantity",
+     .before = receivedAndIssued,
+     .change =
+         [] {
+             return inStore("R1", {{"001", 6, 60}, {"001", 8, 80.4}}, true);
+         },
+     .refusal = "材料“材料001”的库存数量为2、金额为19.5，保存后库存数量将为0、金额将为-0.6，不能保存！"},
+    {.name = "in_store_deleted_after_issues",
+     .before = receivedAndIssued,
+     .change = [] { return removeBill(bkInStore, "R1"); },
+     .refusal = "材料“材料001”的库存数量为2 小于删除数量16，不能删除！"},
+    {.name = "in_store_deleted_leaves_value_without_quantity",
+     .before =
+         [] {
+             must(inStore("R1", {{"001", 10, 100}}), "receipt");
+             must(inStore("R2", {{"001", 4, 48}}), "receipt");
+             must(issue("L1", "01", {{"001", 10, 102}}), "issue");
+         },
+     .change = [] { return removeBill(bkInStore, "R2"); },
+     .refusal = "材料“材料001”的库存数量为4、金额为46，删除后库存数量将为0、金额将为-2，不能删除！"},
+    {.name = "in_store_lowered_within_what_is_left",
+     .before =
+         [] {
+             must(inStore("R1", {{"001", 10, 100}}), "receipt");
+             must(issue("L1", "01", {{"001", 4, 40}}), "issue");
+         },
+     .change =
+         [] {
+             return inStore("R1", {{"001", 8, 80}}, true);
+         },
+     .refusal = nullptr},
+    {.name = "in_store_lowered_by_a_sum_of_fractions_names_it_at_its_decimals",
+     .before =
+         [] {
+             must(inStore("R1", {{"001", 0.02, 0.2}, {"001", 0.12, 1.2}}), "receipt");
+             must(issue("L1", "01", {{"001", 0.14, 1.4}}), "issue");
+         },
+     .change =
+         [] {
+             return inStore("R1", {{"001", 0.13, 1.3}}, true);
+         },
+     .refusal = "材料“材料001”的库存数量为0 小于减少数量0.01，不能保存！"},
+    {.name = "in_store_lowered_by_a_sum_of_fractions_at_four_decimals",
+     .before =
+         [] {
+             must(inStore("R1", {{"001", 0.1234, 1.23}, {"001", 0.0567, 0.57}}), "receipt");
+             must(issue("L1", "01", {{"001", 0.1801, 1.8}}), "issue");
+         },
+     .change =
+         [] {
+             return inStore("R1", {{"001", 0.18, 1.8}}, true);
+         },
+     .refusal = "材料“材料001”的库存数量为0 小于减少数量0.0001，不能保存！",
+     .quantityDecimals = 4},
+    {.name = "new_in_store_return_beyond_the_stock",
+     .before =
+         [] {
+             must(inStore("R1", {{"001", 2, 20}}), "receipt");
+         },
+     .change =
+         [] {
+             return inStore("R2", {{"001", -5, -50}});
+         },
+     .refusal = "材料“材料001”的库存数量为2 小于减少数量5，不能开单！"},
+    {.name = "confirmation_of_a_return_beyond_the_stock",
+     .before =
+         [] {
+             must(inStore("R1", {{"001", 2, 20}}), "receipt");
+             must(inStore("R2", {{"001", -5, -50}}, false, true), "receipt awaiting confirmation");
+         },
+     .change = [] { return ConfirmInStoreBill(MainConnection(), kPeriod, QStringLiteral("R2"), QStringLiteral("ADMIN"), {}); },
+     .refusal = "材料“材料001”的库存数量为2 小于减少数量5，不能开单！"},
+
+    // Move.
+    {.name = "move_lines_taking_the_whole_quantity_and_more_than_its_value",
+     .before =
+         [] {
+             must(inStore("R1", {{"001", 1, 0.15}}), "receipt");
+         },
+     .change =
+         [] {
+             return move("M1", {{"001", 0.1, 0.02}, {"001", 0.2, 0.03}, {"001", 0.7, 0.11}});
+         },
+     .refusal = "材料“材料001”的库存数量为1、金额为0.15，移库后库存数量将为0、金额将为-0.01，请重新输入数量！"},
+    {.name = "move_leaves_its_target_with_value_without_quantity",
+     .before =
+         [] {
+             must(inStore("R1", {{"001", 10, 100}}), "receipt");
+             must(issue("L1", "02", {{"001", 2, 20}}), "issue before any stock");
+         },
+     .change =
+         [] {
+             return move("M1", {{"001", 2, 22}});
+         },
+     .refusal = "材料“材料001”的库存数量为-2、金额为-20，保存后库存数量将为0、金额将为2，不能保存！",
+     .negativeStock = true},
+    {.name = "move_changed_after_its_target_issued",
+     .before = movedAndIssued,
+     .change =
+         [] {
+             return move("M1", {{"001", 10, 95}}, true);
+         },
+     .refusal = "材料“材料001”的库存数量为10、金额为100，移库后库存数量将为0、金额将为5，请重新输入数量！"},
+    {.name = "move_deleted_after_its_target_issued",
+     .before = movedAndIssued,
+     .change = [] { return removeBill(bkMove, "M1"); },
+     .refusal = "材料“材料001”的库存数量为0 小于删除数量10，不能删除！"},
+
+    // Profit and loss.
+    {.name = "loss_lines_taking_the_whole_quantity_but_not_its_value",
+     .before =
+         [] {
+             must(inStore("R1", {{"001", 3, 1}}), "receipt");
+         },
+     .change =
+         [] {
+             return profitLoss("P1", {{"001", -1, -0.33}, {"001", -1, -0.33}, {"001", -1, -0.33}});
+         },
+     .refusal = "材料“材料001”的库存数量为3、金额为1，损耗后库存数量将为0、金额将为0.01，请重新输入数量！"},
+    {.name = "surplus_deleted_after_issues",
+     .before =
+         [] {
+             must(profitLoss("P0", {{"001", 5, 50}}), "surplus");
+             must(issue("L1", "01", {{"001", 5, 50}}), "issue");
+         },
+     .change = [] { return removeBill(bkProfitLoss, "P0"); },
+     .refusal = "材料“材料001”的库存数量为0 小于删除数量5，不能删除！"},
+    {.name = "surplus_of_value_alone_at_no_stock",
+     .before = [] {},
+     .change =
+         [] {
+             return profitLoss("P1", {{"001", 0, 2.5}});
+         },
+     .refusal = "材料“材料001”的库存数量为0、金额为0，保存后库存数量将为0、金额将为2.5，不能保存！"},
+    {.name = "surplus_of_value_alone_where_a_balance_may_remain_at_no_stock",
+     .before = [] {},
+     .change =
+         [] {
+             return profitLoss("P1", {{"001", 0, 2.5}});
+         },
+     .refusal = nullptr,
+     .zeroStockBalance = true},
+};
+
+class StockChangeCheck : public BillDbTest {
+protected:
+    // The opening lines as stored, for a refused change to leave as they were.
+    QStringList openingRows()
+    {
+        QStringList rows;
+        QSqlQuery q = main().query(QStringLiteral("select f_djh,f_dnxh,f_clbm,f_sl,f_je from tb202301_clkccsh order by f_djh,f_dnxh"));
+        while (q.next())
+            rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                                q.value(4).toString()}
+                        .join(QLatin1Char('|'));
+        return rows;
+    }
+};
+
+TEST_P(StockChangeCheck, NoChangeLeavesAStockBelowZeroOrItsValueFurtherAgainstItsQuantity)
+{
+    const ChangeRow &row = mvtest::currentRow(kChangeRows);
+    g_bNegativeStock = row.negativeStock;
+    g_iQtyDecimals = row.quantityDecimals;
+    row.before();
+    ASSERT_FALSE(HasFailure());
+    g_bZeroStockBalance = row.zeroStockBalance;
+    const billtest::Snapshot before = snapshot(true);
+    const QStringList openingBefore = openingRows();
+
+    const TServiceResult r = row.change();
+    if (row.refusal) {
+        EXPECT_EQ(r.status, TServiceResult::Refused);
+        EXPECT_EQ(r.message, QString::fromUtf8(row.refusal));
+        expectSame(before, snapshot(true), 0, false, QStringLiteral("refused"));
+        EXPECT_EQ(openingRows(), openingBefore);
+    } else {
+        EXPECT_TRUE(r.ok()) << r.message.toStdString();
+    }
+    expectOnHandMatchesRecount(QString::fromUtf8(row.name));
+}
+
+} // namespace
+
+MORVANE_DB_ROWS(StockChangeCheck, kChangeRows);
