@@ -6,7 +6,7 @@
 #include "WrittenRows.h"
 #include "KeySpellings.h"
 #include "fun_BillSave.h"
-#include "Registry.h"
+#include "fun_BillNumber.h"
 #include "cls_DataSet.h"
 #include "fun_SQLPublic.h"
 #include "fun_StockGoodsInit.h"
@@ -487,16 +487,15 @@ QString HighestOpeningNumberOf(mv::Connection &conn, const QString &table)
 }
 
 QString ProposeOpeningNumber(mv::Connection &conn, const QString &valueName, const QString &table, mv::DbKind kind,
-                             const QString &fieldText)
+                             const QString &fieldText, QString &notKept)
 {
-    mv::Registry reg;
-    if (!reg.openKey(g_sOpeningBillKey, true))
-        return QString();
-    if (!reg.valueExists(valueName)) {
-        reg.writeString(valueName, fieldText);
+    notKept.clear();
+    const std::optional<QString> stored = ReadNumberCounter(g_sOpeningBillKey, valueName);
+    if (!stored) {
+        notKept = StoreOpeningNumber(valueName, fieldText);
         return QString();
     }
-    QString number = reg.readString(valueName).trimmed();
+    QString number = stored->trimmed();
     if (number.isEmpty())
         return QString();
     if (kind == mv::DbKind::Sqlite)
@@ -504,9 +503,7 @@ QString ProposeOpeningNumber(mv::Connection &conn, const QString &valueName, con
     return NextBillNumberAfter(number);
 }
 
-void StoreOpeningNumber(const QString &valueName, const QString &billNo)
+QString StoreOpeningNumber(const QString &valueName, const QString &billNo)
 {
-    mv::Registry reg;
-    if (reg.openKey(g_sOpeningBillKey, true))
-        reg.writeString(valueName, billNo);
+    return WriteNumberCounter(g_sOpeningBillKey, valueName, billNo);
 }

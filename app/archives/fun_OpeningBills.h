@@ -213,7 +213,10 @@ bool IsRealDottedDate(const QString &text);
 QString HighestOpeningNumberOf(mv::Connection &conn, const QString &table);
 // The number to propose, or empty when the user has to type one. A missing value is
 // created holding fieldText; with the file database the table's highest number counts,
-// with the server database this desktop's value.
+// with the server database this desktop's value. notKept says why a value it created was not
+// kept (NumberNotKeptText; the proposal is the same), and is empty otherwise.
 QString ProposeOpeningNumber(mv::Connection &conn, const QString &valueName, const QString &table, mv::DbKind kind,
-                             const QString &fieldText = QString());
-void StoreOpeningNumber(const QString &valueName, const QString &billNo);
+                             const QString &fieldText, QString &notKept);
+// Keeps the number as the last one saved. Empty when it was kept; otherwise why not
+// (NumberNotKeptText).
+[[nodiscard]] QString StoreOpeningNumber(const QString &valueName, const QString &billNo);

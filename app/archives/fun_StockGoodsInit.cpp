@@ -521,14 +521,14 @@ QString NextBillNumberAfter(const QString &number)
     return PadWithZeros(int(n.size()), QString::number(value + 1));
 }
 
-QString ProposeOpeningBillNumber(mv::Connection &conn, const QString &period, mv::DbKind kind, const QString &fieldText)
+QString ProposeOpeningBillNumber(mv::Connection &conn, const QString &period, mv::DbKind kind, const QString &fieldText, QString &notKept)
 {
-    return ProposeOpeningNumber(conn, g_sOpeningBillValue, mv::periodTable(period, QStringLiteral("_clkccsh")), kind, fieldText);
+    return ProposeOpeningNumber(conn, g_sOpeningBillValue, mv::periodTable(period, QStringLiteral("_clkccsh")), kind, fieldText, notKept);
 }
 
-void StoreLastOpeningBillNumber(const QString &billNo)
+QString StoreLastOpeningBillNumber(const QString &billNo)
 {
-    StoreOpeningNumber(g_sOpeningBillValue, billNo);
+    return StoreOpeningNumber(g_sOpeningBillValue, billNo);
 }
 
 TStoreRoomRef OperatorStoreRoom(mv::Connection &conn, const QString &period, const QString &operatorCode)

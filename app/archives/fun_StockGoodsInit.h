@@ -171,10 +171,11 @@ extern const QString g_sOpeningBillValue; // "STOCKGOODSINIT"
 // The number to propose for a new opening stock bill, or empty when the user has to type
 // one. The registry value is created (holding fieldText) when it is missing; with the file
 // database the table's highest number counts, with the server database this desktop's
-// registry value.
-QString ProposeOpeningBillNumber(mv::Connection &conn, const QString &period, mv::DbKind kind, const QString &fieldText = QString());
-// Writes the number as this desktop's last opening stock bill number.
-void StoreLastOpeningBillNumber(const QString &billNo);
+// registry value. notKept says why a value it created was not kept (ProposeOpeningNumber).
+QString ProposeOpeningBillNumber(mv::Connection &conn, const QString &period, mv::DbKind kind, const QString &fieldText, QString &notKept);
+// Writes the number as this desktop's last opening stock bill number: empty when it was kept,
+// else why not (StoreOpeningNumber).
+[[nodiscard]] QString StoreLastOpeningBillNumber(const QString &billNo);
 
 // What the opening stock window reads besides the bills' own rows.
 // The store room the operator is bound to: code and name; both empty when none.

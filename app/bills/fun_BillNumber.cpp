@@ -8,6 +8,9 @@
 #include "fun_PublicUnit.h"
 #include "var_GlobeUnit.h"
 
+#include <QHash>
+#include <QMutex>
+
 namespace {
 
 const QString kBillIdKey = QStringLiteral("BillId");
@@ -29,23 +32,93 @@ QString BillNumberValueName(int kind)
     return QString::fromLatin1(names[kind - 1]);
 }
 
-QString ReadNextBillNumber(int kind, const QString &fallback)
+namespace {
+
+// The counters this run took that the settings file refused, by the file, the key and the
+// value name: the numbers go on from them until a write is kept.
+struct TUnkeptCounters {
+    QMutex lock;
+    QHash<QString, QString> numbers;
+
+    static QString at(const QString &key, const QString &name)
+    {
+        return mv::Registry::filePath() + QLatin1Char('\n') + key.toLower() + QLatin1Char('\n') + name.toLower();
+    }
+    std::optional<QString> find(const QString &key, const QString &name)
+    {
+        QMutexLocker held(&lock);
+        const auto found = numbers.constFind(at(key, name));
+        return found == numbers.cend() ? std::nullopt : std::optional<QString>(*found);
+    }
+    void keep(const QString &key, const QString &name, const QString &number, bool kept)
+    {
+        QMutexLocker held(&lock);
+        if (kept)
+            numbers.remove(at(key, name));
+        else
+            numbers.insert(at(key, name), number);
+    }
+};
+
+TUnkeptCounters &unkept()
 {
+    static TUnkeptCounters counters;
+    return counters;
+}
+
+} // namespace
+
+QString NumberNotKeptText(const QString &failure)
+{
+    return failure.isEmpty() ? QString() : QStringLiteral("下一张单据号没有保存：") + failure;
+}
+
+std::optional<QString> ReadNumberCounter(const QString &key, const QString &name)
+{
+    if (const std::optional<QString> number = unkept().find(key, name))
+        return number;
     mv::Registry reg;
-    const QString name = BillNumberValueName(kind);
-    if (name.isEmpty() || !reg.openKey(kBillIdKey, true))
-        return fallback;
-    if (!reg.valueExists(name))
-        reg.writeString(name, kFirstNumber);
+    if (!reg.openKey(key, false) || !reg.valueExists(name))
+        return std::nullopt;
     return reg.readString(name);
 }
 
-void WriteNextBillNumber(int kind, const QString &number)
+QString WriteNumberCounter(const QString &key, const QString &name, const QString &number)
 {
     mv::Registry reg;
+    const bool kept = reg.openKey(key, true) && reg.writeString(name, number);
+    unkept().keep(key, name, number, kept);
+    return kept ? QString() : NumberNotKeptText(reg.failure());
+}
+
+std::optional<QString> StoredNextBillNumber(int kind)
+{
     const QString name = BillNumberValueName(kind);
-    if (!name.isEmpty() && reg.openKey(kBillIdKey, true))
-        reg.writeString(name, number);
+    if (name.isEmpty())
+        return std::nullopt;
+    return ReadNumberCounter(kBillIdKey, name);
+}
+
+QString ReadNextBillNumber(int kind, QString &notKept)
+{
+    notKept.clear();
+    const QString name = BillNumberValueName(kind);
+    if (name.isEmpty())
+        return QString();
+    if (const std::optional<QString> number = StoredNextBillNumber(kind))
+        return *number;
+    // Never numbered here: the counter starts, and its first number is proposed whether or not
+    // the settings file keeps it.
+    notKept = WriteNumberCounter(kBillIdKey, name, kFirstNumber);
+    return kFirstNumber;
+}
+
+QString WriteNextBillNumber(int kind, const QString &number)
+{
+    const QString name = BillNumberValueName(kind);
+    if (name.isEmpty())
+        return QString();
+    return WriteNumberCounter(kBillIdKey, name, number);
 }
 
 QString GetMaxBillNumber(mv::Connection &conn, const QString &tableSuffix)
@@ -99,10 +172,11 @@ QString PadLeftWithZeros(int width, const QString &text)
     return PadWithZeros(width, text);
 }
 
-QString ProposeBillNumber(mv::Connection &conn, int kind, const QString &tableSuffix)
+QString ProposeBillNumber(mv::Connection &conn, int kind, const QString &tableSuffix, QString &notKept)
 {
+    notKept.clear();
     if (g_iDatabaseKind != 0)
-        return ReadNextBillNumber(kind);
+        return ReadNextBillNumber(kind, notKept);
     const QString max = GetMaxBillNumber(conn, tableSuffix);
     return max.isEmpty() ? kFirstNumber : IncrementBillNumber(max);
 }

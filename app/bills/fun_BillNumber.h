@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace mv {
 class Connection;
 }
@@ -24,10 +26,28 @@ enum TBillNumberKind {
 
 // The value name of a kind; empty for a kind out of range.
 QString BillNumberValueName(int kind);
-// The counter of the kind, created with "00000001" when missing; fallback (what the caller
-// had) when the key cannot be opened.
-QString ReadNextBillNumber(int kind, const QString &fallback = QString());
-void WriteNextBillNumber(int kind, const QString &number);
+// The counter of the kind, created with "00000001" when missing. A counter that cannot be
+// written (a full disk, a read-only settings file) is still proposed: the number is the one
+// it would have been written with and is kept for this run (below); notKept then says why it
+// was not kept (NumberNotKeptText), and stays empty otherwise.
+QString ReadNextBillNumber(int kind, QString &notKept);
+// Stores the number as the kind's counter. Empty when it was kept; otherwise why not, in the
+// user's words (NumberNotKeptText), and the number is kept for this run instead: every
+// ReadNextBillNumber of the kind in this program gives it until a later write is kept, so the
+// numbers go on where they were even while the settings file refuses them.
+[[nodiscard]] QString WriteNextBillNumber(int kind, const QString &number);
+// The counter as it stands (this run's number where the settings file refused it), without
+// creating it: nothing when this desktop never numbered a bill of the kind.
+std::optional<QString> StoredNextBillNumber(int kind);
+// Any counter of numbers in the settings (the value name under the key: BillId above, BILLNUM
+// for the opening bills), read and written as above: a number the settings file refused is
+// this run's until a later write is kept. The write gives why not (NumberNotKeptText), or
+// empty when it was kept.
+std::optional<QString> ReadNumberCounter(const QString &key, const QString &name);
+[[nodiscard]] QString WriteNumberCounter(const QString &key, const QString &name, const QString &number);
+// What a window or service says when a bill-number counter was not kept: "下一张单据号没有保存："
+// and why; empty for an empty failure.
+QString NumberNotKeptText(const QString &failure);
 
 // The highest live number of the current period's table (suffix "_clrk" ...), compared as
 // text; empty when there is none.
@@ -50,4 +70,5 @@ QString PadLeftWithZeros(int width, const QString &text);
 
 // The number a new bill of the kind starts from: this desktop's counter with the server
 // database, the table's highest number plus one (or "00000001") with the file database.
-QString ProposeBillNumber(mv::Connection &conn, int kind, const QString &tableSuffix);
+// notKept as ReadNextBillNumber's.
+QString ProposeBillNumber(mv::Connection &conn, int kind, const QString &tableSuffix, QString &notKept);

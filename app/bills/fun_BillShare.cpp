@@ -222,10 +222,10 @@ QString ReadInputMeans(const QString &kindName)
     return reg.readString(name);
 }
 
-bool WriteInputMeans(const QString &kindName, const QString &mode)
+QString WriteInputMeans(const QString &kindName, const QString &mode)
 {
     mv::Registry reg;
-    if (!reg.openKey(QStringLiteral("InputMeans"), true) || !reg.writeString(kindName, mode))
-        throw mv::DbError(QStringLiteral("不能保存录入方式"));
-    return true;
+    if (reg.openKey(QStringLiteral("InputMeans"), true) && reg.writeString(kindName, mode))
+        return QString();
+    return QStringLiteral("录入方式没有保存：") + reg.failure();
 }

@@ -61,7 +61,9 @@ bool CheckInStyleCodeName(mv::Connection &conn, int code, const QString &name);
 // --- lookup mode of the bill windows (registry key InputMeans) ------------------------------
 
 // "bm" (code), "mc" (name), "hh" (article number) or "tm" (bar code) stored for the bill
-// kind's value name ("rkd", "ckd", "ykd", "syd", ...); "bm" when missing; empty for a name
-// no window uses.
+// kind's value name ("rkd", "ckd", "ykd", "syd", "init", ...); "bm" when missing; empty for
+// a name no window uses.
 QString ReadInputMeans(const QString &kindName);
-bool WriteInputMeans(const QString &kindName, const QString &mode);
+// Stores the mode. Empty when it was kept; otherwise why not, as the window says it
+// ("录入方式没有保存：" and the settings file's fault); the stored mode is then as it was.
+[[nodiscard]] QString WriteInputMeans(const QString &kindName, const QString &mode);

@@ -584,7 +584,7 @@ QString NextFreeInStoreNumber(mv::Connection &conn, const QString &number)
     return n;
 }
 
-QString ProposeInStoreNumber(mv::Connection &conn)
+QString ProposeInStoreNumber(mv::Connection &conn, QString &notKept)
 {
-    return NextFreeInStoreNumber(conn, ProposeBillNumber(conn, bnInStore, QStringLiteral("_clrk")));
+    return NextFreeInStoreNumber(conn, ProposeBillNumber(conn, bnInStore, QStringLiteral("_clrk"), notKept));
 }

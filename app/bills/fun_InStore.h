@@ -63,5 +63,6 @@ bool InStoreUnitPrice(const TInStoreRecord &line, double *price);
 bool ValuationNumberTaken(mv::Connection &conn, const QString &number);
 // The number, or the first of its successors that tbzgmx does not hold.
 QString NextFreeInStoreNumber(mv::Connection &conn, const QString &number);
-// The number a new in-store bill starts with (ProposeBillNumber), stepped past tbzgmx.
-QString ProposeInStoreNumber(mv::Connection &conn);
+// The number a new in-store bill starts with (ProposeBillNumber), stepped past tbzgmx;
+// notKept as ProposeBillNumber's.
+QString ProposeInStoreNumber(mv::Connection &conn, QString &notKept);

@@ -136,14 +136,19 @@ QString PickBillNumber(const QString &Text)
 bool SaveGridColumnWidths(TDBGridEh *Grid, const QString &KeyPath)
 {
     bool ok = Grid != nullptr;
+    mv::Registry reg;
     if (ok) {
-        mv::Registry reg;
-        ok = reg.openKey(ProgramRegistryKey(KeyPath), true);
-        for (int i = 0; ok && i < Grid->ColumnCount(); ++i)
-            ok = reg.writeInteger(Grid->Column(i)->Title.Caption, Grid->Column(i)->Width());
+        // Every width or none: the next window never takes half of them.
+        QList<mv::Registry::NamedValue> widths;
+        for (int i = 0; i < Grid->ColumnCount(); ++i)
+            widths.append({Grid->Column(i)->Title.Caption, QString(), Grid->Column(i)->Width()});
+        ok = reg.openKey(ProgramRegistryKey(KeyPath), true) && reg.writeValues(widths);
     }
-    if (!ok)
-        mv::messageBox(QStringLiteral("保存宽度出错"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR);
+    if (!ok) {
+        const QString why = reg.failure();
+        mv::messageBox(QStringLiteral("保存宽度出错") + (why.isEmpty() ? QString() : QLatin1Char('\n') + why), QStringLiteral("错误"),
+                       mv::MB_OK, mv::MB_ICONERROR);
+    }
     return ok;
 }
 

@@ -44,7 +44,8 @@ QString PickBillNumber(const QString &Text);                              // the
 // "Software\Quarn\Morvane\Columns\Rkdmx\ColWidths"; one integer value per column, named by
 // the column's title caption.
 
-// Writes every column's width; on failure "保存宽度出错" and false.
+// Writes every column's width, all of them or none; on failure "保存宽度出错" (with the
+// settings file's fault on a line of its own) and false.
 bool SaveGridColumnWidths(TDBGridEh *Grid, const QString &KeyPath);
 // Applies saved widths, then positions, then visibility; a missing key is skipped, a missing
 // value ends the loading. "仓位编码" stays hidden while store positions are not in use.

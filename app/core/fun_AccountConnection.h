@@ -30,7 +30,7 @@ struct AccountSettings {
 bool ReadAccountSettings(AccountSettings &s);
 // Writes the values of the saved kind, all of them or none; those of the other kind stay as
 // they were. Empty when they were written, else why not in the user's words (a full disk).
-QString WriteAccountSettings(const AccountSettings &s);
+[[nodiscard]] QString WriteAccountSettings(const AccountSettings &s);
 
 // A set id goes into table names: letters and digits only.
 bool IsValidSetId(const QString &set);

@@ -56,7 +56,7 @@ QString ReadDBConfigValue(const QString &name);
 bool WriteDBConfigValue(const QString &name, const QString &value);
 // Writes the values under DBConfig in one change of the settings: all of them or none. Empty
 // when they were written, else why not in the user's words (a full disk).
-QString WriteDBConfigValues(const QList<QPair<QString, QString>> &values);
+[[nodiscard]] QString WriteDBConfigValues(const QList<QPair<QString, QString>> &values);
 // Now: the server's clock while the main connection is a server database, else the local
 // clock. A database error of the server query goes to the caller.
 QDateTime GetCurrentDateTime(mv::Connection &conn);

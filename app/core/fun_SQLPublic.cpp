@@ -13,6 +13,7 @@
 #include <QThread>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 // Opening, creating and dropping the database, and the seams to the windows.
 
@@ -29,6 +30,22 @@ ServerFailure g_lastServerFailure;
 bool g_settingsConnected = false;
 // Whether the server dialog last shown showed the start period (its creating form).
 bool g_dialogShowedStart = false;
+// Why database settings kept on the way were not kept, until TakeDBConfigNotKept.
+QStringList g_dbConfigNotKept;
+
+// A note of the settings not kept, as the user reads it ("错误"), or nothing.
+TUserMessage notKeptMessage()
+{
+    const QString why = TakeDBConfigNotKept();
+    return why.isEmpty() ? TUserMessage{} : TUserMessage{why, QStringLiteral("错误"), TUserMessage::Error};
+}
+
+// The setting of whether the server database is still to be made, kept as it changes.
+void keepDBCreate(int value)
+{
+    g_iDBCreate = value;
+    KeepDBConfigValue(QStringLiteral("DBCreate"), QString::number(value));
+}
 
 void noteServerFailure(ServerFailure::Kind kind, const QString &reason = QString())
 {
@@ -169,6 +186,22 @@ mv::ServerParams ServerParamsForDatabase(const QString &database)
     p.password = g_sDBPassword;
     p.database = database.isEmpty() ? QString() : serverDatabaseName(database);
     return p;
+}
+
+void KeepDBConfigValue(const QString &name, const QString &value)
+{
+    const QString failure = WriteDBConfigValues({{name, value}});
+    if (failure.isEmpty())
+        return;
+    qWarning().noquote() << "database setting" << name << "not kept:" << failure;
+    const QString said = QStringLiteral("数据库设置没有保存：") + failure;
+    if (!g_dbConfigNotKept.contains(said))
+        g_dbConfigNotKept.append(said);
+}
+
+QString TakeDBConfigNotKept()
+{
+    return std::exchange(g_dbConfigNotKept, {}).join(QLatin1Char('\n'));
 }
 
 void LoadDBConfig()
@@ -323,8 +356,7 @@ bool TestServerConnection(mv::Connection &conn)
     if (conn.openServer(ServerParamsForDatabase(QString()), &error))
         return true;
     noteServerFailure(error);
-    g_iDBCreate = 1;
-    WriteDBConfigValue(QStringLiteral("DBCreate"), QStringLiteral("1"));
+    keepDBCreate(1);
     return false;
 }
 
@@ -338,10 +370,7 @@ bool ShowServerSettings(mv::Connection &conn)
     case ServerFailure::MissingDatabase: creating = true; break;
     case ServerFailure::None:
     case ServerFailure::NotTried: creating = TestServerConnection(conn) && !ConnectSqlServer(conn); break;
-    default:
-        g_iDBCreate = 1;
-        WriteDBConfigValue(QStringLiteral("DBCreate"), QStringLiteral("1"));
-        break;
+    default: keepDBCreate(1); break;
     }
     g_dialogShowedStart = creating;
     g_settingsConnected = false;
@@ -350,7 +379,9 @@ bool ShowServerSettings(mv::Connection &conn)
     return g_serverSettingsDialog(creating);
 }
 
-TServerTry TryServerSettings(mv::Connection &conn, bool startConfirmed)
+namespace {
+
+TServerTry tryServerSettings(mv::Connection &conn, bool startConfirmed)
 {
     g_settingsConnected = false;
     const auto failed = [] {
@@ -378,6 +409,21 @@ TServerTry TryServerSettings(mv::Connection &conn, bool startConfirmed)
         return failed();
     g_settingsConnected = true;
     return {TServerTry::Connected, {}};
+}
+
+} // namespace
+
+TServerTry TryServerSettings(mv::Connection &conn, bool startConfirmed)
+{
+    TServerTry attempt = tryServerSettings(conn, startConfirmed);
+    // Settings not kept on the way are said with whatever the try came to.
+    if (const TUserMessage notKept = notKeptMessage(); !notKept.text.isEmpty()) {
+        if (attempt.message.text.isEmpty())
+            attempt.message = notKept;
+        else
+            attempt.message.text += QStringLiteral("\n\n") + notKept.text;
+    }
+    return attempt;
 }
 
 bool WaitForNewDatabase(const std::function<bool()> &connect, const std::function<void(int ms)> &wait, int waitMs, int maxWaits,
@@ -469,10 +515,15 @@ bool OpenAccessDatabase(mv::Connection &conn, const TUserMessageSink &tell)
         CreateDatabaseObjects(conn);
         LoadSysParams(conn);
     } catch (const std::exception &) {
+        // What was kept for a database that was not made means nothing.
+        TakeDBConfigNotKept();
         tell(notice(QStringLiteral("数据库建立失败,请删除数据库文件重试！")));
         RequestProgramEnd(true);
         return false;
     }
+    // The database is made; a setting kept beside it that was not kept is said.
+    if (const TUserMessage notKept = notKeptMessage(); !notKept.text.isEmpty())
+        tell(notKept);
     return true;
 }
 
@@ -504,7 +555,12 @@ bool OpenSqlServerDatabase(mv::Connection &conn, const TUserMessageSink &tell)
                 tell(attempt.message);
                 continue;
             }
+            if (!attempt.message.text.isEmpty())
+                tell(attempt.message);
         }
+        // What the dialog's own tries did not say (they said theirs) is said now.
+        if (const TUserMessage notKept = notKeptMessage(); !notKept.text.isEmpty())
+            tell(notKept);
         LoadSysParams(conn);
         return true;
     }
@@ -544,8 +600,7 @@ bool CreateSqlServerDatabase(mv::Connection &conn)
         // The server keeps its files where it keeps them; the data folder of the dialog has
         // no say on this kind.
         conn.run(QStringLiteral(" Create DataBase ") + name);
-        g_iDBCreate = 0;
-        WriteDBConfigValue(QStringLiteral("DBCreate"), QStringLiteral("0"));
+        keepDBCreate(0);
         if (!WaitForNewDatabase([&conn] { return ConnectSqlServer(conn); }, [](int ms) { QThread::msleep(ms); }))
             return false;
     } catch (const std::exception &e) {
@@ -567,8 +622,7 @@ bool CreateSqlServerDatabase(mv::Connection &conn)
         if (conn.openServer(ServerParamsForDatabase(QString())))
             conn.execIgnoringErrors(QStringLiteral("drop database if exists ") + name);
         conn.close();
-        g_iDBCreate = 1;
-        WriteDBConfigValue(QStringLiteral("DBCreate"), QStringLiteral("1"));
+        keepDBCreate(1);
         return false;
     }
     conn.close();

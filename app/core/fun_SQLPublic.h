@@ -91,6 +91,7 @@ struct TServerTry {
                       // and confirmed before it is made
         Failed        // nothing came of it; message says why
     };
+    // Also with Connected, when a database setting was not kept on the way (KeepDBConfigValue).
     Outcome outcome = Failed;
     TUserMessage message;
 };
@@ -115,6 +116,13 @@ bool OpenAccessDatabase(mv::Connection &conn, const TUserMessageSink &tell);
 QString UnreadableDatabaseFileMessage(const QString &path);
 bool OpenSqlServerDatabase(mv::Connection &conn, const TUserMessageSink &tell);
 void LoadDBConfig();
+// The database settings (DBConfig) the opening and making of the database keep as they go
+// ("DBCreate", "XTQYRQ"): KeepDBConfigValue writes one and, when the settings file does not
+// keep it, notes why ("数据库设置没有保存：" and the file's fault) and goes on. The notes wait
+// until taken: OpenDatabase tells them, TryServerSettings gives them with its message (a
+// Connected try with a message has it to say).
+void KeepDBConfigValue(const QString &name, const QString &value);
+QString TakeDBConfigNotKept();
 bool ConnectSqlServer(mv::Connection &conn);
 bool TestServerConnection(mv::Connection &conn);
 bool ShowServerSettings(mv::Connection &conn);

@@ -156,7 +156,7 @@ bool InitBaseData(mv::Connection &conn)
 {
     const QString period = g_sCurPeriod;
     const QString operators = mv::periodTable(period, QStringLiteral("_czyda"));
-    WriteDBConfigValue(QStringLiteral("XTQYRQ"), g_sStartDate);
+    KeepDBConfigValue(QStringLiteral("XTQYRQ"), g_sStartDate);
 
     const QList<QPair<QString, QString>> params = {
         {QStringLiteral("XTQYRQ"), g_sStartDate},          {QStringLiteral("DQYWQ"), period},

@@ -22,6 +22,10 @@ struct TServiceResult {
     QByteArray stamp;
     // A save that numbers the next bill: the number the station proposes next.
     QString nextNumber;
+    // Done, yet what the work keeps beside the database for next time (the station's next bill
+    // number) could not be written: why, in the user's words. The window says it after its
+    // own message (TWorkWindow::TellNotKept); empty when everything was kept.
+    QString notKept;
 
     bool ok() const { return status == Done; }
     static TServiceResult done(int saved = 0) { return answer(Done, saved, QString()); }

@@ -85,6 +85,15 @@ A buildTcp(const char *list, const QString &failLine, int channel)
     return build(list, {log(failLine), word("ERROR@", channel)});
 }
 
+// A file of the package not written (the step logs why): the TCP peer is answered "ERROR@",
+// which ends both sides; a modem side gives up as its packing does.
+A writeFile(A::Kind kind, F file, ExchangeActions onFailure)
+{
+    A a = withFile(kind, file);
+    a.onFailure = std::move(onFailure);
+    return a;
+}
+
 A load(bool unpacked, bool checkStoreCode = false, bool setDone = false)
 {
     A a = make(A::Load);
@@ -208,10 +217,10 @@ std::optional<QString> ExchangeCommandWord(const QString &text)
 ExchangeActions ExchangeOpening(ExchangeThreadKind kind)
 {
     switch (kind) {
-    case ExchangeThreadKind::FDSend: return {withFile(A::WriteProbe, F::Probe), word("ZD_RECVTEST@", 1)};
+    case ExchangeThreadKind::FDSend: return {writeFile(A::WriteProbe, F::Probe, {word("ERROR@", 1)}), word("ZD_RECVTEST@", 1)};
     case ExchangeThreadKind::ZDSend:
-        return {withFile(A::ReadSetupCfg, F::SetupCfg), withFile(A::CopySetupCfg, F::SendTablesSetupCfg), log(QStringLiteral("下载打包")),
-                buildTcp("archive", QStringLiteral("数据打包失败"), 1), word("FD_RECV@", 1)};
+        return {withFile(A::ReadSetupCfg, F::SetupCfg), writeFile(A::CopySetupCfg, F::SendTablesSetupCfg, {word("ERROR@", 1)}),
+                log(QStringLiteral("下载打包")), buildTcp("archive", QStringLiteral("数据打包失败"), 1), word("FD_RECV@", 1)};
     default: return {};
     }
 }
@@ -264,8 +273,9 @@ ExchangeActions ExchangeCompletion(const QString &role, bool answerMode, int rec
 ExchangeActions ModemHeadOfficeStart(bool allStores)
 {
     return {log(allStores ? QStringLiteral("下载打包数据") : QStringLiteral("数据下载打包")),
-            withFile(A::CopySetupCfg, F::SendTablesSetupCfg), build("archive", {log(QStringLiteral("数据打包失败")), make(A::End)}),
-            log(QStringLiteral("开始拨号......")), make(A::ModemDial)};
+            writeFile(A::CopySetupCfg, F::SendTablesSetupCfg, {make(A::End)}),
+            build("archive", {log(QStringLiteral("数据打包失败")), make(A::End)}), log(QStringLiteral("开始拨号......")),
+            make(A::ModemDial)};
 }
 
 namespace {
@@ -320,8 +330,9 @@ ExchangeActions ModemReact(ModemState &s, unsigned message, const QString &text)
                  << sendPackage << make(A::SetPackageSent);
         } else if (s.modemStep == 1) {
             list << withFile(A::ReadSetupCfg, F::ReceiveSetupCfg) << log(QStringLiteral("数据下载打包"))
-                 << withFile(A::WriteProbe, F::SendTablesProbe) << build("business", hangUp({"数据打包失败", "断开连接重新通讯"}))
-                 << log(QStringLiteral("发送文件")) << sendPackage << withState(A::SetModemStep, 2);
+                 << writeFile(A::WriteProbe, F::SendTablesProbe, hangUp({"断开连接重新通讯"}))
+                 << build("business", hangUp({"数据打包失败", "断开连接重新通讯"})) << log(QStringLiteral("发送文件")) << sendPackage
+                 << withState(A::SetModemStep, 2);
         } else {
             list << hangUp({"通讯完毕，拆除连接"}).mid(0, 3) << log(QStringLiteral("加载数据")) << load(false) << make(A::End);
         }

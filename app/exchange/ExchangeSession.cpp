@@ -1,6 +1,7 @@
 #include "ExchangeSession.h"
 
 #include "DataTransferUnit.h"
+#include "FileFault.h"
 #include "Gbk.h"
 #include "Halden.h"
 #include "fun_TellanBinding.h"
@@ -156,14 +157,18 @@ mv::HaldenModem &ExchangeSession::theModem() const
     return modem ? *modem : mv::HaldenModem::instance();
 }
 
-bool ExchangeSession::writeSetupCfg(const TLsdRecord *store)
+QString ExchangeSession::writeSetupCfg(const TLsdRecord *store)
 {
-    QFile file(path(ExchangeFile::SetupCfg));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
     const QByteArray record = MakeSetupCfg(ExchangeStartDate, ExchangeEndDate, store ? store->Ckbm : QString(),
                                            store ? store->Ckmc : QString(), BusinessTableList, ArchiveTableList);
-    return file.write(record) == record.size();
+    return mv::saveWholeFile(path(ExchangeFile::SetupCfg), record);
+}
+
+bool ExchangeSession::writtenOrSaid(const QString &failure)
+{
+    if (!failure.isEmpty())
+        emit logLine(line(failure));
+    return failure.isEmpty();
 }
 
 bool ExchangeSession::readSetupCfg(const QString &cfgPath)
@@ -276,16 +281,18 @@ bool ExchangeSession::runOne(const ExchangeAction &a, bool &ended)
         return true;
     }
     case A::ReadSetupCfg: readSetupCfg(path(a.file)); return true;
-    case A::CopySetupCfg:
-        QFile::remove(path(a.file));
-        QFile::copy(path(ExchangeFile::SetupCfg), path(a.file));
-        return true;
-    case A::WriteProbe: {
-        QFile probe(path(a.file));
-        if (probe.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            probe.write(MakeProbe(ownStoreCode));
-        return true;
+    // A file of the package that is not written whole stops the conversation, saying why:
+    // the peer would otherwise take the old one, or none, for it.
+    case A::CopySetupCfg: {
+        QFile cfg(path(ExchangeFile::SetupCfg));
+        const QByteArray record = cfg.open(QIODevice::ReadOnly) ? cfg.readAll() : QByteArray();
+        if (cfg.error() != QFileDevice::NoError) {
+            emit logLine(line(QStringLiteral("无法读取文件“%1”").arg(QDir::toNativeSeparators(cfg.fileName()))));
+            return false;
+        }
+        return writtenOrSaid(mv::saveWholeFile(path(a.file), record));
     }
+    case A::WriteProbe: return writtenOrSaid(mv::saveWholeFile(path(a.file), MakeProbe(ownStoreCode)));
     case A::ReadProbe: {
         QFile probe(path(a.file));
         probeStoreCode = probe.open(QIODevice::ReadOnly) ? ParseProbe(probe.readAll()) : QString();
@@ -468,8 +475,15 @@ bool ExchangeSession::tcpAnswer()
     emit logLine(line(QStringLiteral("应答成功，等待数据通讯......")));
     emit lightChanged(true);
     emit panelText(3, QStringLiteral(" 连接..."));
-    if (isHeadOffice())
-        writeSetupCfg(nullptr);
+    if (isHeadOffice()) {
+        // A branch would be sent the settings of an earlier exchange, or none.
+        if (const QString failure = writeSetupCfg(nullptr); !failure.isEmpty()) {
+            TcpCloseSX();
+            emit logLine(line(failure));
+            emit lightChanged(false);
+            return false;
+        }
+    }
     startThread(isHeadOffice() ? ExchangeThreadKind::ZDAnswer : ExchangeThreadKind::FDAnswer);
     return true;
 }

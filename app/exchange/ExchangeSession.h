@@ -83,7 +83,9 @@ public:
     bool conversationRunning = false;
     ModemState modemState;
 
-    bool writeSetupCfg(const TLsdRecord *store);
+    // Writes Setup.Cfg whole: empty when done, else why not in the user's words (the file as
+    // it was).
+    [[nodiscard]] QString writeSetupCfg(const TLsdRecord *store);
     bool readSetupCfg(const QString &path);
     // Loads the received package under the store code of this side (see there).
     bool loadReceivedPackage(bool unpacked, bool checkStoreCode);
@@ -129,6 +131,8 @@ signals:
 
 private:
     bool runOne(const ExchangeAction &a, bool &ended);
+    // True for an empty failure; otherwise the failure goes to the log lines, false.
+    bool writtenOrSaid(const QString &failure);
     void endConversation();
     mv::Connection &conn() const;
     mv::HaldenModem &theModem() const;

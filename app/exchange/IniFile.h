@@ -32,7 +32,7 @@ public:
 
     // Writes the lines back to the file (whole, or the old file stays). False on failure,
     // with why in the user's words in error.
-    bool save(QString *error = nullptr) const;
+    [[nodiscard]] bool save(QString *error = nullptr) const;
     QStringList lines() const { return m_lines; }
 
 private:

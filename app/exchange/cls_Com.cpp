@@ -161,23 +161,34 @@ bool WriteCommChecks(const QString &path, const QList<QPair<QString, bool>> &che
     return ini.save(error);
 }
 
+namespace {
+
+// Why the value was not kept, in the user's words: which value, and the settings file's fault.
+QString commNotKept(const QString &name, const mv::Registry &reg)
+{
+    const QString what = name.compare(QStringLiteral("IP"), Qt::CaseInsensitive) == 0    ? QStringLiteral("总部IP地址")
+                         : name.compare(QStringLiteral("TEL"), Qt::CaseInsensitive) == 0 ? QStringLiteral("总部电话")
+                                                                                         : QStringLiteral("通讯设置“%1”").arg(name);
+    return what + QStringLiteral("没有保存：") + reg.failure();
+}
+
+} // namespace
+
 QString ReadCommSetting(const QString &name)
 {
     mv::Registry reg;
     if (!reg.openKey(kCommKey, true))
-        throw ERegistryError(QStringLiteral("无法打开注册表项“%1”").arg(kCommKey));
+        throw ERegistryError(commNotKept(name, reg));
     if (!reg.valueExists(name) && !reg.writeString(name, QString()))
-        throw ERegistryError(QStringLiteral("无法写入注册表值“%1”").arg(name));
+        throw ERegistryError(commNotKept(name, reg));
     return reg.readString(name).trimmed();
 }
 
 bool WriteCommSetting(const QString &name, const QString &value)
 {
     mv::Registry reg;
-    if (!reg.openKey(kCommKey, true))
-        throw ERegistryError(QStringLiteral("无法打开注册表项“%1”").arg(kCommKey));
-    if (!reg.writeString(name, value))
-        throw ERegistryError(QStringLiteral("无法写入注册表值“%1”").arg(name));
+    if (!reg.openKey(kCommKey, true) || !reg.writeString(name, value))
+        throw ERegistryError(commNotKept(name, reg));
     return true;
 }
 

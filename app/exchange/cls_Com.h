@@ -92,7 +92,7 @@ bool ReadCommChecked(const QString &path, const QString &section);
 // Writes HB, TableName and Checked of every section given (section name -> checked) and
 // keeps the rest of the file. False when it cannot be written, with why in error; the file
 // then stays as it was.
-bool WriteCommChecks(const QString &path, const QList<QPair<QString, bool>> &checks, QString *error = nullptr);
+[[nodiscard]] bool WriteCommChecks(const QString &path, const QList<QPair<QString, bool>> &checks, QString *error = nullptr);
 
 // ---------------------------------------------------------------------------------------
 // The head office's address and phone under the registry key COMM.
@@ -107,7 +107,8 @@ private:
 };
 
 // Creates the key and an empty value when missing; the value without outer blanks. Throws
-// ERegistryError when the key cannot be created or written.
+// ERegistryError when the key cannot be created or written, saying which value and why
+// ("总部IP地址没有保存：" and the settings file's fault).
 QString ReadCommSetting(const QString &name);
 bool WriteCommSetting(const QString &name, const QString &value);
 

@@ -113,7 +113,7 @@ int RemoveStalePackFolders(const QString &folder)
 void RemoveStaleBackupLeftovers()
 {
     for (const char *key : {"PATH", "PRINTSCHEME"}) {
-        const QString folder = ReadBackupFolder(QString::fromLatin1(key), false);
+        const QString folder = ReadBackupFolder(QString::fromLatin1(key));
         if (!folder.isNull())
             RemoveStalePackFolders(folder);
     }
@@ -291,22 +291,28 @@ bool IsPlainTableName(const QString &name)
     return plain.match(name).hasMatch();
 }
 
-QString ReadBackupFolder(const QString &key, bool create)
+QString ReadBackupFolder(const QString &key)
 {
     mv::Registry reg;
     if (reg.openKey(key, false))
         return reg.readString(QStringLiteral("BackupPath"));
-    if (!create)
-        return QString();
+    return QString();
+}
+
+QString ProposeBackupFolder(const QString &key, QString &notKept)
+{
+    notKept.clear();
+    if (const QString kept = ReadBackupFolder(key); !kept.isNull())
+        return kept;
     const QString home = QDir::homePath();
-    if (reg.openKey(key, true))
-        reg.writeString(QStringLiteral("BackupPath"), home);
+    notKept = WriteBackupFolder(key, home);
     return home;
 }
 
-void WriteBackupFolder(const QString &key, const QString &folder)
+QString WriteBackupFolder(const QString &key, const QString &folder)
 {
     mv::Registry reg;
-    if (reg.openKey(key, true))
-        reg.writeString(QStringLiteral("BackupPath"), folder);
+    if (reg.openKey(key, true) && reg.writeString(QStringLiteral("BackupPath"), folder))
+        return QString();
+    return reg.failure();
 }

@@ -16,7 +16,7 @@ QString FindFileNoCase(const QString &folder, const QString &name);
 // A list file: GBK, every line ended by CR LF, written where an archive is staged in the
 // temporary folder. False with a message on failure, which says why in the user's words
 // (TemporaryFolderFaultText).
-bool WriteListFile(const QString &path, const QStringList &lines, QString *error);
+[[nodiscard]] bool WriteListFile(const QString &path, const QStringList &lines, QString *error);
 
 // Why a folder could not be made in the folder, as the user reads it (mv::folderFaultText,
 // "文件夹“/home/backup”磁盘空间不足"), also for a folder the user chose under the temporary
@@ -93,7 +93,11 @@ bool UnpackArchiveInto(const QString &archiveBase, const QString &target, QStrin
 bool IsPlainTableName(const QString &name);
 
 // The folder kept as "BackupPath" under the key ("PATH" for the period backup,
-// "PRINTSCHEME" for the print-scheme export). With create, a missing key is made with the
-// user's home folder, which is then given; without, a missing key gives a null text.
-QString ReadBackupFolder(const QString &key, bool create);
-void WriteBackupFolder(const QString &key, const QString &folder);
+// "PRINTSCHEME" for the print-scheme export); a missing key gives a null text.
+QString ReadBackupFolder(const QString &key);
+// The folder a backup or export window shows first: the kept one, or, where the key is
+// missing, the user's home folder, which is kept for next time. notKept says why it was not
+// (the settings file's fault), and is empty otherwise; the folder is given either way.
+QString ProposeBackupFolder(const QString &key, QString &notKept);
+// Keeps the folder for next time. Empty when it was kept, else why not, in the user's words.
+[[nodiscard]] QString WriteBackupFolder(const QString &key, const QString &folder);

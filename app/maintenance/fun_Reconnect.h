@@ -11,4 +11,4 @@ bool BuildReconnectString(const QString &user, const QString &password, const QS
 // Writes "DBServerName", "UserName" and "UserPassword" under DBConfig as typed, all three or
 // none, and reloads every DBConfig value into the settings. Empty when they were written,
 // else why not in the user's words (a full disk); the settings are then as they were.
-QString SaveReconnectSettings(const QString &server, const QString &user, const QString &password);
+[[nodiscard]] QString SaveReconnectSettings(const QString &server, const QString &user, const QString &password);

@@ -160,7 +160,7 @@ TServiceResult SaveMoneyBillEntry(mv::Connection &conn, int kind, const TMoneyBi
     TServiceResult r = SaveMoneyBill(conn, kind, bill, edit);
     // The station's counter moves on only after the commit, and only for a new bill.
     if (r.ok() && !edit.editing)
-        r.nextNumber = AdvancePurchaseBillNumber(kind, bill.f_djh, false);
+        r.nextNumber = AdvancePurchaseBillNumber(kind, bill.f_djh, false, r.notKept);
     return r;
 }
 

@@ -85,7 +85,8 @@ bool ReadMoneyAmount(const QString &text, double *amount);
 TMoneyCheck CheckMoneyBill(mv::Connection &conn, int kind, const TMoneyBillInput &input, TMoneyBill *bill);
 
 // Stores and posts the bill (a changed bill replaces its stored version); for a new bill the
-// station's next number is written and given in the result's nextNumber. Refused "已经有此单据"
+// station's next number is written and given in the result's nextNumber (and why it was not
+// kept in notKept). Refused "已经有此单据"
 // when a new bill takes a live number.
 TServiceResult SaveMoneyBillEntry(mv::Connection &conn, int kind, const TMoneyBill &bill, const TPurchaseEditState &edit);
 

@@ -107,13 +107,14 @@ QString GetMaxPurchaseBillNumber(mv::Connection &conn, int kind, const QString &
     return findPurchaseBill(conn, kind, g_sCurPeriod, true, nullptr, nullptr, nullptr, filter);
 }
 
-QString ProposePurchaseBillNumber(mv::Connection &conn, int kind, mv::DbKind databaseKind)
+QString ProposePurchaseBillNumber(mv::Connection &conn, int kind, mv::DbKind databaseKind, QString &notKept)
 {
+    notKept.clear();
     const TPurchaseKindInfo &k = PurchaseKindInfo(kind);
     if (kind == pkInvoice)
         return emptyText();
     if (kind == pkGathering || databaseKind != mv::DbKind::Sqlite)
-        return ReadNextBillNumber(k.counter);
+        return ReadNextBillNumber(k.counter, notKept);
     // Text order puts "99" above "100", so the widest numbers come first; among them the
     // highest that has a successor.
     const QString number = mv::textOrder(QStringLiteral("f_djh"), conn.kind());
@@ -139,13 +140,14 @@ QString ProposePurchaseBillNumber(mv::Connection &conn, int kind, mv::DbKind dat
     return kFirstTableNumber;
 }
 
-QString ProposePurchaseBillNumber(mv::Connection &conn, int kind)
+QString ProposePurchaseBillNumber(mv::Connection &conn, int kind, QString &notKept)
 {
-    return ProposePurchaseBillNumber(conn, kind, mv::DbKind(g_iDatabaseKind));
+    return ProposePurchaseBillNumber(conn, kind, mv::DbKind(g_iDatabaseKind), notKept);
 }
 
-QString AdvancePurchaseBillNumber(int kind, const QString &savedNumber, bool changedStored)
+QString AdvancePurchaseBillNumber(int kind, const QString &savedNumber, bool changedStored, QString &notKept)
 {
+    notKept.clear();
     const TPurchaseKindInfo &k = PurchaseKindInfo(kind);
     QString next;
     try {
@@ -154,7 +156,7 @@ QString AdvancePurchaseBillNumber(int kind, const QString &savedNumber, bool cha
         return savedNumber;
     }
     if (k.counter != 0 && !changedStored)
-        WriteNextBillNumber(k.counter, next);
+        notKept = WriteNextBillNumber(k.counter, next);
     return next;
 }
 

@@ -51,13 +51,14 @@ QString GetMaxPurchaseBillNumber(mv::Connection &conn, int kind, const QString &
 // it); the station counter for receipts; for orders and payments the station counter with the
 // server database, else the successor of the highest live number of the widest width ("000000000001"
 // on an empty table). A stored number that has no successor (it ends in a letter) is passed
-// over, so it never keeps a window from opening; a run of nines grows by a digit.
-QString ProposePurchaseBillNumber(mv::Connection &conn, int kind, mv::DbKind databaseKind);
-QString ProposePurchaseBillNumber(mv::Connection &conn, int kind);
+// over, so it never keeps a window from opening; a run of nines grows by a digit. notKept as
+// ReadNextBillNumber's.
+QString ProposePurchaseBillNumber(mv::Connection &conn, int kind, mv::DbKind databaseKind, QString &notKept);
+QString ProposePurchaseBillNumber(mv::Connection &conn, int kind, QString &notKept);
 // After a save: the successor of the saved number, written to the station counter of orders,
 // receipts and payments unless a stored bill was changed. The number itself when it has no
-// successor.
-QString AdvancePurchaseBillNumber(int kind, const QString &savedNumber, bool changedStored);
+// successor. notKept says why the counter was not kept (WriteNextBillNumber), else empty.
+QString AdvancePurchaseBillNumber(int kind, const QString &savedNumber, bool changedStored, QString &notKept);
 
 // --- saving and deleting ----------------------------------------------------------------------
 // Drops the number's deleted generation and marks its live rows deleted (current period).

@@ -44,20 +44,23 @@ QString chartKey(TChartKind kind)
 
 } // namespace
 
-QList<int> ReadChosenSeries(TChartKind kind)
+QList<int> ReadChosenSeries(TChartKind kind, QString &notKept)
 {
+    notKept.clear();
     mv::Registry reg;
     QList<int> chosen;
-    if (!reg.openKey(chartKey(kind), true))
-        return chosen;
+    QList<mv::Registry::NamedValue> missing;
+    const bool stored = reg.openKey(chartKey(kind), false);
     const QStringList &names = ChartSeriesNames(kind);
     for (int i = 0; i < names.size(); ++i) {
-        const std::optional<int> v = reg.readInteger(names[i]);
+        const std::optional<int> v = stored ? reg.readInteger(names[i]) : std::nullopt;
         if (!v)
-            reg.writeInteger(names[i], 0);
+            missing.append({names[i], QString(), 0});
         else if (*v == 1)
             chosen.append(i);
     }
+    if (!missing.isEmpty() && !(reg.openKey(chartKey(kind), true) && reg.writeValues(missing)))
+        notKept = reg.failure();
     return chosen;
 }
 

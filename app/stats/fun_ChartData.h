@@ -37,11 +37,13 @@ TChartData BuildChartData(mv::Connection &conn, TChartKind kind, const TChartCon
                           const QString &workBase);
 
 // The registry's choice of series (key "JCCChart" or "PayChart", one integer per series
-// name, 1 chosen): the chosen indexes in series order. A missing value is written as 0.
-QList<int> ReadChosenSeries(TChartKind kind);
+// name, 1 chosen): the chosen indexes in series order. The missing values are written as 0,
+// all in one change; notKept says why they were not (the settings file's fault), and is empty
+// otherwise. A missing value reads as not chosen either way.
+QList<int> ReadChosenSeries(TChartKind kind, QString &notKept);
 // Writes the choice, every series or none. Empty when it was written, else why not in the
 // user's words (a full disk); the choice is then as it was.
-QString WriteChosenSeries(TChartKind kind, const QList<bool> &chosen);
+[[nodiscard]] QString WriteChosenSeries(TChartKind kind, const QList<bool> &chosen);
 
 // The file's text from the grouped rows (point key "01".. and the series' sums in order).
 QByteArray ChartFileText(TChartKind kind, const TChartConditions &conditions, const QList<QPair<QString, QList<double>>> &points);
@@ -51,6 +53,6 @@ QString GetChartDataFileName();
 // Replaces the file with the text: the new file is written whole beside it and only then
 // takes its place. Empty when done; else why not in the user's words (a full disk), and the
 // file that was there stays as it was.
-QString WriteChartDataFile(const QByteArray &text);
+[[nodiscard]] QString WriteChartDataFile(const QByteArray &text);
 
 } // namespace stats

@@ -142,7 +142,7 @@ TsyStoreRecord automaticLine(const TAdjustRequest &r, const TDifference &d, cons
 // desktop's counter past the numbers in use, and queues their postings at the count date.
 // Gives the last number taken; the bills written go into *bills.
 QString writeAutomaticBills(mv::Connection &conn, TStockPoster &poster, const TAdjustRequest &r, const QString &clsy,
-                            const QList<TDifference> &differences, QStringList *bills)
+                            const QList<TDifference> &differences, QStringList *bills, QString &notKept)
 {
     QList<QVariantList> lineRows;
     QString number;
@@ -150,7 +150,7 @@ QString writeAutomaticBills(mv::Connection &conn, TStockPoster &poster, const TA
     for (int k = 1; k <= differences.size(); ++k) {
         const TDifference &d = differences[k - 1];
         if (k == 1)
-            number = nextFreeNumber(conn, clsy, ReadNextBillNumber(bnProfitLoss, QStringLiteral("00000000")));
+            number = nextFreeNumber(conn, clsy, ReadNextBillNumber(bnProfitLoss, notKept));
         else if ((k - 1) % r.linesPerBill == 0) {
             number = nextFreeNumber(conn, clsy, number);
             line = 0;
@@ -165,7 +165,7 @@ QString writeAutomaticBills(mv::Connection &conn, TStockPoster &poster, const TA
     // With every difference 0 no bill is written, yet the run still takes its number from the
     // counter, as any run of the bill scheme does.
     if (differences.isEmpty())
-        number = nextFreeNumber(conn, clsy, ReadNextBillNumber(bnProfitLoss, QStringLiteral("00000000")));
+        number = nextFreeNumber(conn, clsy, ReadNextBillNumber(bnProfitLoss, notKept));
     InsertBillRows(conn, clsy, ProfitLossLineColumns(), lineRows);
     return number;
 }
@@ -231,6 +231,7 @@ TAdjustResult RunStockTakeAdjustment(mv::Connection &conn, const TAdjustRequest 
             nothing = false;
             lastNumber.clear();
             result.bills.clear();
+            result.notKept.clear();
             poster.reset();
             rebuildDifferences(conn, r);
             failure = kFailed;
@@ -243,7 +244,7 @@ TAdjustResult RunStockTakeAdjustment(mv::Connection &conn, const TAdjustRequest 
             }
             poster.emplace(conn, g_sCurPeriod);
             if (r.scheme == asProfitLossBills)
-                lastNumber = writeAutomaticBills(conn, *poster, r, clsy, differences, &result.bills);
+                lastNumber = writeAutomaticBills(conn, *poster, r, clsy, differences, &result.bills, result.notKept);
             else
                 postToOpeningStock(*poster, r, differences);
             poster->Flush();
@@ -262,9 +263,14 @@ TAdjustResult RunStockTakeAdjustment(mv::Connection &conn, const TAdjustRequest 
         result.message = run.message;
         result.bills.clear();
         result.postedRows = 0;
+        result.notKept.clear();
         return result;
     }
-    if (!lastNumber.isEmpty())
-        WriteNextBillNumber(bnProfitLoss, lastNumber);
+    if (!lastNumber.isEmpty()) {
+        // The counter read at the start was this run's already if it was not kept then: one
+        // reason is enough.
+        if (const QString failure = WriteNextBillNumber(bnProfitLoss, lastNumber); !failure.isEmpty())
+            result.notKept = failure;
+    }
     return result;
 }

@@ -35,6 +35,8 @@ struct TAdjustResult {
     QString message;
     QStringList bills; // the numbers of the automatic bills written
     int postedRows = 0;
+    // Done, yet the profit-and-loss counter was not kept: why (NumberNotKeptText).
+    QString notKept;
 };
 
 extern const QString g_sAutoProfitLossRemark; // "由盘点损溢表转"

@@ -11,7 +11,6 @@
 #include "fun_BillPrintGrid.h"
 #include "fun_StockQuery.h"
 #include "fun_UnitOutcome.h"
-#include "Registry.h"
 #include "fun_UnitOfWork.h"
 #include "var_GlobeUnit.h"
 
@@ -41,24 +40,21 @@ QString WrongStoreMessage(const QString &number, const QString &storeCode)
 QString ProposeSheetNumber()
 {
     // Before this desktop saved its first sheet there is no number to follow: the first sheet
-    // is 00000001, not the successor of the counter's starting value.
-    {
-        mv::Registry reg;
-        if (!reg.openKey(QStringLiteral("BillId"), true) || !reg.valueExists(BillNumberValueName(bnInventory)))
-            return QStringLiteral("00000001");
-    }
-    const QString last = ReadNextBillNumber(bnInventory, QStringLiteral("00000001"));
+    // is 00000001, not the successor of the counter's starting value. Proposing writes nothing.
+    const std::optional<QString> last = StoredNextBillNumber(bnInventory);
+    if (!last)
+        return QStringLiteral("00000001");
     try {
-        return IncrementBillNumber(last);
+        return IncrementBillNumber(*last);
     } catch (const std::exception &) {
         // A number the user typed that ends in a letter has no successor: propose a fresh one.
         return QStringLiteral("00000001");
     }
 }
 
-void RememberSavedSheetNumber(const QString &number)
+QString RememberSavedSheetNumber(const QString &number)
 {
-    WriteNextBillNumber(bnInventory, number);
+    return WriteNextBillNumber(bnInventory, number);
 }
 
 QString FindFirstSheet(mv::Connection &conn, const QString &period, const QString &dateFrom, const QString &dateTo,
@@ -148,7 +144,7 @@ TServiceResult SaveSheet(mv::Connection &conn, const TInventoryRecords &lines, c
             return LandedByStamp(mv::liveBillStamp(conn, table, number), done.stamp, ownNumber ? edit.stamp : QByteArray());
         });
     if (r.ok() && !edit.modify)
-        RememberSavedSheetNumber(number);
+        r.notKept = RememberSavedSheetNumber(number);
     return r;
 }
 

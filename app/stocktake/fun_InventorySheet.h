@@ -21,7 +21,9 @@ class TStringGrid;
 // (the stock-bill counters hold the next one): the proposal is that value plus one, and only
 // a saved new sheet writes it back. Before the first saved sheet the proposal is 00000001.
 QString ProposeSheetNumber();
-void RememberSavedSheetNumber(const QString &number);
+// Empty when the number was kept; else why not (WriteNextBillNumber): the next proposal of
+// this run follows it all the same.
+[[nodiscard]] QString RememberSavedSheetNumber(const QString &number);
 
 // --- look-ups (sheet numbers order as texts; the store filter is a code prefix) -----------
 QString FindFirstSheet(mv::Connection &conn, const QString &period, const QString &dateFrom, const QString &dateTo,
@@ -52,7 +54,8 @@ struct TSheetEdit {
 // first units, computed without changing the lines, so a failed save can be retried as it
 // stands. Failed on a database error (rolled back; a deadlock with another desktop is retried
 // first). Saved, the stamp is that of the sheet as saved, for the next save of the same
-// window, and a new sheet's number becomes this desktop's last number.
+// window, and a new sheet's number becomes this desktop's last number (notKept says why it
+// was not kept, when the settings file refused it).
 TServiceResult SaveSheet(mv::Connection &conn, const TInventoryRecords &lines, const TSheetEdit &edit, bool batchAccounting);
 
 // --- load ----------------------------------------------------------------------------------

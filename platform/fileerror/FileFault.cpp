@@ -2,12 +2,14 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace mv {
 
@@ -82,12 +84,30 @@ QString folderFaultText(const QString &folder, FileFault fault)
            + fileFaultWords(fault == FileFault::None ? FileFault::Other : fault);
 }
 
+namespace {
+
+// The file is there and may not be written, while a file can be made in its folder: what
+// stops the write is the file's own mark (its rights, or the file system's unchangeable
+// mark), and the folder is not to blame.
+bool fileItselfReadOnly(const QFileInfo &file)
+{
+    if (!file.exists() || file.isDir())
+        return false;
+    const QByteArray path = QFile::encodeName(file.absoluteFilePath());
+    const QByteArray folder = QFile::encodeName(file.absolutePath());
+    return ::access(path.constData(), W_OK) != 0 && ::access(folder.constData(), W_OK) == 0;
+}
+
+} // namespace
+
 QString fileWriteFailureText(const QString &path, FileFault fault, const QString &systemText)
 {
     qWarning().noquote() << "file" << path << "not written:" << systemText;
     const QFileInfo file(path);
-    return QStringLiteral("无法写入文件“%1”：").arg(QDir::toNativeSeparators(file.absoluteFilePath()))
-           + folderFaultText(file.absolutePath(), fault);
+    const QString head = QStringLiteral("无法写入文件“%1”：").arg(QDir::toNativeSeparators(file.absoluteFilePath()));
+    if (fault != FileFault::DiskFull && fileItselfReadOnly(file))
+        return head + QStringLiteral("文件只读（没有写入权限）");
+    return head + folderFaultText(file.absolutePath(), fault);
 }
 
 QString fileWriteFailureText(const QString &path, const QFileDevice &file)

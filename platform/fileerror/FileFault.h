@@ -36,8 +36,11 @@ QString fileFaultWords(FileFault fault);
 // are in the log.
 QString folderFaultText(const QString &folder, FileFault fault);
 // Why a file could not be made, written or put in its place, as the user reads it: the file
-// and its folder's fault, "无法写入文件“/home/x/a.html”：文件夹“/home/x”磁盘空间不足". The
-// system's own words (systemText) go to the log only.
+// and its folder's fault, "无法写入文件“/home/x/a.html”：文件夹“/home/x”磁盘空间不足". A file
+// that is there and may not be written while its folder may (a file made read-only) is
+// blamed itself, not its folder: "无法写入文件“/home/x/a.html”：文件只读（没有写入权限）";
+// a full disk is said as such all the same. The system's own words (systemText) go to the
+// log only.
 QString fileWriteFailureText(const QString &path, FileFault fault, const QString &systemText);
 // The same for the last failed operation on the file (a QFile or QSaveFile of that path).
 QString fileWriteFailureText(const QString &path, const QFileDevice &file);
@@ -52,11 +55,11 @@ bool writeAll(QFileDevice &file, const QByteArray &bytes);
 // leaves an empty or cut file in place, told as written. Empty when the file is in place;
 // otherwise it is not (an earlier file of the name stays as it was), and the result says why
 // (fileWriteFailureText).
-QString commitSaveFile(QSaveFile &file);
+[[nodiscard]] QString commitSaveFile(QSaveFile &file);
 // Writes the bytes as the whole of the file through QSaveFile and puts it in its place:
 // empty when done; otherwise the file is as it was before, and the result says why
 // (fileWriteFailureText). Rights given are set on the new copy before it takes the old one's
 // place, so the file never stands with other rights in between.
-QString saveWholeFile(const QString &path, const QByteArray &bytes, QFileDevice::Permissions rights = {});
+[[nodiscard]] QString saveWholeFile(const QString &path, const QByteArray &bytes, QFileDevice::Permissions rights = {});
 
 } // namespace mv

@@ -34,18 +34,19 @@ public:
     void closeKey();
     QString currentPath() const { return m_path; }
 
-    bool keyExists(const QString &path) const; // relative to the root
-    bool deleteKey(const QString &path);       // relative to the root; with its subkeys
-    QStringList getKeyNames() const;           // subkeys of the open key
-    QStringList getValueNames() const;         // values of the open key
+    bool keyExists(const QString &path) const;         // relative to the root
+    [[nodiscard]] bool deleteKey(const QString &path); // relative to the root; with its subkeys
+    QStringList getKeyNames() const;                   // subkeys of the open key
+    QStringList getValueNames() const;                 // values of the open key
     bool valueExists(const QString &name) const;
-    bool deleteValue(const QString &name);
+    [[nodiscard]] bool deleteValue(const QString &name);
 
     // Reading a missing value gives an empty text / nullopt.
     QString readString(const QString &name) const;
     std::optional<int> readInteger(const QString &name) const;
-    bool writeString(const QString &name, const QString &value);
-    bool writeInteger(const QString &name, int value);
+    // Every change answers whether it was kept (failure() says why not): none may be dropped.
+    [[nodiscard]] bool writeString(const QString &name, const QString &value);
+    [[nodiscard]] bool writeInteger(const QString &name, int value);
 
     // A value of a key, for writeValues.
     struct NamedValue {
@@ -55,7 +56,7 @@ public:
     };
     // Several values of the open key in one change of the file: all of them are kept, or none
     // is. The settings a window saves together then never stand half new.
-    bool writeValues(const QList<NamedValue> &values);
+    [[nodiscard]] bool writeValues(const QList<NamedValue> &values);
 
     // Why the last change through this object was not kept, in the user's words ("无法写入
     // 文件“/home/x/Morvane.reg”：文件夹“/home/x”磁盘空间不足"); empty after a change that was

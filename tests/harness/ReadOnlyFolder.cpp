@@ -16,11 +16,11 @@ namespace mvtest {
 
 namespace {
 
-// The file system's unchangeable mark on the folder (set or cleared); false where the file
-// system has none or the process may not set it.
-bool markUnchangeable(const QByteArray &folder, bool on)
+// The file system's unchangeable mark on the folder or file (set or cleared); false where the
+// file system has none or the process may not set it.
+bool markUnchangeable(const QByteArray &place, bool on)
 {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(place.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     int flags = 0;
@@ -50,16 +50,16 @@ bool setRightsOverride(bool on)
 
 } // namespace
 
-ReadOnlyFolder::ReadOnlyFolder(const QString &folder) : m_folder(folder)
+ReadOnlyPlace::ReadOnlyPlace(const QString &place, unsigned rights) : m_place(place)
 {
-    const QByteArray path = QFile::encodeName(folder);
+    const QByteArray path = QFile::encodeName(place);
     struct stat st {};
     if (::stat(path.constData(), &st) != 0) {
-        m_failure = QStringLiteral("no folder ") + folder;
+        m_failure = QStringLiteral("nothing at ") + place;
         return;
     }
     m_mode = st.st_mode & 07777;
-    if (::chmod(path.constData(), 0555) != 0) {
+    if (::chmod(path.constData(), rights) != 0) {
         m_failure = QStringLiteral("chmod: ") + QString::fromLocal8Bit(std::strerror(errno));
         return;
     }
@@ -69,7 +69,31 @@ ReadOnlyFolder::ReadOnlyFolder(const QString &folder) : m_folder(folder)
         if (!m_unchangeable)
             m_overrideDropped = setRightsOverride(false);
     }
-    const QByteArray probe = path + "/.probe";
+}
+
+ReadOnlyPlace::~ReadOnlyPlace()
+{
+    release();
+}
+
+void ReadOnlyPlace::release()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    const QByteArray path = QFile::encodeName(m_place);
+    if (m_unchangeable)
+        markUnchangeable(path, false);
+    if (m_overrideDropped)
+        setRightsOverride(true);
+    ::chmod(path.constData(), m_mode);
+}
+
+ReadOnlyFolder::ReadOnlyFolder(const QString &folder) : ReadOnlyPlace(folder, 0555)
+{
+    if (!m_failure.isEmpty())
+        return;
+    const QByteArray probe = QFile::encodeName(folder) + "/.probe";
     const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
         ::close(fd);
@@ -78,22 +102,35 @@ ReadOnlyFolder::ReadOnlyFolder(const QString &folder) : m_folder(folder)
     }
 }
 
-ReadOnlyFolder::~ReadOnlyFolder()
+namespace {
+
+// The file, made empty where it is missing.
+QString madeFile(const QString &file)
 {
-    release();
+    QFile made(file);
+    if (!made.exists())
+        made.open(QIODevice::WriteOnly);
+    return file;
 }
 
-void ReadOnlyFolder::release()
+} // namespace
+
+ReadOnlyFile::ReadOnlyFile(const QString &file) : ReadOnlyPlace(madeFile(file), 0400)
 {
-    if (!m_held)
+    if (!m_failure.isEmpty())
         return;
-    m_held = false;
-    const QByteArray path = QFile::encodeName(m_folder);
-    if (m_unchangeable)
-        markUnchangeable(path, false);
-    if (m_overrideDropped)
-        setRightsOverride(true);
-    ::chmod(path.constData(), m_mode);
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        m_failure = QStringLiteral("the file can still be written: ") + file;
+    }
 }
+
+QString ReadOnlyFile::failureText() const
+{
+    return QStringLiteral("无法写入文件“%1”：文件只读（没有写入权限）").arg(m_place);
+}
+
+ReadOnlySettingsFile::ReadOnlySettingsFile() : ReadOnlyFile(QString::fromLocal8Bit(qgetenv("MORVANE_REGISTRY"))) {}
 
 } // namespace mvtest

@@ -73,4 +73,30 @@ QString FullSettingsDisk::failureText() const
     return QStringLiteral("无法写入文件“%1”：文件夹“%2”磁盘空间不足").arg(file, folder);
 }
 
+RefusingSettings::RefusingSettings(Way way, const QString &diskFolder)
+{
+    if (way == FullDisk) {
+        m_disk = std::make_unique<FullSettingsDisk>(diskFolder);
+        skipReason = m_disk->skipReason;
+    } else {
+        m_readOnly = std::make_unique<ReadOnlySettingsFile>();
+        skipReason = m_readOnly->failure();
+    }
+}
+
+RefusingSettings::~RefusingSettings() = default;
+
+QByteArray RefusingSettings::now() const
+{
+    if (m_disk)
+        return m_disk->now();
+    QFile f(QString::fromLocal8Bit(qgetenv("MORVANE_REGISTRY")));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString RefusingSettings::failureText() const
+{
+    return m_disk ? m_disk->failureText() : m_readOnly->failureText();
+}
+
 } // namespace mvtest

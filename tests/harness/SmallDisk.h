@@ -4,6 +4,8 @@
 // the right to mount; without it, why is in skipReason, and the test skips.
 #pragma once
 
+#include "ReadOnlyFolder.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -49,6 +51,27 @@ public:
 private:
     QByteArray m_oldRegistry;
     std::unique_ptr<SmallDisk> m_disk;
+};
+
+// The settings file refusing every change while the object lives, one way or the other: on a
+// full disk in diskFolder (FullSettingsDisk), or made read-only where it is, its folder left
+// writable (ReadOnlySettingsFile). A table of writers tries each of them both ways.
+class RefusingSettings {
+public:
+    enum Way { FullDisk, ReadOnlyFile };
+    RefusingSettings(Way way, const QString &diskFolder);
+    ~RefusingSettings();
+    RefusingSettings(const RefusingSettings &) = delete;
+    RefusingSettings &operator=(const RefusingSettings &) = delete;
+    QString skipReason;
+    // What the file holds now.
+    QByteArray now() const;
+    // The words a change of the settings that could not be written says.
+    QString failureText() const;
+
+private:
+    std::unique_ptr<FullSettingsDisk> m_disk;
+    std::unique_ptr<ReadOnlySettingsFile> m_readOnly;
 };
 
 } // namespace mvtest

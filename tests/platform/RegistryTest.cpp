@@ -122,16 +122,18 @@ TEST_F(RegistryTest, EveryWriteLeavesTheFileToItsOwnerOnly)
     EXPECT_EQ(reg.readInteger(QStringLiteral("DBCreate")), 0);
 }
 
-// Every change of the settings onto a full disk: the call says it failed, and the settings
-// file it would have replaced stays as it was, not emptied; nothing of the new one is left.
+// Every change of the settings onto a full disk, and onto a settings file made read-only in a
+// folder that can still be written: the call says it failed, in the words of the fault (the
+// disk is full; the file itself, not its folder, may not be written), and the settings file it
+// would have replaced stays as it was, not emptied; nothing of the new one is left.
 namespace {
 
-struct FullDiskChange {
+struct RefusedChange {
     const char *name;
     std::function<bool(mv::Registry &)> change;
 };
 
-const FullDiskChange kFullDiskChanges[] = {
+const RefusedChange kRefusedChanges[] = {
     {"write_string", [](mv::Registry &r) { return r.writeString(QStringLiteral("ServerName"), QStringLiteral("新服务器")); }},
     {"write_integer", [](mv::Registry &r) { return r.writeInteger(QStringLiteral("Port"), 5433); }},
     {"new_key", [](mv::Registry &r) { return r.openKey(QStringLiteral("Columns\\Rkdmx"), true); }},
@@ -143,40 +145,47 @@ const FullDiskChange kFullDiskChanges[] = {
      }},
 };
 
-class RegistryOnAFullDisk : public mvtest::WorkspaceTest, public ::testing::WithParamInterface<FullDiskChange> {};
-
-TEST_P(RegistryOnAFullDisk, AChangeThatCannotBeWrittenFailsAndLeavesTheFileAsItWas)
-{
-    // The settings of the last good run, then the same file on a disk with no room left.
+class RegistryRefusingChanges : public mvtest::WorkspaceTest, public ::testing::WithParamInterface<RefusedChange> {
+protected:
+    void check(mvtest::RefusingSettings::Way way)
     {
-        mv::Registry reg;
-        ASSERT_TRUE(reg.openKey(QStringLiteral("BillId"), true));
-        ASSERT_TRUE(reg.writeString(QStringLiteral("InputBillNo"), QStringLiteral("00000012")));
-        ASSERT_TRUE(reg.openKey(QStringLiteral("DBConfig"), true));
-        ASSERT_TRUE(reg.writeString(QStringLiteral("ServerName"), QStringLiteral("127.0.0.1")));
-    }
-    QFile old(registryPath());
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    const QByteArray before = old.readAll();
-    const QString folder = path(QStringLiteral("disk"));
-    mvtest::SmallDisk disk(folder, false, {{QStringLiteral("Morvane.reg"), before}});
-    if (!disk.skipReason.isEmpty())
-        GTEST_SKIP() << disk.skipReason.toStdString();
-    const QString file = QDir(folder).filePath(QStringLiteral("Morvane.reg"));
-    qputenv("MORVANE_REGISTRY", QFile::encodeName(file));
+        // The settings of the last good run, then the same file refusing every change.
+        {
+            mv::Registry reg;
+            ASSERT_TRUE(reg.openKey(QStringLiteral("BillId"), true));
+            ASSERT_TRUE(reg.writeString(QStringLiteral("InputBillNo"), QStringLiteral("00000012")));
+            ASSERT_TRUE(reg.openKey(QStringLiteral("DBConfig"), true));
+            ASSERT_TRUE(reg.writeString(QStringLiteral("ServerName"), QStringLiteral("127.0.0.1")));
+        }
+        QFile old(registryPath());
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        const QByteArray before = old.readAll();
+        old.close();
+        mvtest::RefusingSettings refusing(way, path(QStringLiteral("disk")));
+        if (!refusing.skipReason.isEmpty())
+            GTEST_SKIP() << refusing.skipReason.toStdString();
 
-    mv::Registry reg;
-    ASSERT_TRUE(reg.openKey(QStringLiteral("DBConfig"), false));
-    EXPECT_FALSE(GetParam().change(reg));
-    EXPECT_EQ(reg.failure(), QStringLiteral("无法写入文件“%1”：文件夹“%2”磁盘空间不足").arg(file, folder));
-    QFile after(file);
-    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
-    EXPECT_EQ(after.readAll(), before);
-    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    left.removeAll(QStringLiteral("filler"));
-    EXPECT_EQ(left, QStringList{QStringLiteral("Morvane.reg")});
+        mv::Registry reg;
+        ASSERT_TRUE(reg.openKey(QStringLiteral("DBConfig"), false));
+        EXPECT_FALSE(GetParam().change(reg));
+        EXPECT_EQ(reg.failure(), refusing.failureText());
+        EXPECT_EQ(refusing.now(), before);
+        const QFileInfo file(mv::Registry::filePath());
+        EXPECT_EQ(file.dir().entryList({file.fileName() + QLatin1Char('*')}, QDir::Files | QDir::Hidden), QStringList{file.fileName()})
+            << "nothing of the new file is left beside it";
+    }
+};
+
+TEST_P(RegistryRefusingChanges, OnAFullDisk)
+{
+    check(mvtest::RefusingSettings::FullDisk);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, RegistryOnAFullDisk, ::testing::ValuesIn(kFullDiskChanges), mvtest::RowName());
+TEST_P(RegistryRefusingChanges, OnAReadOnlyFile)
+{
+    check(mvtest::RefusingSettings::ReadOnlyFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RegistryRefusingChanges, ::testing::ValuesIn(kRefusedChanges), mvtest::RowName());
 
 } // namespace

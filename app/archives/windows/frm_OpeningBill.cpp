@@ -96,14 +96,17 @@ void TfrmOpeningBill::edtBmmcKeyDown(int key)
 
 bool TfrmOpeningBill::ProposeBillNumber()
 {
-    return ShowProposedNumber(ProposeOpeningNumber(MainConnection(), OpeningBillNumberValue(Kind),
-                                                   mv::periodTable(g_sCurPeriod, OpeningBillTableSuffix(Kind)), MainConnection().kind(),
-                                                   edtDjh->text()));
+    QString notKept;
+    const QString number = ProposeOpeningNumber(MainConnection(), OpeningBillNumberValue(Kind),
+                                                mv::periodTable(g_sCurPeriod, OpeningBillTableSuffix(Kind)), MainConnection().kind(),
+                                                edtDjh->text(), notKept);
+    TellNotKept(notKept);
+    return ShowProposedNumber(number);
 }
 
 void TfrmOpeningBill::StoreBillNumber()
 {
-    StoreOpeningNumber(OpeningBillNumberValue(Kind), BillNo);
+    TellNotKept(StoreOpeningNumber(OpeningBillNumberValue(Kind), BillNo));
 }
 
 bool TfrmOpeningBill::CheckDuplicates(int column, const QString &caption)

@@ -5,13 +5,13 @@
 #include "Database.h"
 #include "MsgBox.h"
 #include "fun_ArchiveViews.h"
-#include "Registry.h"
 #include "cls_Lantra.h"
 #include "dmd_ArchivesDataModule.h"
 #include "frm_InputCalendar.h"
 #include "frm_MDIMain.h"
 #include "frm_ResModule.h"
 #include "fun_ArchivesShareWindows.h"
+#include "fun_BillShare.h"
 #include "fun_ErrorDisplay.h"
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
@@ -34,24 +34,8 @@ QPointer<TfrmStockGoodsInit> frmStockGoodsInit;
 
 namespace {
 
-const QString kInputMeansKey = QStringLiteral("InputMeans");
+// The window's lookup mode among the bill windows' (fun_BillShare).
 const QString kInputMeansValue = QStringLiteral("init");
-
-QString readInputMeans(const QString &name)
-{
-    mv::Registry reg;
-    // No stored choice looks materials up by code.
-    if (!reg.openKey(kInputMeansKey, true) || !reg.valueExists(name))
-        return QStringLiteral("bm");
-    return reg.readString(name);
-}
-
-void writeInputMeans(const QString &name, const QString &value)
-{
-    mv::Registry reg;
-    if (reg.openKey(kInputMeansKey, true))
-        reg.writeString(name, value);
-}
 
 } // namespace
 
@@ -94,7 +78,7 @@ void TfrmStockGoodsInit::FormCreate()
 {
     FitToWorkArea();
     SetFillsWorkArea(this);
-    InputMeansText = readInputMeans(kInputMeansValue);
+    InputMeansText = ReadInputMeans(kInputMeansValue);
     if (InputMeansText == QLatin1String("bm"))
         SetLookupMode(0);
     else if (InputMeansText == QLatin1String("hh"))
@@ -234,7 +218,9 @@ void TfrmStockGoodsInit::btnStyleClick()
         sgdinput->Columns()->GetColumn(colName)->Title()->SetCaption(QStringLiteral("材料名称(编码)"));
         break;
     }
-    writeInputMeans(kInputMeansValue, InputMeansText);
+    // The mode chosen serves this window all the same; the next one would not have it.
+    if (const QString failure = WriteInputMeans(kInputMeansValue, InputMeansText); !failure.isEmpty())
+        mv::showError(failure, QStringLiteral("错误"), this);
 }
 
 // ---------------------------------------------------------------------------------------

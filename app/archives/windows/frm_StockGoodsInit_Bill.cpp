@@ -24,12 +24,15 @@
 
 bool TfrmStockGoodsInit::ProposeBillNumber()
 {
-    return ShowProposedNumber(ProposeOpeningBillNumber(MainConnection(), g_sCurPeriod, MainConnection().kind(), edtDjh->text()));
+    QString notKept;
+    const QString number = ProposeOpeningBillNumber(MainConnection(), g_sCurPeriod, MainConnection().kind(), edtDjh->text(), notKept);
+    TellNotKept(notKept);
+    return ShowProposedNumber(number);
 }
 
 void TfrmStockGoodsInit::StoreLastBillNumber()
 {
-    StoreLastOpeningBillNumber(BillNo);
+    TellNotKept(StoreLastOpeningBillNumber(BillNo));
 }
 
 bool TfrmStockGoodsInit::HasDuplicateLines()

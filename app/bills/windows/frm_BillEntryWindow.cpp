@@ -614,8 +614,11 @@ void TBillEntryWindow::btnInputClick()
 {
     FInputMeans = quint8((FInputMeans + 1) % 4);
     ShowInputMeans();
-    if (!m_inputMeansName.isEmpty())
-        WriteInputMeans(m_inputMeansName, QString::fromLatin1(kMeans[FInputMeans].value));
+    if (m_inputMeansName.isEmpty())
+        return;
+    // The mode chosen serves this window all the same; the next one would not have it.
+    if (const QString failure = WriteInputMeans(m_inputMeansName, QString::fromLatin1(kMeans[FInputMeans].value)); !failure.isEmpty())
+        mv::showError(failure, QStringLiteral("错误"), this);
 }
 
 void TBillEntryWindow::btnCloseClick()
@@ -986,7 +989,8 @@ void TBillEntryWindow::PickBillDate(QToolButton *button, QLineEdit *dateEdit)
 
 bool TBillEntryWindow::StationNumberNotice(int numberKind)
 {
-    if (!StationNumberNoticeDue(ReadNextBillNumber(numberKind)))
+    // The counter as the window's proposal left it: looking at it writes nothing.
+    if (!StationNumberNoticeDue(StoredNextBillNumber(numberKind).value_or(QStringLiteral("00000001"))))
         return false;
     ShowStationNumberNotice();
     return true;

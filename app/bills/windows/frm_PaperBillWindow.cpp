@@ -353,10 +353,15 @@ QString TPaperBillWindow::BeginNewBill(bool readCounter)
     FAppendLine = true;
     SetGridRows(kBillGridRows);
     sgdinput->SetTopRow(1);
-    if (FModifyMode || readCounter)
-        return ReadNextBillNumber(NumberKind());
+    // A counter the settings file does not keep still numbers the bill; the window says so.
+    QString notKept;
+    if (FModifyMode || readCounter) {
+        const QString number = ReadNextBillNumber(NumberKind(), notKept);
+        TellNotKept(notKept);
+        return number;
+    }
     const QString number = IncrementBillNumber(edtdjh->text().trimmed());
-    WriteNextBillNumber(NumberKind(), number);
+    TellNotKept(WriteNextBillNumber(NumberKind(), number));
     return number;
 }
 

@@ -110,7 +110,9 @@ void TStockBillWindow::FinishStockSetup()
     ProposeBillDate(edtdjrq);
     SetBillDate(edtdjrq->text());
     FAppendLine = true;
-    edtdjh->setText(ProposeBillNumber(MainConnection(), Kind.numberKind, Kind.suffix));
+    QString notKept;
+    edtdjh->setText(ProposeBillNumber(MainConnection(), Kind.numberKind, Kind.suffix, notKept));
+    TellNotKept(notKept);
     FBillNoLength = int(edtdjh->text().size());
     FinishSetup();
     panparent->installEventFilter(this);

@@ -93,7 +93,9 @@ Tfrminputstore::Tfrminputstore(QWidget *parent) : TPaperBillWindow(parent, QStri
     FAppendLine = true;
     // The number the bill starts with: this desktop's counter on the server database, the
     // table's highest number plus one on the file database.
-    edtdjh->setText(ProposeInStoreNumber(MainConnection()));
+    QString notKept;
+    edtdjh->setText(ProposeInStoreNumber(MainConnection(), notKept));
+    TellNotKept(notKept);
     FBillNoLength = int(edtdjh->text().size());
     FPriceDeviates = false;
 

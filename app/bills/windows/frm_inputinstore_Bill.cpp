@@ -262,7 +262,7 @@ bool Tfrminputstore::SaveBill(bool showSuccess)
         return true;
     mv::messageBox(QStringLiteral("保存成功"), QStringLiteral("提示窗口"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
     if (!FModifyMode)
-        WriteNextBillNumber(bnInStore, NextFreeInStoreNumber(MainConnection(), IncrementBillNumber(number)));
+        TellNotKept(WriteNextBillNumber(bnInStore, NextFreeInStoreNumber(MainConnection(), IncrementBillNumber(number))));
     FLoadedBillNo = number;
     ClearBill();
     StartNewBill(true);

@@ -224,7 +224,12 @@ void TFrmSetServer::btnOKClick()
         return TryOnOk(IsCreating());
     }();
     switch (attempt.outcome) {
-    case TServerTry::Connected: accept(); return;
+    case TServerTry::Connected:
+        // A setting kept on the way that was not kept is said; the database is open all the same.
+        if (!attempt.message.text.isEmpty())
+            ShowUserMessageOver(attempt.message, this);
+        accept();
+        return;
     case TServerTry::ConfirmStart:
         // The database is still to be made: its start period is shown now, and the next OK
         // confirms it.

@@ -5,12 +5,15 @@
 #include "var_GlobeUnit.h"
 
 #include <QCloseEvent>
+#include <QDebug>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QShowEvent>
+
+#include <utility>
 
 TWorkWindow::TWorkWindow(QWidget *parent) : QWidget(parent) {}
 
@@ -31,6 +34,21 @@ void TWorkWindow::showEvent(QShowEvent *event)
         GuardedCall([this] { FormShow(); }, this);
     }
     GuardedCall([this] { FormActivate(); }, this);
+    if (!m_notKeptPending.isEmpty())
+        mv::showError(std::exchange(m_notKeptPending, QString()), QStringLiteral("错误"), this);
+}
+
+void TWorkWindow::TellNotKept(const QString &why)
+{
+    if (why.isEmpty())
+        return;
+    qWarning().noquote() << windowTitle() << "keeps nothing for next time:" << why;
+    if (std::exchange(m_notKeptTold, true))
+        return;
+    if (m_shown)
+        mv::showError(why, QStringLiteral("错误"), this);
+    else
+        m_notKeptPending = why;
 }
 
 bool TWorkWindow::AgreeToClose()

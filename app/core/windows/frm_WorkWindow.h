@@ -61,6 +61,12 @@ public:
     // The step did not go on: a later close asks again.
     void WithdrawCloseAgreement() { m_closeAgreed = false; }
 
+    // Something the window keeps beside the database for next time (the next bill number)
+    // could not be written: says why (a box, caption "错误") once for the window, so a full
+    // disk is told at the first bill and not again at every one, and the window works on. An
+    // empty text says nothing. Told before the window is first shown, it is said as it shows.
+    void TellNotKept(const QString &why);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -94,5 +100,7 @@ private:
     bool m_closed = false;
     bool m_closeAgreed = false;
     bool m_typed = false;
+    bool m_notKeptTold = false;
+    QString m_notKeptPending;
     std::function<bool(QKeyEvent *)> m_keyHandler;
 };

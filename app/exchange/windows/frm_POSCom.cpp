@@ -184,7 +184,11 @@ bool TfrmPOSCom::sendToStore(int index, bool allStores)
 {
     const TLsdRecord *store = State.Stores.GetLsdRecord(index);
     Session->exchangeDone = false;
-    Session->writeSetupCfg(store);
+    // The store would be sent the settings of an earlier exchange, or none: it is not started.
+    if (const QString failure = Session->writeSetupCfg(store); !failure.isEmpty()) {
+        AddLog(ExchangeLogLine(failure));
+        return false;
+    }
     ShowPeerStoreInfo(index);
     Session->readSetupCfg(Session->path(ExchangeFile::SetupCfg));
     PeerPhone = store->Dh;

@@ -22,7 +22,10 @@ void TfrmDataBackup::FormShow()
 {
     start.show(g_sCurPeriod);
     end.show(g_sCurPeriod);
-    edtPath->setText(QDir::toNativeSeparators(ReadBackupFolder(QStringLiteral("PATH"), true)));
+    QString notKept;
+    edtPath->setText(QDir::toNativeSeparators(ProposeBackupFolder(QStringLiteral("PATH"), notKept)));
+    if (!notKept.isEmpty())
+        mv::showError(QStringLiteral("备份路径没有保存：") + notKept, QStringLiteral("错误"), this);
 }
 
 void TfrmDataBackup::BitBtn1Click()
@@ -32,7 +35,9 @@ void TfrmDataBackup::BitBtn1Click()
         edtPath->setFocus();
         return;
     }
-    WriteBackupFolder(QStringLiteral("PATH"), edtPath->text());
+    // The backup goes on: only the next window would not show this folder.
+    if (const QString failure = WriteBackupFolder(QStringLiteral("PATH"), edtPath->text()); !failure.isEmpty())
+        mv::showError(QStringLiteral("备份路径没有保存：") + failure, QStringLiteral("错误"), this);
     const TBackupResult r = BackupPeriodData(
         MainConnection(), QDir::fromNativeSeparators(edtPath->text()), start.code(), end.code(),
         [this](const QString &period) {

@@ -48,7 +48,7 @@ void TfrmDataRestore::FormShow()
 {
     start.show(g_sCurPeriod);
     end.show(g_sCurPeriod);
-    const QString folder = ReadBackupFolder(QStringLiteral("PATH"), false);
+    const QString folder = ReadBackupFolder(QStringLiteral("PATH"));
     if (folder.isNull())
         mv::messageBox(QStringLiteral("没有备份的数据，无法恢复！"), QStringLiteral("信息"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
     edtBackupPath->setText(QDir::toNativeSeparators(folder));

@@ -74,7 +74,10 @@ void TfrmExportPrintScheme::showEvent(QShowEvent *event)
 
 void TfrmExportPrintScheme::FormShow()
 {
-    edtPath->setText(QDir::toNativeSeparators(ReadBackupFolder(QStringLiteral("PRINTSCHEME"), true)));
+    QString notKept;
+    edtPath->setText(QDir::toNativeSeparators(ProposeBackupFolder(QStringLiteral("PRINTSCHEME"), notKept)));
+    if (!notKept.isEmpty())
+        mv::showError(QStringLiteral("导出路径没有保存：") + notKept, QStringLiteral("错误"), this);
 }
 
 void TfrmExportPrintScheme::Button1Click()
@@ -95,7 +98,9 @@ void TfrmExportPrintScheme::BitBtn1Click()
         mv::showInfo(QStringLiteral("请选择备份类型！"));
         return;
     }
-    WriteBackupFolder(QStringLiteral("PRINTSCHEME"), folder);
+    // The export goes on: only the next window would not show this folder.
+    if (const QString failure = WriteBackupFolder(QStringLiteral("PRINTSCHEME"), folder); !failure.isEmpty())
+        mv::showError(QStringLiteral("导出路径没有保存：") + failure, QStringLiteral("错误"), this);
     const QDate today = QDate::currentDate();
     const struct {
         QCheckBox *box;

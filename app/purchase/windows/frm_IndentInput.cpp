@@ -85,7 +85,9 @@ TfrmIndentInput::TfrmIndentInput(QWidget *parent)
     ApplyInputMeans();
 
     ResetDate();
-    edtdjh->setText(ProposePurchaseBillNumber(MainConnection(), pkIndent));
+    QString notKept;
+    edtdjh->setText(ProposePurchaseBillNumber(MainConnection(), pkIndent, notKept));
+    TellNotKept(notKept);
     const QString bound = GetOperatorStoreRoomText(MainConnection(), g_sOperatorCode);
     FOperatorStore = bound.section(QLatin1Char('\\'), 0, 0);
     if (!FOperatorStore.isEmpty()) {
@@ -241,7 +243,9 @@ void TfrmIndentInput::ClearIndentBill()
         FStoreCode.clear();
     }
     ClearCommon({edtbm, edtywy, edtgys, edtdhzq, edtbz});
-    edtdjh->setText(AdvancePurchaseBillNumber(pkIndent, edtdjh->text(), editing));
+    QString notKept;
+    edtdjh->setText(AdvancePurchaseBillNumber(pkIndent, edtdjh->text(), editing, notKept));
+    TellNotKept(notKept);
     edtbm->setFocus();
 }
 

@@ -278,7 +278,9 @@ TMoneyBillInputWindow::TMoneyBillInputWindow(QWidget *parent, int kind) : TWorkW
     if (today < start)
         today = start;
     showDate(today);
-    P.edtdjh->setText(ProposePurchaseBillNumber(MainConnection(), Texts.kind));
+    QString notKept;
+    P.edtdjh->setText(ProposePurchaseBillNumber(MainConnection(), Texts.kind, notKept));
+    TellNotKept(notKept);
     if (Texts.kind == pkPayment)
         ReadCompanyBankAccount(MainConnection(), &FOwnBank, &FOwnAccount);
     FMakerCode = g_sOperatorCode;
@@ -488,7 +490,9 @@ bool TMoneyBillInputWindow::NewBill()
     // The number is proposed as on opening, so every proposal of a window has one width: a
     // file-edition payment takes the highest stored number plus one, which after a save is the
     // saved number's successor the station counter holds too.
-    P.edtdjh->setText(ProposePurchaseBillNumber(MainConnection(), Texts.kind));
+    QString notKept;
+    P.edtdjh->setText(ProposePurchaseBillNumber(MainConnection(), Texts.kind, notKept));
+    TellNotKept(notKept);
     for (QLineEdit *e : {P.edtbmmc, P.edtywy, P.edtbmkhh, P.edtbmzh, P.edtgysmc, P.edtyfzkye, P.edtgyskhh, P.edtgyszh, P.edtfkje, P.edtbz})
         e->clear();
     P.cmbfkfs->setCurrentIndex(0);
@@ -642,6 +646,7 @@ bool TMoneyBillInputWindow::CheckAndSaveBill(bool clearAfterSave)
     FEditNumber = bill.f_djh;
     FEditStamp = r.stamp;
     m_loaded.Take(shownTexts());
+    TellNotKept(r.notKept);
     if (clearAfterSave)
         NewBill();
     return true;
@@ -694,7 +699,8 @@ void TMoneyBillInputWindow::FormShow()
     P.edtbmmc->setFocus();
     // The notice of the bill windows, which takes none of the keys typed as the window opens:
     // they go to the number it asks for.
-    if (StationNumberNoticeDue(ReadNextBillNumber(PurchaseKindInfo(Texts.kind).counter))) {
+    // The counter as the window's proposal left it: looking at it writes nothing.
+    if (StationNumberNoticeDue(StoredNextBillNumber(PurchaseKindInfo(Texts.kind).counter).value_or(QStringLiteral("00000001")))) {
         // It keeps clear of the rows typed first: the number, the department, the clerk and
         // the company's bank.
         const QPoint last = P.edtbmzh->mapTo(this, QPoint(0, P.edtbmzh->height()));

@@ -157,28 +157,27 @@ void TfrmChoose::BtnApplyClick()
 void TfrmChoose::BtnSaveClick()
 {
     ApplyToGrid();
-    if (!SaveColumnLayout())
-        mv::messageBox(QStringLiteral("保存显示顺序出错！"), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
+    QString why;
+    if (!SaveColumnLayout(&why))
+        mv::messageBox(QStringLiteral("保存显示顺序出错！") + (why.isEmpty() ? QString() : QLatin1Char('\n') + why), QStringLiteral("错误"),
+                       mv::MB_OK, mv::MB_ICONERROR, this);
 }
 
-bool TfrmChoose::SaveColumnLayout()
+bool TfrmChoose::SaveColumnLayout(QString *why)
 {
     if (!FGrid)
         return false;
+    QList<mv::Registry::NamedValue> order, visible;
+    for (int i = 0; i < FGrid->ColumnCount(); ++i) {
+        order.append({FGrid->Column(i)->Title.Caption, QString(), i});
+        visible.append({FGrid->Column(i)->Title.Caption, QString(), FGrid->Column(i)->Visible() ? 1 : 0});
+    }
     mv::Registry reg;
-    if (!reg.openKey(ProgramRegistryKey(FOrderKey), true))
-        return false;
-    for (int i = 0; i < FGrid->ColumnCount(); ++i)
-        if (!reg.writeInteger(FGrid->Column(i)->Title.Caption, i))
-            return false;
-    reg.closeKey();
-    if (!reg.openKey(ProgramRegistryKey(FVisibleKey), true))
-        return false;
-    for (int i = 0; i < FGrid->ColumnCount(); ++i)
-        if (!reg.writeInteger(FGrid->Column(i)->Title.Caption, FGrid->Column(i)->Visible() ? 1 : 0))
-            return false;
-    reg.closeKey();
-    return true;
+    const bool kept = reg.openKey(ProgramRegistryKey(FOrderKey), true) && reg.writeValues(order)
+                      && reg.openKey(ProgramRegistryKey(FVisibleKey), true) && reg.writeValues(visible);
+    if (!kept)
+        *why = reg.failure();
+    return kept;
 }
 
 void ShowColumnChooser(TDBGridEh *Grid, const QString &OrderKey, const QString &VisibleKey, QWidget *parent)

@@ -31,8 +31,9 @@ public:
     int FindColumnByCaption(const QString &Caption) const;
     // Direction 0 up, 1 down; true when an entry moved.
     bool MoveChooserItem(int Direction);
-    // Writes every column's position and visibility; true when both keys were written.
-    bool SaveColumnLayout();
+    // Writes every column's position and visibility; true when both keys were written, else
+    // why not in *why (the settings file's fault).
+    bool SaveColumnLayout(QString *why);
 
     QTreeWidget *Lv = nullptr;
     QPushButton *btnUp = nullptr;

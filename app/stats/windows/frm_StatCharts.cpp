@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QDateTime>
+#include <QDebug>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,6 +21,27 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// The series chosen; defaults the settings file did not keep read as not chosen all the same.
+// Why they were not kept is said over tellOver; a dialog whose 确定 writes the whole choice
+// anyway (and says so when that is not kept) gives none, and the reason goes to the log, so the
+// user is not told one fault twice.
+QList<int> chosenSeries(stats::TChartKind kind, QWidget *tellOver)
+{
+    QString notKept;
+    const QList<int> chosen = stats::ReadChosenSeries(kind, notKept);
+    if (notKept.isEmpty())
+        return chosen;
+    if (tellOver)
+        mv::showError(QStringLiteral("统计项目没有保存：") + notKept, QStringLiteral("错误"), tellOver);
+    else
+        qWarning().noquote() << "chart series defaults not kept:" << notKept;
+    return chosen;
+}
+
+} // namespace
 
 QPointer<TfrmJCCStatChart> frmJCCStatChart;
 QPointer<TfrmPayAbleStatChart> frmPayAbleStatChart;
@@ -115,7 +137,7 @@ TfrmStatChart::TfrmStatChart(stats::TChartKind kind, QWidget *parent) : QDialog(
     if (!stock) {
         auto *items = new QGroupBox(QStringLiteral("统计项目"), this);
         auto *il = new QHBoxLayout(items);
-        const QList<int> chosen = stats::ReadChosenSeries(kind);
+        const QList<int> chosen = chosenSeries(kind, nullptr); // 确定 writes the whole choice
         const QStringList &names = stats::ChartSeriesNames(kind);
         for (int i = 0; i < names.size(); ++i) {
             auto *box = new QCheckBox(names[i], items);
@@ -155,12 +177,12 @@ TfrmStatChart::TfrmStatChart(stats::TChartKind kind, QWidget *parent) : QDialog(
     m_workBase = stats::MakeWorkBase(g_sOperatorCode, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
 }
 
-stats::TChartConditions TfrmStatChart::Conditions() const
+stats::TChartConditions TfrmStatChart::Conditions()
 {
     stats::TChartConditions c;
     c.year = cbx_Year->isChecked() ? SpinEdit1->value() : QDate::currentDate().year();
     c.month = cbx_Month->isChecked() ? SpinEdit2->value() : 0;
-    c.series = stats::ReadChosenSeries(Kind);
+    c.series = chosenSeries(Kind, this);
     auto cond = [this](const char *key) {
         const FilterRow f = Filters.value(QString::fromLatin1(key));
         return f.check ? stats::TStatCondition{f.check->isChecked(), f.edit->text()} : stats::TStatCondition{};
@@ -233,7 +255,7 @@ TfrmJCCChartChoose::TfrmJCCChartChoose(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     auto *box = new QGroupBox(QStringLiteral("项目"), this);
     auto *grid = new QGridLayout(box);
-    const QList<int> chosen = stats::ReadChosenSeries(stats::TChartKind::Stock);
+    const QList<int> chosen = chosenSeries(stats::TChartKind::Stock, nullptr); // 确定 writes the whole choice
     const QStringList &names = stats::ChartSeriesNames(stats::TChartKind::Stock);
     for (int i = 0; i < names.size(); ++i) {
         auto *b = new QCheckBox(names[i], box);

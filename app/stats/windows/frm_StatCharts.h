@@ -38,7 +38,8 @@ public:
     void btnOkClick();
     void BitBtn1Click();
     // The conditions as the controls hold them.
-    stats::TChartConditions Conditions() const;
+    // Reads the chosen series, and says so when their defaults could not be kept.
+    stats::TChartConditions Conditions();
     QString RightCode;
 
 protected:

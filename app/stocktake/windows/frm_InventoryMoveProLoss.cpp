@@ -64,4 +64,5 @@ void TfrmInventoryMoveProLoss::BitBtn1Click()
         StopGauge();
         mv::messageBox(result.message, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
     }
+    TellNotKept(result.notKept);
 }

@@ -792,6 +792,7 @@ bool TfrmMaterialInventory::storeSheet()
                        this);
     else
         LoadedStamp = r.stamp;
+    TellNotKept(r.notKept);
     return r.ok();
 }
 

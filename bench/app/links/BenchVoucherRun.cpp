@@ -102,7 +102,10 @@ void BM_VoucherRun_Sqlite(benchmark::State &state)
     s.setId = QStringLiteral("0001");
     s.path = QDir::current().filePath(QStringLiteral("Vossik/DataBase/"));
     links::CreateAccountingDatabase(s, QStringLiteral("基准帐套"), 2026, 5);
-    links::WriteAccountSettings(s);
+    if (const QString failure = links::WriteAccountSettings(s); !failure.isEmpty()) {
+        state.SkipWithError(failure.toStdString().c_str());
+        return;
+    }
 
     links::VoucherRequest r;
     r.beginText = QStringLiteral("2026.05.01");

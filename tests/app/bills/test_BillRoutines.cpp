@@ -146,15 +146,17 @@ class BillRoutines : public BillDbTest {};
 
 TEST_P(BillRoutines, NumbersOfTheTablesAndOfThisDesktop)
 {
-    EXPECT_EQ(ReadNextBillNumber(bnMove), QStringLiteral("00000001"));
+    QString notKept;
+    EXPECT_EQ(ReadNextBillNumber(bnMove, notKept), QStringLiteral("00000001"));
+    EXPECT_EQ(notKept, QString());
     mv::Registry reg;
     ASSERT_TRUE(reg.openKey(QStringLiteral("BillId"), false));
     EXPECT_EQ(reg.readString(QStringLiteral("movebillno")), QStringLiteral("00000001"));
-    WriteNextBillNumber(bnMove, QStringLiteral("00000042"));
-    EXPECT_EQ(ReadNextBillNumber(bnMove), QStringLiteral("00000042"));
+    ASSERT_EQ(WriteNextBillNumber(bnMove, QStringLiteral("00000042")), QString());
+    EXPECT_EQ(ReadNextBillNumber(bnMove, notKept), QStringLiteral("00000042"));
 
     // The file database proposes the table's highest live number plus one.
-    EXPECT_EQ(ProposeBillNumber(MainConnection(), bnOutStore, QStringLiteral("_clck")), QStringLiteral("00000001"));
+    EXPECT_EQ(ProposeBillNumber(MainConnection(), bnOutStore, QStringLiteral("_clck"), notKept), QStringLiteral("00000001"));
     g_bNegativeStock = true;
     for (const char *n : {"9", "10"}) {
         ToutStoreRecords r;
@@ -359,7 +361,7 @@ TEST_P(BillRoutines, OperatorsMakersPeriodsAndCodeNames)
     EXPECT_EQ(GetPeriodsInDateRange(MainConnection(), QStringLiteral("19000101"), QStringLiteral("19000102")), QString());
 
     EXPECT_EQ(ReadInputMeans(QStringLiteral("ckd")), QStringLiteral("bm"));
-    EXPECT_TRUE(WriteInputMeans(QStringLiteral("ckd"), QStringLiteral("mc")));
+    EXPECT_EQ(WriteInputMeans(QStringLiteral("ckd"), QStringLiteral("mc")), QString());
     EXPECT_EQ(ReadInputMeans(QStringLiteral("ckd")), QStringLiteral("mc"));
     EXPECT_EQ(ReadInputMeans(QStringLiteral("nosuch")), QString());
 }

@@ -22,6 +22,7 @@
 #include "fun_WorkWindowOpeners.h"
 #include "var_GlobeUnit.h"
 #include "KeyBurst.h"
+#include "SmallDisk.h"
 
 #include <QAction>
 #include <QApplication>
@@ -223,7 +224,7 @@ TEST_P(InStoreWindow, AnOperatorTypesABillWithItsLookupsAndSavesIt)
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_gjje from tbzgmx where f_djh='00000001'")).toDouble(), 25);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_zhjj from tb202301_clda where f_clbm='001'")).toDouble(), 2.5);
     // The window starts the next bill from the advanced counter.
-    EXPECT_EQ(ReadNextBillNumber(bnInStore), QStringLiteral("00000002"));
+    EXPECT_EQ(StoredNextBillNumber(bnInStore).value_or(QString()), QStringLiteral("00000002"));
     EXPECT_EQ(w->edtdjh->text(), QStringLiteral("00000002"));
     EXPECT_EQ(w->LineCount(), 0);
     EXPECT_TRUE(w->labjehj->text().isEmpty());
@@ -250,7 +251,7 @@ TEST_P(InStoreWindow, AnOperatorTypesABillWithItsLookupsAndSavesIt)
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_sl from tb202301_clrk where f_djh='00000001' and f_scbz='0'")).toDouble(), 20);
     EXPECT_DOUBLE_EQ(periodIn(QStringLiteral("001")), 20);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_gjje from tbzgmx where f_djh='00000001'")).toDouble(), 50);
-    EXPECT_EQ(ReadNextBillNumber(bnInStore), QStringLiteral("00000002"));
+    EXPECT_EQ(StoredNextBillNumber(bnInStore).value_or(QString()), QStringLiteral("00000002"));
 
     // Another operator may not load it.
     g_sOperatorCode = QStringLiteral("739");
@@ -269,6 +270,29 @@ TEST_P(InStoreWindow, AnOperatorTypesABillWithItsLookupsAndSavesIt)
 
 // A line typed as 1 x 0.145 is worth 0.15, as the store keeper reads it: the cell, the total,
 // the stored line, the totals it posts and the line loaded again all say 0.15.
+// The settings file on a full disk: the saved bill's successor is proposed all the same, and
+// the window says once, not at every bill, that it could not keep it.
+TEST_P(InStoreWindow, TheNextNumberIsProposedWhenItsCounterCannotBeKept)
+{
+    mvtest::FullSettingsDisk disk(path(QStringLiteral("disk")));
+    if (!disk.skipReason.isEmpty())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    Tfrminputstore *w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->edtdjh->text(), QStringLiteral("00000001"));
+    typeHead(w);
+    typeLine(w, QStringLiteral("001"), QStringLiteral("10"), QStringLiteral("2.5"));
+    EXPECT_EQ(save(w, 3), (QStringList{QStringLiteral("数据是否正确，存盘否？"), QStringLiteral("保存成功"),
+                                       QStringLiteral("下一张单据号没有保存：") + disk.failureText()}));
+    EXPECT_EQ(w->edtdjh->text(), QStringLiteral("00000002"));
+    typeHead(w);
+    typeLine(w, QStringLiteral("002"), QStringLiteral("1"), QStringLiteral("3"));
+    EXPECT_EQ(save(w), (QStringList{QStringLiteral("数据是否正确，存盘否？"), QStringLiteral("保存成功")}));
+    EXPECT_EQ(liveRows(QStringLiteral("00000002")), 1);
+    EXPECT_EQ(w->edtdjh->text(), QStringLiteral("00000003"));
+    EXPECT_EQ(disk.now(), disk.earlier);
+}
+
 TEST_P(InStoreWindow, ATypedHalfRoundsUpInTheCellTheLineAndTheTotals)
 {
     g_iPriceDecimals = 3; // the price keeps its three decimals; the amount has two
@@ -500,7 +524,7 @@ TEST_P(InStoreWindow, NumbersThatCannotBeFollowedOrBelongToAProvisionalRowAreRef
     w->edtdjh->setText(QStringLiteral("7"));
     save(w);
     EXPECT_EQ(liveRows(QStringLiteral("00000007")), 1);
-    EXPECT_EQ(ReadNextBillNumber(bnInStore), QStringLiteral("00000008"));
+    EXPECT_EQ(StoredNextBillNumber(bnInStore).value_or(QString()), QStringLiteral("00000008"));
 
     // The save itself refuses a new bill under such a number.
     TInStoreRecords lines;
@@ -730,7 +754,7 @@ TEST_P(InStoreWindow, PrintingSavesTheBillHandsOverBothGridsAndStartsTheNextNumb
     EXPECT_EQ(text(QStringLiteral("select f_bz from tb202301_clrk where f_dnxh=0")), QStringLiteral("合同，A＇01"));
     EXPECT_EQ(w->LineCount(), 0);
     EXPECT_EQ(w->edtdjh->text(), QStringLiteral("00000002"));
-    EXPECT_EQ(ReadNextBillNumber(bnInStore), QStringLiteral("00000002"));
+    EXPECT_EQ(StoredNextBillNumber(bnInStore).value_or(QString()), QStringLiteral("00000002"));
     // Nothing to print says so.
     {
         mvtest::DialogScript script;

@@ -1,6 +1,7 @@
 // Opening, creating and dropping the database: the file database in the working folder and
 // the server database, with the dialogs answered through the seams.
 #include "CoreTestSupport.h"
+#include "SmallDisk.h"
 
 #include "fun_ErrorDisplay.h"
 #include "fun_PublicUnit.h"
@@ -71,6 +72,23 @@ TEST_P(FileDatabase, FirstStartCreatesTheFileFromTheDialogsPeriod)
     EXPECT_EQ(startDialogs, 1);
     EXPECT_EQ(g_sCurPeriod, QStringLiteral("200301"));
     EXPECT_EQ(g_sDBName, QStringLiteral("QuarnCL"));
+}
+
+// The settings file may not be written: the database is made all the same, and the start
+// date the settings would have kept beside it is said not kept, once.
+TEST_P(FileDatabase, ASettingsFileThatTakesNothingIsToldAfterTheDatabaseIsMade)
+{
+    answerStartPeriod(true);
+    mvtest::ReadOnlySettingsFile readOnly;
+    if (!readOnly.failure().isEmpty())
+        GTEST_SKIP() << readOnly.failure().toStdString();
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK);
+    ASSERT_TRUE(OpenAccessDatabase(MainConnection(), ShowUserMessage));
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("数据库设置没有保存：") + readOnly.failureText()});
+    EXPECT_EQ(script.captions(), QStringList{QStringLiteral("错误")});
+    EXPECT_TRUE(main().tableExists(QStringLiteral("tb200301_clrk")));
+    EXPECT_TRUE(programEnds.isEmpty());
 }
 
 TEST_P(FileDatabase, CancelInTheStartPeriodDialogEndsTheProgram)
@@ -277,6 +295,23 @@ TEST_P(ServerDatabase, OpenCreatesTheDatabaseThroughTheDialog)
     // Server time is what the program dates with.
     const QDateTime now = GetCurrentDateTime(MainConnection());
     EXPECT_LE(qAbs(now.secsTo(QDateTime::currentDateTime())), 5);
+}
+
+// The settings on a full disk: the database is made, and the settings of its making that were
+// not kept (DBCreate, the start date) are said once, with the one reason.
+TEST_P(ServerDatabase, SettingsNotKeptWhileTheDatabaseIsMadeAreToldOnce)
+{
+    SetServerSettingsDialogRunner([](bool) { return true; });
+    mvtest::FullSettingsDisk disk(path(QStringLiteral("disk")));
+    if (!disk.skipReason.isEmpty())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK);
+    ASSERT_TRUE(OpenSqlServerDatabase(MainConnection(), ShowUserMessage));
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("数据库设置没有保存：") + disk.failureText()});
+    EXPECT_TRUE(databaseExists(m_name));
+    EXPECT_EQ(disk.now(), disk.earlier);
+    EXPECT_EQ(TakeDBConfigNotKept(), QString());
 }
 
 TEST_P(ServerDatabase, ANewDatabaseWaitsForTheCompanysName)

@@ -184,7 +184,7 @@ protected:
 TEST_P(ModemExchangeTest, BranchStartsAndBothLoad)
 {
     // The head office answers with the settings record it wrote last.
-    ASSERT_TRUE(office->writeSetupCfg(nullptr));
+    ASSERT_EQ(office->writeSetupCfg(nullptr), QString());
     office->modemAnswer();
     dialTo(branchModem, officeModem);
     branch->modemBranchDial();
@@ -201,7 +201,7 @@ TEST_P(ModemExchangeTest, BranchStartsAndBothLoad)
 TEST_P(ModemExchangeTest, HeadOfficeStartsAndMarksTheStoreDone)
 {
     branch->modemAnswer();
-    ASSERT_TRUE(office->writeSetupCfg(stores.GetLsdRecord(0)));
+    ASSERT_EQ(office->writeSetupCfg(stores.GetLsdRecord(0)), QString());
     ASSERT_TRUE(office->readSetupCfg(office->path(ExchangeFile::SetupCfg)));
     dialTo(officeModem, branchModem);
     office->modemHeadOfficeStart(false);
@@ -218,7 +218,7 @@ TEST_P(ModemExchangeTest, AStoreThatIsNotListedOrABrokenLineLoadsNothing)
 {
     // The branch claims a code the head office does not list: the office refuses its package.
     branch->ownStoreCode = QStringLiteral("09");
-    ASSERT_TRUE(office->writeSetupCfg(nullptr));
+    ASSERT_EQ(office->writeSetupCfg(nullptr), QString());
     office->modemAnswer();
     dialTo(branchModem, officeModem);
     branch->modemBranchDial();

@@ -221,9 +221,17 @@ TEST(ExchangeProtocol, AFailedStepEndsBothSidesWithItsLine)
         A::Kind kind;
         const char *line;
     } cases[] = {
-        {true, true, A::Build, "数据下载失败"},   {true, false, A::Build, "数据打包失败"}, {false, true, A::Build, "数据打包失败"},
-        {false, false, A::Build, "数据打包失败"}, {true, true, A::StartReceive, nullptr},  {true, false, A::SendFile, nullptr},
-        {false, false, A::StartReceive, nullptr}, {false, true, A::SendFile, nullptr},
+        {true, true, A::Build, "数据下载失败"},
+        {true, false, A::Build, "数据打包失败"},
+        {false, true, A::Build, "数据打包失败"},
+        {false, false, A::Build, "数据打包失败"},
+        {true, true, A::StartReceive, nullptr},
+        {true, false, A::SendFile, nullptr},
+        {false, false, A::StartReceive, nullptr},
+        {false, true, A::SendFile, nullptr},
+        // A file of the package that could not be written (the step logs why).
+        {true, true, A::WriteProbe, nullptr},
+        {false, true, A::CopySetupCfg, nullptr},
     };
     for (const auto &c : cases) {
         TcpRun r;
@@ -335,16 +343,23 @@ TEST(ExchangeProtocol, ModemConversationsRunToTheirEnd)
 
 TEST(ExchangeProtocol, ModemFailuresHangUp)
 {
-    // A packing failure on either side hangs up; the other side sees the line drop.
-    for (bool branchStarts : {true, false}) {
-        for (bool officeFails : {true, false}) {
-            ModemRun r;
-            (officeFails ? r.office : r.branch).failingKinds.insert(A::Build);
-            runModem(r, branchStarts);
-            Side &failing = officeFails ? r.office : r.branch;
-            EXPECT_TRUE(failing.ended);
-            EXPECT_EQ(r.office.loads + r.branch.loads, 0);
-        }
+    // A packing failure on either side hangs up; the other side sees the line drop. So does a
+    // file of the package that could not be written: the head office's settings before it
+    // dials, the branch's probe.
+    const struct {
+        A::Kind kind;
+        bool branchStarts, officeFails;
+    } failures[] = {{A::Build, true, true},   {A::Build, true, false},        {A::Build, false, true},
+                    {A::Build, false, false}, {A::CopySetupCfg, false, true}, {A::WriteProbe, true, false}};
+    for (const auto &f : failures) {
+        ModemRun r;
+        (f.officeFails ? r.office : r.branch).failingKinds.insert(f.kind);
+        runModem(r, f.branchStarts);
+        SCOPED_TRACE(testing::Message() << int(f.kind) << ' ' << f.branchStarts << ' ' << f.officeFails);
+        Side &failing = f.officeFails ? r.office : r.branch;
+        EXPECT_TRUE(failing.ended);
+        EXPECT_EQ(r.office.loads + r.branch.loads, 0);
+        EXPECT_EQ(failing.builds, 0) << "nothing packed after the failure";
     }
     ModemState s;
     const ExchangeActions broken = ModemReact(s, 2043);

@@ -2,6 +2,7 @@
 // address under COMM, the removal of the exchange folders and the TCP library reached by
 // name (absent, then put in place while the program runs).
 #include "DataTransferUnit.h"
+#include "ExchangeSession.h"
 #include "IniFile.h"
 #include "Registry.h"
 #include "SmallDisk.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <functional>
 #include <arpa/inet.h>
@@ -228,5 +230,42 @@ TEST_P(ExchangeFilesOnAFullDisk, SaysWhyAndLeavesTheEarlierFileAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ExchangeFilesOnAFullDisk, ::testing::ValuesIn(kFullDiskWrites), mvtest::RowName());
+
+// The files an exchange writes as it goes, on a full disk: the head office's settings record
+// says why it was not written (the earlier one stays), and the steps that copy it into the
+// package or write the branch's probe stop there, logging why, so nothing is packed or sent
+// without them.
+TEST_F(ExchangeSettingsTest, TheSessionsOwnFilesOnAFullDiskStopTheirStepAndSayWhy)
+{
+    const QString folder = path(QStringLiteral("disk"));
+    const QByteArray earlier(451, ' ');
+    mvtest::SmallDisk disk(folder, false, {{QStringLiteral("Setup.Cfg"), earlier}});
+    if (!disk.skipReason.isEmpty())
+        GTEST_SKIP() << disk.skipReason.toStdString();
+    ExchangeSession session(QStringLiteral("0"), folder);
+    session.makeFolders();
+    const auto fullDisk = [&](ExchangeFile file) {
+        const QString path = session.path(file);
+        return QStringLiteral("无法写入文件“%1”：文件夹“%2”磁盘空间不足").arg(path, QFileInfo(path).absolutePath());
+    };
+    EXPECT_EQ(session.writeSetupCfg(nullptr), fullDisk(ExchangeFile::SetupCfg));
+    QFile cfg(session.path(ExchangeFile::SetupCfg));
+    EXPECT_EQ(cfg.open(QIODevice::ReadOnly) ? cfg.readAll() : QByteArray(), earlier);
+
+    QStringList lines;
+    QObject::connect(&session, &ExchangeSession::logLine, [&](const QString &l) { lines << l; });
+    for (const auto &[kind, file] : {std::pair{ExchangeAction::CopySetupCfg, ExchangeFile::SendTablesSetupCfg},
+                                     std::pair{ExchangeAction::WriteProbe, ExchangeFile::SendTablesProbe}}) {
+        lines.clear();
+        ExchangeAction step;
+        step.kind = kind;
+        step.file = file;
+        ExchangeAction next;
+        next.text = QStringLiteral("下一步");
+        session.runActions({step, next});
+        EXPECT_EQ(lines, QStringList{ExchangeLogLine(fullDisk(file))});
+        EXPECT_FALSE(QFile::exists(session.path(file)));
+    }
+}
 
 } // namespace

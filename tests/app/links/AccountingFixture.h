@@ -32,7 +32,7 @@ protected:
         createProgramDatabase(P, QStringLiteral("20260501"));
         settings = makeSettings(QStringLiteral("0001"));
         CreateAccountingDatabase(settings, QStringLiteral("测试帐套"), 2026, 5);
-        WriteAccountSettings(settings);
+        ASSERT_EQ(WriteAccountSettings(settings), QString());
         // Vouchers 1 to 12 of the accounting period, and one of another month.
         mv::Connection a(QStringLiteral("acc_setup"));
         ASSERT_TRUE(ConnectAccountSet(a, settings));

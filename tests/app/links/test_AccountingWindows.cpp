@@ -88,7 +88,7 @@ TEST_P(AccountingWindowTest, OpenersOpenOneWindowEachAndThePathSetupSavesTheList
         w->edtPath->setText(settings.path.left(settings.path.size() - 10));
     (settings.dbType == 1 ? w->BtnGetServer : w->BtnGetSingle)->click();
     ASSERT_EQ(list->count(), 1);
-    mv::Registry().deleteKey(QStringLiteral("AccountInterFace"));
+    ASSERT_TRUE(mv::Registry().deleteKey(QStringLiteral("AccountInterFace")));
     w->btnokClick();
     EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("请提取帐套！"), QStringLiteral("设置成功！")}));
     AccountSettings saved;
@@ -188,7 +188,7 @@ TEST_P(AccountingWindowTest, TheVoucherWindowSaysAtOnceWhenTheAccountingDatabase
         gone.path = workDir() + QStringLiteral("/Nowhere/DataBase/");
     else
         gone.server = settings.server.section(QLatin1Char('/'), 0, 0) + QStringLiteral("/no_such_accounting_db");
-    WriteAccountSettings(gone);
+    ASSERT_EQ(WriteAccountSettings(gone), QString());
     const int before = logRows();
     mvtest::DialogScript script;
     script.answer(mv::IDOK);

@@ -151,7 +151,7 @@ TEST_P(AccountingTest, RunsReconnectFromTheKeyAndNeedTheAccountingPeriod)
     // A set id that is not a plain name never reaches a table name.
     AccountSettings bad = settings;
     bad.setId = QStringLiteral("1;dr");
-    WriteAccountSettings(bad);
+    ASSERT_EQ(WriteAccountSettings(bad), QString());
     EXPECT_EQ(run(r).messages, QStringList{QStringLiteral("连接不上会计软件数据库,请检查设置是否正确!")});
 }
 
@@ -182,7 +182,7 @@ TEST_P(AccountingTest, TheRunsChecksComeFirst)
         r.preparer = c.preparer;
         EXPECT_EQ(VoucherRun::Check(r), c.message) << c.message.toStdString();
     }
-    mv::Registry().deleteKey(QStringLiteral("AccountInterFace"));
+    ASSERT_TRUE(mv::Registry().deleteKey(QStringLiteral("AccountInterFace")));
     EXPECT_EQ(run(request(true, false, false)).messages, QStringList{QStringLiteral("请先进行财务系统路径设置")});
     EXPECT_EQ(VoucherAmountText(0.004), QStringLiteral("0.00"));
     EXPECT_EQ(VoucherAmountText(-12.345), QStringLiteral("-12.35"));
@@ -247,7 +247,7 @@ TEST_P(AccountingTest, TheSubjectMapChecksMovesAndRemovesRows)
     EXPECT_EQ(store.Load(3, P).size(), 1);
 
     // Without settings no subject list: every code passes.
-    mv::Registry().deleteKey(QStringLiteral("AccountInterFace"));
+    ASSERT_TRUE(mv::Registry().deleteKey(QStringLiteral("AccountInterFace")));
     EXPECT_FALSE(store.LoadSubjects(DM->conn_Account));
     EXPECT_EQ(store.CheckSubject(QStringLiteral("nothing"), 0), QString());
 }

@@ -765,8 +765,8 @@ TEST_F(PackFolders, TheStartRemovesWhatKilledBackupsAndExportsLeft)
     const QString backups = path("backups");
     const QString schemes = path("schemes");
     ASSERT_TRUE(QDir().mkpath(backups) && QDir().mkpath(schemes));
-    WriteBackupFolder("PATH", backups);
-    WriteBackupFolder("PRINTSCHEME", schemes);
+    ASSERT_EQ(WriteBackupFolder("PATH", backups), QString());
+    ASSERT_EQ(WriteBackupFolder("PRINTSCHEME", schemes), QString());
     const QString killedBackup = killedPack(backups);
     const QString killedExport = killedPack(schemes);
     ASSERT_FALSE(killedBackup.isEmpty() || killedExport.isEmpty());

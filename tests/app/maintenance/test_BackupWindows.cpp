@@ -297,7 +297,7 @@ TEST_P(BackupWindowTest, RestoreAsksBeforeItReplacesAnythingAndNoKeepsTheData)
     const QString folder = path("backups");
     QDir().mkpath(folder);
     ASSERT_EQ(BackupPeriodData(MainConnection(), folder, kOld, kOld, {}).code, 0);
-    WriteBackupFolder("PATH", folder);
+    ASSERT_EQ(WriteBackupFolder("PATH", folder), QString());
     main().run("delete from " + table(kOld, "_clda"));
     put(table(kOld, "_clda"), {{"f_clbm", QString("NEW")}, {"f_clmc", QStringLiteral("备份后的材料")}});
     const QStringList changed = DumpTable(main(), table(kOld, "_clda"));

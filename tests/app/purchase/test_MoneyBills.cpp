@@ -268,18 +268,20 @@ TEST_P(MoneyBills, ChecksRefuseInTheirOrderWithTheirFocus)
 TEST_P(MoneyBills, NumbersPrintHeadsAndLoadsFollowEachKind)
 {
     // Receipts always take the station counter; a new bill moves it on, a change does not.
-    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkGathering), QStringLiteral("00000001"));
+    QString notKept;
+    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkGathering, notKept), QStringLiteral("00000001"));
+    EXPECT_EQ(notKept, QString());
     TServiceResult r = save(pkGathering, input(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("01"),
                                                QStringLiteral("K1"), QStringLiteral("5")));
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.nextNumber, QStringLiteral("00000002"));
-    EXPECT_EQ(ReadNextBillNumber(bnGathering), QStringLiteral("00000002"));
+    EXPECT_EQ(StoredNextBillNumber(bnGathering).value_or(QString()), QStringLiteral("00000002"));
     r = save(pkGathering,
              input(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("K1"), QStringLiteral("6")),
              purchtest::changing(pkGathering, QStringLiteral("00000001")));
     ASSERT_TRUE(r.ok());
     EXPECT_TRUE(r.nextNumber.isEmpty());
-    EXPECT_EQ(ReadNextBillNumber(bnGathering), QStringLiteral("00000002"));
+    EXPECT_EQ(StoredNextBillNumber(bnGathering).value_or(QString()), QStringLiteral("00000002"));
     // A new bill on a live number is refused and changes nothing.
     r = save(pkGathering, input(QStringLiteral("00000001"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("K1"),
                                 QStringLiteral("9")));

@@ -184,7 +184,7 @@ TEST_P(PurchaseEntry, AClerkTypesAnOrderChangesItAndPrintsIt)
     EXPECT_EQ(text(QStringLiteral("select f_bz from tb202301_cgddmx where f_dnxh=1")), QStringLiteral("急，件’s"));
     EXPECT_EQ(w->FLines.GetCount(), 0);
     EXPECT_EQ(w->edtdjh->text(), QStringLiteral("000000000002"));
-    EXPECT_EQ(ReadNextBillNumber(bnIndent), QStringLiteral("000000000002"));
+    EXPECT_EQ(StoredNextBillNumber(bnIndent).value_or(QString()), QStringLiteral("000000000002"));
 
     // An in-store bill takes it; the maker changes it; it stays taken.
     main().run(QStringLiteral("update tb202301_cgddmx set f_rkbz=1"));
@@ -201,7 +201,7 @@ TEST_P(PurchaseEntry, AClerkTypesAnOrderChangesItAndPrintsIt)
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_je from tb202301_cgddmx where f_scbz='0' and f_dnxh=1")).toDouble(), 10);
     // Opening the stored order cleared the window, which moved the counter past the number it
     // showed; saving the change moves it no further.
-    EXPECT_EQ(ReadNextBillNumber(bnIndent), QStringLiteral("000000000003"));
+    EXPECT_EQ(StoredNextBillNumber(bnIndent).value_or(QString()), QStringLiteral("000000000003"));
     EXPECT_EQ(w->edtdjh->text(), QStringLiteral("000000000002"));
 
     // Another operator bound to a store room may not change it.

@@ -72,43 +72,45 @@ TEST_P(PurchaseStore, FindersStepByNumberWithinDatesAndCodePrefix)
 
 TEST_P(PurchaseStore, OrderAndPaymentNumbersFollowTheTableOrTheCounter)
 {
+    QString notKept;
     const auto order = [this](const char *number) {
         ASSERT_TRUE(SaveIndentBill(MainConnection(),
                                    bill({orderLine(QString::fromLatin1(number), QStringLiteral("01"), QStringLiteral("001"), 1, 1)}), {})
                         .ok());
     };
-    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Sqlite), QStringLiteral("000000000001"));
+    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Sqlite, notKept), QStringLiteral("000000000001"));
     order("99");
-    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Sqlite), QStringLiteral("100"));
+    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Sqlite, notKept), QStringLiteral("100"));
     order("00000099");
-    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Sqlite), QStringLiteral("00000100"));
+    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Sqlite, notKept), QStringLiteral("00000100"));
     // A widest number that ends in a letter has no successor and is passed over; "99" is not
     // above "00000099" although it sorts after it as text.
     order("0000000A");
-    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Sqlite), QStringLiteral("00000100"));
+    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Sqlite, notKept), QStringLiteral("00000100"));
     order("ZZ000123");
-    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Sqlite), QStringLiteral("ZZ000124"));
+    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Sqlite, notKept), QStringLiteral("ZZ000124"));
     ASSERT_TRUE(purchtest::deleteLoaded(pkIndent, QStringLiteral("ZZ000123")).ok());
-    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Sqlite), QStringLiteral("00000100"));
+    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Sqlite, notKept), QStringLiteral("00000100"));
     order("ZZ999999");
-    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Sqlite), QStringLiteral("ZZ1000000"));
+    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Sqlite, notKept), QStringLiteral("ZZ1000000"));
     ASSERT_TRUE(purchtest::deleteLoaded(pkIndent, QStringLiteral("ZZ999999")).ok());
 
     // The server database takes the station counter; receipts always do; invoices have none.
-    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Postgres), QStringLiteral("00000001"));
-    WriteNextBillNumber(bnPayment, QStringLiteral("P0007"));
-    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkPayment, mv::DbKind::Postgres), QStringLiteral("P0007"));
-    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkPayment, mv::DbKind::Sqlite), QStringLiteral("000000000001"));
-    WriteNextBillNumber(bnGathering, QStringLiteral("S0042"));
-    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkGathering, mv::DbKind::Sqlite), QStringLiteral("S0042"));
-    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkInvoice, mv::DbKind::Postgres), QString());
+    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkIndent, mv::DbKind::Postgres, notKept), QStringLiteral("00000001"));
+    ASSERT_EQ(WriteNextBillNumber(bnPayment, QStringLiteral("P0007")), QString());
+    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkPayment, mv::DbKind::Postgres, notKept), QStringLiteral("P0007"));
+    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkPayment, mv::DbKind::Sqlite, notKept), QStringLiteral("000000000001"));
+    ASSERT_EQ(WriteNextBillNumber(bnGathering, QStringLiteral("S0042")), QString());
+    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkGathering, mv::DbKind::Sqlite, notKept), QStringLiteral("S0042"));
+    EXPECT_EQ(ProposePurchaseBillNumber(MainConnection(), pkInvoice, mv::DbKind::Postgres, notKept), QString());
 
     // After a save: the successor, stored for the next bill unless a stored one was changed.
-    EXPECT_EQ(AdvancePurchaseBillNumber(pkIndent, QStringLiteral("00000199"), false), QStringLiteral("00000200"));
-    EXPECT_EQ(ReadNextBillNumber(bnIndent), QStringLiteral("00000200"));
-    EXPECT_EQ(AdvancePurchaseBillNumber(pkIndent, QStringLiteral("00000300"), true), QStringLiteral("00000301"));
-    EXPECT_EQ(ReadNextBillNumber(bnIndent), QStringLiteral("00000200"));
-    EXPECT_EQ(AdvancePurchaseBillNumber(pkIndent, QStringLiteral("AB"), false), QStringLiteral("AB"));
+    EXPECT_EQ(AdvancePurchaseBillNumber(pkIndent, QStringLiteral("00000199"), false, notKept), QStringLiteral("00000200"));
+    EXPECT_EQ(StoredNextBillNumber(bnIndent).value_or(QString()), QStringLiteral("00000200"));
+    EXPECT_EQ(AdvancePurchaseBillNumber(pkIndent, QStringLiteral("00000300"), true, notKept), QStringLiteral("00000301"));
+    EXPECT_EQ(StoredNextBillNumber(bnIndent).value_or(QString()), QStringLiteral("00000200"));
+    EXPECT_EQ(AdvancePurchaseBillNumber(pkIndent, QStringLiteral("AB"), false, notKept), QStringLiteral("AB"));
+    EXPECT_EQ(notKept, QString());
 }
 
 TEST_P(PurchaseStore, OrderSaveRefusesLiveNumbersAndKeepsOneDeletedGeneration)

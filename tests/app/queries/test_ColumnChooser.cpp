@@ -140,7 +140,10 @@ TEST_F(ColumnChooserTest, FailedSaveSaysSoAndKeepsTheGridAsApplied)
     mvtest::DialogScript script;
     script.answer(mv::IDOK);
     dlg.BtnSaveClick();
-    EXPECT_EQ(script.texts(), QStringList({"保存显示顺序出错！"}));
+    // The system's own words, and on a line of their own why the settings file took nothing.
+    ASSERT_EQ(script.count(), 1);
+    EXPECT_TRUE(script.texts().first().startsWith(QStringLiteral("保存显示顺序出错！\n无法写入文件“%1”：").arg(workDir())))
+        << script.texts().first().toStdString();
     EXPECT_EQ(script.captions(), QStringList({"错误"}));
     EXPECT_FALSE(grid->Column(0)->Visible());
 }

@@ -42,7 +42,7 @@ TEST_P(CountSheetTest, NumberingKeepsTheLastSavedNumberAndOnlyNewSheetsAdvanceIt
     EXPECT_EQ(ProposeSheetNumber(), "00000001") << "nothing saved yet: the first sheet is 00000001";
     EXPECT_EQ(ProposeSheetNumber(), "00000001") << "and proposing it stores nothing";
     ASSERT_TRUE(SaveSheet(MainConnection(), sheet("00000002"), {}, false).ok());
-    EXPECT_EQ(ReadNextBillNumber(bnInventory), "00000002") << "the value is the last number saved";
+    EXPECT_EQ(StoredNextBillNumber(bnInventory).value_or(QString()), "00000002") << "the value is the last number saved";
     EXPECT_EQ(ProposeSheetNumber(), "00000003");
     ASSERT_TRUE(SaveSheet(MainConnection(), sheet("A0009"), {}, false).ok());
     EXPECT_EQ(ProposeSheetNumber(), "A0010");

@@ -276,13 +276,13 @@ protected:
 
 TEST_P(AdjustTest, DifferencesBecomeBillsOfAtMostNLinesPostedOnceHoweverOftenTheyRun)
 {
-    WriteNextBillNumber(bnProfitLoss, "00000007");
+    ASSERT_EQ(WriteNextBillNumber(bnProfitLoss, "00000007"), QString());
     bookRows(45);
     TAdjustResult r = RunStockTakeAdjustment(MainConnection(), request(asProfitLossBills));
     ASSERT_EQ(r.status, TAdjustResult::Done) << r.message.toStdString();
     EXPECT_EQ(billSizes(),
               (QStringList{"00000008|20|1|20|由盘点损溢表转|9", "00000009|20|1|20|由盘点损溢表转|9", "00000010|5|1|5|由盘点损溢表转|9"}));
-    EXPECT_EQ(ReadNextBillNumber(bnProfitLoss), "00000010") << "the last number used is stored";
+    EXPECT_EQ(StoredNextBillNumber(bnProfitLoss).value_or(QString()), "00000010") << "the last number used is stored";
     EXPECT_EQ(pair("tb202301_clyhj", "f_shsl"), 45.0) << "a loss posts positive numbers to the loss pair";
     EXPECT_EQ(pair("tb202301_clrpc", "f_shje"), 90.0);
     EXPECT_EQ(value("select min(f_sl) from tb202301_clsy").toDouble(), -1.0) << "the line keeps the sign";
@@ -380,12 +380,12 @@ TEST_P(AdjustTest, APrefixLimitsTheRemovalOfEarlierLinesAndOneLineBillsWork)
 TEST_P(AdjustTest, NothingDifferingWritesNoBillYetTakesANumberAndLinesPerBillAreChecked)
 {
     main().run("insert into tb202301_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje) values('20230120','01','A','001','',0,5)");
-    WriteNextBillNumber(bnProfitLoss, "00000007");
+    ASSERT_EQ(WriteNextBillNumber(bnProfitLoss, "00000007"), QString());
     const TAdjustResult r = RunStockTakeAdjustment(MainConnection(), request(asProfitLossBills));
     EXPECT_EQ(r.status, TAdjustResult::Done);
     EXPECT_EQ(r.postedRows, 0);
     EXPECT_EQ(count("select count(*) from tb202301_clsy"), 0);
-    EXPECT_EQ(ReadNextBillNumber(bnProfitLoss), "00000008") << "the counter moves on by one";
+    EXPECT_EQ(StoredNextBillNumber(bnProfitLoss).value_or(QString()), "00000008") << "the counter moves on by one";
     EXPECT_EQ(RunStockTakeAdjustment(MainConnection(), {asProfitLossBills, 20, "20230120", "02", ""}).status, TAdjustResult::NothingToPost);
     int n = 0;
     EXPECT_EQ(CheckLinesPerBillText("", &n), "请输入单据行数");
@@ -402,7 +402,7 @@ TEST_P(AdjustTest, AFailedAdjustmentChangesNothingAndSaysSo)
     main().run("update tb202301_pdxz set f_zmsl=2");
     const auto before = totals("202301");
     const QStringList lines = rows("tb202301_clsy", "*"), diffs = rows("tb202301_pdsy", "*");
-    const QString number = ReadNextBillNumber(bnProfitLoss);
+    const QString number = StoredNextBillNumber(bnProfitLoss).value_or(QString());
     int n = 1;
     for (;; ++n) {
         FailingStep fail(n);
@@ -414,7 +414,7 @@ TEST_P(AdjustTest, AFailedAdjustmentChangesNothingAndSaysSo)
         EXPECT_EQ(totals("202301"), before) << n;
         EXPECT_EQ(rows("tb202301_clsy", "*"), lines) << n;
         EXPECT_EQ(rows("tb202301_pdsy", "*"), diffs) << n;
-        EXPECT_EQ(ReadNextBillNumber(bnProfitLoss), number);
+        EXPECT_EQ(StoredNextBillNumber(bnProfitLoss).value_or(QString()), number);
     }
     EXPECT_GE(n, 8);
 }

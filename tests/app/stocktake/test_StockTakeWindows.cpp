@@ -538,7 +538,7 @@ TEST_P(SheetEntryTest, TypesASheetWithLookupsAndUnitsSavesItAndProposesTheNextNu
     EXPECT_TRUE(w->StoreCode.isEmpty()) << "the store room is chosen again for the next sheet";
     EXPECT_EQ(w->edtlsdmc->text(), "");
     EXPECT_EQ(w->edtdjh->text(), "00000002");
-    EXPECT_EQ(ReadNextBillNumber(bnInventory), "00000001");
+    EXPECT_EQ(StoredNextBillNumber(bnInventory).value_or(QString()), "00000001");
 }
 
 TEST_P(SheetEntryTest, AMissingCellIsNamedByItsVisibleColumnAndALoadedSheetIsReplaced)

@@ -13,6 +13,7 @@
 #include "fun_EnteredText.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -46,7 +47,8 @@ int main(int argc, char **argv)
     g_sOperatorName = QStringLiteral("管理员");
     g_iClientWidth = 1000;
     g_iClientHeight = 600;
-    StoreLastOpeningBillNumber(QStringLiteral("00000001"));
+    if (const QString failure = StoreLastOpeningBillNumber(QStringLiteral("00000001")); !failure.isEmpty())
+        qWarning().noquote() << failure;
     DM->g_conn.run(QStringLiteral("insert into tb202301_ckda(f_ckbm,f_ckmc) values('0001','原料库')"));
 
     // Nothing waits for a hand on the keyboard: every question is answered with OK.

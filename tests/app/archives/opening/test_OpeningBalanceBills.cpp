@@ -185,18 +185,19 @@ TEST_P(OpeningBalanceBills, TheProposedNumberGoesOnPastNinetyNine)
 {
     const QString table = QStringLiteral("tb202301_zgclcsh");
     const QString value = OpeningBillNumberValue(TOpeningBillKind::Valuation);
+    QString notKept;
     // The first use creates the value and asks.
-    EXPECT_EQ(ProposeOpeningNumber(MainConnection(), value, table, kind()), QString());
-    EXPECT_EQ(ProposeOpeningNumber(MainConnection(), value, table, kind()), QString());
+    EXPECT_EQ(ProposeOpeningNumber(MainConnection(), value, table, kind(), QString(), notKept), QString());
+    EXPECT_EQ(ProposeOpeningNumber(MainConnection(), value, table, kind(), QString(), notKept), QString());
     for (const char *n : {"98", "99", "100", "9"})
         ASSERT_EQ(SaveOpeningBill(MainConnection(), TOpeningBillKind::Valuation, kPeriod, head(QString::fromLatin1(n)),
                                   {goods(1, n, "001", "1", "0")})
                       .status,
                   TServiceResult::Done);
     EXPECT_EQ(HighestOpeningNumberOf(MainConnection(), table), QStringLiteral("100"));
-    StoreOpeningNumber(value, QStringLiteral("00000041"));
+    ASSERT_EQ(StoreOpeningNumber(value, QStringLiteral("00000041")), QString());
     // The file database counts the table, the server database this desktop's value.
-    EXPECT_EQ(ProposeOpeningNumber(MainConnection(), value, table, kind()),
+    EXPECT_EQ(ProposeOpeningNumber(MainConnection(), value, table, kind(), QString(), notKept),
               kind() == mv::DbKind::Sqlite ? QStringLiteral("101") : QStringLiteral("00000042"));
     mv::Registry reg;
     ASSERT_TRUE(reg.openKey(QStringLiteral("BILLNUM"), false));

@@ -55,7 +55,7 @@ protected:
     Form *open(QPointer<Form> &var)
     {
         var = new Form(nullptr);
-        StoreOpeningNumber(OpeningBillNumberValue(var->Kind), QStringLiteral("00000000"));
+        EXPECT_EQ(StoreOpeningNumber(OpeningBillNumberValue(var->Kind), QStringLiteral("00000000")), QString());
         {
             mvtest::DialogScript script;
             script.always(mv::IDOK);
@@ -169,8 +169,10 @@ TEST_P(OpeningBalanceWindows, APayablesBillIsEnteredByKeyboardFromTheMenu)
     EXPECT_EQ(f->edtDjh->text(), QStringLiteral("002"));
     EXPECT_FALSE(f->HasLines());
     EXPECT_TRUE(f->edtBmmc->text().isEmpty());
-    EXPECT_EQ(ProposeOpeningNumber(MainConnection(), QStringLiteral("DUESINIT"), QStringLiteral("tb202301_yfzkcsh"), kind()),
-              QStringLiteral("002"));
+    QString notKept;
+    EXPECT_EQ(
+        ProposeOpeningNumber(MainConnection(), QStringLiteral("DUESINIT"), QStringLiteral("tb202301_yfzkcsh"), kind(), QString(), notKept),
+        QStringLiteral("002"));
 
     // A new bill under a used number is refused.
     f->edtDjh->setText(QStringLiteral("001"));

@@ -650,39 +650,41 @@ TEST_P(OpeningBills, ASaveEndedByADeadlockRunsAgain)
 
 TEST_P(OpeningBills, BillNumbersFollowTheRegistryAndTheTable)
 {
+    QString notKept;
     // First use on a desktop: the value is created empty and the user types a number.
-    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, kind()), QString());
+    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, kind(), QString(), notKept), QString());
     {
         mv::Registry reg;
         ASSERT_TRUE(reg.openKey(QStringLiteral("BILLNUM"), false));
         EXPECT_TRUE(reg.valueExists(QStringLiteral("STOCKGOODSINIT")));
         EXPECT_EQ(reg.readString(QStringLiteral("STOCKGOODSINIT")), QString());
     }
-    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, kind()), QString());
+    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, kind(), QString(), notKept), QString());
 
     ASSERT_EQ(save(QStringLiteral("00000099"), {line("0001", "", "001001", "", 1, 1)}, false), TServiceResult::Done);
-    StoreLastOpeningBillNumber(QStringLiteral("00000099"));
-    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, kind()), QStringLiteral("00000100"));
+    ASSERT_EQ(StoreLastOpeningBillNumber(QStringLiteral("00000099")), QString());
+    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, kind(), QString(), notKept), QStringLiteral("00000100"));
 
     // A bill saved on another desktop: the file database sees it in the table, the server
     // database goes by this desktop's own counter.
     ASSERT_EQ(save(QStringLiteral("00000120"), {line("0001", "", "002", "", 1, 1)}, false), TServiceResult::Done);
-    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, mv::DbKind::Sqlite), QStringLiteral("00000121"));
-    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, mv::DbKind::Postgres), QStringLiteral("00000100"));
-    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, kind()),
+    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, mv::DbKind::Sqlite, QString(), notKept), QStringLiteral("00000121"));
+    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, mv::DbKind::Postgres, QString(), notKept), QStringLiteral("00000100"));
+    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, kind(), QString(), notKept),
               kind() == mv::DbKind::Sqlite ? QStringLiteral("00000121") : QStringLiteral("00000100"));
 
     // "99" is followed by "100", and "100" is the highest number after it is saved.
     clearOpening();
     ASSERT_EQ(save(QStringLiteral("99"), {line("0001", "", "001001", "", 1, 1)}, false), TServiceResult::Done);
-    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, mv::DbKind::Sqlite), QStringLiteral("100"));
+    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, mv::DbKind::Sqlite, QString(), notKept), QStringLiteral("100"));
     ASSERT_EQ(save(QStringLiteral("100"), {line("0001", "", "002", "", 1, 1)}, false), TServiceResult::Done);
     EXPECT_EQ(HighestOpeningBillNumber(MainConnection(), kPeriod), QStringLiteral("100"));
-    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, mv::DbKind::Sqlite), QStringLiteral("101"));
+    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, mv::DbKind::Sqlite, QString(), notKept), QStringLiteral("101"));
 
     // Once the value is emptied again, the user is asked whatever the table holds.
-    StoreLastOpeningBillNumber(QString());
-    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, mv::DbKind::Sqlite), QString());
+    ASSERT_EQ(StoreLastOpeningBillNumber(QString()), QString());
+    EXPECT_EQ(ProposeOpeningBillNumber(MainConnection(), kPeriod, mv::DbKind::Sqlite, QString(), notKept), QString());
+    EXPECT_EQ(notKept, QString());
 }
 
 // The highest number of the table, the longest counting as the highest, whatever order the

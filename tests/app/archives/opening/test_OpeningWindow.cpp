@@ -57,7 +57,9 @@ protected:
     // none can be proposed (first use; the file database with no opening bill yet).
     Form *open(const QString &number = QString())
     {
-        const bool asks = ProposeOpeningBillNumber(MainConnection(), kPeriod, kind()).isEmpty();
+        QString notKept;
+        const bool asks = ProposeOpeningBillNumber(MainConnection(), kPeriod, kind(), QString(), notKept).isEmpty();
+        EXPECT_EQ(notKept, QString());
         {
             mvtest::DialogScript script;
             frmStockGoodsInit = new Form(nullptr);
@@ -73,7 +75,7 @@ protected:
         return frmStockGoodsInit;
     }
     // Registers this desktop's last opening bill number, so no question comes.
-    void lastNumber(const QString &number) { StoreLastOpeningBillNumber(number); }
+    void lastNumber(const QString &number) { ASSERT_EQ(StoreLastOpeningBillNumber(number), QString()); }
     static void chooseStore(Form *f, const QString &code, const QString &name)
     {
         f->EntryStoreCode = code;

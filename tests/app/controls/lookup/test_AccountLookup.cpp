@@ -39,11 +39,11 @@ protected:
         QString error;
         mv::Registry reg;
         ASSERT_TRUE(reg.openKey(QStringLiteral("AccountInterFace"), true));
-        reg.writeString(QStringLiteral("ZTID"), QStringLiteral("001"));
-        reg.writeInteger(QStringLiteral("DBType"), kind() == mv::DbKind::Sqlite ? 0 : 1);
+        ASSERT_TRUE(reg.writeString(QStringLiteral("ZTID"), QStringLiteral("001")));
+        ASSERT_TRUE(reg.writeInteger(QStringLiteral("DBType"), kind() == mv::DbKind::Sqlite ? 0 : 1));
         if (kind() == mv::DbKind::Sqlite) {
             QDir().mkpath(path(QStringLiteral("zw")));
-            reg.writeString(QStringLiteral("Path"), path(QStringLiteral("zw")) + QLatin1Char('/'));
+            ASSERT_TRUE(reg.writeString(QStringLiteral("Path"), path(QStringLiteral("zw")) + QLatin1Char('/')));
             {
                 // The system file is spelt in capitals here; the lookup finds it anyway.
                 mv::Connection system(QStringLiteral("test_account_system"));
@@ -54,10 +54,10 @@ protected:
             ASSERT_TRUE(acc.openFile(path(QStringLiteral("zw/QR001.mdb")), &error)) << error.toStdString();
         } else {
             const mv::ServerParams p = serverParams(databaseName());
-            reg.writeString(QStringLiteral("ServerName"),
-                            p.host + QLatin1Char(':') + QString::number(p.port) + QLatin1Char('/') + p.database);
-            reg.writeString(QStringLiteral("UserName"), p.user);
-            reg.writeString(QStringLiteral("PassWord"), p.password);
+            ASSERT_TRUE(reg.writeString(QStringLiteral("ServerName"),
+                                        p.host + QLatin1Char(':') + QString::number(p.port) + QLatin1Char('/') + p.database));
+            ASSERT_TRUE(reg.writeString(QStringLiteral("UserName"), p.user));
+            ASSERT_TRUE(reg.writeString(QStringLiteral("PassWord"), p.password));
             ASSERT_TRUE(acc.openServer(p, &error)) << error.toStdString();
             acc.run(QStringLiteral("create table ID001_XTSZ (DQKJN int, DQKJY int)"));
             acc.run(QStringLiteral("insert into ID001_XTSZ values (2023, 1)"));
@@ -146,9 +146,9 @@ TEST_P(AccountLookup, AnAccountSetIdThatIsNoPlainNameIsRefused)
 {
     mv::Registry reg;
     ASSERT_TRUE(reg.openKey(QStringLiteral("AccountInterFace"), true));
-    reg.writeString(QStringLiteral("ZTID"), QStringLiteral("1 or 1=1"));
+    ASSERT_TRUE(reg.writeString(QStringLiteral("ZTID"), QStringLiteral("1 or 1=1")));
     EXPECT_THROW(subject(QStringLiteral("1")), mv::DbError);
-    reg.deleteValue(QStringLiteral("ZTID"));
+    ASSERT_TRUE(reg.deleteValue(QStringLiteral("ZTID")));
     EXPECT_TRUE(ReadAccountSetId().isEmpty());
     EXPECT_THROW(subject(QStringLiteral("1")), mv::DbError);
 }

@@ -273,7 +273,7 @@ protected:
         mv::Registry reg;
         ASSERT_TRUE(reg.openKey(QStringLiteral("Columns\\Test\\") + key, true));
         for (const auto &v : values)
-            reg.writeInteger(v.first, v.second);
+            ASSERT_TRUE(reg.writeInteger(v.first, v.second));
     }
     void load()
     {
