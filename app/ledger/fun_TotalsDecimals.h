@@ -25,4 +25,3 @@ DecimalKind TotalsColumnKind(QStringView column);
 // rounds them half away from zero. On the file database a function of the program's own,
 // defined on the connection here, calls RoundTo itself.
 QString RoundedTotal(mv::Connection &conn, const QString &expression, DecimalKind kind);
-

@@ -40,8 +40,7 @@ std::shared_ptr<const TextCase::Map> makeMap(DbKind kind, Changes changes)
     // A code point given twice counts once; one given as itself is no change.
     changes.erase(std::unique(changes.begin(), changes.end(), [](const auto &a, const auto &b) { return a.first == b.first; }),
                   changes.end());
-    changes.erase(std::remove_if(changes.begin(), changes.end(),
-                                 [](const auto &c) { return c.second == pointText(c.first); }),
+    changes.erase(std::remove_if(changes.begin(), changes.end(), [](const auto &c) { return c.second == pointText(c.first); }),
                   changes.end());
     auto map = std::make_shared<TextCase::Map>();
     map->kind = kind;
@@ -114,8 +113,8 @@ const QString *changeAt(const TextCase::Map &m, QStringView text, qsizetype i, q
         point = QChar::surrogateToUcs4(c, text[i + 1].unicode());
         *units = 2;
     }
-    const auto it =
-        std::lower_bound(m.changes.begin(), m.changes.end(), point, [](const auto &change, char32_t p) { return change.first < p; });
+    const auto it = std::lower_bound(m.changes.begin(), m.changes.end(), point,
+                                     [](const auto &change, char32_t p) { return change.first < p; });
     return it != m.changes.end() && it->first == point ? &it->second : nullptr;
 }
 

@@ -41,7 +41,8 @@ protected:
                     if (keys.contains(column) || row.isNull(c))
                         continue;
                     const double stored = row.value(c).toDouble();
-                    const double rounded = RoundTo(stored, column.endsWith(QLatin1String("sl")) ? DecimalKind::Quantity : DecimalKind::Amount);
+                    const double rounded = RoundTo(stored,
+                                                   column.endsWith(QLatin1String("sl")) ? DecimalKind::Quantity : DecimalKind::Amount);
                     if (std::memcmp(&stored, &rounded, sizeof stored) != 0)
                         off << QStringLiteral("%1 %2 %3/%4: %5")
                                    .arg(QString::fromLatin1(suffix), column, row.value(QStringLiteral("f_ckbm")).toString(),
