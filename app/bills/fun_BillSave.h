@@ -325,7 +325,9 @@ struct TStockTake {
 QHash<QString, TStockTake> StoredBillTakes(mv::Connection &conn, const QString &suffix, const QString &number, bool withBatch);
 // The same of the rows read already.
 QHash<QString, TStockTake> StoredBillTakes(mv::DbKind kind, const QString &suffix, const TStoredBill &stored, bool withBatch);
-QString StockCreditKey(mv::DbKind kind, const QString &store, const QString &material, const QString &batch, bool withBatch);
+// The key of a store room, material and (with batch accounting) batch: two compare equal
+// exactly where the database finds each part equal (mv::compareKey by the database's case).
+QString StockCreditKey(const mv::TextCase &textCase, const QString &store, const QString &material, const QString &batch, bool withBatch);
 
 // Deleting the stored bill of the current period: takes the stock locks of what the bill took
 // and gave and returns the refusal when taking it back would leave a stock below zero, unless

@@ -117,28 +117,37 @@ unsigned codeUnit(QStringView text, qsizetype i)
     return text[i].unicode();
 }
 
+// A key's parts one after another, each after its length (two units, the high half first): no
+// part's characters can be read as the end of one part and the start of the next, whatever they
+// are (U+001F among them, which an import or a package may bring).
+void appendLength(QChar *&out, qsizetype length)
+{
+    *out++ = QChar(char16_t(quint32(length) >> 16));
+    *out++ = QChar(char16_t(quint32(length) & 0xffff));
+}
+
 // The key of spellings (UTF-8 bytes or a string) as StockCreditKey gives it, made in one
-// piece where they are ASCII (codes mostly are): trailing blanks dropped, letters in upper
-// case, which both kinds agree on for ASCII. False for anything else.
+// piece where they are ASCII (codes mostly are): trailing blanks dropped, each character as
+// the database's upper() makes it, where that is one unit. False for anything else.
 template <class Text>
-bool asciiCreditKey(Text store, Text material, Text batch, bool withBatch, QString &key)
+bool asciiCreditKey(const mv::TextCase &textCase, Text store, Text material, Text batch, bool withBatch, QString &key)
 {
     // Written in place at its longest, then cut to what was written.
-    key.resize(store.size() + material.size() + (withBatch ? batch.size() : 0) + 2);
+    key.resize(store.size() + material.size() + (withBatch ? batch.size() : 0) + 6);
     QChar *out = key.data();
     const Text parts[3] = {store, material, withBatch ? batch : Text()};
-    for (int p = 0; p < 3; ++p) {
-        if (p > 0)
-            *out++ = QChar(0x1f);
-        qsizetype end = parts[p].size();
-        while (end > 0 && codeUnit(parts[p], end - 1) == ' ')
+    for (const Text &part : parts) {
+        qsizetype end = part.size();
+        while (end > 0 && codeUnit(part, end - 1) == ' ')
             --end;
+        appendLength(out, end);
         for (qsizetype i = 0; i < end; ++i) {
-            const unsigned c = codeUnit(parts[p], i);
+            const unsigned c = codeUnit(part, i);
             // A NUL is not stored (mv::storedText): such a text takes the long way.
-            if (c >= 0x80 || c == 0)
+            const char16_t upper = c >= 0x80 || c == 0 ? 0 : textCase.upperOfAscii(char16_t(c));
+            if (!upper)
                 return false;
-            *out++ = QChar(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+            *out++ = QChar(upper);
         }
     }
     key.truncate(out - key.constData());
@@ -147,12 +156,19 @@ bool asciiCreditKey(Text store, Text material, Text batch, bool withBatch, QStri
 
 } // namespace
 
-QString StockCreditKey(mv::DbKind kind, const QString &store, const QString &material, const QString &batch, bool withBatch)
+QString StockCreditKey(const mv::TextCase &textCase, const QString &store, const QString &material, const QString &batch, bool withBatch)
 {
-    if (QString key; asciiCreditKey<QStringView>(store, material, batch, withBatch, key))
+    if (QString key; asciiCreditKey<QStringView>(textCase, store, material, batch, withBatch, key))
         return key;
-    return mv::compareKey(store, kind) + QChar(0x1f) + mv::compareKey(material, kind) + QChar(0x1f)
-           + (withBatch ? mv::compareKey(batch, kind) : QString());
+    const QString parts[3] = {mv::compareKey(store, textCase), mv::compareKey(material, textCase),
+                              withBatch ? mv::compareKey(batch, textCase) : QString()};
+    QString key(parts[0].size() + parts[1].size() + parts[2].size() + 6, Qt::Uninitialized);
+    QChar *out = key.data();
+    for (const QString &part : parts) {
+        appendLength(out, part.size());
+        out = std::copy(part.cbegin(), part.cend(), out);
+    }
+    return key;
 }
 
 namespace {
@@ -202,7 +218,7 @@ TTakeShape takeShape(const QString &suffix)
 // worked out once, and the check adds up by number.
 class TCreditKeys {
 public:
-    TCreditKeys(mv::DbKind kind, bool withBatch) : m_kind(kind), m_withBatch(withBatch) {}
+    TCreditKeys(const mv::TextCase &textCase, bool withBatch) : m_case(textCase), m_withBatch(withBatch) {}
     int of(const QString &key)
     {
         // One look-up: a key not met yet is added at 0 and then given its number (plus one).
@@ -219,7 +235,7 @@ public:
         m_spelling.append('w');
         for (const QString *part : {&store, &material, &batch})
             spell(QByteArrayView(reinterpret_cast<const char *>(part->utf16()), part->size() * qsizetype(sizeof(QChar))));
-        return spelt([&] { return StockCreditKey(m_kind, store, material, batch, m_withBatch); });
+        return spelt([&] { return StockCreditKey(m_case, store, material, batch, m_withBatch); });
     }
     // The same of stored texts (UTF-8) that stay where they are while the keys are used (the
     // rows read); text gives them as strings for a spelling not met yet. A spelling met before
@@ -238,8 +254,8 @@ public:
                 return met.id;
         }
         QString key;
-        if (!asciiCreditKey<QByteArrayView>(store, material, batch, m_withBatch, key))
-            key = StockCreditKey(m_kind, text(0), text(1), text(2), m_withBatch);
+        if (!asciiCreditKey<QByteArrayView>(m_case, store, material, batch, m_withBatch, key))
+            key = StockCreditKey(m_case, text(0), text(1), text(2), m_withBatch);
         m_bytesSlots[slot] = int(m_bytesSpellings.size());
         m_bytesSpellings.push_back(spelling);
         return m_bytesSpellings.back().id = of(key);
@@ -295,7 +311,7 @@ private:
         m_spelt.insert(m_spelling, id);
         return id;
     }
-    mv::DbKind m_kind;
+    mv::TextCase m_case;
     bool m_withBatch;
     QHash<QString, int> m_ids; // a key's number plus one
     std::vector<QString> m_keys;

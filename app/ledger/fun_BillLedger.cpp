@@ -34,16 +34,17 @@ QString StaleRecordMessage()
     return QStringLiteral("单据已被其他用户删除或修改，请重新调出单据！");
 }
 
-qint64 BillLockKey(mv::DbKind kind, const QString &period, const QString &suffix, const QString &number)
+qint64 BillLockKey(const mv::TextCase &textCase, const QString &period, const QString &suffix, const QString &number)
 {
-    return lockKey({period, suffix, mv::compareKey(number, kind)});
+    return lockKey({period, suffix, mv::compareKey(number, textCase)});
 }
 
-qint64 StockLockKey(mv::DbKind kind, const QString &period, const QString &store, const QString &material, const QString &batch)
+qint64 StockLockKey(const mv::TextCase &textCase, const QString &period, const QString &store, const QString &material,
+                    const QString &batch)
 {
     // A suffix no bill table has keeps these apart from the bill locks.
-    return lockKey(
-        {period, QStringLiteral("stock"), mv::compareKey(store, kind), mv::compareKey(material, kind), mv::compareKey(batch, kind)});
+    return lockKey({period, QStringLiteral("stock"), mv::compareKey(store, textCase), mv::compareKey(material, textCase),
+                    mv::compareKey(batch, textCase)});
 }
 
 void LockStocks(mv::Connection &conn, const QString &period, const QList<TStockLockKey> &stocks)
@@ -52,18 +53,20 @@ void LockStocks(mv::Connection &conn, const QString &period, const QList<TStockL
     // The file database's transaction holds its write lock already: no key to work out.
     if (conn.transactionsWriteAlone())
         return;
+    const mv::TextCase textCase = conn.textCase();
     QList<qint64> keys;
     for (const TStockLockKey &s : stocks)
-        keys.append(StockLockKey(conn.kind(), period, s.store, s.material, s.batch));
+        keys.append(StockLockKey(textCase, period, s.store, s.material, s.batch));
     conn.lockKeys(keys);
 }
 
 void LockBills(mv::Connection &conn, const QString &period, const QString &suffix, const QStringList &numbers)
 {
     requireTransaction(conn, "bill");
+    const mv::TextCase textCase = conn.textCase();
     QList<qint64> keys;
     for (const QString &number : numbers)
-        keys.append(BillLockKey(conn.kind(), period, suffix, number));
+        keys.append(BillLockKey(textCase, period, suffix, number));
     conn.lockKeys(keys);
 }
 
@@ -80,7 +83,7 @@ QStringList LockOperators(mv::Connection &conn, const QString &period, const QSt
     QVariantList values;
     QSet<QString> keys;
     for (const QString &code : codes) {
-        const QString key = mv::compareKey(code, conn.kind());
+        const QString key = mv::compareKey(code, conn.textCase());
         if (key.isEmpty() || keys.contains(key))
             continue;
         keys.insert(key);
@@ -97,10 +100,10 @@ QStringList LockOperators(mv::Connection &conn, const QString &period, const QSt
                         + marks.join(QLatin1Char(',')) + QLatin1Char(')') + (server ? QStringLiteral(" for key share") : QString());
     QSet<QString> found;
     for (const QStringList &row : conn.textRows(sql, values))
-        found.insert(mv::compareKey(row.constFirst(), conn.kind()));
+        found.insert(mv::compareKey(row.constFirst(), conn.textCase()));
     QStringList missing;
     for (const QString &code : wanted)
-        if (!found.contains(mv::compareKey(code, conn.kind())))
+        if (!found.contains(mv::compareKey(code, conn.textCase())))
             missing.append(code);
     return missing;
 }

@@ -29,7 +29,7 @@ void LockBill(mv::Connection &conn, const QString &period, const QString &suffix
 // in the same order, so that two desktops never wait for each other.
 void LockBills(mv::Connection &conn, const QString &period, const QString &suffix, const QStringList &numbers);
 // The advisory lock's key: a stable 64-bit hash of the period, kind and compared number.
-qint64 BillLockKey(mv::DbKind kind, const QString &period, const QString &suffix, const QString &number);
+qint64 BillLockKey(const mv::TextCase &textCase, const QString &period, const QString &suffix, const QString &number);
 
 // The stock lock: taken by a save that checks stock on hand (out-store and move bills) after
 // its bill locks and before it reads the stock again, held until the transaction ends. It is
@@ -45,7 +45,8 @@ struct TStockLockKey {
     QString batch;
 };
 void LockStocks(mv::Connection &conn, const QString &period, const QList<TStockLockKey> &stocks);
-qint64 StockLockKey(mv::DbKind kind, const QString &period, const QString &store, const QString &material, const QString &batch);
+qint64 StockLockKey(const mv::TextCase &textCase, const QString &period, const QString &store, const QString &material,
+                    const QString &batch);
 
 // The operator lock: taken by a save that writes rows naming the operator who made them
 // (f_zdrbm, f_zdr), before it writes them, and held until the transaction ends. On the server

@@ -1,6 +1,7 @@
 #include "fun_PeriodTotals.h"
 
 #include "TableShape.h"
+#include "fun_TotalsDecimals.h"
 #include "fun_TotalsTransaction.h"
 #include "fun_WorkTable.h"
 
@@ -129,7 +130,8 @@ void rebuildFromDaily(const QString &period, mv::Connection &conn)
         update.workAlias = t.dailyAlias;
         update.keys = t.keys;
         for (const auto &m : t.movements) {
-            sums.append(QStringLiteral("sum(") + m.second + QStringLiteral(") as ") + t.sumName(m));
+            sums.append(RoundedTotal(conn, QStringLiteral("sum(") + m.second + QLatin1Char(')'), TotalsColumnKind(m.first))
+                        + QStringLiteral(" as ") + t.sumName(m));
             update.assignments.append({m.first, t.sumName(m)});
         }
         const QString keys = t.keys.join(QLatin1Char(','));
@@ -149,7 +151,7 @@ void carryOpenings(const QString &oldPeriod, const QString &newPeriod, mv::Conne
         update.keys = c.keys;
         QStringList closing;
         for (const auto &f : c.formulas) {
-            closing.append(f.second + QStringLiteral(" as ") + f.first);
+            closing.append(RoundedTotal(conn, f.second, TotalsColumnKind(f.first)) + QStringLiteral(" as ") + f.first);
             update.assignments.append({f.first, f.first});
         }
         UpdateFromSelect(conn, update,

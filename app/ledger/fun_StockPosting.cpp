@@ -113,19 +113,18 @@ TStockPoster::LineKey TStockPoster::tableKey(Names &names, const TTotalsLine &li
 
 TStockPoster::TStockPoster(mv::Connection &conn, const QString &period) : m_conn(conn), m_names(std::make_shared<Names>()), m_period(period)
 {
-    m_names->kind = conn.kind();
+    m_names->textCase = conn.textCase();
 }
 
 TStockPoster::TStockPoster(mv::Connection &conn, const QString &period, const TStockKeyParts &parts)
     : m_conn(conn), m_names(parts.m_names), m_period(period)
 {
-    if (m_names->kind != conn.kind())
-        throw mv::DbError(QStringLiteral("key parts taken in for another kind of database"));
+    m_names->compareBy(conn.textCase());
 }
 
-TStockKeyParts::TStockKeyParts(mv::DbKind kind) : m_names(std::make_shared<TStockPoster::Names>())
+TStockKeyParts::TStockKeyParts(const mv::TextCase &textCase) : m_names(std::make_shared<TStockPoster::Names>())
 {
-    m_names->kind = kind;
+    m_names->textCase = textCase;
 }
 
 TStockKeyParts::~TStockKeyParts() = default;

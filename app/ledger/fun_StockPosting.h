@@ -4,13 +4,14 @@
 //
 // A posting adds to some columns of the row of one key; a missing row is created with 0 in
 // every other column. Taking back subtracts from the rows that are there and never creates
-// one. Keys compare as the database compares codes (without regard to case, trailing blanks
-// ignored): a posting goes to every stored row whose key compares equal, so the stored
-// spelling of a key is kept.
+// one. Keys compare as the database compares codes (trailing blanks ignored, each character as
+// the database's upper() makes it: mv::compareKey by the connection's case): a posting goes to
+// every stored row whose key compares equal, so the stored spelling of a key is kept.
 //
 // The poster gathers the postings and writes them when flushed, a few statements for many
 // keys: each column of a row receives the same additions in the same order as if every
-// line were written on its own, so the figures are the same to the last bit. New rows are
+// line were written on its own, and is written at its decimals (fun_TotalsDecimals.h), so the
+// figures are the same to the last bit however the rows are written. New rows are
 // written by insert-or-add statements, which a second desktop posting the same new key at
 // the same moment cannot make fail or lose (on the file database, where the transaction holds
 // the write lock throughout, a new row is inserted with all its postings already added, in
@@ -191,7 +192,9 @@ private:
 // of queueing its line.
 class TStockKeyParts {
 public:
-    explicit TStockKeyParts(mv::DbKind kind);
+    // Parts compared as a database of that case compares them (mv::Connection::textCase()); a
+    // poster of a connection of another case compares them again by its own.
+    explicit TStockKeyParts(const mv::TextCase &textCase);
     ~TStockKeyParts();
     // As TStockPoster::Key(line, table) of a poster made with these parts.
     TStockPoster::LineKey Key(const TTotalsLine &line, TTotalsTable table);

@@ -25,6 +25,7 @@ void TStockPoster::flushLoaded(Table &t)
 
 TTableFlush::TTableFlush(TStockPoster &poster, TStockPoster::Table &t) : poster(poster), t(t)
 {
+    t.placeColumns();
     ops.swap(t.pending);
     keys.swap(t.keys);
     values.swap(t.values);
@@ -48,8 +49,9 @@ TTableFlush::TTableFlush(TStockPoster &poster, TStockPoster::Table &t) : poster(
 
 // The row key k creates, from its first posting that creates (the k-th key's postings from i
 // on), with every later posting of its key already added, in their order, as the database
-// would add them (the same double additions); i is left after its postings. False where no
-// posting of the key creates (take-backs alone find nothing to take from).
+// would add them (the same double additions), each figure then at its decimals; i is left
+// after its postings. False where no posting of the key creates (take-backs alone find nothing
+// to take from).
 bool TTableFlush::creation(size_t k, int &i, TStockPoster::Creation &c) const
 {
     const int end = start[k + 1];
@@ -77,6 +79,8 @@ bool TTableFlush::creation(size_t k, int &i, TStockPoster::Creation &c) const
         if (later.dates >= 0)
             c.dates = &dates[size_t(later.dates)];
     }
+    for (auto &[column, figure] : c.values)
+        figure = t.written(column, figure);
     return true;
 }
 
@@ -110,8 +114,8 @@ void TTableFlush::createMissingRows()
 
 // A stored row's figures as the postings from..end of its key leave them (after, the columns
 // they touch) and the dates of the last that brings any: the same double additions, in their
-// order, as the database would make. False where the row's figures are not read here, or a
-// posting touches a figure that is no plain number.
+// order, as the database would make, each figure then at its decimals. False where the row's
+// figures are not read here, or a posting touches a figure that is no plain number.
 bool TTableFlush::finalFigures(int row, int from, int end, std::vector<std::pair<int, double>> &after, const TBatchDates *&dated) const
 {
     after.clear();
@@ -137,6 +141,8 @@ bool TTableFlush::finalFigures(int row, int from, int end, std::vector<std::pair
         if (o.dates >= 0)
             dated = &dates[size_t(o.dates)];
     }
+    for (auto &[column, figure] : after)
+        figure = t.written(column, figure);
     return true;
 }
 

@@ -71,14 +71,15 @@ std::vector<ScopeRead> TStockPoster::Table::scopeReads(const Names &names, mv::C
             }
             // The date, and the store room where it follows the date in the key, each where its
             // spellings can be ranged or listed (through the table's key or date index).
-            QList<mv::KeyPart> parts{{ti.keys[0], mv::compareKey(names.text(pkDate, given.second), conn.kind()), widths[0]}};
-            if (mv::keyPartListable(parts[0], conn.kind())) {
-                const mv::KeyPart room{ti.keys[1], mv::compareKey(names.text(scopeKind, given.first), conn.kind()), widths[1]};
-                if (ti.scope == 1 && mv::keyPartListable(room, conn.kind())) {
+            const mv::TextCase &textCase = names.textCase;
+            QList<mv::KeyPart> parts{{ti.keys[0], mv::compareKey(names.text(pkDate, given.second), textCase), widths[0]}};
+            if (mv::keyPartListable(parts[0], textCase)) {
+                const mv::KeyPart room{ti.keys[1], mv::compareKey(names.text(scopeKind, given.first), textCase), widths[1]};
+                if (ti.scope == 1 && mv::keyPartListable(room, textCase)) {
                     parts << room;
                     scopeHeld = true;
                 }
-                const mv::KeyRows rows = mv::listedKeyRows(parts, conn.kind());
+                const mv::KeyRows rows = mv::listedKeyRows(parts, textCase);
                 read.where = rows.where;
                 read.values = rows.values;
                 unit = unitOf(date, scope);

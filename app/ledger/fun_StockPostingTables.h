@@ -4,6 +4,7 @@
 #pragma once
 
 #include "fun_StockPosting.h"
+#include "fun_TotalsDecimals.h"
 
 #include "BulkStatement.h"
 #include "Database.h"
@@ -298,7 +299,8 @@ struct TStockPoster::Names {
     Recent recentPairs[4];
     int nextColumn = 0;
     int nextPair = 0;
-    mv::DbKind kind;
+    // How the database the keys go to puts texts in upper case (mv::compareKey).
+    mv::TextCase textCase{mv::DbKind::Sqlite};
 
     // The part's number where it is the one taken in last or the one after it: lines of a bill
     // come with the same date, store room, supplier one after another, and a bill's lines and
@@ -328,27 +330,34 @@ struct TStockPoster::Names {
             return intern(kind, stored);
         }
         const int id = p.spellings.add(part);
-        // The comparison of the database (trailing blanks ignored, letters without case). Most
-        // codes are their own compared form (digits, capitals), which then shares the text.
-        if (size_t(id) == p.compared.size()) {
-            const QString &spelling = p.spellings.value(id);
-            const QString compared = ownComparedForm(spelling) ? spelling : mv::compareKey(spelling, this->kind);
-            p.compared.push_back(p.comparedKeys.add(compared, compared));
-        }
+        if (size_t(id) == p.compared.size())
+            p.compared.push_back(comparedId(p, id));
         p.lastId = id;
         return id;
     }
-    // Whether mv::compareKey gives the text as it stands: no trailing blank, and no letter it
-    // would change (on the server any character beyond ASCII may have a capital).
-    bool ownComparedForm(QStringView text) const
+    // The number of the key spelling id compares as: the comparison of the database (trailing
+    // blanks ignored, each character as its upper() makes it). Most codes are their own
+    // compared form (digits, capitals), which then shares the text.
+    int comparedId(Pool &p, int id)
     {
-        if (!text.isEmpty() && text.back() == u' ')
-            return false;
-        const bool server = kind != mv::DbKind::Sqlite;
-        for (const QChar c : text)
-            if ((c >= u'a' && c <= u'z') || (server && c.unicode() >= 0x80))
-                return false;
-        return true;
+        const QString &spelling = p.spellings.value(id);
+        const bool own = (spelling.isEmpty() || spelling.back() != u' ') && textCase.keeps(spelling);
+        const QString compared = own ? spelling : mv::compareKey(spelling, textCase);
+        return p.comparedKeys.add(compared, compared);
+    }
+    // The parts taken in compared as another database compares them: a poster takes in parts
+    // taken in for another connection (TStockKeyParts) by its own connection's case.
+    void compareBy(const mv::TextCase &other)
+    {
+        if (other == textCase)
+            return;
+        textCase = other;
+        for (Pool &p : pools) {
+            p.comparedKeys.clear();
+            p.compared.clear();
+            for (int id = 0; id < p.spellings.size(); ++id)
+                p.compared.push_back(comparedId(p, id));
+        }
     }
     // The number of a key part read from a stored row, taken in where it is new; -1 where it
     // compares equal to no part taken in: no key the postings touch has it then, and it is
@@ -360,7 +369,7 @@ struct TStockPoster::Names {
             return id;
         const int id = p.spellings.find(part);
         if (id < 0)
-            return p.comparedKeys.find(mv::compareKey(part.toString(), this->kind)) < 0 ? -1 : intern(kind, part);
+            return p.comparedKeys.find(mv::compareKey(part.toString(), textCase)) < 0 ? -1 : intern(kind, part);
         p.lastId = id;
         return id;
     }
@@ -562,6 +571,22 @@ struct TStockPoster::Table {
         rowsOf[size_t(c)] = {-1, -1};
         stored[size_t(row)].listed = false;
         appendRow(canon, row);
+    }
+
+    // The decimals of each column (its place in columns), as the flush under way writes them.
+    std::vector<int> places;
+    void placeColumns()
+    {
+        places.clear();
+        for (const QString &c : std::as_const(columns))
+            places.push_back(DecimalsOf(TotalsColumnKind(c)));
+    }
+    // A figure of the column as it is written: at the column's decimals.
+    double written(int column, double figure) const { return RoundToPlaces(figure, places[size_t(column)]); }
+    // An expression (a sum in the database) as a figure of the column is written.
+    QString writtenSql(mv::Connection &conn, int column, const QString &expression) const
+    {
+        return RoundedTotal(conn, expression, TotalsColumnKind(columns[column]));
     }
 
     int column(int id, const QStringList &names)

@@ -121,7 +121,9 @@ TBulkStatement &TTableFlush::roundStatement(TStockPoster &poster, TStockPoster::
     const QString one = QLatin1Char('(') + QStringList(insertColumns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
     QStringList sets;
     for (const QString &c : columnNames)
-        sets << c + QStringLiteral("=") + t.name + QLatin1Char('.') + c + QStringLiteral("+excluded.") + c;
+        sets << c + QStringLiteral("=")
+                    + t.writtenSql(poster.m_conn, int(t.columns.indexOf(c)),
+                                   t.name + QLatin1Char('.') + c + QStringLiteral("+excluded.") + c);
     if (withDates)
         for (const char *c : {"f_rkrq", "f_scrq", "f_bzq"})
             sets << QString::fromLatin1(c) + QStringLiteral("=excluded.") + QString::fromLatin1(c);
@@ -194,7 +196,8 @@ QSet<size_t> TStockPoster::writeRound(Table &t, const std::vector<Creation> &rou
 
 // Runs of postings to rows that are there, one update for many rows: each column becomes
 // "((c + a) + b) + ...", the additions of the postings that touch it in their order, so the
-// figure is the one line-by-line posting leaves; a column no posting touches stays as it is.
+// figure is the one line-by-line posting leaves, at its decimals; a column no posting touches
+// stays as it is.
 void TStockPoster::writeChains(Table &t, const QList<const Chain *> &chains)
 {
     if (chains.isEmpty())
@@ -219,7 +222,7 @@ void TStockPoster::writeChains(Table &t, const QList<const Chain *> &chains)
                     one << QStringLiteral("cast(? as double precision)");
                     sum = QLatin1Char('(') + sum + QStringLiteral("+v.column") + QString::number(++column) + QLatin1Char(')');
                 }
-                sets << name + QLatin1Char('=') + sum;
+                sets << name + QLatin1Char('=') + t.writtenSql(m_conn, c.first, sum);
             }
             if (first.dated) {
                 one << QStringLiteral("?") << QStringLiteral("?") << QStringLiteral("cast(? as integer)");

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "RowFlag.h"
 #include "TableShape.h"
+#include "fun_TotalsDecimals.h"
 #include "fun_TotalsTransaction.h"
 #include "fun_WorkTable.h"
 
@@ -153,7 +154,17 @@ void rebuildPair(mv::Connection &conn, const QString &table, const QStringList &
     DropWorkTable(conn);
 }
 
-QString movementSelect(const QString &period, const TSource &s, const TTarget &t)
+// The sums of a quantity and an amount as the totals take them (f_sl, f_je): 0 without any
+// line, at their decimals.
+QString sums(mv::Connection &conn, const QString &quantity, const QString &amount)
+{
+    return RoundedTotal(conn, QStringLiteral("coalesce(sum(") + quantity + QStringLiteral("),0)"), DecimalKind::Quantity)
+           + QStringLiteral(" as f_sl,")
+           + RoundedTotal(conn, QStringLiteral("coalesce(sum(") + amount + QStringLiteral("),0)"), DecimalKind::Amount)
+           + QStringLiteral(" as f_je");
+}
+
+QString movementSelect(mv::Connection &conn, const QString &period, const TSource &s, const TTarget &t)
 {
     QStringList columns, group;
     if (t.daily) {
@@ -166,8 +177,7 @@ QString movementSelect(const QString &period, const TSource &s, const TTarget &t
         columns << QStringLiteral("f_pc");
         group << QStringLiteral("f_pc");
     }
-    columns << QStringLiteral("coalesce(sum(") + s.quantity + QStringLiteral("),0) as f_sl")
-            << QStringLiteral("coalesce(sum(") + s.amount + QStringLiteral("),0) as f_je");
+    columns << sums(conn, s.quantity, s.amount);
     return QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + mv::periodTable(period, s.suffix)
            + QStringLiteral(" where f_scbz='" MV_ROW_LIVE "'") + (s.condition.isEmpty() ? QString() : QStringLiteral(" and ") + s.condition)
            + QStringLiteral(" group by ") + group.join(QLatin1Char(','));
@@ -189,9 +199,8 @@ void fillSourceSums(mv::Connection &conn, const QString &period, const TSource &
     const QString codes = QStringLiteral("f_clbm,") + s.storeColumn + QLatin1Char(',') + s.positionColumn;
     const QString select = QStringLiteral("select ") + s.dateColumn + QStringLiteral(" as f_rq,f_clbm,") + s.storeColumn
                            + QStringLiteral(" as f_ckbm,") + s.positionColumn + QStringLiteral(" as f_cwbm,f_pc,grouping(") + s.dateColumn
-                           + QStringLiteral(",f_pc) as f_set,coalesce(sum(") + s.quantity + QStringLiteral("),0) as f_sl,coalesce(sum(")
-                           + s.amount + QStringLiteral("),0) as f_je from ") + mv::periodTable(period, s.suffix)
-                           + QStringLiteral(" where f_scbz='" MV_ROW_LIVE "'")
+                           + QStringLiteral(",f_pc) as f_set,") + sums(conn, s.quantity, s.amount) + QStringLiteral(" from ")
+                           + mv::periodTable(period, s.suffix) + QStringLiteral(" where f_scbz='" MV_ROW_LIVE "'")
                            + (s.condition.isEmpty() ? QString() : QStringLiteral(" and ") + s.condition)
                            + QStringLiteral(" group by grouping sets((") + s.dateColumn + QLatin1Char(',') + codes + QStringLiteral("),(")
                            + s.dateColumn + QLatin1Char(',') + codes + QStringLiteral(",f_pc),(") + codes + QStringLiteral("),(") + codes
@@ -270,7 +279,7 @@ void RepostStockTotals(mv::Connection &conn, const QString &period, int kinds, c
             for (int i = 0; i < 4; ++i) {
                 const TTarget &t = kTargets[i];
                 rebuildPair(conn, mv::periodTable(period, t.suffix), targetKeys(t), s.pair,
-                            server ? sumsSelect(t) : movementSelect(period, s, t));
+                            server ? sumsSelect(t) : movementSelect(conn, period, s, t));
                 gauge(s.gauge[i]);
             }
             if (server)
@@ -283,9 +292,10 @@ void RepostStockTotals(mv::Connection &conn, const QString &period, int kinds, c
                 // The opening stock lines, the previous closing, and the stock-take differences
                 // the adjustment put into the opening ("转期初库存"): the opening is where
                 // those live, so a rebuild without them would lose them for good.
-                const QString select = QStringLiteral("select ") + keys
-                                       + QStringLiteral(",coalesce(sum(f_sl),0) as f_sl,coalesce(sum(f_je),0) as f_je from (select ") + keys
-                                       + QStringLiteral(",f_bzsl as f_sl,f_je from ") + mv::periodTable(period, QStringLiteral("_clkccsh"))
+                const QString select = QStringLiteral("select ") + keys + QLatin1Char(',')
+                                       + sums(conn, QStringLiteral("f_sl"), QStringLiteral("f_je")) + QStringLiteral(" from (select ")
+                                       + keys + QStringLiteral(",f_bzsl as f_sl,f_je from ")
+                                       + mv::periodTable(period, QStringLiteral("_clkccsh"))
                                        + QStringLiteral(" where f_scbz='" MV_ROW_LIVE "' union all select ") + keys
                                        + QStringLiteral(",f_qmsl,f_qmje from (") + BuildPriorClosingSql(conn, t.suffix, period)
                                        + QStringLiteral(") qm union all select ") + keys

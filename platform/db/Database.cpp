@@ -1,6 +1,7 @@
 #include "Database.h"
 #include "RowFlag.h"
 #include "CommitOutcome.h"
+#include "NativeHandles.h"
 #include "NativeRead.h"
 #include "PlainName.h"
 #include "TextForm.h"
@@ -26,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -230,6 +232,7 @@ bool Connection::openFile(const QString &path, QString *error)
         QSqlDatabase::removeDatabase(m_name);
         return false;
     }
+    m_textCase = TextCase(DbKind::Sqlite);
     m_turns = std::make_unique<WriteTurns>(path);
     // A long bill's save makes more pages dirty than the page cache holds (2 MB): SQLite then
     // writes some to the file before the commit, which first syncs the journal and takes the
@@ -286,6 +289,16 @@ bool Connection::openServerDatabase(QString *error)
     }
     // Messages of the server stay quiet; errors still arrive.
     QSqlQuery(db).exec(QStringLiteral("set client_min_messages = warning"));
+    // Codes compare by the database's own upper(): a connection that cannot tell what it is
+    // would make keys the database does not make.
+    std::optional<TextCase> textCase = TextCase::ofServer(db, error);
+    if (!textCase) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        return false;
+    }
+    m_textCase = *textCase;
     return true;
 }
 
@@ -355,6 +368,43 @@ QSqlDatabase Connection::statementDb(bool unitStart)
     return d;
 }
 
+namespace {
+
+// A number function of the program's own on the file database (Connection::defineNumberFunction).
+struct NumberFunction {
+    double (*function)(double value, int whole);
+};
+
+void callNumberFunction(sqlite3_context *context, int count, sqlite3_value **args)
+{
+    if (count != 2 || sqlite3_value_type(args[0]) == SQLITE_NULL || sqlite3_value_type(args[1]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *f = static_cast<const NumberFunction *>(sqlite3_user_data(context));
+    sqlite3_result_double(context, f->function(sqlite3_value_double(args[0]), sqlite3_value_int(args[1])));
+}
+
+} // namespace
+
+void Connection::defineNumberFunction(const char *name, double (*function)(double value, int whole))
+{
+    if (m_kind != DbKind::Sqlite)
+        return;
+    const QByteArray key = QByteArray(name) + ':' + QByteArray::number(reinterpret_cast<quintptr>(function));
+    if (std::find(m_numberFunctions.begin(), m_numberFunctions.end(), key) != m_numberFunctions.end())
+        return;
+    sqlite3 *handle = mvnative::driverHandle<sqlite3>(*this, {"sqlite3*"});
+    if (!handle)
+        failNotOpen();
+    // Defined once a session: defining it again would put aside every statement prepared there.
+    if (sqlite3_create_function_v2(handle, name, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, new NumberFunction{function}, &callNumberFunction,
+                                   nullptr, nullptr, [](void *f) { delete static_cast<NumberFunction *>(f); })
+        != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)), DbFailure::Other, QString::fromLatin1(name));
+    m_numberFunctions.push_back(key);
+}
+
 void Connection::close()
 {
     settleReadAhead();
@@ -375,6 +425,7 @@ void Connection::close()
         QSqlDatabase::removeDatabase(m_name);
     }
     m_txDepth = 0;
+    m_numberFunctions.clear();
     // The file is let go before the next writer's turn comes.
     m_turns.reset();
 }
@@ -1013,7 +1064,7 @@ QString textLike(const QString &column, const QString &placeholder)
     return QStringLiteral("upper(") + column + QStringLiteral(") LIKE upper(") + placeholder + QStringLiteral(") ESCAPE '\\'");
 }
 
-QString compareKey(const QString &given, DbKind kind)
+QString compareKey(const QString &given, const TextCase &textCase)
 {
     // A text is compared as it is stored: a value bound is stored (and compared) in its
     // stored form, so two texts of one stored form are one key.
@@ -1021,13 +1072,7 @@ QString compareKey(const QString &given, DbKind kind)
     qsizetype end = text.size();
     while (end > 0 && text[end - 1] == QLatin1Char(' '))
         --end;
-    QString key = text.left(end);
-    if (kind == DbKind::Postgres)
-        return key.toUpper();
-    for (QChar &c : key)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - ('a' - 'A'));
-    return key;
+    return textCase.upper(QStringView(text).left(end));
 }
 
 QString textOrder(const QString &expression, DbKind kind)

@@ -19,6 +19,9 @@
 #include <future>
 #include <memory>
 #include <stdexcept>
+#include <vector>
+
+#include "TextCase.h"
 
 class QSqlError;
 
@@ -128,6 +131,11 @@ public:
     void setWriteWait(std::chrono::milliseconds wait) { m_writeWait = wait; }
 
     DbKind kind() const { return m_kind; }
+    // How the database puts texts in upper case where it compares codes (compareKey()): the
+    // file database's; the server database's as read when the connection was opened (before an
+    // open, the kind's usual one). Fixed while the connection stands on its database, and a
+    // value any thread may keep.
+    TextCase textCase() const { return m_textCase; }
     // True where a transaction takes the write lock at its start (the file database: no
     // other connection writes until it ends); on the server other sessions write meanwhile.
     bool transactionsWriteAlone() const { return m_kind == DbKind::Sqlite; }
@@ -220,6 +228,12 @@ public:
     // of the same name in the database itself is never the one dropped.
     void dropTempTable(const QString &name);
 
+    // A function of a number and a whole number, name(value, whole), that the file database's
+    // statements may call: function(value, whole), null for a null value. Defined on the session
+    // the first time it is asked for there; the server has functions of its own and is left as it
+    // is. Throws DbError where it cannot be defined.
+    void defineNumberFunction(const char *name, double (*function)(double value, int whole));
+
     // The bulk statements kept prepared on this session for the next user of the same text
     // (BulkStatement.cpp); made on first use, gone when the session is closed or opened again.
     std::shared_ptr<StatementCache> &keptStatements() { return m_kept; }
@@ -249,6 +263,7 @@ private:
     [[noreturn]] void failNotOpen() const;
     QString m_name;
     DbKind m_kind = DbKind::Sqlite;
+    TextCase m_textCase{DbKind::Sqlite};
     int m_txDepth = 0;
     int m_savepoint = 0;
     // The server connection's settings, kept to open it again; set while it is open (or lost).
@@ -261,6 +276,7 @@ private:
     std::unique_ptr<WriteTurns> m_turns;
     std::chrono::milliseconds m_writeWait{30000};
     std::shared_ptr<StatementCache> m_kept;
+    std::vector<QByteArray> m_numberFunctions; // defined on the file database's session
 };
 
 // The one way to begin and end a transaction. Commits when commit() is called, rolls back
@@ -311,8 +327,9 @@ QString textPrefixLike(const QString &column, DbKind kind);
 enum class LikeMode { Prefix, Contains, Exact };
 // The key a code compares by outside the database, as textKey() compares it inside: of the
 // text's stored form (storedText(): what a bound value is stored and compared as), trailing
-// blanks dropped, upper case (the file database upper-cases ASCII letters only).
-QString compareKey(const QString &text, DbKind kind);
+// blanks dropped, each code point in upper case as the database's upper() makes it. Give the
+// connection's case (Connection::textCase()): a kind alone gives the kind's usual one.
+QString compareKey(const QString &text, const TextCase &textCase);
 // The expression in the order texts take on both kinds alike: by their characters' codes
 // (bill numbers and dates order so, "10" before "9"). Use it in comparisons, min() and max().
 QString textOrder(const QString &expression, DbKind kind);

@@ -45,46 +45,48 @@ QString rangedParts(const QList<KeyPart> &parts, const QList<QStringList> &spell
 
 } // namespace
 
-QStringList keySpellings(const QString &compared, DbKind kind)
+QStringList keySpellings(const QString &compared, const TextCase &textCase)
 {
-    QList<qsizetype> letters;
+    // Each character's spellings where it has more than one.
+    QList<std::pair<qsizetype, QString>> letters;
     for (qsizetype i = 0; i < compared.size(); ++i) {
         const char16_t c = compared[i].unicode();
-        if (c == 0 || c > 0x7f)
+        const QString spellings = c == 0 ? QString() : textCase.asciiSpellings(c);
+        if (spellings.isEmpty())
             return {};
-        if (c < u'A' || c > u'Z')
-            continue;
-        if (kind == DbKind::Postgres && QStringView(u"FILST").contains(QChar(c)))
-            return {};
-        letters.append(i);
+        if (spellings.size() > 1 || spellings[0] != compared[i])
+            letters.append({i, spellings});
     }
     if (letters.size() > kMostLetters)
         return {};
-    QStringList spellings;
-    for (int mask = 0; mask < (1 << letters.size()); ++mask) {
-        QString s = compared;
-        for (qsizetype l = 0; l < letters.size(); ++l)
-            if (mask & (1 << l))
-                s[letters[l]] = s[letters[l]].toLower();
-        spellings.append(s);
+    QStringList out{compared};
+    for (const auto &[at, spellings] : letters) {
+        QStringList more;
+        for (const QString &s : std::as_const(out))
+            for (QChar c : spellings) {
+                QString spelling = s;
+                spelling[at] = c;
+                more.append(spelling);
+            }
+        out = more;
     }
-    return spellings;
+    return out;
 }
 
-bool keyPartListable(const KeyPart &part, DbKind kind)
+bool keyPartListable(const KeyPart &part, const TextCase &textCase)
 {
-    if (kind == DbKind::Postgres && (part.width < 0 || part.width - part.compared.size() > kMostBlanks))
+    if (textCase.kind() == DbKind::Postgres && (part.width < 0 || part.width - part.compared.size() > kMostBlanks))
         return false;
-    return !keySpellings(part.compared, kind).isEmpty();
+    return !keySpellings(part.compared, textCase).isEmpty();
 }
 
-KeyRows listedKeyRows(const QList<KeyPart> &parts, DbKind kind)
+KeyRows listedKeyRows(const QList<KeyPart> &parts, const TextCase &textCase)
 {
     KeyRows rows;
     QList<QStringList> spellings;
     for (const KeyPart &part : parts)
-        spellings << keySpellings(part.compared, kind);
-    if (kind == DbKind::Sqlite) {
+        spellings << keySpellings(part.compared, textCase);
+    if (textCase.kind() == DbKind::Sqlite) {
         rows.where = rangedParts(parts, spellings, 0, rows.values);
     } else {
         // A column of w characters holds a spelling followed by at most w - len blanks.
@@ -110,11 +112,11 @@ KeyRows listedKeyRows(const QList<KeyPart> &parts, DbKind kind)
     return rows;
 }
 
-KeyRows textKeyRows(const QString &column, const QString &value, DbKind kind, int width)
+KeyRows textKeyRows(const QString &column, const QString &value, const TextCase &textCase, int width)
 {
-    const KeyPart part{column, compareKey(value, kind), width};
-    if (keyPartListable(part, kind))
-        return listedKeyRows({part}, kind);
+    const KeyPart part{column, compareKey(value, textCase), width};
+    if (keyPartListable(part, textCase))
+        return listedKeyRows({part}, textCase);
     return {textEquals(column), {value}};
 }
 
@@ -131,13 +133,13 @@ KeyRows storedKeyRows(Connection &conn, const QString &table, const QString &col
 }
 
 StoredKeyColumn::StoredKeyColumn(Connection &conn, const QString &table, const QString &column)
-    : m_kind(conn.kind()), m_column(column), m_width(keyColumnWidth(conn, table, column))
+    : m_case(conn.textCase()), m_column(column), m_width(keyColumnWidth(conn, table, column))
 {
 }
 
 KeyRows StoredKeyColumn::rows(const QString &value, const QString &alias) const
 {
-    return textKeyRows(alias.isEmpty() ? m_column : alias + QLatin1Char('.') + m_column, value, m_kind, m_width);
+    return textKeyRows(alias.isEmpty() ? m_column : alias + QLatin1Char('.') + m_column, value, m_case, m_width);
 }
 
 KeyRows billGenerationRows(const QString &number, const QString &generation, const QString &alias)

@@ -31,26 +31,26 @@ struct KeyPart {
 };
 
 // The spellings a stored value compared equal to the key can have besides trailing blanks:
-// each ASCII letter in either case. Empty where they cannot be listed: a character beyond
-// ASCII or a NUL (the server's upper() knows every alphabet), more letters than a short list
-// holds, and on the server the letters upper() also gives for a character beyond ASCII
-// ("ı" → "I", "ſ" → "S", ligatures such as "ﬁ" → "FI").
-QStringList keySpellings(const QString &compared, DbKind kind);
+// each character in every ASCII spelling the database's upper() makes it of (a letter in either
+// case). Empty where they cannot be listed: a character beyond ASCII or a NUL, more letters
+// than a short list holds, and a character upper() also makes of one beyond ASCII (on a server
+// under a UTF-8 locale "ı" becomes "I" and "ſ" becomes "S").
+QStringList keySpellings(const QString &compared, const TextCase &textCase);
 
 // Whether the part's stored spellings can be written out: on the file database (which orders
 // texts by their bytes) as ranges, on the server (whose collation may order otherwise) as a
 // list with every count of trailing blanks the column's width leaves room for.
-bool keyPartListable(const KeyPart &part, DbKind kind);
+bool keyPartListable(const KeyPart &part, const TextCase &textCase);
 
 // The rows whose parts compare equal to the keys, every part listable (keyPartListable()): the
 // spellings of each part, the first parts before the later ones as the table's key or index
 // orders them, and each part's comparison beside them. An AND of terms, so it may be joined to
 // other conditions by "and" as it stands.
-KeyRows listedKeyRows(const QList<KeyPart> &parts, DbKind kind);
+KeyRows listedKeyRows(const QList<KeyPart> &parts, const TextCase &textCase);
 
 // One column compared with a value (textEquals()): the listed form where the value's key can be
 // listed, else the comparison alone, bound to the value as given.
-KeyRows textKeyRows(const QString &column, const QString &value, DbKind kind, int width = -1);
+KeyRows textKeyRows(const QString &column, const QString &value, const TextCase &textCase, int width = -1);
 
 // The width textKeyRows() needs of a table's column: the server's (one look into its
 // catalogue), -1 on the file database, which needs none.
@@ -70,7 +70,7 @@ public:
     KeyRows rows(const QString &value, const QString &alias = QString()) const;
 
 private:
-    DbKind m_kind;
+    TextCase m_case;
     QString m_column;
     int m_width;
 };

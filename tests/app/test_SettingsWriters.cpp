@@ -96,7 +96,11 @@ const TWriterRow kWriters[] = {
          return notKept;
      },
      ""},
-    {"write_chosen_series", [] { return stats::WriteChosenSeries(stats::TChartKind::Payable, {true, false, true}); }, ""},
+    {"write_chosen_series",
+     [] {
+         return stats::WriteChosenSeries(stats::TChartKind::Payable, {true, false, true});
+     },
+     ""},
     {"propose_backup_folder",
      [] {
          QString notKept;
@@ -134,7 +138,11 @@ const TWriterRow kWriters[] = {
          return TakeDBConfigNotKept();
      },
      "数据库设置没有保存：", [] { EXPECT_EQ(TakeDBConfigNotKept(), QString()) << "taken once"; }},
-    {"write_db_config_values", [] { return WriteDBConfigValues({{QStringLiteral("DBName"), QStringLiteral("QuarnCL")}}); }, ""},
+    {"write_db_config_values",
+     [] {
+         return WriteDBConfigValues({{QStringLiteral("DBName"), QStringLiteral("QuarnCL")}});
+     },
+     ""},
     {"save_reconnect_settings", [] { return SaveReconnectSettings(QStringLiteral("db2"), QStringLiteral("sa"), QStringLiteral("pw")); },
      ""},
     {"write_account_settings",

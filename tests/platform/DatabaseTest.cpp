@@ -1,6 +1,7 @@
 #include "BulkStatement.h"
 #include "Database.h"
 #include "ReadOnlyFolder.h"
+#include "TextForm.h"
 #include "TestHarness.h"
 
 #include <QSqlError>
@@ -72,6 +73,43 @@ TEST_P(DbLayer, TextComparisonIgnoresCaseAndTrailingBlanks)
             .scalar(QStringLiteral("select count(*) from tbNum where ") + mv::textEquals(QStringLiteral("f_lxbm")), {QStringLiteral("5 ")})
             .toInt(),
         1);
+}
+
+// The program's key of a code (compareKey, by the connection's case) against the database's
+// own comparison (textKey: upper(rtrim())) of every code point, in one statement: on the
+// server as its locale has upper() make it (one code point to one: "ß" stays "ß", so "ß" and
+// "SS" are two codes), on the file database its ASCII letters alone. The few code points no
+// text is stored as (a byte order mark at its start, U+FFFE, U+FFFF: mv::storedText) are left
+// out: a statement makes them, a bound value never.
+TEST_P(DbLayer, AKeyIsEveryCodePointAsTheDatabaseComparesIt)
+{
+    const QString points = kind() == mv::DbKind::Postgres
+                               ? QStringLiteral("select i, %1 from generate_series(1, 1114111) i where i < 55296 or i > 57343")
+                                     .arg(mv::textKey(QStringLiteral("chr(i)")))
+                               : QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 1114111) "
+                                                "select i, %1 from n where i < 55296 or i > 57343")
+                                     .arg(mv::textKey(QStringLiteral("char(i)")));
+    // QString::fromUcs4() would take U+FEFF for a byte order mark and drop it.
+    const auto pointText = [](char32_t point) {
+        const QChar pair[2] = {QChar(QChar::highSurrogate(point)), QChar(QChar::lowSurrogate(point))};
+        return QChar::requiresSurrogates(point) ? QString(pair, 2) : QString(QChar(char16_t(point)));
+    };
+    const mv::TextCase textCase = conn().textCase();
+    QSqlQuery q = conn().longRead(points);
+    int compared = 0;
+    QStringList differ;
+    while (q.next()) {
+        const char32_t point = char32_t(q.value(0).toUInt());
+        const QString text = pointText(point);
+        ++compared;
+        if (!mv::isStoredForm(text))
+            continue;
+        const QString key = mv::compareKey(text, textCase);
+        if (key != q.value(1).toString() && differ.size() < 10)
+            differ << QStringLiteral("U+%1: %2, database %3").arg(uint(point), 4, 16, QLatin1Char('0')).arg(key, q.value(1).toString());
+    }
+    EXPECT_EQ(compared, 1112063);
+    EXPECT_TRUE(differ.isEmpty()) << differ.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_P(DbLayer, LikePatternsMatchTypedWildcardsLiterally)

@@ -32,6 +32,8 @@ const KeyCase kKeyCases[] = {
     {"too_many_letters", "ABCD", {"abcd", "ABCD  "}, {"ABC", "abcde"}, false, false},
     // Letters the server's upper() also makes of characters beyond ASCII.
     {"server_folds_these", "is1", {"Is1", "iS1 "}, {"is"}, true, false},
+    // A ligature is one code point, which upper() leaves as it is: not the letters it joins.
+    {"ligature_is_no_letters", "flt", {"FLT", "fLt "}, {"\xef\xac\x82t", "\xef\xac\x82T"}, true, true},
     {"beyond_ascii", "单01", {"单01", "单01 "}, {"单0", "单010"}, false, false},
     {"longer_than_the_column", "0123456789A", {}, {"0123456789"}, true, true},
     {"empty", "", {"", "  "}, {"0"}, true, true},
@@ -119,21 +121,21 @@ TEST_P(KeySpellings, AKeyFindsEveryStoredSpellingOfItAndNoOtherRow)
     mv::KeyRows rows;
     bool listed = true;
     if (key.size() == 1) {
-        rows = mv::textKeyRows(columns[0], key[0], kind(), widths[0]);
+        rows = mv::textKeyRows(columns[0], key[0], conn().textCase(), widths[0]);
         listed = rows.where != mv::textEquals(columns[0]);
     } else {
         // As the totals poster does: the first part where it can be listed, the second with it
         // where it can be too, else compared beside.
         QList<mv::KeyPart> parts;
         for (qsizetype i = 0; i < key.size(); ++i) {
-            const mv::KeyPart part{columns[i], mv::compareKey(key[i], kind()), widths[i]};
-            if (!mv::keyPartListable(part, kind()))
+            const mv::KeyPart part{columns[i], mv::compareKey(key[i], conn().textCase()), widths[i]};
+            if (!mv::keyPartListable(part, conn().textCase()))
                 break;
             parts << part;
         }
         listed = !parts.isEmpty();
         if (listed)
-            rows = mv::listedKeyRows(parts, kind());
+            rows = mv::listedKeyRows(parts, conn().textCase());
         for (qsizetype i = parts.size(); i < key.size(); ++i) {
             rows.where += (rows.where.isEmpty() ? QString() : QStringLiteral(" and ")) + mv::textEquals(columns[i]);
             rows.values << key[i];

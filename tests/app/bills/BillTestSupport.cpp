@@ -232,7 +232,7 @@ struct Figures {
 };
 using Recount = QMap<QString, Figures>;
 
-QString keyText(mv::DbKind kind, const QStringList &parts)
+QString keyText(const mv::TextCase &kind, const QStringList &parts)
 {
     QStringList k;
     for (const QString &p : parts)
@@ -244,7 +244,7 @@ QString keyText(mv::DbKind kind, const QStringList &parts)
 
 void BillDbTest::expectOnHandMatchesRecount(const QString &when)
 {
-    const mv::DbKind kind = main().kind();
+    const mv::TextCase kind = main().textCase();
     // Index 0 day, 1 period, 2 day batch, 3 period batch.
     Recount expected[4];
     auto add = [&](const QString &date, const QString &store, const QString &position, const QString &material, const QString &batch,

@@ -3,6 +3,7 @@
 // stored twice.
 #include "BillTestSupport.h"
 
+#include "fun_DecimalKind.h"
 #include "fun_BillBrowse.h"
 #include "fun_InStore.h"
 #include "fun_InStoreConfirm.h"
@@ -225,6 +226,9 @@ TEST_P(BillConcurrency, ARowAnotherDesktopWritesMeanwhileTakesThePostingsOnWhatI
         QSqlQuery q = main().query(QStringLiteral("select f_rksl, f_rkje from ") + table + QStringLiteral(" where f_clbm=?"), {material});
         ASSERT_TRUE(q.next());
         const double storedQuantity = q.value(0).toDouble(), storedAmount = q.value(1).toDouble();
+        // The postings added in their order, the figure written at its decimals (a line's 0.013 beyond them).
+        quantity = RoundTo(quantity, DecimalKind::Quantity);
+        amount = RoundTo(amount, DecimalKind::Amount);
         EXPECT_EQ(std::memcmp(&storedQuantity, &quantity, sizeof quantity), 0) << existing << " " << storedQuantity << " " << quantity;
         EXPECT_EQ(std::memcmp(&storedAmount, &amount, sizeof amount), 0) << existing << " " << storedAmount << " " << amount;
         EXPECT_FALSE(q.next());

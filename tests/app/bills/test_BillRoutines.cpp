@@ -88,22 +88,43 @@ TEST_P(ShownRounding, RoundsTheFifteenDigitsToTheKindsDecimals)
 INSTANTIATE_TEST_SUITE_P(Rows, ShownRounding, ::testing::ValuesIn(kShownCases), mvtest::RowName());
 
 // The stock key of a store room, material and batch is made in one piece where they are
-// ASCII: it must be the parts' keys as each kind compares them (trailing blanks dropped,
-// upper case), whichever way it is made.
-TEST(StockCreditKey, IsThePartsKeysAsTheDatabaseComparesThem)
+// ASCII, else from the parts' keys: whichever way it is made, two tuples make one key exactly
+// where each of their parts compares equal as the database compares it (trailing blanks
+// dropped, upper case by the kind's upper()), and never by running into each other (a part
+// holding U+001F, which an import or a package may bring).
+TEST(StockCreditKey, IsOneExactlyWhereEveryPartComparesEqual)
 {
-    const QString cases[][3] = {
-        {"01 ", "abc  ", "p1 "}, {"01", "ABC", "P1"},           {"", "", ""}, {"  ", " a", "b "}, {"仓库a ", "材料b", "批次c"},
-        {"01", "éa", "p"},       {QString(QChar(0)), "x", "y"},
+    const QChar us(0x1f);
+    const QString tuples[][3] = {
+        {"01 ", "abc  ", "p1 "},
+        {"01", "ABC", "P1"},
+        {"", "", ""},
+        {"  ", " a", "b "},
+        {"仓库a ", "材料b", "批次c"},
+        {"仓库A", "材料B", "批次C"},
+        {"01", "éa", "p"},
+        {"01", "ÉA", "P"},
+        {QString(QChar(0)), "x", "y"},
+        {"", "X", "Y"},
+        {"01", "ß", ""},
+        {"01", "SS", ""},
+        {"01", QString("M") + us, "P"},
+        {"01", "M", us + QString("P")},
+        {"01" + QString(us), "M", ""},
+        {"01", us + QString("M"), ""},
     };
     for (mv::DbKind kind : {mv::DbKind::Sqlite, mv::DbKind::Postgres})
-        for (const auto &c : cases)
-            for (bool withBatch : {false, true}) {
-                const QString expected = mv::compareKey(c[0], kind) + QChar(0x1f) + mv::compareKey(c[1], kind) + QChar(0x1f)
-                                         + (withBatch ? mv::compareKey(c[2], kind) : QString());
-                EXPECT_EQ(StockCreditKey(kind, c[0], c[1], c[2], withBatch), expected)
-                    << int(kind) << " " << c[0].toStdString() << "|" << c[1].toStdString() << "|" << c[2].toStdString() << " " << withBatch;
-            }
+        for (bool withBatch : {false, true})
+            for (const auto &a : tuples)
+                for (const auto &b : tuples) {
+                    bool same = true;
+                    for (int i = 0; i < (withBatch ? 3 : 2); ++i)
+                        same = same && mv::compareKey(a[i], kind) == mv::compareKey(b[i], kind);
+                    EXPECT_EQ(StockCreditKey(kind, a[0], a[1], a[2], withBatch) == StockCreditKey(kind, b[0], b[1], b[2], withBatch), same)
+                        << int(kind) << " " << withBatch << " " << a[0].toStdString() << "|" << a[1].toStdString() << "|"
+                        << a[2].toStdString() << " against " << b[0].toStdString() << "|" << b[1].toStdString() << "|"
+                        << b[2].toStdString();
+                }
 }
 
 TEST(BillShare, NumbersDatesAndCapitals)

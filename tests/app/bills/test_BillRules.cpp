@@ -230,6 +230,59 @@ TEST_P(BillRules, TheStockCheckCreditsAStoredQuantityOnlyToItsOwnKey)
     }
 }
 
+// Stocks the database keeps apart keep their own stock through a save and the stock check:
+// "ß" and "SS" (the server's upper() maps one code point to one, and keeps "ß"), and two
+// tuples told apart only where a part's U+001F stands (an import or a package may write one).
+TEST_P(BillRules, StocksTheDatabaseKeepsApartAreCheckedApart)
+{
+    g_bNegativeStock = false;
+    g_bBatch = true;
+    const QString us(QChar(0x1f));
+    const QString sharp = QStringLiteral("ß");
+    for (const QString &code : {sharp, QStringLiteral("SS"), QStringLiteral("M") + us, QStringLiteral("M")})
+        main().run(QStringLiteral("insert into tb202301_clda(f_clbm,f_clmc,f_cltm,f_jldw1,f_jb,f_mj,f_zhjj) values(?,?,'','个',1,1,0)"),
+                   {code, QStringLiteral("材料") + code});
+    TInStoreRecords in;
+    *in.Add() = inLine("R1", "20230105", "01", "A", "SS", "", 5, 50);
+    *in.Add() = inLine("R1", "20230105", "01", "A", sharp, "", 1, 10);
+    *in.Add() = inLine("R1", "20230105", "01", "A", "M", us + QStringLiteral("P"), 5, 50);
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
+    EXPECT_EQ(pairOf("_clypc", "rk", batchKey, {"01", "A", sharp, ""}), "1/10");
+    EXPECT_EQ(pairOf("_clypc", "rk", batchKey, {"01", "A", "SS", ""}), "5/50");
+
+    struct Case {
+        QString material, batch;
+        double quantity;
+        int onHand; // in the refusal; -1 where the line is saved
+    };
+    int bill = 0;
+    for (const Case &c : {Case{sharp, {}, 2, 1}, Case{QStringLiteral("M") + us, QStringLiteral("P"), 1, 0}, Case{sharp, {}, 1, -1}}) {
+        SCOPED_TRACE(c.material.toStdString());
+        const QString number = QString::number(++bill);
+        const TStockCheck check{{{QStringLiteral("01"), c.material, c.batch, QStringLiteral("材料") + c.material, c.quantity, 0}},
+                                QStringLiteral("出库"),
+                                false,
+                                {}};
+        const TServiceResult before = CheckBillStock(MainConnection(), check, QStringLiteral("_clck"), {}, QString());
+        ToutStoreRecords r;
+        *r.Add() = outLine(number, "20230107", "01", "A", c.material, c.batch, c.quantity, 10 * c.quantity);
+        const TServiceResult saved = SaveOutStoreBill(MainConnection(), r, {});
+        if (c.onHand < 0) {
+            EXPECT_TRUE(before.ok());
+            EXPECT_TRUE(saved.ok()) << saved.message.toStdString();
+            continue;
+        }
+        const QString refusal = QStringLiteral("材料“材料%1”的库存数量为%2 小于出库数量%3，")
+                                    .arg(c.material, QString::number(c.onHand), QString::number(c.quantity));
+        EXPECT_EQ(before.message, refusal + QStringLiteral("不能开单！"));
+        EXPECT_EQ(saved.status, TServiceResult::Refused);
+        EXPECT_EQ(saved.message, refusal + QStringLiteral("不能开单！"));
+    }
+    EXPECT_EQ(pairOf("_clypc", "ck", batchKey, {"01", "A", sharp, ""}), "1/10");
+    EXPECT_EQ(pairOf("_clypc", "ck", batchKey, {"01", "A", "SS", ""}), "0/0");
+    expectOnHandMatchesRecount(QStringLiteral("after the saves"));
+}
+
 TEST_P(BillRules, MovesCheckTheSourceAndPostBothSides)
 {
     // The stock the window shows for the lines that pass, which the save checks again.

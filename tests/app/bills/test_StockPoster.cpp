@@ -5,7 +5,8 @@
 // many store rooms are read and the rows created go in one order of keys for every desktop,
 // the order of the key's parts joined. On the server many new rows go as one stream: they
 // store the bytes the row statements store, and where another desktop creates one of their
-// keys meanwhile the save still leaves every figure as line-by-line posting does.
+// keys meanwhile the save still leaves every figure as line-by-line posting does, at its
+// decimals.
 #include "BillTestSupport.h"
 #include "DesktopSupport.h"
 
@@ -13,6 +14,7 @@
 #include "Database.h"
 #include "StoredFormTexts.h"
 #include "TextForm.h"
+#include "fun_DecimalKind.h"
 #include "fun_InStore.h"
 #include "fun_output.h"
 #include "var_GlobeUnit.h"
@@ -117,8 +119,9 @@ TEST_P(StockPoster, AKeyReachesTheStoredRowItComparesEqualToAndKeepsItsSpelling)
             poster.Flush();
             tx.commit();
         }
+        // The amount at its decimals: 10.625 is written as 10.63.
         const QString figures = QString::number(1.0 + 2.0 - 0.25 + 4.0, 'g', 17) + QLatin1Char('/')
-                                + QString::number(10.0 + 0.5 - 0.125 + 0.25, 'g', 17);
+                                + QString::number(RoundTo(10.0 + 0.5 - 0.125 + 0.25, DecimalKind::Amount), 'g', 17);
         QMap<QString, QString> expected;
         for (const Case &c : cases)
             expected.insert(QStringLiteral("01|A|") + QString::fromLatin1(c.stored), figures);
@@ -391,8 +394,9 @@ TEST_P(StockPoster, StreamedNewRowsStoreTheBytesTheRowStatementsStore)
         GTEST_SKIP() << "the stream is the server's";
     const QString table = mv::periodTable(kPeriod, QStringLiteral("_clypc"));
     main().run(QStringLiteral("create table mv_reference (like ") + table + QStringLiteral(" including all)"));
-    // Doubles whose text must give back every bit, texts with trailing blanks (past the
-    // column's length too), Chinese, and the stream's own characters.
+    // Doubles of every sort (each goes at its decimals, whose text must give back every bit),
+    // texts with trailing blanks (past the column's length too), Chinese, and the stream's own
+    // characters.
     const double figures[] = {0.1, 0.2, 1.0 / 3, 1e-310, -0.0, 5e-324, DBL_MAX, -123456.789, 2.5, 1e22};
     const QString positions[] = {QStringLiteral("A  "), QStringLiteral("P") + QString(14, QLatin1Char(' ')), QStringLiteral("货位\t\\1"),
                                  QStringLiteral("B")};
@@ -424,6 +428,9 @@ TEST_P(StockPoster, StreamedNewRowsStoreTheBytesTheRowStatementsStore)
                 e.quantity = e.quantity + q2;
                 e.amount = e.amount + a2;
             }
+            // Written at their decimals, whichever way.
+            e.quantity = RoundTo(e.quantity, DecimalKind::Quantity);
+            e.amount = RoundTo(e.amount, DecimalKind::Amount);
             expected.push_back(e);
         }
         poster.Flush();
@@ -512,7 +519,9 @@ TEST_P(StockPoster, StoredRowsStillAsReadAreWrittenAtOnceAndARowChangedMeanwhile
             poster.Post(ttPeriodBatch, r.key, QStringLiteral("rk"), q2, a2);
             const QString k = r.key[1] + QLatin1Char('|') + r.key[2];
             const double stored = k == changed ? 7.25 : r.quantity;
-            expected.insert(k, QString::number(stored + q1 + q2, 'g', 17) + QLatin1Char('/') + QString::number(r.amount + a1 + a2, 'g', 17)
+            // At their decimals, the chain's figures rounded by the database as the program rounds.
+            expected.insert(k, QString::number(RoundTo(stored + q1 + q2, DecimalKind::Quantity), 'g', 17) + QLatin1Char('/')
+                                   + QString::number(RoundTo(r.amount + a1 + a2, DecimalKind::Amount), 'g', 17)
                                    + QStringLiteral("/20230105/生产 1 /30"));
         }
         poster.Flush();
@@ -583,10 +592,10 @@ TEST_P(StockPosterGate, AKeyCreatedMeanwhileLeavesTheFiguresOfLineByLineAndALost
             poster.Post(ttPeriod, k, QStringLiteral("rk"), q1, a1);
             poster.Post(ttPeriod, k, QStringLiteral("rk"), q2, a2);
             // Line by line: the first posting creates the row (on the other desktop's where it
-            // came first), each later one adds to it.
+            // came first), each later one adds to it; the figure is written at its decimals.
             const bool afterOther = key(i) == taken;
-            const double q = afterOther ? 0.3 + q1 + q2 : q1 + q2;
-            const double a = afterOther ? 0.05 + a1 + a2 : a1 + a2;
+            const double q = RoundTo(afterOther ? 0.3 + q1 + q2 : q1 + q2, DecimalKind::Quantity);
+            const double a = RoundTo(afterOther ? 0.05 + a1 + a2 : a1 + a2, DecimalKind::Amount);
             expected.insert(QStringLiteral("01|A|") + key(i), QString::number(q, 'g', 17) + QLatin1Char('/') + QString::number(a, 'g', 17));
         }
         poster.Flush();

@@ -2,11 +2,12 @@
 // only the stored rows of the dates its keys touch, through the date's index, and still finds
 // every row the comparison of codes finds (letters without case, trailing blanks ignored):
 // such a row is added to, never doubled; rows of other dates are left as they were, and the
-// figures are the ones line-by-line posting leaves, to the bit.
+// figures are the ones line-by-line posting leaves, at their decimals.
 #include "BillTestSupport.h"
 
 #include "Database.h"
 #include "ScanWatch.h"
+#include "fun_DecimalKind.h"
 #include "fun_StockPosting.h"
 
 #include <QSqlQuery>
@@ -130,10 +131,11 @@ TEST_P(StockPosterDays, ARowOfTheDateSpeltOtherwiseIsAddedToAndOtherDatesAreLeft
     for (const Case &c : cases) {
         if (c.fileOnly && !file)
             continue;
-        // Line by line: each addition in its order; a row not found is made by the first posting.
+        // Line by line: each addition in its order, the figure written at its decimals at each
+        // flush; a row not found is made by the first posting.
         double v = c.found ? 0.1 : 0.0;
         for (int round = 0; round < 2; ++round)
-            v = ((v + 0.2) - 0.3) + 0.1;
+            v = RoundTo(((v + 0.2) - 0.3) + 0.1, c.table == ttDayPayable ? DecimalKind::Amount : DecimalKind::Quantity);
         expected[c.table].insert((c.found ? c.stored : c.posted).join(QLatin1Char('|')), digits(v));
     }
     for (TTotalsTable t : {ttDay, ttDayBatch, ttDayPayable})

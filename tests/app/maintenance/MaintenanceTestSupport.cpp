@@ -81,6 +81,8 @@ void MaintenanceDbTest::SetUp()
     // The first period starts on the system's start date, not on the day the test runs.
     main().run("update tbxtjzq set f_qsrq='20240101' where f_jzq=?", {kOld});
     g_sDBName = QStringLiteral("QuarnCL");
+    // The decimals a new database's parameters give (SLJD, YXJD): the totals are written at them.
+    g_iQtyDecimals = g_iPriceDecimals = g_iTaxPriceDecimals = g_iAmountDecimals = 2;
     logInAdministrator();
 }
 

@@ -12,6 +12,7 @@
 #include "fun_StockGoodsImport.h"
 #include "fun_BillLedger.h"
 #include "fun_BillSave.h"
+#include "fun_DecimalKind.h"
 #include "fun_OperatorAdmin.h"
 #include "fun_StockGoodsInit.h"
 #include "var_GlobeUnit.h"
@@ -192,7 +193,8 @@ TEST_P(OpeningBills, ExistingTotalsReceiveTheOpeningPairAddedAndKeepTheirOtherPa
 }
 
 // A bill's lines and a change of it reach the totals with the figures that adding them line by
-// line leaves (the old lines taken back one by one, then the new ones posted), to the last bit.
+// line leaves (the old lines taken back one by one, then the new ones posted), to the last bit,
+// each save's written at their decimals.
 // A short bill and a long one (whose totals are gathered beside the writing of its rows): the
 // same few keys over and over, with figures no binary fraction holds, so that any other order
 // of adding than line by line shows. A long change that is refused as stale, or that fails on
@@ -230,6 +232,9 @@ TEST_P(OpeningBills, ASaveAndAChangePostTheFiguresOfLineByLine)
     };
     auto expectFigures = [&](const char *when) {
         SCOPED_TRACE(when);
+        // What the save left, at the decimals it is written at.
+        for (auto &[key, figures] : expected)
+            figures = {RoundTo(figures.first, DecimalKind::Quantity), RoundTo(figures.second, DecimalKind::Amount)};
         Figures now = stored();
         ASSERT_EQ(now.size(), expected.size());
         for (const auto &[key, figures] : expected) {
@@ -446,8 +451,8 @@ TEST_P(OpeningBills, ASaveHandsBackTheStampItsNextChangeHandsIn)
 }
 
 // How a save changes a stored bill of a number of lines (none: the save makes a new bill): the
-// lines it saves, from the stored ones. Their figures are binary fractions, so that the totals
-// taken back come to what the lines left sum to, to the last bit.
+// lines it saves, from the stored ones. Their figures are binary fractions at their decimals,
+// so that the totals taken back come to what the lines left sum to, to the last bit.
 struct SavedStampRow {
     const char *name;
     int stored;
@@ -474,7 +479,7 @@ QList<TOpeningStockLine> numberedLines(int n, int from = 1)
 {
     QList<TOpeningStockLine> lines;
     for (int i = from; i < from + n; ++i)
-        lines.append(numberedLine(i, i + 0.25));
+        lines.append(numberedLine(i, i + 0.5));
     return lines;
 }
 
@@ -490,7 +495,7 @@ const SavedStampRow kSavedStampRows[] = {
      }},
     {"one line changed", 300,
      [](QList<TOpeningStockLine> l) {
-         l[149] = numberedLine(150, 0.75);
+         l[149] = numberedLine(150, 0.5);
          return l;
      }},
     {"every line changed", 300, [](QList<TOpeningStockLine>) { return numberedLines(300, 1000); }},
