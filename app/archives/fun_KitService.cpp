@@ -120,7 +120,7 @@ QString DuplicateCode(mv::Connection &conn, const QList<TKitLine> &kitLines)
         const QString code = line.code.trimmed();
         if (code.isEmpty())
             continue;
-        const QString key = mv::compareKey(code, conn.kind());
+        const QString key = mv::compareKey(code, conn.textCase());
         if (seen.contains(key))
             return code;
         seen.insert(key);

@@ -103,7 +103,7 @@ TServiceResult RunBillSave(mv::Connection &conn, const std::function<void(mv::Co
 
 bool BillNumberTaken(mv::Connection &conn, const QString &table, const QString &number, const TBillEditState &edit)
 {
-    if (edit.editing && mv::compareKey(edit.storedNumber, conn.kind()) == mv::compareKey(number, conn.kind()))
+    if (edit.editing && mv::compareKey(edit.storedNumber, conn.textCase()) == mv::compareKey(number, conn.textCase()))
         return false;
     return mv::liveBillExists(conn, table, number);
 }
@@ -280,7 +280,7 @@ TServiceResult SaveBillRows(mv::Connection &conn, const TBillSaveParts &parts, c
     const QString probedNumber = parts.count > 0 ? parts.number : edit.storedNumber;
     const auto landed = [&](mv::Connection &c, const TServiceResult &) {
         std::optional<QByteArray> before;
-        if (!edit.editing || mv::compareKey(edit.storedNumber, c.kind()) != mv::compareKey(probedNumber, c.kind()))
+        if (!edit.editing || mv::compareKey(edit.storedNumber, c.textCase()) != mv::compareKey(probedNumber, c.textCase()))
             before = QByteArray();
         else if (!edit.stamp.isEmpty())
             before = edit.stamp;

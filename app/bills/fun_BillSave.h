@@ -324,7 +324,7 @@ struct TStockTake {
 };
 QHash<QString, TStockTake> StoredBillTakes(mv::Connection &conn, const QString &suffix, const QString &number, bool withBatch);
 // The same of the rows read already.
-QHash<QString, TStockTake> StoredBillTakes(mv::DbKind kind, const QString &suffix, const TStoredBill &stored, bool withBatch);
+QHash<QString, TStockTake> StoredBillTakes(const mv::TextCase &textCase, const QString &suffix, const TStoredBill &stored, bool withBatch);
 // The key of a store room, material and (with batch accounting) batch: two compare equal
 // exactly where the database finds each part equal (mv::compareKey by the database's case).
 QString StockCreditKey(const mv::TextCase &textCase, const QString &store, const QString &material, const QString &batch, bool withBatch);

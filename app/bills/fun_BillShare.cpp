@@ -141,7 +141,7 @@ bool IsBillMaker(mv::Connection &conn, const QString &operatorCode, const QStrin
                                  + QStringLiteral(" where ") + mv::liveBillRows()
                                  + (t.lines ? QStringLiteral(" order by f_dnxh") : QString()),
                              {billNumber});
-    return q.next() && mv::compareKey(q.value(0).toString(), conn.kind()) == mv::compareKey(operatorCode, conn.kind());
+    return q.next() && mv::compareKey(q.value(0).toString(), conn.textCase()) == mv::compareKey(operatorCode, conn.textCase());
 }
 
 QString GetOperatorStoreRoom(mv::Connection &conn, const QString &operatorCode, QString *storeName)

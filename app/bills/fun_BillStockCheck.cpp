@@ -325,8 +325,8 @@ private:
 // order of the rows. Read from the stored rows it also knows the key each row took under on
 // each side, so a line that names what its stored row named finds its key at once.
 struct TStoredTakes {
-    TStoredTakes(mv::DbKind kind, bool withBatch) : keys(kind, withBatch) {}
-    TStoredTakes(mv::DbKind kind, bool withBatch, const QHash<QString, TStockTake> &taken) : keys(kind, withBatch)
+    TStoredTakes(const mv::TextCase &textCase, bool withBatch) : keys(textCase, withBatch) {}
+    TStoredTakes(const mv::TextCase &textCase, bool withBatch, const QHash<QString, TStockTake> &taken) : keys(textCase, withBatch)
     {
         for (auto it = taken.cbegin(); it != taken.cend(); ++it) {
             keys.of(it.key());
@@ -381,12 +381,12 @@ struct TStoredTakes {
 // Adds what one stored row took: text and real give f_clbm, f_pc, f_bzsl, its amount, then
 // the sides' store rooms.
 template <class Text, class Real>
-void addTakes(QHash<QString, TStockTake> &taken, mv::DbKind kind, const QList<TTakeSide> &sides, bool withBatch, const Text &text,
-              const Real &real)
+void addTakes(QHash<QString, TStockTake> &taken, const mv::TextCase &textCase, const QList<TTakeSide> &sides, bool withBatch,
+              const Text &text, const Real &real)
 {
     for (int i = 0; i < sides.size(); ++i) {
         const QString store = text(4 + i);
-        TStockTake &t = taken[StockCreditKey(kind, store, text(0), text(1), withBatch)];
+        TStockTake &t = taken[StockCreditKey(textCase, store, text(0), text(1), withBatch)];
         if (t.material.isEmpty()) {
             t.store = store;
             t.material = text(0);
@@ -415,7 +415,7 @@ QHash<QString, TStockTake> StoredBillTakes(mv::Connection &conn, const QString &
                              {number});
     while (q.next())
         addTakes(
-            taken, conn.kind(), sides, withBatch, [&q](int i) { return q.value(i).toString(); },
+            taken, conn.textCase(), sides, withBatch, [&q](int i) { return q.value(i).toString(); },
             [&q](int i) { return q.value(i).toDouble(); });
     return taken;
 }
@@ -427,12 +427,12 @@ bool TStoredTakes::sameSpelling(qsizetype r, int column, const QString &text) co
     return rows->type(r, column) == QMetaType::QString && sameText(rows->at(r, column).bytes, text);
 }
 
-TStoredTakes storedTakes(mv::DbKind kind, const QString &suffix, const TStoredBill &stored, bool withBatch)
+TStoredTakes storedTakes(const mv::TextCase &textCase, const QString &suffix, const TStoredBill &stored, bool withBatch)
 {
     const TTakeShape shape = takeShape(suffix);
     const QList<TTakeSide> &sides = shape.sides;
     auto column = [&](const char *name) { return int(stored.columns.indexOf(QLatin1String(name), Qt::CaseInsensitive)); };
-    TStoredTakes t(kind, withBatch);
+    TStoredTakes t(textCase, withBatch);
     t.rows = &stored.rows;
     t.material = column("f_clbm");
     t.batch = column("f_pc");
@@ -459,7 +459,7 @@ TStoredTakes storedTakes(mv::DbKind kind, const QString &suffix, const TStoredBi
                 id = t.keys.of(rows.at(r, parts[0]).bytes, rows.at(r, parts[1]).bytes, rows.at(r, parts[2]).bytes,
                                [&](int part) { return rows.text(r, parts[part]); });
             } else {
-                id = t.keys.of(StockCreditKey(kind, rows.text(r, parts[0]), rows.text(r, parts[1]), rows.text(r, parts[2]), withBatch));
+                id = t.keys.of(StockCreditKey(textCase, rows.text(r, parts[0]), rows.text(r, parts[1]), rows.text(r, parts[2]), withBatch));
             }
             t.rowKeys[std::size_t(r * sides.size() + side)] = id;
             if (id == t.takes.size()) {
@@ -481,9 +481,9 @@ TStoredTakes storedTakes(mv::DbKind kind, const QString &suffix, const TStoredBi
 
 } // namespace
 
-QHash<QString, TStockTake> StoredBillTakes(mv::DbKind kind, const QString &suffix, const TStoredBill &stored, bool withBatch)
+QHash<QString, TStockTake> StoredBillTakes(const mv::TextCase &textCase, const QString &suffix, const TStoredBill &stored, bool withBatch)
 {
-    TStoredTakes t = storedTakes(kind, suffix, stored, withBatch);
+    TStoredTakes t = storedTakes(textCase, suffix, stored, withBatch);
     QHash<QString, TStockTake> taken;
     taken.reserve(t.takes.size());
     for (int id = 0; id < t.takes.size(); ++id)
@@ -644,7 +644,7 @@ public:
     explicit TStoreStock(mv::Connection &conn) : m_conn(conn) {}
     TStockOnHand onHand(const QString &store, const QString &key)
     {
-        const QString room = mv::compareKey(store, m_conn.kind());
+        const QString room = mv::compareKey(store, m_conn.textCase());
         auto it = m_stores.find(room);
         if (it == m_stores.end())
             it = m_stores.insert(room, GetStoreStockFigures(m_conn, g_bBatch, store));
@@ -758,7 +758,7 @@ std::optional<QString> stockRefusal(mv::Connection &conn, const TStockCheck &che
 
 TStoredTakes takesOf(mv::Connection &conn, const QString &suffix, const TStoredBill *stored)
 {
-    return stored ? storedTakes(conn.kind(), suffix, *stored, g_bBatch) : TStoredTakes(conn.kind(), g_bBatch);
+    return stored ? storedTakes(conn.textCase(), suffix, *stored, g_bBatch) : TStoredTakes(conn.textCase(), g_bBatch);
 }
 
 // A delete judges what taking the whole bill back leaves, the value too.
@@ -789,7 +789,7 @@ std::optional<QString> StockRefusalLocked(mv::Connection &conn, const TStockChec
 
 std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString &suffix, const QString &number)
 {
-    TStoredTakes stored(conn.kind(), g_bBatch, StoredBillTakes(conn, suffix, number, g_bBatch));
+    TStoredTakes stored(conn.textCase(), g_bBatch, StoredBillTakes(conn, suffix, number, g_bBatch));
     return stockRefusal(conn, deleteCheck(), stored, true, deleteWords());
 }
 
@@ -807,7 +807,7 @@ TServiceResult CheckBillStock(mv::Connection &conn, const TStockCheck &check, co
     try {
         const QHash<QString, TStockTake> stored = edit.editing ? StoredBillTakes(conn, suffix, edit.storedNumber, g_bBatch)
                                                                : QHash<QString, TStockTake>();
-        TStoredTakes takes(conn.kind(), g_bBatch, stored);
+        TStoredTakes takes(conn.textCase(), g_bBatch, stored);
         // The stock as it stands, read here for every key the check judges, never a figure a
         // line holds (a line called up and left as it was holds none).
         const std::optional<QString> refusal = stockRefusal(conn, check, takes, false, saveWords());

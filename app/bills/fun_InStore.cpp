@@ -143,13 +143,13 @@ bool valuationRowStays(mv::Connection &conn, const mv::StoredKeyColumn &valuatio
 {
     if (lines.GetCount() == 0)
         return false;
-    const QString key = mv::compareKey(storedNumber, conn.kind());
+    const QString key = mv::compareKey(storedNumber, conn.textCase());
     std::vector<const TInStoreRecord *> bill;
     bill.reserve(std::size_t(lines.GetCount()));
     const QString *number = nullptr;
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TInStoreRecord *l = lines.GetItem(i);
-        if ((!number || l->f_djh != *number) && mv::compareKey(l->f_djh, conn.kind()) != key)
+        if ((!number || l->f_djh != *number) && mv::compareKey(l->f_djh, conn.textCase()) != key)
             return false;
         number = &l->f_djh;
         bill.push_back(l);
@@ -229,7 +229,7 @@ void writeLastPrices(mv::Connection &conn, const TLastPrices &prices)
     if (materials.empty())
         return;
     auto materialOfKey = [&](const QString &code) {
-        const auto it = prices.byKey.find(mv::compareKey(code, conn.kind()));
+        const auto it = prices.byKey.find(mv::compareKey(code, conn.textCase()));
         return it != prices.byKey.end() ? it->second : qsizetype(-1);
     };
     const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_clda"));
@@ -375,7 +375,7 @@ bool MarkIndentLinesReceived(mv::Connection &conn, const TInStoreRecords &lines)
     const QString table = mv::periodTable(g_sCurPeriod, QStringLiteral("_cgddmx"));
     for (int i = 0; i < lines.GetCount(); ++i) {
         const QString order = lines.GetItem(i)->f_ddh;
-        const QString key = mv::compareKey(order, conn.kind());
+        const QString key = mv::compareKey(order, conn.textCase());
         if (order.trimmed().isEmpty() || done.contains(key))
             continue;
         done.insert(key);
@@ -413,7 +413,7 @@ void addValuationEntries(mv::Connection &conn, const mv::StoredKeyColumn &valuat
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TInStoreRecord *l = lines.GetItem(i);
         if (!bill || l->f_djh != *number) {
-            const QString key = mv::compareKey(l->f_djh, conn.kind());
+            const QString key = mv::compareKey(l->f_djh, conn.textCase());
             if (!byBill.contains(key))
                 order.append(key);
             // Taken again after every insertion, which may move the table's values.
@@ -536,7 +536,7 @@ TServiceResult SaveInStoreBill(mv::Connection &conn, const TInStoreRecords &line
         // The provisional row of the number belongs to another bill unless this is the
         // stored bill being changed (whose row the reversal has just removed).
         if (parts.count > 0
-            && !(edit.editing && mv::compareKey(edit.storedNumber, conn.kind()) == mv::compareKey(parts.number, conn.kind()))
+            && !(edit.editing && mv::compareKey(edit.storedNumber, conn.textCase()) == mv::compareKey(parts.number, conn.textCase()))
             && valuationNumberTaken(conn, valuation(conn), parts.number))
             RefuseBillNumber(parts.number);
         if (!awaitingConfirmation)

@@ -127,7 +127,7 @@ TStockFigures TStockLineCalc::withCredit(TStockFigures f, const TBillLine &line)
 void TStockLineCalc::CreditStoredBill(mv::Connection &conn, const QString &suffix, const QString &number)
 {
     StoredCredit.clear();
-    StoredCreditKind = conn.kind();
+    StoredCreditCase = conn.textCase();
     // What the bill took: out-store and move lines as stored; a profit-and-loss line took its
     // negation (a loss is stored negative, a surplus added to the stock).
     const QString kind = suffix.toLower();
@@ -138,8 +138,8 @@ void TStockLineCalc::CreditStoredBill(mv::Connection &conn, const QString &suffi
                                  + QStringLiteral(" where ") + mv::liveBillRows(),
                              {number});
     while (q.next()) {
-        TCredit
-            &c = StoredCredit[StockCreditKey(conn.kind(), q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), g_bBatch)];
+        TCredit &c =
+            StoredCredit[StockCreditKey(conn.textCase(), q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), g_bBatch)];
         c.quantity += q.value(3).toDouble();
         c.amount += q.value(4).toDouble();
     }
@@ -187,7 +187,7 @@ TStockLineCalc::TCredit TStockLineCalc::StockTaken(const TStockLineRef &l) const
 
 QString TStockLineCalc::stockKey(const TBillLine &line) const
 {
-    return StockCreditKey(m_conn.kind(), Store, line.f_clbm, line.f_pc, g_bBatch);
+    return StockCreditKey(m_conn.textCase(), Store, line.f_clbm, line.f_pc, g_bBatch);
 }
 
 TStockLineCalc::TCredit TStockLineCalc::TakenBesides(const TBillLine &line) const
@@ -403,7 +403,7 @@ TStockLineCalc::TCredit TStockLineCalc::Credit(const TBillLine &line) const
 {
     if (StoredCredit.isEmpty())
         return {};
-    return StoredCredit.value(StockCreditKey(StoredCreditKind, Store, line.f_clbm, line.f_pc, g_bBatch));
+    return StoredCredit.value(StockCreditKey(StoredCreditCase, Store, line.f_clbm, line.f_pc, g_bBatch));
 }
 
 std::optional<QString> TStockLineCalc::ValueRefusal(const TStockLineRef &l) const

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "cls_BillRecords.h"
+#include "TextCase.h"
 
 #include <QDate>
 #include <QHash>
@@ -106,8 +107,8 @@ public:
         double amount = 0;
     };
     QHash<QString, TCredit> StoredCredit;
-    // The kind of the database the stored bill was read from: its keys compare as that kind's.
-    mv::DbKind StoredCreditKind{};
+    // The case of the database the stored bill was read from: its keys compare as it does.
+    mv::TextCase StoredCreditCase{mv::DbKind::Sqlite};
     // Reads the credit of the stored bill of the current period (suffix "_clck", "_clyk" or
     // "_clsy").
     void CreditStoredBill(mv::Connection &conn, const QString &suffix, const QString &number);

@@ -123,7 +123,7 @@ QHash<QString, TStockOnHand> GetStoreStockFigures(mv::Connection &conn, bool wit
     const int first = withBatch ? 3 : 2;
     while (q.next()) {
         const OnHand h = sums.read([&q](int i) { return q.real(i); }, first);
-        OnHand &sum = raw[StockCreditKey(conn.kind(), q.text(0), q.text(1), withBatch ? q.text(2) : QString(), withBatch)];
+        OnHand &sum = raw[StockCreditKey(conn.textCase(), q.text(0), q.text(1), withBatch ? q.text(2) : QString(), withBatch)];
         sum.quantity += h.quantity;
         sum.amount += h.amount;
     }

@@ -23,7 +23,7 @@ QString tableOf(int kind)
 // A new bill must not take a live number; a changed one keeps its own.
 bool numberTaken(mv::Connection &conn, int kind, const QString &number, const TBillEditState &edit)
 {
-    if (edit.editing && mv::compareKey(number, conn.kind()) == mv::compareKey(edit.storedNumber, conn.kind()))
+    if (edit.editing && mv::compareKey(number, conn.textCase()) == mv::compareKey(edit.storedNumber, conn.textCase()))
         return false;
     return mv::liveBillExists(conn, tableOf(kind), number);
 }
@@ -107,7 +107,8 @@ TServiceResult runLockedSave(mv::Connection &conn, int kind, const QString &numb
         failureMessage,
         [&](mv::Connection &conn, const TServiceResult &) {
             // Before the save the number had no live bill, or the one the window loaded.
-            const bool ownNumber = edit.editing && mv::compareKey(edit.storedNumber, conn.kind()) == mv::compareKey(number, conn.kind());
+            const bool ownNumber = edit.editing
+                                   && mv::compareKey(edit.storedNumber, conn.textCase()) == mv::compareKey(number, conn.textCase());
             return LandedByStamp(PurchaseBillStamp(conn, kind, g_sCurPeriod, number), saved, ownNumber ? edit.stamp : QByteArray());
         });
     if (r.ok())

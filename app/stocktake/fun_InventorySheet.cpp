@@ -95,7 +95,8 @@ TServiceResult SaveSheet(mv::Connection &conn, const TInventoryRecords &lines, c
             // Only the sheet that was loaded may be replaced, and only as it was loaded: read
             // under its lock, it must still be live with the same rows. Told first: another
             // desktop's work on it (a reconciliation among it) is what the user must learn.
-            const bool ownNumber = edit.modify && mv::compareKey(edit.loadedNumber, conn.kind()) == mv::compareKey(number, conn.kind());
+            const bool ownNumber = edit.modify
+                                   && mv::compareKey(edit.loadedNumber, conn.textCase()) == mv::compareKey(number, conn.textCase());
             if (ownNumber && mv::liveBillStamp(conn, table, number) != edit.stamp) {
                 return TServiceResult::refused(StaleRecordMessage());
             }
@@ -140,7 +141,8 @@ TServiceResult SaveSheet(mv::Connection &conn, const TInventoryRecords &lines, c
         [](const mv::DbError &) { return kSaveFailed; }, TUnitStart::Afresh,
         [&](mv::Connection &conn, const TServiceResult &done) {
             // Before the save the number had no live sheet, or the one the window loaded.
-            const bool ownNumber = edit.modify && mv::compareKey(edit.loadedNumber, conn.kind()) == mv::compareKey(number, conn.kind());
+            const bool ownNumber = edit.modify
+                                   && mv::compareKey(edit.loadedNumber, conn.textCase()) == mv::compareKey(number, conn.textCase());
             return LandedByStamp(mv::liveBillStamp(conn, table, number), done.stamp, ownNumber ? edit.stamp : QByteArray());
         });
     if (r.ok() && !edit.modify)

@@ -572,7 +572,7 @@ TEST_P(StoredTakes, FromTheRowsReadAsFromTheDatabase)
     ASSERT_TRUE(saved.ok()) << saved.message.toStdString();
     const QString suffix = c.move ? QStringLiteral("_clyk") : QStringLiteral("_clrk");
     const TStoredBill stored(main(), QStringLiteral("tb202301") + suffix, number);
-    const QHash<QString, TStockTake> fromRows = StoredBillTakes(main().kind(), suffix, stored, g_bBatch);
+    const QHash<QString, TStockTake> fromRows = StoredBillTakes(main().textCase(), suffix, stored, g_bBatch);
     const QHash<QString, TStockTake> read = StoredBillTakes(main(), suffix, number, g_bBatch);
     EXPECT_EQ(fromRows.size(), (c.move ? 2 : 1) * (c.batch ? 9 : 3));
     ASSERT_EQ(fromRows.keys().size(), read.keys().size());

@@ -383,7 +383,7 @@ MORVANE_DB_ROWS(OutStoreValueRule, kValueRows);
 // A stock of 002 whose value went below zero (4 worth -1.00) costs each bill that takes from it
 // at -0.25 a unit: the save refuses it until the user was asked and said yes. Then the value
 // rule still judges what it leaves: a move's target (02, holding 2 worth 1.00) stays sound; a
-// loss, whose amount takes the direction's sign, would take away value the stock has not.
+// loss takes its share of the value below zero as the others do, leaving the stock nearer sound.
 struct NegativeCostRow {
     const char *name;
     std::function<TServiceResult(TStockLineCalc &, const TBillEditState &)> save;
@@ -425,7 +425,7 @@ TServiceResult saveLoss(TStockLineCalc &calc, const TBillEditState &edit)
 const NegativeCostRow kNegativeCostRows[] = {
     {"requisition", saveRequisition, slOutStore, "_clck", nullptr},
     {"move", saveMove, slMove, "_clyk", nullptr},
-    {"loss", saveLoss, slProfitLoss, "_clsy", "材料“材料002”的库存数量为4、金额为-1，损耗后库存数量将为2、金额将为-1.5，请重新输入数量！"},
+    {"loss", saveLoss, slProfitLoss, "_clsy", nullptr},
 };
 
 class NegativeCost : public StockBillCosts {};

@@ -80,16 +80,16 @@ TEST_P(TotalsDecimals, EveryFigureOfEveryTotalsRowIsAtItsDecimals)
         {"move saved", [&] { return SaveMoveBill(MainConnection(), moves, {}); }},
         {"loss and gain saved", [&] { return SaveProfitLossBill(MainConnection(), losses, {}); }},
         {"in-store saved again unchanged", [&] { return SaveInStoreBill(MainConnection(), in, false, stored, false); }},
+        {"out-store deleted",
+         [&] {
+             deleteBill(QStringLiteral("_clck"), QStringLiteral("C1"));
+             return TServiceResult::done();
+         }},
         {"in-store changed",
          [&] {
              in.GetItem(1)->f_sl = in.GetItem(1)->f_bzsl = 0.12;
              in.GetItem(3)->f_sl = in.GetItem(3)->f_bzsl = 8;
              return SaveInStoreBill(MainConnection(), in, false, stored, false);
-         }},
-        {"out-store deleted",
-         [&] {
-             deleteBill(QStringLiteral("_clck"), QStringLiteral("C1"));
-             return TServiceResult::done();
          }},
         {"a residue an older release left, posted to",
          [&] {
