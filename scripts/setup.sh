@@ -7,7 +7,7 @@ PKGS=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libsqlite3-dev
   libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
-  libgl-dev libqt6opengl6-dev
+  libgl-dev libqt6opengl6-dev libxcb1-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libjpeg62-turbo-dev libxlsxwriter-dev libzip-dev libpq-dev zlib1g-dev
   postgresql postgresql-client

@@ -1,5 +1,6 @@
 #include "GuardedApplication.h"
 
+#include "KeysAhead.h"
 #include "MsgBox.h"
 
 #include <QDebug>
@@ -36,7 +37,10 @@ void reportEscapedError(const std::exception *error, const char *receiverType)
     showError(text);
 }
 
-GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    InstallKeysAhead();
+}
 
 bool GuardedApplication::notify(QObject *receiver, QEvent *event)
 {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QWidget>
 
 namespace mv {
 
@@ -14,6 +15,18 @@ bool HeldKey::sendTo(QObject *target) const
 {
     QKeyEvent event(type, key, modifiers, text, autoRepeat, count);
     return QCoreApplication::sendEvent(target, &event);
+}
+
+QWidget *KeyControl(QWidget *window)
+{
+    if (QWidget *focused = window->focusWidget(); focused && focused != window)
+        return focused;
+    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(window) && window->isAncestorOf(w)) {
+            w->setFocus(Qt::ActiveWindowFocusReason);
+            return w;
+        }
+    return window;
 }
 
 } // namespace mv

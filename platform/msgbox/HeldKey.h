@@ -8,6 +8,7 @@
 
 class QKeyEvent;
 class QObject;
+class QWidget;
 
 namespace mv {
 
@@ -23,5 +24,10 @@ struct HeldKey {
     // Sends a key event like the one held to the target; whether it was accepted.
     bool sendTo(QObject *target) const;
 };
+
+// The control of a window (a dialog) that takes its keys: the one with its focus, else the
+// first that takes the focus by the keyboard, given the focus; the window itself when it has
+// none.
+QWidget *KeyControl(QWidget *window);
 
 } // namespace mv

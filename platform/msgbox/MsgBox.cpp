@@ -1,6 +1,7 @@
 #include "MsgBox.h"
 
 #include "HeldKey.h"
+#include "KeysAhead.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
+#include <QWindow>
 #include <cstdio>
 
 namespace mv {
@@ -117,10 +119,11 @@ void keepCaptionWhole(QMessageBox &box, const QString &caption)
 // meanwhile would reach the window under the dialog (the number for the dialog typed into a
 // field of the bill) or the dialog that has gone, and keys typed after its closing key would
 // reach the window before the caller has done what the dialog was for. While the dialog is
-// up, a key reaching the window it came from goes to the dialog's control; a key after its
-// closing key is held, and once the caller has done its work (a bill called up, the editor
-// placed) the window it came from takes the keyboard back and the held keys go, in order, to
-// its control with the focus.
+// up, a key reaching the window it came from goes to the dialog's control (none to a
+// refusal). From its closing key on, the keys typed ahead wait (KeysAhead.h), those reaching
+// the dialog or the window it came from among them, and once the caller has done its work (a
+// bill called up, the editor placed) the window it came from takes the keyboard back and they
+// go on, in order.
 class TDialogKeys : public QObject {
 public:
     TDialogKeys(QWidget *dialog, QWidget *owner) : m_dialog(dialog), m_owner(owner ? owner->window() : QApplication::activeWindow())
@@ -131,24 +134,10 @@ public:
     ~TDialogKeys() override
     {
         qApp->removeEventFilter(this);
-        if (!m_shown || !m_owner || !m_owner->isVisible())
-            return;
-        QApplication::setActiveWindow(m_owner);
-        if (m_held.isEmpty())
-            return;
-        QMetaObject::invokeMethod(
-            qApp,
-            [owner = m_owner, held = m_held] {
-                for (const HeldKey &k : held) {
-                    if (!owner)
-                        return;
-                    QWidget *target = QApplication::focusWidget();
-                    if (!target || target->window() != owner)
-                        target = owner->focusWidget() ? owner->focusWidget() : owner.data();
-                    k.sendTo(target);
-                }
-            },
-            Qt::QueuedConnection);
+        if (m_shown && m_owner && m_owner->isVisible())
+            QApplication::setActiveWindow(m_owner);
+        if (m_holding)
+            ReleaseKeysAhead();
     }
 
 protected:
@@ -157,6 +146,15 @@ protected:
         const QEvent::Type type = event->type();
         if (type == QEvent::Show && watched == m_dialog)
             m_shown = true;
+        // The dialog closing: the window it came from is let go of before the dialog's window
+        // is taken down, and the keyboard goes back to it then, so that no key typed meanwhile
+        // finds the keyboard with no window.
+        if (m_shown && !m_holding && m_dialog && m_dialog->isHidden()
+            && ((type == QEvent::WindowUnblocked && watched == m_owner) || (type == QEvent::Hide && watched == m_dialog))) {
+            m_holding = true;
+            HoldKeysAhead();
+            PassKeyboardBack(m_dialog, m_owner);
+        }
         if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !m_dialog || !m_shown)
             return false;
         auto *widget = qobject_cast<QWidget *>(watched);
@@ -164,35 +162,23 @@ protected:
             return false;
         const HeldKey key = HeldKey::of(static_cast<QKeyEvent *>(event));
         if (widget->window() == m_owner && m_dialog->isVisible()) {
-            key.sendTo(dialogControl());
+            // A refusal takes no key typed ahead: the user has not read it yet.
+            if (!IsRefusal(m_dialog))
+                key.sendTo(KeyControl(m_dialog));
             return true;
         }
         if ((widget->window() == m_dialog || widget->window() == m_owner) && !m_dialog->isVisible()) {
-            m_held.append(key);
+            HoldKeyAhead(key);
             return true;
         }
         return false;
     }
 
 private:
-    // The control of the dialog that takes its keys: the one with its focus, else the first
-    // that takes the focus by the keyboard.
-    QWidget *dialogControl() const
-    {
-        if (QWidget *focused = m_dialog->focusWidget())
-            return focused;
-        for (QWidget *w = m_dialog->nextInFocusChain(); w && w != m_dialog; w = w->nextInFocusChain())
-            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(m_dialog) && m_dialog->isAncestorOf(w)) {
-                w->setFocus(Qt::ActiveWindowFocusReason);
-                return w;
-            }
-        return m_dialog;
-    }
-
     QPointer<QWidget> m_dialog;
     QPointer<QWidget> m_owner;
     bool m_shown = false;
-    QList<HeldKey> m_held;
+    bool m_holding = false;
 };
 
 } // namespace
@@ -238,6 +224,11 @@ int messageBox(const QString &text, const QString &caption, int buttons, int ico
             box.setDefaultButton(b);
     }
     keepCaptionWhole(box, caption);
+    // A notice that stops what was asked for, said with OK alone: keys typed ahead do not
+    // answer it.
+    if (buttonSet(buttons) == MB_OK
+        && ((icon & 0xF0) == MB_ICONERROR || (icon & 0xF0) == MB_ICONWARNING || caption == QStringLiteral("错误")))
+        MarkRefusal(&box);
     {
         const TDialogKeys keys(&box, owner);
         box.exec();

@@ -6,6 +6,7 @@
 
 #ifdef MORVANE_TEST_WINDOWS
 #include <QString>
+#include <QStringList>
 
 namespace mvtest {
 
@@ -13,6 +14,16 @@ namespace mvtest {
 // '\x05' Ctrl+E, any other character the key that types it) and
 // runs the event loop until each was handled and nothing queued is left.
 void TypeBurst(const QString &text);
+// Keys typed ahead as the window system hands them on, a few milliseconds apart: every key is
+// queued before the event loop handles any; at its turn each goes to the window the system
+// takes for focused then (Qt's focus window, which a dialog becomes only once activated),
+// first through the program's watch of the window system's keys (mv::OfferKeyAhead), then,
+// unless taken there, by Qt's own way in, which drops a key for a window a modal dialog
+// blocks, as on a desktop. Dialogs are shown for real meanwhile. In keys, '\n' is Enter,
+// '\x1b' Escape, another control character Ctrl with its letter, and {Name} a key by its
+// name ({Alt+S}, {Right}). Returns the text of each box still up once every key is in, which
+// is then closed as the user who reads it would.
+QStringList TypeAhead(const QString &keys);
 // Types the same keys as a user who waits for the window between them: one key at a time,
 // and after each the event loop runs until it has nothing left to do (what the key queued,
 // a lookup's continuation, a deferred delete), without any timing.

@@ -1,6 +1,7 @@
 // The dialog seam of the window suites.
 #include "TestHarness.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 
 namespace mvtest {
@@ -44,9 +45,17 @@ DialogScript &DialogScript::always(int code, const QString &text)
     return *this;
 }
 
+DialogScript &DialogScript::runningTheLoop()
+{
+    m_runLoop = true;
+    return *this;
+}
+
 mv::DialogReply DialogScript::handle(const mv::DialogRequest &request)
 {
     m_shown.append(request);
+    if (m_runLoop && request.kind == mv::DialogKind::MessageBox)
+        QCoreApplication::processEvents();
     if (!m_queue.empty()) {
         auto fn = std::move(m_queue.front());
         m_queue.pop_front();

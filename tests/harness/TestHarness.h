@@ -33,6 +33,9 @@ public:
     DialogScript &answerWith(std::function<mv::DialogReply(const mv::DialogRequest &)> fn);
     // Answers every further dialog with this code (message boxes) or text.
     DialogScript &always(int code, const QString &text = QString());
+    // Each message box first lets the event loop run before it is answered, as a box on the
+    // desktop does while it waits for the user: what was queued beneath it runs meanwhile.
+    DialogScript &runningTheLoop();
 
     QList<mv::DialogRequest> shown() const { return m_shown; }
     QStringList texts() const; // the text of every dialog, in order
@@ -45,6 +48,7 @@ private:
     mv::DialogReply handle(const mv::DialogRequest &request);
     std::deque<std::function<mv::DialogReply(const mv::DialogRequest &)>> m_queue;
     std::function<mv::DialogReply(const mv::DialogRequest &)> m_always;
+    bool m_runLoop = false;
     QList<mv::DialogRequest> m_shown;
     mv::DialogAnswerer m_previous;
 };

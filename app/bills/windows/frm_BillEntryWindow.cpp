@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -521,8 +522,10 @@ void TBillEntryWindow::acceptAfterLeaving(QLineEdit *edit)
         this,
         [this, left] {
             // Taken or refused already by what the click did (a cell of the grid, a tool
-            // button), or gone back to: nothing more to do.
-            if (!left || IsClosed() || left->hasFocus() || !left->isVisible() || LookupOpen())
+            // button), or gone back to: nothing more to do. Nor while the click's own
+            // acceptance shows its refusal: the box runs a loop of its own, where this check
+            // would take the same cell again and say the same refusal a second time.
+            if (!left || IsClosed() || left->hasFocus() || !left->isVisible() || LookupOpen() || m_cellAccepting)
                 return;
             GuardedCall(
                 [&] {
@@ -782,6 +785,7 @@ bool TBillEntryWindow::cellColumnKey(int step)
 
 bool TBillEntryWindow::acceptEditedCell()
 {
+    const QScopedValueRollback<bool> accepting(m_cellAccepting, true);
     // What the window put into the editor itself (the cell's text as placed, a bill cleared:
     // ClearCellEditor, ReloadCellEditor) is no change.
     if (!edtCELLS->isVisible())
@@ -810,6 +814,7 @@ bool TBillEntryWindow::acceptEditedCell()
 
 bool TBillEntryWindow::takeEditedCell()
 {
+    const QScopedValueRollback<bool> accepting(m_cellAccepting, true);
     if (!acceptEditedCell() || refuseTypedFigures())
         return false;
     m_editRefused = false;

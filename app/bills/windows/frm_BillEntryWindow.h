@@ -377,4 +377,6 @@ private:
     bool m_placing = false;
     QString m_placedText; // the text PlaceCellEditor loaded
     bool m_editRefused = false;
+    // A cell's acceptance is under way: its refusal box may be up, running a loop of its own.
+    bool m_cellAccepting = false;
 };

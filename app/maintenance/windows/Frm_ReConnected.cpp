@@ -60,9 +60,10 @@ TfrmReConnected::TfrmReConnected(QWidget *parent) : QDialog(parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Edit1, &QLineEdit::returnPressed, Edit2, [this] { Edit2->setFocus(); });
-    connect(Edit2, &QLineEdit::returnPressed, Edit3, [this] { Edit3->setFocus(); });
-    connect(Edit3, &QLineEdit::returnPressed, BitBtn1, [this] { BitBtn1->setFocus(); });
+    // Enter walks 服务器, 用户名, 密码 and, in the password, the last thing typed, presses 确定,
+    // as the start's connection dialog does: an Enter there that only moved the focus looked
+    // as if it did nothing.
+    EnterAlongChain({Edit1, Edit2, Edit3}, BitBtn1);
     Edit1->setFocus();
 }
 

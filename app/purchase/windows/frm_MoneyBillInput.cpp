@@ -751,8 +751,12 @@ TShortcutTable TMoneyBillInputWindow::stepKeys(const TStep &step)
 
 bool TMoneyBillInputWindow::keyPressed(QObject *watched, QKeyEvent *key)
 {
-    // Enter in a dropped list picks the item, closes the list and goes on.
+    // Enter in a dropped list picks the item, closes the list and goes on. Escape there is the
+    // list's alone: it closes the list and never reaches the window's own Escape, its close.
     for (QComboBox *c : {P.cmbfkfs, P.cmbfkzl}) {
+        // The list's view, or the drop-down that holds it, which sees what the view lets pass.
+        if ((watched == c->view() || watched == c->view()->window()) && key->key() == Qt::Key_Escape)
+            return false;
         if (watched != c->view() || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter))
             continue;
         if (c->view()->currentIndex().isValid())

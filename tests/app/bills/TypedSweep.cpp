@@ -456,8 +456,10 @@ void TypedSweepTest::LeaveCurrentRow(const std::vector<SweepWindow> &windows, co
             ASSERT_TRUE(w->edtCELLS->hasFocus() && w->FCurRow == 1 && w->FCurCol == cell.column) << "the cell is reached";
             const QMap<int, QString> held = shownFigures(window, w);
             {
+                // The refusal waits as on a desktop, running the loop: left by a click, it is
+                // still said once.
                 mvtest::DialogScript script;
-                script.always(mv::IDOK);
+                script.always(mv::IDOK).runningTheLoop();
                 QTest::keyClicks(w->edtCELLS, notFigure);
                 EXPECT_EQ(joined(shownFigures(window, w)), joined(held)) << "typing changes nothing in the line";
                 leaveBy(w, kWaysOut[way].way);

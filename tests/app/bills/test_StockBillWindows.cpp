@@ -466,43 +466,65 @@ TEST_P(StockBillWindows, ANegativeIssueNeedsTheRightANegativeCostAYesAndTheNumbe
     EXPECT_EQ(w->edtdjh->text(), QStringLiteral("LL0002"));
 }
 
-// 修改 typed ahead from the menu's window, faster than the window answers: Ctrl+E, the number,
-// its Enter and the keys for the called-up bill are queued before the number dialog opens, and
-// the dialog runs as it does on a desktop (the seam hands it its own loop). The number goes
-// into the dialog, the dialog's Enter closes it, and the keys after it go on in the bill: the
-// material passed, the quantity replaced.
-TEST_P(StockBillWindows, KeysTypedAheadAcrossTheNumberDialogLandWhereMeant)
+// Keys typed ahead at a few milliseconds a key, as the window system hands them on
+// (mvtest::TypeAhead), around the menu, 修改's number dialog and the save's question: a key
+// for the window under a dialog that is up but not yet active, or gone with the window under
+// it not active again, or for the menu that ran the command, goes where it would have gone
+// typed slowly; the number goes into the dialog, the keys after its Enter into the called-up
+// bill (the material passed, the quantity replaced), the save's Enter answers its question.
+// Keys typed while a refusal is up are dropped: the user has not read it yet.
+struct TypedAheadRow {
+    const char *name;
+    const char *keys; // from the main window with the requisition window open, or
+                      // from its menu (the window opened by the keys themselves)
+    bool byMenu;
+    const char *leftUp; // the box still up once every key is in; "" none
+    double stored;      // the bill's quantity after the keys
+};
+const TypedAheadRow kTypedAheadRows[] = {
+    {"menu_then_change_and_save",
+     "{Alt+S}{Right}{Return}\x05"
+     "00000001\n\n5\n\x13\n",
+     true, "", 5},
+    {"change_and_save",
+     "\x05"
+     "00000001\n\n5\n\x13\n",
+     false, "", 5},
+    {"refusal_drops_the_keys_after_it",
+     "\x05"
+     "00000009\n\n5\n\x13\n",
+     false, "此单据不存在或您没权限修改!", 2},
+};
+
+class KeysTypedAhead : public StockBillWindows {};
+
+TEST_P(KeysTypedAhead, LandWhereTheyWouldHaveGoneTypedSlowly)
 {
+    const TypedAheadRow &row = mvtest::currentRow(kTypedAheadRows);
     ToutStoreRecords stored;
     *stored.Add() = outLine(QStringLiteral("00000001"), "20230105", "01", "", "001", "", 2, 20);
     stored.GetItem(0)->f_kcsl = 10;
+    stored.GetItem(0)->f_clybm = QStringLiteral("Y1");
     ASSERT_TRUE(SaveOutStoreBill(MainConnection(), stored, {}).ok());
     RegisterBillWindows();
     std::unique_ptr<TFrmQuarnTovka, void (*)(TFrmQuarnTovka *)> mainWindow(billtest::openMainWindow(), billtest::closeMainWindow);
-    auto *w = dynamic_cast<Tfrmoutputinstore *>(billtest::openFromMainWindow(mainWindow.get(), QStringLiteral("领料单录入"), QString()));
-    ASSERT_NE(w, nullptr);
+    if (!row.byMenu) {
+        ASSERT_NE(billtest::openFromMainWindow(mainWindow.get(), QStringLiteral("领料单录入"), QString()), nullptr);
+    }
     QApplication::setActiveWindow(mainWindow.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow.get()));
-    QPointer<QWidget> typedInto = QApplication::focusWidget();
-    ASSERT_TRUE(typedInto && w->isAncestorOf(typedInto));
 
-    mvtest::DialogScript script;
-    script.answerWith([](const mv::DialogRequest &r) {
-        if (r.kind != mv::DialogKind::Modal)
-            return mv::DialogReply{mv::IDOK, {}};
-        return mv::DialogReply{r.dialog->exec(), {}};
-    });
-    mvtest::TypeBurst(QStringLiteral("\x05"
-                                     "00000001\n\n5\n"));
+    const QStringList leftUp = mvtest::TypeAhead(QString::fromUtf8(row.keys));
 
-    EXPECT_EQ(script.count(), 1) << script.texts().join(QLatin1Char('|')).toStdString();
-    if (auto *edit = qobject_cast<QLineEdit *>(typedInto.data())) {
-        EXPECT_FALSE(edit->text().contains(QStringLiteral("0001"))) << "the number typed for the dialog went into the bill";
+    EXPECT_EQ(leftUp.join(QLatin1Char('|')), QString::fromUtf8(row.leftUp));
+    Tfrmoutputinstore *w = frmoutputinstore;
+    ASSERT_NE(w, nullptr) << "the menu command opened the window";
+    EXPECT_DOUBLE_EQ(value("select f_sl from tb202301_clck where f_djh='00000001' and f_scbz='0'").toDouble(), row.stored);
+    EXPECT_EQ(count("select count(*) from tb202301_clck where f_djh<>'00000001'"), 0) << "no other bill was made";
+    EXPECT_EQ(w->edtlybm->text(), QString()) << "no key went into the head";
+    if (row.stored != 2) {
+        EXPECT_EQ(w->LineCount(), 0) << "saved, the window begins a new bill";
     }
-    ASSERT_EQ(w->LineCount(), 1) << "the bill was called up";
-    EXPECT_TRUE(w->Cell(w->Cols.material, 1).startsWith(QStringLiteral("001"))) << w->Cell(w->Cols.material, 1).toStdString();
-    EXPECT_EQ(w->Cell(w->Cols.quantity, 1), QStringLiteral("5.00"));
-    delete w;
 }
 
 // The material cell of a called-up line reads "001 材料001": Enter there with the text as it
@@ -997,6 +1019,7 @@ TEST_P(StockBillWindows, AProfitAndLossBillShowsOneNetTotalAndOneDirectionWordIn
 }
 
 MORVANE_DB_SUITE(StockBillWindows);
+MORVANE_DB_ROWS(KeysTypedAhead, kTypedAheadRows);
 MORVANE_DB_ROWS(StockBillBurst, kBurstRows);
 MORVANE_DB_ROWS(StockBillTypeEdit, kTypeEditRows);
 

@@ -415,7 +415,7 @@ protected:
     }
     // Answers one reconnect dialog: types the values, presses the button; a dialog that
     // refuses to close is then cancelled. byEnter types them key by key, Enter after each
-    // field, and presses the button with Enter.
+    // field: the Enter in the password presses 确定.
     void typeInto(mvtest::DialogScript &script, const QString &s, const QString &u, const QString &pw, bool confirm, bool byEnter = false)
     {
         script.answerWith([=](const mv::DialogRequest &req) {
@@ -424,6 +424,7 @@ protected:
             if (!d)
                 return mv::DialogReply{QDialog::Rejected, QString()};
             const QList<QPair<QLineEdit *, QString>> fields = {{d->Edit1, s}, {d->Edit2, u}, {d->Edit3, pw}};
+            d->setResult(-1);
             for (const auto &[edit, text] : fields) {
                 if (!byEnter) {
                     edit->setText(text);
@@ -436,10 +437,7 @@ protected:
                 }
                 pressReturn(edit);
             }
-            d->setResult(-1);
-            if (byEnter)
-                pressReturn(confirm ? d->BitBtn1 : d->BitBtn2);
-            else
+            if (!byEnter)
                 (confirm ? d->BitBtn1 : d->BitBtn2)->click();
             if (d->result() == -1)
                 d->BitBtn2->click();
@@ -468,7 +466,7 @@ TEST_P(ReconnectTest, GoodValuesAreWrittenAndTheLoginIsAskedForAgain)
     EXPECT_TRUE(g_sOperatorName.isEmpty());
 }
 
-TEST_P(ReconnectTest, EnterOnOkAtTheEndOfTheChainReconnects)
+TEST_P(ReconnectTest, EnterInThePasswordPressesOkAndReconnects)
 {
     mvtest::DialogScript script;
     typeInto(script, server, user, password, true, true);

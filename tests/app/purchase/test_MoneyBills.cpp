@@ -625,6 +625,23 @@ TEST_P(MoneyBills, EnterOnADroppedListPicksAndMovesOnToTheNextField)
     QTest::keyClick(p.cmbfkzl->view(), Qt::Key_Enter);
     EXPECT_EQ(p.cmbfkzl->currentText(), QStringLiteral("欠款"));
     EXPECT_EQ(w->focusWidget(), p.edtbz);
+
+    // Escape on a dropped list of a changed bill closes the list alone: no question, the
+    // window stays (an answer would fail the test).
+    QTest::keyClicks(p.edtbmmc, QStringLiteral("CW"));
+    p.cmbfkzl->setFocus();
+    p.cmbfkzl->showPopup();
+    ASSERT_TRUE(p.cmbfkzl->view()->isVisible());
+    QTest::keyClick(p.cmbfkzl->view(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(p.cmbfkzl->view()->isVisible()) << "the list closed";
+    EXPECT_TRUE(frmPaymentbillinput && w->isVisible()) << "the window stays, unasked";
+    EXPECT_EQ(p.cmbfkzl->currentText(), QStringLiteral("欠款"));
+    // The next Escape is the window's: it asks.
+    mvtest::DialogScript script;
+    script.answer(mv::IDYES);
+    QTest::keyClick(p.cmbfkzl, Qt::Key_Escape);
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("当前数据未保存，是否确认退出?")});
 }
 
 // A payment typed by keys alone, as the fields stand on screen: Enter passes the company's bank

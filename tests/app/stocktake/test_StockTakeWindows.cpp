@@ -800,6 +800,26 @@ TEST_P(SheetBurstTest, TwoLinesTypedInOneBurstAreBothKept)
 
 MORVANE_DB_ROWS(SheetBurstTest, kSheetBurstRows);
 
+// A changed sheet, then Esc, Enter, Ctrl+S and Enter typed ahead at a few milliseconds a key
+// as the window system hands them on: the close question takes its Enter (否, the default: the
+// sheet stays), the save its Ctrl+S and the save's question its Enter (是).
+TEST_P(SheetEntryTest, QuestionsTypedAheadTakeTheirAnswersAndTheSaveGoesOn)
+{
+    main().run("insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje) values('02','','002',4,12)");
+    TfrmMaterialInventory *w = open();
+    ASSERT_NE(w, nullptr);
+    w->edtlsdmc->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    mvtest::TypeWithWaits(QStringLiteral("02\n002\n3\n"));
+    ASSERT_EQ(w->LineCount(), 1);
+
+    EXPECT_EQ(mvtest::TypeAhead(QStringLiteral("\x1b\n\x13\n")), QStringList());
+
+    EXPECT_TRUE(frmMaterialInventory && w->isVisible()) << "the sheet stays";
+    ASSERT_EQ(stored().size(), 1) << "the sheet is saved";
+    EXPECT_TRUE(stored().first().contains(QStringLiteral("|002|"))) << stored().first().toStdString();
+}
+
 // The sheet as its menu command opens it, typed by keys alone, at once and with waits: the
 // proposed price is selected, so a price typed replaces it, also one that widens its column;
 // a price that is no figure is said so and kept for putting right, never taken as 0.
