@@ -153,7 +153,8 @@ private:
         if (m_scheduled || m_held.isEmpty() || m_holds > 0)
             return;
         m_scheduled = true;
-        QMetaObject::invokeMethod(this, [this] { handOnNext(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { handOnNext(); }, Qt::QueuedConnection);
     }
 
     void handOnNext()
@@ -219,8 +220,8 @@ private:
     QList<HeldKey> m_held;
     QList<TWait> m_waits;
     QElapsedTimer m_homeless; // since when the first key held has found no window to take it
-    QElapsedTimer m_lastKey; // since the last key the window system handed in
-    bool m_inRun = false;    // that key came less than kRunGapMs after the one before
+    QElapsedTimer m_lastKey;  // since the last key the window system handed in
+    bool m_inRun = false;     // that key came less than kRunGapMs after the one before
     int m_holds = 0;
     bool m_scheduled = false;
     bool m_handingOn = false; // a key held is on its way in: not one Qt was left to deliver

@@ -88,9 +88,10 @@ HeldKey keyOf(quint32 sym, Qt::KeyboardModifiers modifiers)
         {kKeypadEnter, Qt::Key_Enter, "\r"},   {kKeypadBegin, Qt::Key_Clear, ""},  {kKeypadInsert, Qt::Key_Insert, ""},
         {kKeypadDelete, Qt::Key_Delete, ""},   {kKeypadEqual, Qt::Key_Equal, "="},
     };
-    static const int kMoves[] = {Qt::Key_Home, Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_End};
-    static const int kModifierKeys[] = {Qt::Key_Shift, Qt::Key_Shift, Qt::Key_Control, Qt::Key_Control, Qt::Key_CapsLock,
-                                        Qt::Key_CapsLock, Qt::Key_Meta, Qt::Key_Meta, Qt::Key_Alt, Qt::Key_Alt};
+    static const int kMoves[] = {Qt::Key_Home, Qt::Key_Left,   Qt::Key_Up,       Qt::Key_Right,
+                                 Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_End};
+    static const int kModifierKeys[] = {Qt::Key_Shift,    Qt::Key_Shift, Qt::Key_Control, Qt::Key_Control, Qt::Key_CapsLock,
+                                        Qt::Key_CapsLock, Qt::Key_Meta,  Qt::Key_Meta,    Qt::Key_Alt,     Qt::Key_Alt};
     if (isKeypad(sym))
         key.modifiers |= Qt::KeypadModifier;
     for (const auto &n : kNamed)
@@ -168,8 +169,8 @@ private:
         const xcb_setup_t *setup = xcb_get_setup(c);
         m_first = setup->min_keycode;
         const int count = setup->max_keycode - setup->min_keycode + 1;
-        xcb_get_keyboard_mapping_reply_t *map =
-            xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, quint8(count)), nullptr);
+        xcb_get_keyboard_mapping_reply_t *map = xcb_get_keyboard_mapping_reply(
+            c, xcb_get_keyboard_mapping(c, setup->min_keycode, quint8(count)), nullptr);
         if (map) {
             m_perCode = map->keysyms_per_keycode;
             const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map);
