@@ -268,9 +268,12 @@ void postSteps(TSaveRun &run, int &step)
 // cannot tell, that it does not know (CommitOutcomeUnknownMessage()).
 TServiceResult SaveBillRows(mv::Connection &conn, const TBillSaveParts &parts, const TBillEditState &edit)
 {
-    // The stock as it stands first, outside the unit of work: a refusal is told without waiting
-    // for another desktop's locks. The check under them is the one that holds.
-    if (parts.stock)
+    // A bill that takes stock is checked against the stock as it stands first, outside the unit
+    // of work: a shortage is told without waiting for another desktop's locks. A change that
+    // only gives is judged under the locks alone (the check that holds either way): a second
+    // read of the stored bill and the stock would cost a long bill's change a fifth of its time.
+    if (parts.stock
+        && std::any_of(parts.stock->lines.cbegin(), parts.stock->lines.cend(), [](const TStockCheckLine &l) { return l.quantity > 0; }))
         if (const TServiceResult checked = CheckBillStock(conn, *parts.stock, parts.suffix, edit, parts.lineTableMessage); !checked.ok())
             return checked;
     QByteArray savedStamp;

@@ -192,13 +192,14 @@ struct TBillSaveParts {
     std::function<void(mv::Connection &)> afterRows;    // optional
     int steps = 4;                                      // posting steps run when the bill has lines
     std::function<void(TStockPoster &, int step)> post; // queues step 1..steps
-    // A save that changes a stock (every stock bill): the stock check made before the unit of
-    // work (CheckBillStock) and again inside it, under the stock locks, on the stock on hand
-    // read there (the quantities none while negative stock is allowed; the values where the
-    // check asks).
+    // A save that changes a stock (every stock bill): the stock check made inside the unit of
+    // work, under the stock locks, on the stock on hand read there (the quantities none while
+    // negative stock is allowed; the values where the check asks), and where lines take stock
+    // before it as well (CheckBillStock).
     std::optional<TStockCheck> stock;
 };
-// With a stock check, first checks the stock as it stands (CheckBillStock). Then in one
+// With a stock check whose lines take stock, first checks the stock as it stands
+// (CheckBillStock). Then in one
 // transaction: takes the bill locks and, with a stock check, the stock locks of what the check
 // judges of the lines and of what an edited bill took or gave, and checks the stock on what is
 // on hand now (refused when a line no longer has enough, or when what the edited bill gave
@@ -216,8 +217,8 @@ TServiceResult SaveBillRows(mv::Connection &conn, const TBillSaveParts &parts, c
 // work as a statement; a short bill's is done where it is asked for.
 std::launch AsideLaunch(qsizetype rows);
 
-// The stock check of a bill save before its transaction (SaveBillRows runs it), so a refusal
-// is told at once: the stock on hand of every key the check judges is read here, each store
+// The stock check of a bill save before its transaction (SaveBillRows runs it where lines
+// take stock), so a refusal is told at once: the stock on hand of every key the check judges is read here, each store
 // room once, and checked as the save checks it under the stock locks (TBillSaveParts::stock),
 // only without taking them. Unless negative stock is allowed, a line's quantity must not
 // exceed what is on hand plus what the edited stored bill took of the same store room,

@@ -14,6 +14,7 @@
 #include "var_GlobeUnit.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
@@ -638,21 +639,45 @@ std::optional<QString> stockShortfall(mv::Connection &conn, const TStockCheck &c
 }
 
 // What is on hand by key (StockCreditKey), from the totals: each store room read once, when
-// a key of it is first asked for (a bill has one or two), not each line on its own.
+// a key of it is first asked for (a bill has one or two), not each line on its own. Where the
+// keys to be asked for were named first (expect) and they are few materials of a store room,
+// only those are read (a key of another material is then none): a change of one line of a
+// long bill reads one material, not the thousands a store room holds.
 class TStoreStock {
 public:
     explicit TStoreStock(mv::Connection &conn) : m_conn(conn) {}
+    // A key of the store room and material will be asked for.
+    void expect(const QString &store, const QString &material)
+    {
+        TExpected &e = m_expected[mv::compareKey(store, m_conn.kind())];
+        if (!e.whole && !e.keys.contains(mv::compareKey(material, m_conn.kind()))) {
+            e.keys.insert(mv::compareKey(material, m_conn.kind()));
+            e.materials << material;
+            e.whole = e.materials.size() > kFewMaterials;
+        }
+    }
     TStockOnHand onHand(const QString &store, const QString &key)
     {
         const QString room = mv::compareKey(store, m_conn.textCase());
         auto it = m_stores.find(room);
-        if (it == m_stores.end())
-            it = m_stores.insert(room, GetStoreStockFigures(m_conn, g_bBatch, store));
+        if (it == m_stores.end()) {
+            const auto expected = m_expected.constFind(room);
+            const bool few = expected != m_expected.cend() && !expected->whole;
+            it = m_stores.insert(room, GetStoreStockFigures(m_conn, g_bBatch, store, few ? &expected->materials : nullptr));
+        }
         return it->value(key);
     }
 
 private:
+    // Past so many materials a store room is read whole.
+    static constexpr qsizetype kFewMaterials = 64;
+    struct TExpected {
+        QSet<QString> keys;
+        QStringList materials;
+        bool whole = false;
+    };
     mv::Connection &m_conn;
+    QHash<QString, TExpected> m_expected;
     QHash<QString, QHash<QString, TStockOnHand>> m_stores;
 };
 
@@ -732,18 +757,19 @@ std::optional<QString> stockRefusal(mv::Connection &conn, const TStockCheck &che
     if (!any)
         return std::nullopt;
     // One spelling a key: the locks are those of the keys as the database compares them. The
-    // file database takes none (its transaction holds the write lock): no spelling is made
-    // for it.
-    if (lock && !conn.transactionsWriteAlone()) {
-        QList<TStockLockKey> keys;
-        for (int key = 0; key < net.keys.size(); ++key)
-            if (judged[std::size_t(key)]) {
-                const TStockTake w = net.where(key);
-                keys.append({w.store, w.material, w.batch});
-            }
-        LockStocks(conn, g_sCurPeriod, keys);
-    }
+    // file database takes none (its transaction holds the write lock).
+    const bool locks = lock && !conn.transactionsWriteAlone();
+    QList<TStockLockKey> lockKeys;
     TStoreStock stock(conn);
+    for (int key = 0; key < net.keys.size(); ++key)
+        if (judged[std::size_t(key)]) {
+            const TStockTake w = net.where(key);
+            if (locks)
+                lockKeys.append({w.store, w.material, w.batch});
+            stock.expect(w.store, w.material);
+        }
+    if (locks)
+        LockStocks(conn, g_sCurPeriod, lockKeys);
     if (quantities) {
         std::optional<QString> refusal = stockShortfall(
             conn, check, net, [&](const TStockCheckLine &l, const QString &key) { return stock.onHand(l.store, key).quantity; },

@@ -108,16 +108,35 @@ QHash<QString, double> GetStoreStockQuantities(mv::Connection &conn, bool withBa
 
 QHash<QString, TStockOnHand> GetStoreStockFigures(mv::Connection &conn, bool withBatch, const QString &storeCode)
 {
+    return GetStoreStockFigures(conn, withBatch, storeCode, nullptr);
+}
+
+QHash<QString, TStockOnHand> GetStoreStockFigures(mv::Connection &conn, bool withBatch, const QString &storeCode,
+                                                  const QStringList *materials)
+{
+    if (materials && materials->isEmpty())
+        return {};
     const OnHandSums sums(withBatch);
     const QString keys = withBatch ? QStringLiteral("f_ckbm,f_clbm,f_pc") : QStringLiteral("f_ckbm,f_clbm");
     // Straight from the database library: a store room holds thousands of materials. The
     // store room's rows are found through the table's key, which begins with the room's code,
     // not by comparing the code of every room's rows.
     const mv::KeyRows room = mv::storedKeyRows(conn, sums.table, QStringLiteral("f_ckbm"), storeCode);
+    QString where = room.where;
+    QVariantList values = room.values;
+    if (materials) {
+        QStringList marks;
+        for (const QString &m : *materials) {
+            marks << mv::textKey(QStringLiteral("?"));
+            values << m;
+        }
+        where = QLatin1Char('(') + where + QStringLiteral(") and ") + mv::textKey(QStringLiteral("f_clbm")) + QStringLiteral(" in (")
+                + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
     TNativeRead q(conn,
                   QStringLiteral("select ") + keys + QLatin1Char(',') + sums.columns + QStringLiteral(" from ") + sums.table
-                      + QStringLiteral(" where ") + room.where + QStringLiteral(" group by ") + keys,
-                  room.values);
+                      + QStringLiteral(" where ") + where + QStringLiteral(" group by ") + keys,
+                  values);
     // Spellings the database compares as one (case, trailing blanks) add up, as in one lookup.
     QHash<QString, OnHand> raw;
     const int first = withBatch ? 3 : 2;

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 namespace mv {
 class Connection;
@@ -21,6 +22,9 @@ struct TStockOnHand {
     double amount = 0;
 };
 QHash<QString, TStockOnHand> GetStoreStockFigures(mv::Connection &conn, bool withBatch, const QString &storeCode);
+// The same of the materials named only (a check of a few among thousands); none when empty.
+QHash<QString, TStockOnHand> GetStoreStockFigures(mv::Connection &conn, bool withBatch, const QString &storeCode,
+                                                  const QStringList *materials);
 double GetStockAmount(mv::Connection &conn, bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch);
 // Amount per standard unit at price decimals; 0 when the quantity rounds to 0.
 double GetStockUnitCost(mv::Connection &conn, bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch);

@@ -113,6 +113,22 @@ TServiceResult removeBill(TBillKind kind, const char *number)
     return DeleteBrowsedBill(MainConnection(), kind, kPeriod, QString::fromLatin1(number), g_sOperatorCode);
 }
 
+// Seventy materials, M001 to M070, each quantity worth amount: more than a store room's few
+// (the check then reads the store room whole).
+std::vector<Fig> seventy(double quantity, double amount)
+{
+    static const std::vector<QByteArray> codes = [] {
+        std::vector<QByteArray> c;
+        for (int i = 1; i <= 70; ++i)
+            c.push_back(QByteArray("M") + QByteArray::number(i).rightJustified(3, '0'));
+        return c;
+    }();
+    std::vector<Fig> lines;
+    for (const QByteArray &code : codes)
+        lines.push_back({code.constData(), quantity, amount});
+    return lines;
+}
+
 // What came before the change, then the change; refusal null where it is done.
 struct ChangeRow {
     const char *name;
@@ -253,6 +269,14 @@ const ChangeRow kChangeRows[] = {
          },
      .refusal = "材料“材料001”的库存数量为0 小于减少数量0.0001，不能保存！",
      .quantityDecimals = 4},
+    {.name = "in_store_of_seventy_materials_lowered_after_issues",
+     .before =
+         [] {
+             must(inStore("R1", seventy(1, 10)), "receipt");
+             must(issue("L1", "01", {{"M070", 1, 10}}), "issue");
+         },
+     .change = [] { return inStore("R1", seventy(0.5, 5), true); },
+     .refusal = "材料“材料M070”的库存数量为0 小于减少数量0.5，不能保存！"},
     {.name = "new_in_store_return_beyond_the_stock",
      .before =
          [] {
