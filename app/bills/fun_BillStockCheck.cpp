@@ -649,9 +649,9 @@ public:
     // A key of the store room and material will be asked for.
     void expect(const QString &store, const QString &material)
     {
-        TExpected &e = m_expected[mv::compareKey(store, m_conn.kind())];
-        if (!e.whole && !e.keys.contains(mv::compareKey(material, m_conn.kind()))) {
-            e.keys.insert(mv::compareKey(material, m_conn.kind()));
+        TExpected &e = m_expected[mv::compareKey(store, m_conn.textCase())];
+        if (!e.whole && !e.keys.contains(mv::compareKey(material, m_conn.textCase()))) {
+            e.keys.insert(mv::compareKey(material, m_conn.textCase()));
             e.materials << material;
             e.whole = e.materials.size() > kFewMaterials;
         }
