@@ -15,8 +15,10 @@
 // Saves the lines as one bill in the current period. Unless negative stock is allowed, a
 // loss must not take more than is on hand (plus what the changed stored bill took there):
 // else refused with "... 小于损耗数量..."; nor may a changed bill give back less than it gave
-// where that stock has gone since; a line costed below zero that the user was not asked about
-// (edit's negativeCostAnswered) is refused. Step 0 message "保存到材料损溢表时出错"; the result: see
+// where that stock has gone since; whatever that setting, no stock may be left with more value
+// against its quantity than it has ("…损耗后…，请重新输入数量！" where a loss takes,
+// "…保存后…，不能保存！" where a surplus gives; TStockCheck); a line costed below zero that the
+// user was not asked about (edit's negativeCostAnswered) is refused. Step 0 message "保存到材料损溢表时出错"; the result: see
 // fun_BillSave.h. On conn.
 TServiceResult SaveProfitLossBill(mv::Connection &conn, const TsyStoreRecords &lines, const TBillEditState &edit);
 

@@ -14,8 +14,8 @@
 // holds of the same store room, material (and batch with batch accounting), less what the
 // lines before it take there, compared at the quantity decimals (CheckBillStock); and whatever
 // that setting, the lines must not leave the stock of a store room, material (and batch) a
-// value without quantity or of the other sign (StockValueRefusal, checked under the stock
-// locks on the stock as it stands): else refused with the message and nothing written. Cost is written and posted rounded to the amount decimals.
+// value without quantity or of the other sign, further than it has (TStockCheck, checked
+// before the save and under the stock locks on the stock as it stands): else refused with the message and nothing written. Cost is written and posted rounded to the amount decimals.
 // The result: see fun_BillSave.h ("保存到材料出库表时出错" for step 0). On conn.
 TServiceResult SaveOutStoreBill(mv::Connection &conn, const ToutStoreRecords &lines, const TBillEditState &edit);
 
