@@ -34,9 +34,9 @@ bool codeExists(mv::Connection &conn, const QString &table, const QString &colum
 
 } // namespace
 
-QString CodeCompareKey(const QString &code, mv::DbKind kind)
+QString CodeCompareKey(const QString &code, const mv::TextCase &textCase)
 {
-    return mv::compareKey(code, kind);
+    return mv::compareKey(code, textCase);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -22,12 +22,13 @@
 class TDataSet;
 namespace mv {
 class Connection;
-enum class DbKind;
+class TextCase;
 } // namespace mv
 
 // The key a code compares by, as the database compares codes: without regard to case,
-// trailing blanks ignored. The file database upper-cases ASCII letters only.
-QString CodeCompareKey(const QString &code, mv::DbKind kind);
+// trailing blanks ignored, by the database's own upper() (the connection's case,
+// mv::Connection::textCase()).
+QString CodeCompareKey(const QString &code, const mv::TextCase &textCase);
 
 // ---------------------------------------------------------------------------------------
 // Program-wide values.

@@ -155,7 +155,7 @@ TMaterialImportResult importSheet(mv::Connection &conn, const mv::XlsxSheet &she
         codes->open(QStringLiteral("select f_clbm from ") + table);
         stored.reserve(codes->recordCount() + result.dataRows);
         for (codes->first(); !codes->eof(); codes->next())
-            stored[CodeCompareKey(codes->text(0), conn.kind())].append(codes->text(0));
+            stored[CodeCompareKey(codes->text(0), conn.textCase())].append(codes->text(0));
         codes->close();
         insert = conn.prepared(QStringLiteral("insert into ") + table
                                + QStringLiteral("(f_clbm,f_clhh,f_clmc,f_cltm,f_Clcd,f_Ggxh,f_Clsl,f_Jldw1,f_Jldw2,f_Dwbl2,f_Jldw3,f_Dwbl3,"
@@ -173,7 +173,7 @@ TMaterialImportResult importSheet(mv::Connection &conn, const mv::XlsxSheet &she
             values.append(cellValue(sheet, row, col));
         if (TextTooLong(code, kRules[0].maxLength))
             throw QStringLiteral("Excel第%1行“%2”的内容超过%3个字符").arg(row).arg(g_slMaterialImportCaptions[0]).arg(kRules[0].maxLength);
-        key = CodeCompareKey(code, conn.kind());
+        key = CodeCompareKey(code, conn.textCase());
         return stored.contains(key);
     };
     steps.removeStored = [&](int) {

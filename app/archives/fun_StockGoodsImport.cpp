@@ -62,7 +62,7 @@ QSet<QString> storedCodes(mv::Connection &conn, const QString &table, const QStr
     QSqlQuery q = conn.query(QStringLiteral("select ") + column + QStringLiteral(" from ") + table);
     while (q.next())
         if (!q.value(0).isNull())
-            codes.insert(CodeCompareKey(q.value(0).toString(), conn.kind()));
+            codes.insert(CodeCompareKey(q.value(0).toString(), conn.textCase()));
     return codes;
 }
 
@@ -73,7 +73,7 @@ struct StoredRow {
     bool live = true; // posted to the totals (IsLiveOpeningRow)
 };
 
-QString rowKey(const QString &billNo, int lineNo, mv::DbKind kind)
+QString rowKey(const QString &billNo, int lineNo, const mv::TextCase &kind)
 {
     return CodeCompareKey(billNo, kind) + QChar(0x1f) + QString::number(lineNo);
 }
@@ -128,7 +128,7 @@ struct SheetCodes {
 // The problems of one sheet row: the required cells, the codes of store room, material and
 // the operator who made it, then what the statements need beyond them. A maker that is no
 // operator would leave a bill that names nobody and that no one can change again.
-QStringList rowProblems(const mv::XlsxSheet &sheet, int n, const SheetCodes &codes, mv::DbKind kind)
+QStringList rowProblems(const mv::XlsxSheet &sheet, int n, const SheetCodes &codes, const mv::TextCase &kind)
 {
     const QSet<QString> &stores = codes.stores;
     const QSet<QString> &materials = codes.materials;
@@ -163,7 +163,7 @@ QString checkSheetRows(mv::Connection &conn, const mv::XlsxSheet &sheet, int las
                            storedCodes(conn, mv::periodTable(period, QStringLiteral("_czyda")), QStringLiteral("f_czybm"))};
     QStringList problems;
     for (int n = 2; n <= last; ++n)
-        if (!AddImportProblems(problems, rowProblems(sheet, n, codes, conn.kind()), false))
+        if (!AddImportProblems(problems, rowProblems(sheet, n, codes, conn.textCase()), false))
             break;
     if (problems.isEmpty())
         return QString();
@@ -176,7 +176,7 @@ class SheetRowWriter {
 public:
     SheetRowWriter(mv::Connection &conn, const mv::XlsxSheet &sheet, int last, const QString &period, bool batchMode)
         : m_conn(conn), m_sheet(sheet), m_last(last), m_period(period), m_table(mv::periodTable(period, QStringLiteral("_clkccsh"))),
-          m_batchMode(batchMode), m_kind(conn.kind())
+          m_batchMode(batchMode), m_kind(conn.textCase())
     {
     }
 
@@ -282,7 +282,7 @@ private:
     const QString m_period;
     const QString m_table;
     const bool m_batchMode;
-    const mv::DbKind m_kind;
+    const mv::TextCase m_kind;
     std::optional<TOpeningTotals> m_totals;
     // The makers of the sheet no longer stored, by the key they compare with.
     QSet<QString> m_goneMakers;

@@ -258,7 +258,7 @@ struct TOpeningRows {
 
 // keyed: the totals keys taken in as well (TStockKeyParts), where something else keeps the save
 // busy meanwhile (a called-up bill's read); else the postings take them in beside the writes.
-TOpeningRows openingRows(const QString &billNo, const QList<TOpeningStockLine> &lines, mv::DbKind kind, bool batchMode, bool keyed)
+TOpeningRows openingRows(const QString &billNo, const QList<TOpeningStockLine> &lines, const mv::TextCase &kind, bool batchMode, bool keyed)
 {
     TOpeningRows made;
     made.rows.reserve(lines.size());
@@ -398,7 +398,7 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
     // taken in once for every attempt; a long bill's on a thread of their own beside the lock
     // and the stored bill's read, which they do not need. A text that is no number fails the
     // attempt where it asks for them, before anything is queued or written.
-    const std::shared_future<TOpeningRows> made = std::async(AsideLaunch(lines.size()), [&lines, &billNo, kind = conn.kind(), batchMode,
+    const std::shared_future<TOpeningRows> made = std::async(AsideLaunch(lines.size()), [&lines, &billNo, kind = conn.textCase(), batchMode,
                                                                                          keyed = loaded != nullptr] {
                                                       return openingRows(billNo, lines, kind, batchMode, keyed);
                                                   }).share();
@@ -499,7 +499,7 @@ QByteArray OpeningStockStamp(mv::Connection &conn, const QString &period, const 
 // ---------------------------------------------------------------------------------------
 // Bill numbers
 
-QString OpeningLineKey(const QString &material, const QString &position, const QString &batch, mv::DbKind kind)
+QString OpeningLineKey(const QString &material, const QString &position, const QString &batch, const mv::TextCase &kind)
 {
     // A separator no code holds, so that ("1", "23") and ("12", "3") stay two keys.
     const QChar sep(0x1f);

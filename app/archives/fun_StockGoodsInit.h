@@ -155,7 +155,7 @@ QByteArray OpeningStockStamp(mv::Connection &conn, const QString &period, const 
 // The key under which two lines of one bill are the same line: the material, and the
 // position and batch where the entry tells lines apart by them (empty otherwise), each
 // compared as the database compares codes (case aside, trailing blanks ignored).
-QString OpeningLineKey(const QString &material, const QString &position, const QString &batch, mv::DbKind kind);
+QString OpeningLineKey(const QString &material, const QString &position, const QString &batch, const mv::TextCase &kind);
 
 // The highest opening bill number of the period, the longest number counting as the
 // highest so that "100" comes after "99"; empty when the table has none.

@@ -182,7 +182,7 @@ struct TLastPrices {
 
 // The lines' work alone, without the database: a bill names few materials in many lines, so
 // a code as given finds its material without making its key again.
-TLastPrices lastPrices(const TInStoreRecords &lines, mv::DbKind kind)
+TLastPrices lastPrices(const TInStoreRecords &lines, const mv::TextCase &textCase)
 {
     TLastPrices prices;
     auto &materials = prices.materials;
@@ -199,7 +199,7 @@ TLastPrices lastPrices(const TInStoreRecords &lines, mv::DbKind kind)
             m = known->second;
         } else {
             // A code not met as spelled: its key is made once, to find or to file it.
-            QString key = mv::compareKey(l.f_clbm, kind);
+            QString key = mv::compareKey(l.f_clbm, textCase);
             const auto it = byKey.find(key);
             if (it != byKey.end()) {
                 m = it->second;
@@ -351,7 +351,7 @@ void writeLastPrices(mv::Connection &conn, const TLastPrices &prices)
 
 void WriteInStoreLastPrices(mv::Connection &conn, const TInStoreRecords &lines)
 {
-    writeLastPrices(conn, lastPrices(lines, conn.kind()));
+    writeLastPrices(conn, lastPrices(lines, conn.textCase()));
 }
 
 bool InStoreUnitPrice(const TInStoreRecord &line, double *price)
@@ -511,7 +511,9 @@ TServiceResult SaveInStoreBill(mv::Connection &conn, const TInStoreRecords &line
     // a long bill.
     std::shared_future<TLastPrices> prices;
     if (!awaitingConfirmation)
-        prices = std::async(AsideLaunch(lines.GetCount()), [&lines, kind = conn.kind()] { return lastPrices(lines, kind); }).share();
+        prices = std::async(AsideLaunch(lines.GetCount()), [&lines, textCase = conn.textCase()] {
+                     return lastPrices(lines, textCase);
+                 }).share();
     // The provisional row is deleted and written again, unless it is as it would be written.
     // The provisional rows' key, made by the first step of an attempt that needs it.
     std::optional<mv::StoredKeyColumn> valuationColumn;

@@ -108,7 +108,7 @@ public:
     };
     QHash<QString, TCredit> StoredCredit;
     // The case of the database the stored bill was read from: its keys compare as it does.
-    mv::TextCase StoredCreditCase{mv::DbKind::Sqlite};
+    mv::TextCase StoredCreditCase = mv::TextCase::ofFile();
     // Reads the credit of the stored bill of the current period (suffix "_clck", "_clyk" or
     // "_clsy").
     void CreditStoredBill(mv::Connection &conn, const QString &suffix, const QString &number);

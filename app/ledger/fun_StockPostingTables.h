@@ -300,7 +300,7 @@ struct TStockPoster::Names {
     int nextColumn = 0;
     int nextPair = 0;
     // How the database the keys go to puts texts in upper case (mv::compareKey).
-    mv::TextCase textCase{mv::DbKind::Sqlite};
+    mv::TextCase textCase = mv::TextCase::ofFile();
 
     // The part's number where it is the one taken in last or the one after it: lines of a bill
     // come with the same date, store room, supplier one after another, and a bill's lines and

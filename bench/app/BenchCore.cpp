@@ -12,10 +12,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -145,52 +148,83 @@ void upgradeSchema(benchmark::State &state, mv::DbKind kind, bool olderData)
 }
 
 // The database work of a start: a connection opened on the database, its schema brought up
-// to date, and closed; with the first period alone (an empty database) and with 24. The
-// floor opens the database of 24 periods through the SQLite C API or libpq and reads its
-// period list alone: the file database reads every table's definition at the first
-// statement, whatever the statement.
-void startUp(benchmark::State &state, mv::DbKind kind, int periodCount, bool floorOnly = false)
+// to date, and closed; with the first period alone (an empty database) and with 24. Each run is
+// a fresh process, as a start is: this program run again as a child (startUpChild()), which
+// times its own work and prints the seconds, so that the process's own start is not counted
+// but everything a program does once per process is (the server's case of letters). The floor
+// opens the database of 24 periods through the SQLite C API or libpq in a fresh process too and
+// reads its period list alone: the file database reads every table's definition at the first
+// statement, whatever the statement. firstEver: the child's cache folder empty, as on a machine
+// where the program starts for the first time (the server's case then read whole and kept).
+enum class StartChild { Program, Floor };
+
+void startUp(benchmark::State &state, mv::DbKind kind, int periodCount, StartChild child = StartChild::Program, bool firstEver = false)
 {
     QTemporaryDir dir;
     FreshDatabase db(kind, dir.path(), state);
     if (!db.ok())
         return;
     databaseOfPeriods(periodCount);
-    const QString file = DM->g_conn.db().databaseName();
-    const mv::ServerParams server = kind == mv::DbKind::Sqlite
-                                        ? mv::ServerParams()
-                                        : mv::ServerParams::fromDsn(QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN")));
-    if (floorOnly) {
-        // Through the SQLite C API or libpq, apart from the program: opened, one statement.
-        const benchfloor::Target target = benchfloor::targetOf(DM->g_conn);
-        for (auto _ : state) {
-            QString error;
-            const double s = benchfloor::openAndRun(target, QStringLiteral("select count(*) from tbxtjzq"), &error);
-            if (s < 0) {
-                state.SkipWithError(error.toStdString().c_str());
-                return;
-            }
-            state.SetIterationTime(s);
-        }
-        return;
-    }
+    const QString database = DM->g_conn.db().databaseName();
+    DM->g_conn.close();
     for (auto _ : state) {
-        mv::Connection conn(QStringLiteral("benchstart"));
-        bool open = false;
-        if (kind == mv::DbKind::Sqlite) {
-            open = conn.openFile(file);
-        } else {
-            mv::ServerParams p = server;
-            p.database = file;
-            open = conn.openServer(p);
-        }
-        if (!open) {
-            state.SkipWithError("cannot open the database again");
+        QTemporaryDir cache;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (firstEver)
+            env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--start-up-child"), child == StartChild::Floor ? QStringLiteral("floor") : QStringLiteral("program"),
+                 kind == mv::DbKind::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("postgres"), database});
+        bool ok = false;
+        const double seconds = p.waitForFinished(60000) ? p.readAllStandardOutput().trimmed().toDouble(&ok) : -1;
+        if (!ok || seconds < 0) {
+            state.SkipWithError(("the start in a child process failed: " + p.readAllStandardError().toStdString()).c_str());
             return;
         }
-        UpgradeSchema(conn);
-        conn.close();
+        state.SetIterationTime(seconds);
     }
+}
+
+// The child's part of startUp(): seconds on stdout, 0 on success.
+int startUpChild(const QStringList &args)
+{
+    const bool floor = args.value(0) == QLatin1String("floor");
+    const mv::DbKind kind = args.value(1) == QLatin1String("sqlite") ? mv::DbKind::Sqlite : mv::DbKind::Postgres;
+    const QString database = args.value(2);
+    mv::ServerParams server;
+    if (kind == mv::DbKind::Postgres) {
+        server = mv::ServerParams::fromDsn(QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN")));
+        server.database = database;
+    }
+    QString error;
+    double seconds = -1;
+    if (floor) {
+        // Through the SQLite C API or libpq, apart from the program: opened, one statement.
+        benchfloor::Target target;
+        target.server = kind == mv::DbKind::Postgres;
+        if (target.server)
+            target.conninfo = (QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN")) + QStringLiteral(" dbname=") + database).toStdString();
+        else
+            target.file = database.toStdString();
+        seconds = benchfloor::openAndRun(target, QStringLiteral("select count(*) from tbxtjzq"), &error);
+    } else {
+        QElapsedTimer clock;
+        clock.start();
+        mv::Connection conn(QStringLiteral("benchstart"));
+        if (kind == mv::DbKind::Sqlite ? conn.openFile(database, &error) : conn.openServer(server, &error)) {
+            UpgradeSchema(conn);
+            conn.close();
+            seconds = double(clock.nsecsElapsed()) / 1e9;
+        }
+    }
+    if (seconds < 0) {
+        std::fprintf(stderr, "%s\n", error.toStdString().c_str());
+        return 1;
+    }
+    std::printf("%.9f\n", seconds);
+    return 0;
 }
 
 void BM_CreateDatabaseSqlite(benchmark::State &state)
@@ -238,19 +272,24 @@ void BM_StartUp24PeriodsPostgres(benchmark::State &state)
 }
 void BM_StartUpFloor24PeriodsSqlite(benchmark::State &state)
 {
-    startUp(state, mv::DbKind::Sqlite, 24, true);
+    startUp(state, mv::DbKind::Sqlite, 24, StartChild::Floor);
 }
 void BM_StartUpFloor24PeriodsPostgres(benchmark::State &state)
 {
-    startUp(state, mv::DbKind::Postgres, 24, true);
+    startUp(state, mv::DbKind::Postgres, 24, StartChild::Floor);
+}
+void BM_StartUpFirstEver24PeriodsPostgres(benchmark::State &state)
+{
+    startUp(state, mv::DbKind::Postgres, 24, StartChild::Program, true);
 }
 
-BENCHMARK(BM_StartUpEmptySqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartUpEmptySqlite)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_StartUpFloor24PeriodsSqlite)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_StartUp24PeriodsSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_StartUpEmptyPostgres)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartUp24PeriodsSqlite)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_StartUpEmptyPostgres)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_StartUpFloor24PeriodsPostgres)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_StartUp24PeriodsPostgres)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartUp24PeriodsPostgres)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_StartUpFirstEver24PeriodsPostgres)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_CreateDatabaseSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CreateDatabasePostgres)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UpgradeSchema24PeriodsSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -263,6 +302,7 @@ int main(int argc, char **argv)
     // As the program's own main block does.
     mv::keepFreedMemory();
     QCoreApplication app(argc, argv);
+    const bool child = argc > 1 && std::strcmp(argv[1], "--start-up-child") == 0;
     // The seed archive is looked for in the working folder: work in a folder of our own
     // that holds a copy of the build's one, and unpack into it too.
     QTemporaryDir work;
@@ -271,6 +311,8 @@ int main(int argc, char **argv)
     qputenv("MORVANE_REGISTRY", (work.path() + QStringLiteral("/bench.reg")).toLocal8Bit());
     QFile::copy(QStringLiteral(MORVANE_SEED_ARCHIVE), work.filePath(QStringLiteral("QuarnCL.QRC")));
     TDM dm;
+    if (child)
+        return startUpChild(QCoreApplication::arguments().mid(2));
     benchmark::Initialize(&argc, argv);
     BenchSeconds seconds;
     BenchSecondsRecorder recorder(seconds);
@@ -290,5 +332,10 @@ int main(int argc, char **argv)
                         kind, full->second * 1000, empty->second * 1000, full->second / empty->second, floor->second * 1000,
                         full->second / floor->second);
     }
+    const auto firstEver = seconds.find("BM_StartUpFirstEver24PeriodsPostgres");
+    const auto floor = seconds.find("BM_StartUpFloor24PeriodsPostgres");
+    if (firstEver != seconds.end() && floor != seconds.end())
+        std::printf("Postgres: the very first start on a machine (nothing kept) %.1f ms: ratio to the floor %.2f\n",
+                    firstEver->second * 1000, firstEver->second / floor->second);
     return 0;
 }

@@ -232,7 +232,7 @@ bool Connection::openFile(const QString &path, QString *error)
         QSqlDatabase::removeDatabase(m_name);
         return false;
     }
-    m_textCase = TextCase(DbKind::Sqlite);
+    m_textCase = TextCase::ofFile();
     m_turns = std::make_unique<WriteTurns>(path);
     // A long bill's save makes more pages dirty than the page cache holds (2 MB): SQLite then
     // writes some to the file before the commit, which first syncs the journal and takes the

@@ -133,7 +133,7 @@ public:
     DbKind kind() const { return m_kind; }
     // How the database puts texts in upper case where it compares codes (compareKey()): the
     // file database's; the server database's as read when the connection was opened (before an
-    // open, the kind's usual one). Fixed while the connection stands on its database, and a
+    // open, the file database's). Fixed while the connection stands on its database, and a
     // value any thread may keep.
     TextCase textCase() const { return m_textCase; }
     // True where a transaction takes the write lock at its start (the file database: no
@@ -263,7 +263,7 @@ private:
     [[noreturn]] void failNotOpen() const;
     QString m_name;
     DbKind m_kind = DbKind::Sqlite;
-    TextCase m_textCase{DbKind::Sqlite};
+    TextCase m_textCase = TextCase::ofFile();
     int m_txDepth = 0;
     int m_savepoint = 0;
     // The server connection's settings, kept to open it again; set while it is open (or lost).
@@ -328,7 +328,7 @@ enum class LikeMode { Prefix, Contains, Exact };
 // The key a code compares by outside the database, as textKey() compares it inside: of the
 // text's stored form (storedText(): what a bound value is stored and compared as), trailing
 // blanks dropped, each code point in upper case as the database's upper() makes it. Give the
-// connection's case (Connection::textCase()): a kind alone gives the kind's usual one.
+// connection's case (Connection::textCase()).
 QString compareKey(const QString &text, const TextCase &textCase);
 // The expression in the order texts take on both kinds alike: by their characters' codes
 // (bill numbers and dates order so, "10" before "9"). Use it in comparisons, min() and max().

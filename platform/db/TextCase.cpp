@@ -2,8 +2,14 @@
 
 #include "Database.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -57,8 +63,14 @@ std::shared_ptr<const TextCase::Map> makeMap(DbKind kind, Changes changes)
     }
     for (char16_t c = 0; c < 128; ++c) {
         const QString upper(QChar{c});
-        const bool reachedBeyond = std::any_of(map->changes.begin(), map->changes.end(),
-                                               [&](const auto &change) { return change.first >= 128 && change.second == upper; });
+        // A code point beyond ASCII that becomes ASCII letters (under ICU "ﬀ" becomes "FF") is a
+        // spelling of each of them no list of ASCII spellings holds.
+        const auto asciiOnly = [](const QString &text) {
+            return std::all_of(text.begin(), text.end(), [](QChar x) { return x.unicode() < 128; });
+        };
+        const bool reachedBeyond = std::any_of(map->changes.begin(), map->changes.end(), [&](const auto &change) {
+            return change.first >= 128 && change.second.contains(QChar{c}) && asciiOnly(change.second);
+        });
         if (reachedBeyond)
             continue;
         QString spellings;
@@ -70,32 +82,32 @@ std::shared_ptr<const TextCase::Map> makeMap(DbKind kind, Changes changes)
     return map;
 }
 
-const std::shared_ptr<const TextCase::Map> &usualMap(DbKind kind)
+const std::shared_ptr<const TextCase::Map> &fileMap()
 {
-    // The file database: SQLite's upper(), the ASCII letters.
+    // SQLite's upper(): the ASCII letters.
     static const std::shared_ptr<const TextCase::Map> file = [] {
         Changes changes;
         for (char16_t c = u'a'; c <= u'z'; ++c)
             changes.emplace_back(c, QString(QChar(c - u'a' + u'A')));
         return makeMap(DbKind::Sqlite, std::move(changes));
     }();
-    // The server under a UTF-8 locale: every code point to its simple capital. Qt leaves a
-    // small letter whose full capital is two letters as it is (the Greek ones with
-    // ypogegrammeni, "ᾳ"); its simple capital is its title case ("ᾼ").
-    static const std::shared_ptr<const TextCase::Map> server = [] {
-        Changes changes;
-        for (char32_t c = 0; c <= QChar::LastValidCodePoint; ++c) {
-            if (QChar::isSurrogate(c))
-                continue;
-            char32_t upper = QChar::toUpper(c);
-            if (upper == c && QChar::category(c) == QChar::Letter_Lowercase)
-                upper = QChar::toTitleCase(c);
-            if (upper != c)
-                changes.emplace_back(c, pointText(upper));
-        }
-        return makeMap(DbKind::Postgres, std::move(changes));
+    return file;
+}
+
+// The code points Unicode gives a capital, where a database of a UTF-8 locale may well change
+// them: the letters with a capital of their own and the small ones without (which some
+// mappings write in title case or as two letters, "ᾳ", "ß"). Every cased letter lies in the
+// first two planes.
+const std::vector<char32_t> &unicodeCasedPoints()
+{
+    static const std::vector<char32_t> points = [] {
+        std::vector<char32_t> out;
+        for (char32_t c = 1; c < 0x20000; ++c)
+            if (!QChar::isSurrogate(c) && (QChar::toUpper(c) != c || QChar::category(c) == QChar::Letter_Lowercase))
+                out.push_back(c);
+        return out;
     }();
-    return kind == DbKind::Sqlite ? file : server;
+    return points;
 }
 
 // What upper() makes of the code point at i (one unit, or the two of a pair: *units), null where
@@ -126,52 +138,241 @@ const QString *changeAt(const TextCase::Map &m, QStringView text, qsizetype i, q
 const char *const kServerKind =
     "select version(), getdatabaseencoding(), coalesce((select jsonb_object_agg(key, value) from jsonb_each(to_jsonb(d)) "
     "where key in ('datctype', 'datcollate', 'datlocprovider', 'daticulocale', 'datlocale', 'daticurules', 'datcollversion'))::text, "
-    "'') from pg_database d where datname = current_database()";
+    "''), current_setting('server_version_num')::int from pg_database d where datname = current_database()";
 const char *const kChangedPoints =
     "select i, upper(chr(i)) from generate_series(1, 262143) i where (i < 55296 or i > 57343) and upper(chr(i)) collate \"C\" <> "
     "chr(i) collate \"C\" union all select i, upper(chr(i)) from generate_series(917504, 1114111) i where upper(chr(i)) collate \"C\" "
     "<> chr(i) collate \"C\"";
 const char *const kChangedAscii =
     "select i, upper(chr(i)) from generate_series(1, 127) i where upper(chr(i)) collate \"C\" <> chr(i) collate \"C\"";
+// The versions of the locale data a database's upper() follows, which change under an unchanged
+// server when the C library or ICU is upgraded: the database's own collation's (from 15 on) and
+// the C library's (from 10 on; a locale named C.* reports none of its own). Then upper() of each
+// code point of a list given as an array, one text per line in the list's order.
+QString versionsAndUppers(int serverVersion)
+{
+    const QString database = serverVersion >= 150000 ? QStringLiteral("(select pg_database_collation_actual_version(oid) from "
+                                                                      "pg_database where datname = current_database())")
+                                                     : QStringLiteral("''");
+    const QString library = serverVersion >= 100000 ? QStringLiteral("(select pg_collation_actual_version(oid) from pg_collation where "
+                                                                     "collprovider = 'c' and collcollate not in ('C', 'POSIX') "
+                                                                     "and collcollate not like 'C.%' limit 1)")
+                                                    : QStringLiteral("''");
+    return QStringLiteral("select coalesce(%1, '') || '/' || coalesce(%2, ''), array_to_string(array(select upper(chr(p)) from "
+                          "unnest(?::int[]) with ordinality u(p, o) order by o), E'\\n')")
+        .arg(database, library);
+}
+
+// A kept copy: a first line naming the format, the kind of database and the versions of its
+// locale data (percent-encoded), a line for each code point upper() changes (the point and its
+// upper case, percent-encoded), and a last line with the SHA-256 of all before it, so that a
+// copy cut short or changed by hand is not taken for one.
+constexpr char kKeptFormat[] = "morvane-text-case 1";
+
+QString keptFile(const QString &folder, const QString &serverKind)
+{
+    return folder + QStringLiteral("/text-case-")
+           + QString::fromLatin1(QCryptographicHash::hash(serverKind.toUtf8(), QCryptographicHash::Sha256).toHex().left(32))
+           + QStringLiteral(".txt");
+}
+
+QByteArray keptHead(const QString &serverKind, const QString &versions)
+{
+    return QByteArray(kKeptFormat) + ' ' + serverKind.toUtf8().toPercentEncoding() + ' ' + versions.toUtf8().toPercentEncoding() + '\n';
+}
+
+// The copy's head (keptHead()) and changes; nothing where the file is missing, cut short or
+// altered.
+std::optional<std::pair<QByteArray, Changes>> readKept(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray all = f.readAll();
+    const qsizetype sumAt = all.lastIndexOf("sum ");
+    if (sumAt <= 0 || all[sumAt - 1] != '\n' || !all.endsWith('\n'))
+        return std::nullopt;
+    const QByteArray body = all.left(sumAt);
+    if (all.mid(sumAt + 4).trimmed() != QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex())
+        return std::nullopt;
+    const QList<QByteArray> lines = body.split('\n');
+    std::pair<QByteArray, Changes> out{lines.constFirst() + '\n', {}};
+    for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
+        const QList<QByteArray> parts = lines[i].split(' ');
+        bool ok = false;
+        const uint point = parts.constFirst().toUInt(&ok);
+        if (parts.size() != 2 || !ok || point == 0 || point > QChar::LastValidCodePoint || QChar::isSurrogate(point))
+            return std::nullopt;
+        out.second.emplace_back(char32_t(point), QString::fromUtf8(QByteArray::fromPercentEncoding(parts[1])));
+    }
+    return out;
+}
+
+// Writes the copy whole or not at all: another program reading it meanwhile finds the old
+// copy or the new one. A folder that cannot be written keeps nothing, and nothing is lost.
+void keep(const QString &file, const QByteArray &head, const Changes &changes)
+{
+    QByteArray body = head;
+    for (const auto &[point, upper] : changes)
+        body += QByteArray::number(uint(point)) + ' ' + upper.toUtf8().toPercentEncoding() + '\n';
+    body += "sum " + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n';
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QSaveFile out(file);
+    if (out.open(QIODevice::WriteOnly) && out.write(body) == body.size())
+        out.commit();
+}
+
+// The code points a kept copy is confirmed by: every one it changes and every one Unicode gives
+// a capital, and ASCII.
+std::vector<char32_t> confirmedPoints(const Changes &kept)
+{
+    std::vector<char32_t> points = unicodeCasedPoints();
+    for (char32_t c = 1; c < 128; ++c)
+        points.push_back(c);
+    for (const auto &change : kept)
+        points.push_back(change.first);
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    // chr() makes no NUL, and a line of the answer is each point's upper case.
+    points.erase(std::remove_if(points.begin(), points.end(), [](char32_t c) { return c == 0 || c == u'\n'; }), points.end());
+    return points;
+}
 
 } // namespace
 
 TextCase::TextCase(std::shared_ptr<const Map> map) : m_map(std::move(map)), m_asciiUpper(m_map->asciiUpper.data()) {}
 
-TextCase::TextCase(DbKind kind) : TextCase(usualMap(kind)) {}
+TextCase TextCase::ofFile()
+{
+    return TextCase(fileMap());
+}
 
 TextCase::TextCase(DbKind kind, std::vector<std::pair<char32_t, QString>> changes) : TextCase(makeMap(kind, std::move(changes))) {}
 
-std::optional<TextCase> TextCase::ofServer(const QSqlDatabase &db, QString *error)
+QString TextCase::keptFolder()
 {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return cache.isEmpty() ? QString() : cache + QStringLiteral("/morvane");
+}
+
+namespace {
+
+// What tells one kind of server database from another (kServerKind).
+struct ServerKind {
+    QString text;
+    QString encoding;
+    int version = 0;
+};
+
+std::optional<ServerKind> readKind(QSqlQuery &q)
+{
+    if (!q.exec(QLatin1String(kServerKind)) || !q.next())
+        return std::nullopt;
+    ServerKind kind;
+    kind.encoding = q.value(1).toString();
+    kind.text = q.value(0).toString() + QLatin1Char('\n') + kind.encoding + QLatin1Char('\n') + q.value(2).toString();
+    kind.version = q.value(3).toInt();
+    return kind;
+}
+
+Changes readChanges(QSqlQuery &q, const char *statement, bool *ok)
+{
+    Changes changes;
+    *ok = q.exec(QLatin1String(statement));
+    while (*ok && q.next())
+        changes.emplace_back(char32_t(q.value(0).toUInt()), q.value(1).toString());
+    return changes;
+}
+
+// The case of a database of the kind (readServer()); null where a statement failed.
+std::shared_ptr<const TextCase::Map> readMap(QSqlQuery &q, const ServerKind &kind, const QString &folder, TextCase::Source *source)
+{
+    bool ok = false;
+    if (kind.encoding != QLatin1String("UTF8")) {
+        // A hundred and twenty-seven code points: nothing worth keeping.
+        Changes changes = readChanges(q, kChangedAscii, &ok);
+        return ok ? makeMap(DbKind::Postgres, std::move(changes)) : nullptr;
+    }
+    const QString file = folder.isEmpty() ? QString() : keptFile(folder, kind.text);
+    std::optional<std::pair<QByteArray, Changes>> kept = file.isEmpty() ? std::nullopt : readKept(file);
+    const std::vector<char32_t> points = confirmedPoints(kept ? kept->second : Changes());
+    QString list = QStringLiteral("{");
+    for (char32_t p : points)
+        list += QString::number(uint(p)) + QLatin1Char(',');
+    list.back() = QLatin1Char('}');
+    if (!q.prepare(versionsAndUppers(kind.version)))
+        return nullptr;
+    q.addBindValue(list);
+    if (!q.exec() || !q.next())
+        return nullptr;
+    const QByteArray head = keptHead(kind.text, q.value(0).toString());
+    if (kept && kept->first == head) {
+        const QStringList uppers = q.value(1).toString().split(QLatin1Char('\n'));
+        std::shared_ptr<const TextCase::Map> map = makeMap(DbKind::Postgres, std::move(kept->second));
+        bool same = uppers.size() == qsizetype(points.size());
+        for (size_t i = 0; same && i < points.size(); ++i) {
+            const QString point = pointText(points[i]);
+            qsizetype units = 0;
+            const QString *to = changeAt(*map, point, 0, &units);
+            same = uppers[qsizetype(i)] == (to ? *to : point);
+        }
+        if (same) {
+            if (source)
+                *source = TextCase::Source::Kept;
+            return map;
+        }
+    }
+    Changes changes = readChanges(q, kChangedPoints, &ok);
+    if (!ok)
+        return nullptr;
+    std::shared_ptr<const TextCase::Map> map = makeMap(DbKind::Postgres, std::move(changes));
+    if (!file.isEmpty())
+        keep(file, head, map->changes);
+    return map;
+}
+
+} // namespace
+
+std::optional<TextCase> TextCase::readServer(const QSqlDatabase &db, const QString &keptFolder, Source *source, QString *error)
+{
+    if (source)
+        *source = Source::Server;
     QSqlQuery q(db);
-    const auto failed = [&] {
+    q.setForwardOnly(true);
+    const std::optional<ServerKind> kind = readKind(q);
+    std::shared_ptr<const Map> map = kind ? readMap(q, *kind, keptFolder, source) : nullptr;
+    if (!map) {
         if (error)
             *error = q.lastError().text();
-        return std::optional<TextCase>();
-    };
-    if (!q.exec(QLatin1String(kServerKind)) || !q.next())
-        return failed();
-    const QString encoding = q.value(1).toString();
-    const QString serverKind = q.value(0).toString() + QLatin1Char('\n') + encoding + QLatin1Char('\n') + q.value(2).toString();
-    // Every connection of a program to a database of that kind finds the mapping read once.
+        return std::nullopt;
+    }
+    return TextCase(std::move(map));
+}
+
+std::optional<TextCase> TextCase::ofServer(const QSqlDatabase &db, QString *error)
+{
+    // Every connection of a program to a database of one kind finds the case read once. The
+    // kind is asked each time, one short statement, for a database may be made anew under the
+    // same name with another locale.
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const std::optional<ServerKind> kind = readKind(q);
     static QMutex mutex;
     static QHash<QString, std::shared_ptr<const Map>> known;
-    {
+    if (kind) {
         QMutexLocker lock(&mutex);
-        if (const auto it = known.constFind(serverKind); it != known.cend())
+        if (const auto it = known.constFind(kind->text); it != known.cend())
             return TextCase(*it);
     }
-    q.setForwardOnly(true);
-    if (!q.exec(QLatin1String(encoding == QLatin1String("UTF8") ? kChangedPoints : kChangedAscii)))
-        return failed();
-    Changes changes;
-    while (q.next())
-        changes.emplace_back(char32_t(q.value(0).toUInt()), q.value(1).toString());
-    const std::shared_ptr<const Map> map = makeMap(DbKind::Postgres, std::move(changes));
+    std::shared_ptr<const Map> map = kind ? readMap(q, *kind, keptFolder(), nullptr) : nullptr;
+    if (!map) {
+        if (error)
+            *error = q.lastError().text();
+        return std::nullopt;
+    }
     QMutexLocker lock(&mutex);
-    known.insert(serverKind, map);
-    return TextCase(map);
+    known.insert(kind->text, map);
+    return TextCase(std::move(map));
 }
 
 DbKind TextCase::kind() const

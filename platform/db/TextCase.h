@@ -7,8 +7,9 @@
 // (the locale it was made with): under "C" it too changes ASCII letters only; under a UTF-8
 // locale of the C library (C.UTF-8, zh_CN.UTF-8) each letter to its capital by Unicode's simple
 // mapping, one code point to one ("ß" stays "ß", where QString::toUpper() gives "SS" and would
-// make "ß" and "SS" one key the server keeps apart); under a Turkish one "i" becomes "İ". So a
-// server connection reads its database's own mapping when it is opened (Connection::textCase()).
+// make "ß" and "SS" one key the server keeps apart); under a Turkish one "i" becomes "İ"; under
+// an ICU collation by Unicode's full mapping ("ß" and "ﬀ" become "SS" and "FF"). So a server
+// connection reads its database's own mapping when it is opened (Connection::textCase()).
 #pragma once
 
 #include <QString>
@@ -27,17 +28,31 @@ enum class DbKind;
 
 class TextCase {
 public:
-    // The usual case of the kind, for callers without a connection at hand: the file database's;
-    // for the server Unicode's simple mapping (a database made under a UTF-8 locale). A
-    // connection's own (Connection::textCase()) is its server database's exactly: use that.
-    TextCase(DbKind kind); // NOLINT(google-explicit-constructor): a kind stands for its usual case
+    // The file database's case: SQLite's upper(), the ASCII letters. A connection's own
+    // (Connection::textCase()) is its database's exactly: use that wherever a code is keyed.
+    static TextCase ofFile();
     // The case of the kind made of every code point upper() changes, with what it makes of each.
     TextCase(DbKind kind, std::vector<std::pair<char32_t, QString>> changes);
     // The case of the server database open on db, as its upper() answers: read once for each
-    // kind of server database a program meets (its server's version, the database's encoding
-    // and locale), in one statement over the code points. Nothing where it cannot be read (the
-    // server's words in *error).
+    // kind of server database a program meets (readServer()). Nothing where it cannot be read
+    // (the server's words in *error).
     static std::optional<TextCase> ofServer(const QSqlDatabase &db, QString *error);
+
+    // Where readServer() found the case: a copy kept by an earlier program and confirmed by the
+    // server, or read from the server whole.
+    enum class Source { Kept, Server };
+    // The case of the server database open on db, every time anew. Reading it whole asks the
+    // server's upper() of every code point, which costs the server a few hundred milliseconds
+    // (more under an ICU collation), so the case read is kept in keptFolder, one file for each
+    // kind of database (the server's version and build, the database's encoding, locale
+    // provider, locale and collation and the versions of the locale data it uses). A kept copy
+    // is used only where its kind is the database's in every part and the server makes of every
+    // code point the copy changes, and of every one Unicode gives a capital, what the copy says;
+    // any other copy is read again and replaced. An empty folder keeps nothing.
+    static std::optional<TextCase> readServer(const QSqlDatabase &db, const QString &keptFolder, Source *source, QString *error);
+    // The folder a program keeps the cases it read in: the user's cache folder (made when
+    // missing); empty where the machine gives none.
+    static QString keptFolder();
 
     DbKind kind() const;
     // The text with every code point as upper() makes it.
@@ -47,8 +62,9 @@ public:
     // What upper() makes of an ASCII character c where that is one UTF-16 unit; 0 where it is not.
     char16_t upperOfAscii(char16_t c) const { return m_asciiUpper[c & 0x7f]; }
     // The ASCII characters upper() makes c of (c among them where upper() keeps it); empty where
-    // a code point beyond ASCII becomes c as well, so that the spellings of c cannot all be
-    // written in ASCII (under a UTF-8 locale "ı" becomes "I" and "ſ" becomes "S").
+    // a code point beyond ASCII becomes c as well, or ASCII letters c is among, so that the
+    // spellings of c cannot all be written in ASCII (under a UTF-8 locale "ı" becomes "I" and
+    // "ſ" becomes "S"; under ICU "ﬀ" becomes "FF").
     QString asciiSpellings(char16_t c) const;
     // The code points upper() changes, in order, with what it makes of each.
     const std::vector<std::pair<char32_t, QString>> &changes() const;

@@ -39,7 +39,7 @@ bool TfrmStockGoodsInit::HasDuplicateLines()
 {
     const bool batch = BatchMode();
     const bool positions = UsePositions();
-    const mv::DbKind kind = MainConnection().kind();
+    const mv::TextCase kind = MainConnection().textCase();
     // Lines the save would count as one are one line here too.
     auto key = [&](int row) {
         return OpeningLineKey(Cell(colCode, row), positions ? Cell(colPosition, row) : QString(), batch ? Cell(colBatch, row) : QString(),

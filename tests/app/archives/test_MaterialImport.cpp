@@ -185,6 +185,59 @@ TEST_P(MaterialImport, OldBinaryWorkbooksAndOtherFilesAreRefused)
 
 MORVANE_DB_SUITE(MaterialImport);
 
+// A locale the server database is made with, and whether its upper() makes "ä" and "Ä" one
+// letter (the C library's UTF-8 locales and ICU do, "C" and the file database do not).
+struct TLocaleRow {
+    const char *name;
+    const char *locale; // the clause of "create database"; null: as the test's database is made
+    bool oneCode;
+};
+const TLocaleRow kFileLocales[] = {{"file", nullptr, false}};
+const TLocaleRow kServerLocales[] = {
+    {"template_utf8", nullptr, true},
+    {"c_locale", "locale 'C' encoding 'UTF8' template template0", false},
+    {"icu_root", "locale_provider icu icu_locale 'und' locale 'C.UTF-8' encoding 'UTF8' template template0", true},
+};
+
+class MaterialImportUnderLocale : public MaterialImport {
+protected:
+    const TLocaleRow &row() const { return mvtest::currentRow(kind() == mv::DbKind::Sqlite ? kFileLocales : kServerLocales); }
+    void BeforeOpen() override
+    {
+        MaterialImport::BeforeOpen();
+        if (kind() != mv::DbKind::Postgres || !row().locale)
+            return;
+        // The test's database made again under the locale, before anything opens it.
+        QString error;
+        const QString drop = QStringLiteral("drop database ") + databaseName() + QStringLiteral(" with (force)");
+        ASSERT_TRUE(mvtest::serverAdminExec(drop, &error)) << error.toStdString();
+        if (mvtest::serverAdminExec(QStringLiteral("create database ") + databaseName() + QLatin1Char(' ') + QLatin1String(row().locale),
+                                    &error))
+            return;
+        ASSERT_TRUE(error.contains(QStringLiteral("ICU"))) << error.toStdString();
+        ASSERT_TRUE(mvtest::serverAdminExec(QStringLiteral("create database ") + databaseName(), &error)) << error.toStdString();
+        GTEST_SKIP() << "the server has no ICU: " << error.toStdString();
+    }
+    // A copy of the program's database would bring the template's locale.
+    bool copiesProgramDatabase() const override { return !row().locale; }
+};
+
+// The cover mode replaces a stored material whose code the database finds equal to the row's,
+// and only that: under "C" a stored "Ä01" stays beside an imported "ä01".
+TEST_P(MaterialImportUnderLocale, CoverReplacesOnlyACodeTheDatabaseFindsEqual)
+{
+    addMaterial(QStringLiteral("Ä01"), QStringLiteral("旧材料"), 1, 1);
+    const QString file = book({materialCaptions(), materialRow(QStringLiteral("ä01"), QStringLiteral("新材料"))});
+    const TMaterialImportResult r = ImportMaterialsFromFile(MainConnection(), file, imCover, kPeriod);
+    ASSERT_EQ(r.status, TMaterialImportResult::Done) << r.message.toStdString();
+    EXPECT_EQ(r.replaced, row().oneCode ? 1 : 0);
+    EXPECT_EQ(materials(), row().oneCode ? 1 : 2);
+    EXPECT_EQ(field(QStringLiteral("Ä01"), QStringLiteral("f_clmc")), row().oneCode ? QString() : QStringLiteral("旧材料"));
+    EXPECT_EQ(field(QStringLiteral("ä01"), QStringLiteral("f_clmc")), QStringLiteral("新材料"));
+}
+
+MORVANE_DB_ROWS_BY_KIND(MaterialImportUnderLocale, kFileLocales, kServerLocales);
+
 // A sheet of 401 materials that the database cannot take: the import says why in the user's
 // words, keeps nothing, and never names a row after the last.
 class MaterialImportFailures : public MaterialImport {

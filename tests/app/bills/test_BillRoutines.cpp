@@ -113,7 +113,14 @@ TEST(StockCreditKey, IsOneExactlyWhereEveryPartComparesEqual)
         {"01" + QString(us), "M", ""},
         {"01", us + QString("M"), ""},
     };
-    for (mv::DbKind kind : {mv::DbKind::Sqlite, mv::DbKind::Postgres})
+    // The file database's case, and a server database's under a UTF-8 locale for the letters the
+    // tuples hold.
+    std::vector<std::pair<char32_t, QString>> serverChanges;
+    for (char16_t c = u'a'; c <= u'z'; ++c)
+        serverChanges.emplace_back(c, QString(QChar(c - u'a' + u'A')));
+    serverChanges.emplace_back(U'é', QStringLiteral("É"));
+    const mv::TextCase cases[] = {mv::TextCase::ofFile(), mv::TextCase(mv::DbKind::Postgres, serverChanges)};
+    for (const mv::TextCase &kind : cases)
         for (bool withBatch : {false, true})
             for (const auto &a : tuples)
                 for (const auto &b : tuples) {
@@ -121,7 +128,7 @@ TEST(StockCreditKey, IsOneExactlyWhereEveryPartComparesEqual)
                     for (int i = 0; i < (withBatch ? 3 : 2); ++i)
                         same = same && mv::compareKey(a[i], kind) == mv::compareKey(b[i], kind);
                     EXPECT_EQ(StockCreditKey(kind, a[0], a[1], a[2], withBatch) == StockCreditKey(kind, b[0], b[1], b[2], withBatch), same)
-                        << int(kind) << " " << withBatch << " " << a[0].toStdString() << "|" << a[1].toStdString() << "|"
+                        << int(kind.kind()) << " " << withBatch << " " << a[0].toStdString() << "|" << a[1].toStdString() << "|"
                         << a[2].toStdString() << " against " << b[0].toStdString() << "|" << b[1].toStdString() << "|"
                         << b[2].toStdString();
                 }
@@ -314,7 +321,7 @@ TEST_P(BillRoutines, StockOnHandAndUnitCosts)
     // the database compares as one add up.
     main().run("insert into tb202301_clyhj(f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje,f_cksl,f_ckje) values('01 ','C','002',2,20,0.5,5),"
                "('01','C','002 ',1,10,0,0),('02','A','001',7,70,0,0)");
-    const mv::DbKind k = main().kind();
+    const mv::TextCase k = main().textCase();
     for (bool withBatch : {false, true}) {
         const QHash<QString, double> store = GetStoreStockQuantities(main(), withBatch, "01");
         EXPECT_EQ(store.size(), withBatch ? 1 : 2) << withBatch;

@@ -85,7 +85,7 @@ TEST_P(StockPoster, AKeyReachesTheStoredRowItComparesEqualToAndKeepsItsSpelling)
         for (const Case &c : cases)
             storeRow(QStringLiteral("01"), QStringLiteral("A"), QString::fromLatin1(c.stored), 1.0, 10.0);
         {
-            TStockKeyParts parts(main().kind());
+            TStockKeyParts parts(main().textCase());
             std::vector<TStockPoster::LineKey> keys;
             QStringList posted;
             for (const Case &c : cases)

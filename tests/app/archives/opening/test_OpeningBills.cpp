@@ -606,7 +606,7 @@ TEST_P(OpeningBills, ASaveEndedByADeadlockRunsAgain)
     const int self = main().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
     // This save looks for the deadlock soon after each wait begins.
     main().run(QStringLiteral("set deadlock_timeout = '100ms'"));
-    const qint64 billLock = BillLockKey(mv::DbKind::Postgres, kPeriod, QStringLiteral("_clkccsh"), QStringLiteral("2"));
+    const qint64 billLock = BillLockKey(main().textCase(), kPeriod, QStringLiteral("_clkccsh"), QStringLiteral("2"));
     int otherPid = 0;
     apptest::HoldingDesktop other(
         databaseName(), self,
