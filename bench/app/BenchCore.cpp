@@ -154,9 +154,11 @@ void upgradeSchema(benchmark::State &state, mv::DbKind kind, bool olderData)
 // but everything a program does once per process is (the server's case of letters). The floor
 // opens the database of 24 periods through the SQLite C API or libpq in a fresh process too and
 // reads its period list alone: the file database reads every table's definition at the first
-// statement, whatever the statement. firstEver: the child's cache folder empty, as on a machine
-// where the program starts for the first time (the server's case then read whole and kept).
-enum class StartChild { Program, Floor };
+// statement, whatever the statement. The first connection alone (Connect: opened and closed,
+// the schema not looked at) against the same floor; firstEver: the child's cache folder empty,
+// as on a machine where the program starts for the first time (the server's case of letters
+// then read whole and kept).
+enum class StartChild { Program, Connect, Floor };
 
 void startUp(benchmark::State &state, mv::DbKind kind, int periodCount, StartChild child = StartChild::Program, bool firstEver = false)
 {
@@ -175,7 +177,10 @@ void startUp(benchmark::State &state, mv::DbKind kind, int periodCount, StartChi
             env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
         p.setProcessEnvironment(env);
         p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--start-up-child"), child == StartChild::Floor ? QStringLiteral("floor") : QStringLiteral("program"),
+                {QStringLiteral("--start-up-child"),
+                 child == StartChild::Floor     ? QStringLiteral("floor")
+                 : child == StartChild::Connect ? QStringLiteral("connect")
+                                                : QStringLiteral("program"),
                  kind == mv::DbKind::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("postgres"), database});
         bool ok = false;
         const double seconds = p.waitForFinished(60000) ? p.readAllStandardOutput().trimmed().toDouble(&ok) : -1;
@@ -191,6 +196,7 @@ void startUp(benchmark::State &state, mv::DbKind kind, int periodCount, StartChi
 int startUpChild(const QStringList &args)
 {
     const bool floor = args.value(0) == QLatin1String("floor");
+    const bool connectOnly = args.value(0) == QLatin1String("connect");
     const mv::DbKind kind = args.value(1) == QLatin1String("sqlite") ? mv::DbKind::Sqlite : mv::DbKind::Postgres;
     const QString database = args.value(2);
     mv::ServerParams server;
@@ -214,7 +220,8 @@ int startUpChild(const QStringList &args)
         clock.start();
         mv::Connection conn(QStringLiteral("benchstart"));
         if (kind == mv::DbKind::Sqlite ? conn.openFile(database, &error) : conn.openServer(server, &error)) {
-            UpgradeSchema(conn);
+            if (!connectOnly)
+                UpgradeSchema(conn);
             conn.close();
             seconds = double(clock.nsecsElapsed()) / 1e9;
         }
@@ -278,9 +285,13 @@ void BM_StartUpFloor24PeriodsPostgres(benchmark::State &state)
 {
     startUp(state, mv::DbKind::Postgres, 24, StartChild::Floor);
 }
-void BM_StartUpFirstEver24PeriodsPostgres(benchmark::State &state)
+void BM_FirstConnectionPostgres(benchmark::State &state)
 {
-    startUp(state, mv::DbKind::Postgres, 24, StartChild::Program, true);
+    startUp(state, mv::DbKind::Postgres, 24, StartChild::Connect);
+}
+void BM_FirstConnectionFirstEverPostgres(benchmark::State &state)
+{
+    startUp(state, mv::DbKind::Postgres, 24, StartChild::Connect, true);
 }
 
 BENCHMARK(BM_StartUpEmptySqlite)->Unit(benchmark::kMillisecond)->UseManualTime();
@@ -289,7 +300,8 @@ BENCHMARK(BM_StartUp24PeriodsSqlite)->Unit(benchmark::kMillisecond)->UseManualTi
 BENCHMARK(BM_StartUpEmptyPostgres)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_StartUpFloor24PeriodsPostgres)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_StartUp24PeriodsPostgres)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_StartUpFirstEver24PeriodsPostgres)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_FirstConnectionPostgres)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_FirstConnectionFirstEverPostgres)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_CreateDatabaseSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CreateDatabasePostgres)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UpgradeSchema24PeriodsSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -332,10 +344,13 @@ int main(int argc, char **argv)
                         kind, full->second * 1000, empty->second * 1000, full->second / empty->second, floor->second * 1000,
                         full->second / floor->second);
     }
-    const auto firstEver = seconds.find("BM_StartUpFirstEver24PeriodsPostgres");
+    const auto first = seconds.find("BM_FirstConnectionPostgres");
+    const auto firstEver = seconds.find("BM_FirstConnectionFirstEverPostgres");
     const auto floor = seconds.find("BM_StartUpFloor24PeriodsPostgres");
-    if (firstEver != seconds.end() && floor != seconds.end())
-        std::printf("Postgres: the very first start on a machine (nothing kept) %.1f ms: ratio to the floor %.2f\n",
-                    firstEver->second * 1000, firstEver->second / floor->second);
+    if (first != seconds.end() && firstEver != seconds.end() && floor != seconds.end())
+        std::printf("Postgres: the first connection of a process %.1f ms against the floor %.1f ms: ratio %.2f (goal at most 2); "
+                    "the very first on a machine (nothing kept) %.1f ms: ratio %.2f\n",
+                    first->second * 1000, floor->second * 1000, first->second / floor->second, firstEver->second * 1000,
+                    firstEver->second / floor->second);
     return 0;
 }

@@ -34,7 +34,7 @@ struct KeyPart {
 // each character in every ASCII spelling the database's upper() makes it of (a letter in either
 // case). Empty where they cannot be listed: a character beyond ASCII or a NUL, more letters
 // than a short list holds, and a character upper() also makes of one beyond ASCII (on a server
-// under a UTF-8 locale "ı" becomes "I" and "ſ" becomes "S").
+// under a UTF-8 locale "ı" becomes "I" and "ſ" becomes "S"; under ICU "ﬀ" becomes "FF").
 QStringList keySpellings(const QString &compared, const TextCase &textCase);
 
 // Whether the part's stored spellings can be written out: on the file database (which orders

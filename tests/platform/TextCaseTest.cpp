@@ -150,12 +150,9 @@ TEST_P(KeptCase, IsUsedWhereTheServerConfirmsItAndReadAgainWhereNot)
             });
             continue;
         }
-        wrong("a change left out", [&] {
-            rewriteKept(file, [](qsizetype, const QByteArray &l) { return l.startsWith("97 ") ? QByteArray() : l; });
-        });
-        wrong("a change added", [&] {
-            rewriteKept(file, [](qsizetype i, const QByteArray &l) { return i == 0 ? l + "\n12354 X" : l; });
-        });
+        wrong("a change left out",
+              [&] { rewriteKept(file, [](qsizetype, const QByteArray &l) { return l.startsWith("97 ") ? QByteArray() : l; }); });
+        wrong("a change added", [&] { rewriteKept(file, [](qsizetype i, const QByteArray &l) { return i == 0 ? l + "\n12354 X" : l; }); });
         wrong("other versions of the locale data", [&] {
             rewriteKept(file, [](qsizetype i, const QByteArray &l) {
                 if (i != 0)
@@ -200,7 +197,8 @@ TEST_P(KeptCase, CodesAreKeyedAndFoundAsTheDatabaseComparesThem)
         const auto found = [&](const QString &code) {
             const mv::KeyRows rows = mv::storedKeyRows(c, QStringLiteral("tbcodes"), QStringLiteral("f_bm"), code);
             QList<int> out;
-            QSqlQuery q = c.query(QStringLiteral("select f_n from tbcodes where ") + rows.where + QStringLiteral(" order by f_n"), rows.values);
+            QSqlQuery q = c.query(QStringLiteral("select f_n from tbcodes where ") + rows.where + QStringLiteral(" order by f_n"),
+                                  rows.values);
             while (q.next())
                 out << q.value(0).toInt();
             return out;

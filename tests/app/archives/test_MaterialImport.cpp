@@ -201,7 +201,10 @@ const TLocaleRow kServerLocales[] = {
 
 class MaterialImportUnderLocale : public MaterialImport {
 protected:
-    const TLocaleRow &row() const { return mvtest::currentRow(kind() == mv::DbKind::Sqlite ? kFileLocales : kServerLocales); }
+    const TLocaleRow &row() const
+    {
+        return kind() == mv::DbKind::Sqlite ? mvtest::currentRow(kFileLocales) : mvtest::currentRow(kServerLocales);
+    }
     void BeforeOpen() override
     {
         MaterialImport::BeforeOpen();
