@@ -33,11 +33,14 @@ public:
     {
         const QString table = types == InStoreTypes ? QStringLiteral("tb202301_rklxda") : QStringLiteral("tb202301_cklxda");
         if (kind() == mv::DbKind::Sqlite) {
-            main().run(QStringLiteral("create trigger refuse before delete on ") + table + QStringLiteral(" begin select raise(abort, 'refused'); end"));
+            main().run(QStringLiteral("create trigger refuse before delete on ") + table
+                       + QStringLiteral(" begin select raise(abort, 'refused'); end"));
             return;
         }
-        main().run(QStringLiteral("create function refuse_delete() returns trigger language plpgsql as 'begin raise exception ''refused''; end'"));
-        main().run(QStringLiteral("create trigger refuse before delete on ") + table + QStringLiteral(" for each row execute function refuse_delete()"));
+        main().run(
+            QStringLiteral("create function refuse_delete() returns trigger language plpgsql as 'begin raise exception ''refused''; end'"));
+        main().run(QStringLiteral("create trigger refuse before delete on ") + table
+                   + QStringLiteral(" for each row execute function refuse_delete()"));
     }
 };
 
