@@ -2,7 +2,9 @@
 // laid over the current cell, read-only title boxes above the grid and a tool bar (add,
 // delete, preview, print, and for some archives refresh and spreadsheet import).
 //
-// Every commit that passes its checks saves its row at once. The code column is guarded:
+// Every commit that passes its checks saves its row at once, through the archive's service
+// (fun_FlatArchiveService), which shows nothing: the window says what it answers. The code
+// column is guarded:
 // a code that another row already has is refused, a changed code of a record with business
 // is refused, and any other change asks before the old code's row goes. KnownCodes holds
 // the codes of the listed rows in row order, plus every code proposed since.
