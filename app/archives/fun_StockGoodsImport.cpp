@@ -367,7 +367,10 @@ private:
         const auto check = [](const QList<TStockCheckLine> &lines) {
             return TStockCheck{.lines = lines, .word = QStringLiteral("减少"), .value = true, .valueEnding = {}};
         };
-        if (lines.isEmpty() || !StockRefusalLocked(m_conn, check(lines), QStringLiteral("_clkccsh"), nullptr))
+        const std::optional<QString> whole = lines.isEmpty()
+                                                 ? std::nullopt
+                                                 : StockRefusalLocked(m_conn, check(lines), QStringLiteral("_clkccsh"), nullptr);
+        if (!whole)
             return {};
         QStringList problems;
         for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -380,6 +383,10 @@ private:
             if (!AddImportProblems(problems, {QStringLiteral("第%1行：").arg(numbers.join(QStringLiteral("、"))) + *refusal}))
                 break;
         }
+        // The stocks are judged apart in the whole check as well; should none be refused on its
+        // own, the whole check's refusal stands all the same.
+        if (problems.isEmpty())
+            problems << *whole;
         return problems;
     }
 

@@ -39,7 +39,8 @@ protected:
     }
 
 public:
-    static QVariantList sheetRow(const QString &bill, int line, double quantity, double amount, const QString &deleted = QStringLiteral("0"))
+    static QVariantList sheetRow(const QString &bill, int line, double quantity, double amount,
+                                 const QString &deleted = QStringLiteral("0"))
     {
         QVariantList r(17);
         r[0] = bill;
@@ -143,8 +144,8 @@ std::optional<QString> importAnswer(const TOpeningImportResult &r)
 
 const Writer kWriters[] = {
     {"new_bill_taking_line", [](OpeningStockWriters &t, double q, double a) { return t.saveNewBill(-q, -a); }},
-    {"import_new_row_skip_mode",
-     [](OpeningStockWriters &t, double q, double a) { return importAnswer(t.import({OpeningStockWriters::sheetRow("2", 1, -q, -a)}, imSkip)); }},
+    {"import_new_row_skip_mode", [](OpeningStockWriters &t, double q,
+                                    double a) { return importAnswer(t.import({OpeningStockWriters::sheetRow("2", 1, -q, -a)}, imSkip)); }},
     {"import_cover_of_the_stored_line",
      [](OpeningStockWriters &t, double, double) { return importAnswer(t.import({OpeningStockWriters::sheetRow("1", 1, 0, 0)}, imCover)); }},
     {"import_deleted_mark_over_the_stored_line",
@@ -176,8 +177,8 @@ TEST_P(OpeningWriterChecks, NoWriterLeavesAStockBelowZeroOrItsValueAgainstItsQua
     const WriterRow &row = mvtest::currentRow(kWriterRows);
     const WriterCase &c = *row.stock;
     // Bill "1" holds the line a cover or a deleted mark takes out; bill "3" the rest.
-    ASSERT_TRUE(SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("1"), {line("0001", "", "002", "", c.quantity, c.amount)}, false)
-                    .ok());
+    ASSERT_TRUE(
+        SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("1"), {line("0001", "", "002", "", c.quantity, c.amount)}, false).ok());
     ASSERT_TRUE(SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("3"), {line("0001", "", "002", "", 20, 20)}, false).ok());
     leaveOnHand(c.onHand, c.onHandAmount);
     const QStringList before = stored();
@@ -206,7 +207,8 @@ TEST_P(OpeningStockWriters, GivingAtTheGoodsOwnValueIsNotJudged)
     EXPECT_TRUE(SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("2"), {line("0001", "", "002", "", 3, 30)}, false).ok());
     EXPECT_EQ(import({sheetRow("3", 1, 3, 30)}, imSkip).status, TOpeningImportResult::Done);
     // A line that gives quantity with a value below zero is judged: 5 worth -5.
-    const TServiceResult r = SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("4"), {line("0001", "", "001001", "", 5, -5)}, false);
+    const TServiceResult r = SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("4"), {line("0001", "", "001001", "", 5, -5)},
+                                              false);
     EXPECT_EQ(r.status, TServiceResult::Refused);
     EXPECT_TRUE(r.message.contains(QStringLiteral("库存数量将为5、金额将为-5"))) << r.message.toStdString();
 }
