@@ -100,8 +100,8 @@ struct TStockCheckLine {
 // allowed, no stock may be left below zero. Whatever the negative stock setting, no stock may be
 // left with more value against its quantity than it has now (StockValueSound): with value, every
 // stock the change alters (every change but a new receipt, in-store or opening stock); without,
-// every stock where a line gives no goods (takes, as a return does, or moves value alone), a
-// receipt's value being the goods' own only where its lines give. valueEnding: what the value
+// every stock where a line takes (a return), a receipt's value being the goods' own only where
+// its lines give. valueEnding: what the value
 // refusal of a stock a line takes from asks ("请重新输入数量"; "不能保存" where empty).
 // The check's line of a bill line that stores what it gives its store room and position (an
 // in-store line; a profit-and-loss line, a loss stored negative): it takes the negation.

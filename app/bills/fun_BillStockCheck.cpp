@@ -31,17 +31,6 @@ QString GeneralNumberText(double value)
     return QString::number(value, 'g', 15);
 }
 
-namespace {
-
-// A line that gives goods to its stock (a receipt's, a surplus's): a negative quantity taken.
-// Its value is the goods' own; every other line's value is judged.
-bool GivesStock(const TStockCheckLine &line)
-{
-    return line.quantity < 0;
-}
-
-} // namespace
-
 bool StockCovers(double available, double quantity)
 {
     return RoundTo(available, DecimalKind::Quantity) >= RoundTo(quantity, DecimalKind::Quantity);
@@ -575,7 +564,6 @@ struct TStockNet {
             linesQuantity[key] += l.quantity;
             linesAmount[key] += l.amount;
             taking[key] = taking[key] || l.quantity > 0;
-            valued[key] = valued[key] || !GivesStock(l);
         }
     }
     void grow()
@@ -586,7 +574,6 @@ struct TStockNet {
         linesQuantity.resize(n, 0.0);
         linesAmount.resize(n, 0.0);
         taking.resize(n, false);
-        valued.resize(n, false);
     }
     // What the stored bill took at key, or null where it took nothing there.
     const TStockTake *storedAt(int key) const { return key < stored->takes.size() ? &stored->take(key) : nullptr; }
@@ -621,9 +608,9 @@ struct TStockNet {
     // hand must cover it.
     bool reduces(int key) const { return given[std::size_t(key)] < 0 && !taking[std::size_t(key)]; }
     // Whether the change's values are judged at key: every key the change alters where the
-    // check asks for values, else those where a line gives no goods (takes, or moves value
-    // alone): a receipt's value is the goods' own only where it gives them.
-    bool judgesValue(int key) const { return (check->value || valued[std::size_t(key)]) && changes(key); }
+    // check asks for values, else those where a line takes: a receipt's value is the goods'
+    // own where its lines give, a line that takes is judged as a requisition's is.
+    bool judgesValue(int key) const { return (check->value || taking[std::size_t(key)]) && changes(key); }
 
     TCreditKeys &keys;
     TStoredTakes *stored;
@@ -633,7 +620,6 @@ struct TStockNet {
     std::vector<qsizetype> lastLine;                // the last line of the key, by key
     std::vector<double> linesQuantity, linesAmount; // what the lines take together, by key
     std::vector<bool> taking;                       // whether a line takes there, by key
-    std::vector<bool> valued;                       // whether a line there gives no goods, by key
 };
 
 // With store positions in use the totals keep stock by position, and a line takes from its
@@ -898,23 +884,19 @@ std::optional<QString> valueShortfall(mv::Connection &conn, const TStockCheck &c
     return std::nullopt;
 }
 
-// Whether any line of the check gives no goods: its value is judged whatever the check asks.
-bool anyValuedLine(const TStockCheck &check)
+// Whether any line of the check takes: its value is judged whatever the check asks.
+bool anyTakingLine(const TStockCheck &check)
 {
-    return std::any_of(check.lines.cbegin(), check.lines.cend(), [](const TStockCheckLine &l) { return !GivesStock(l); });
+    return std::any_of(check.lines.cbegin(), check.lines.cend(), [](const TStockCheckLine &l) { return l.quantity > 0; });
 }
 
 // Whether a check has anything to judge before its keys are made: a line that takes, a stored
 // bill that took or gave, or values to judge.
 bool mayRefuse(const TStockCheck &check, const TStoredTakes &stored, bool quantities)
 {
-    if (check.value)
+    if (check.value || anyTakingLine(check))
         return !check.lines.isEmpty() || !stored.takes.isEmpty();
-    if (anyValuedLine(check))
-        return true;
-    return quantities && (!stored.takes.isEmpty() || std::any_of(check.lines.cbegin(), check.lines.cend(), [](const auto &l) {
-               return l.quantity > 0;
-           }));
+    return quantities && !stored.takes.isEmpty();
 }
 
 // The check of a change against the stock: the quantities unless negative stock is allowed,
@@ -1031,7 +1013,7 @@ std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString 
 TServiceResult CheckBillStock(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TBillEditState &edit,
                               const QString &lineTableMessage)
 {
-    if (g_bNegativeStock && !check.value && !anyValuedLine(check))
+    if (g_bNegativeStock && !check.value && !anyTakingLine(check))
         return TServiceResult::done();
     try {
         const QHash<QString, TStockTake> stored = edit.editing ? StoredBillTakes(conn, suffix, edit.storedNumber, g_bBatch)

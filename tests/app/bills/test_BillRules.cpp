@@ -72,10 +72,6 @@ TEST_P(BillRules, ABillAwaitingConfirmationPostsNothingAndKeepsNoStaleProvisiona
 
 TEST_P(BillRules, TheLastPriceComesFromEveryLineAndAnEmptyQuantityNeverWritesZero)
 {
-    // 003 has stock, so that the line of value without quantity below leaves it sound.
-    TInStoreRecords before;
-    *before.Add() = inLine("0", "20230104", "01", "", "003", "", 5, 50);
-    ASSERT_TRUE(SaveInStoreBill(MainConnection(), before, false, {}, false).ok());
     main().run("update tb202301_clda set f_zhjj=7.5");
     TInStoreRecords r;
     TInStoreRecord *a = r.Add();

@@ -374,13 +374,6 @@ const ChangeRow kChangeRows[] = {
              return inStore("R2", {{"002", 5, 50}, {"002", -15, -10}});
          },
      .refusal = "材料“材料002”的库存数量为10、金额为10，减少后库存数量将为0、金额将为50，不能保存！"},
-    {.name = "new_in_store_value_alone_at_no_stock",
-     .before = [] {},
-     .change =
-         [] {
-             return inStore("R2", {{"002", 0, 5}});
-         },
-     .refusal = "材料“材料002”的库存数量为0、金额为0，保存后库存数量将为0、金额将为5，不能保存！"},
     {.name = "new_in_store_return_at_the_stock_cost",
      .before = tenWorthTen,
      .change =
