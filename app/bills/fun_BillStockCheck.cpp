@@ -624,7 +624,7 @@ struct TStockNet {
 
 // With store positions in use the totals keep stock by position, and a line takes from its
 // own: what a position holds is judged as a store room's quantity is (the value stays the
-// store room's). A position's stock by its key (positionKey), what a stored bill took there,
+// store room's). A position's stock by its key (StockPositionKey), what a stored bill took there,
 // and what the lines take and give.
 struct TPositionTake {
     QString store, position, material, batch;
