@@ -128,6 +128,9 @@ struct TStockCheck {
     QString valueEnding;
     bool byPosition = false;
 };
+// Whether a line takes from its stock: a quantity, or value alone (a receipt's credit of value,
+// a line of no quantity whose amount lowers the stock's value).
+bool StockLineTakes(const TStockCheckLine &line);
 
 // A stored bill's live rows as a save reads them once under its lock, for its stock check,
 // its take-back and its comparison with the new lines: every column of the table, in line

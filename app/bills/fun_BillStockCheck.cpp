@@ -56,6 +56,11 @@ QString StockRefusalMessage(const QString &material, double available, double qu
            + figureText(quantity, DecimalKind::Quantity) + QStringLiteral("，") + ending + QStringLiteral("！");
 }
 
+bool StockLineTakes(const TStockCheckLine &line)
+{
+    return line.quantity > 0 || (RoundTo(line.quantity, DecimalKind::Quantity) == 0 && RoundTo(line.amount, DecimalKind::Amount) > 0);
+}
+
 bool StockValueSound(double quantity, double amount)
 {
     const double q = RoundTo(quantity, DecimalKind::Quantity);
@@ -565,6 +570,11 @@ struct TStockNet {
             linesAmount[key] += l.amount;
             taking[key] = taking[key] || l.quantity > 0;
         }
+        // A line of value alone that takes value (a supplier's credit on a receipt) takes as
+        // much as a line of quantity does: judged for the value it leaves, never for quantity.
+        for (std::size_t key = 0; key < linesQuantity.size(); ++key)
+            takingValue[key] = RoundTo(linesQuantity[key], DecimalKind::Quantity) == 0
+                               && RoundTo(linesAmount[key], DecimalKind::Amount) > 0;
     }
     void grow()
     {
@@ -574,6 +584,7 @@ struct TStockNet {
         linesQuantity.resize(n, 0.0);
         linesAmount.resize(n, 0.0);
         taking.resize(n, false);
+        takingValue.resize(n, false);
     }
     // What the stored bill took at key, or null where it took nothing there.
     const TStockTake *storedAt(int key) const { return key < stored->takes.size() ? &stored->take(key) : nullptr; }
@@ -610,7 +621,7 @@ struct TStockNet {
     // Whether the change's values are judged at key: every key the change alters where the
     // check asks for values, else those where a line takes: a receipt's value is the goods'
     // own where its lines give, a line that takes is judged as a requisition's is.
-    bool judgesValue(int key) const { return (check->value || taking[std::size_t(key)]) && changes(key); }
+    bool judgesValue(int key) const { return (check->value || taking[std::size_t(key)] || takingValue[std::size_t(key)]) && changes(key); }
 
     TCreditKeys &keys;
     TStoredTakes *stored;
@@ -620,6 +631,7 @@ struct TStockNet {
     std::vector<qsizetype> lastLine;                // the last line of the key, by key
     std::vector<double> linesQuantity, linesAmount; // what the lines take together, by key
     std::vector<bool> taking;                       // whether a line takes there, by key
+    std::vector<bool> takingValue;                  // whether the lines take value alone there, by key
 };
 
 // With store positions in use the totals keep stock by position, and a line takes from its
@@ -876,7 +888,7 @@ std::optional<QString> valueShortfall(mv::Connection &conn, const TStockCheck &c
         const double leftAmount = RoundTo(found.amount - net.linesAmount[std::size_t(key)], DecimalKind::Amount);
         if (!furtherFromSound(leftQuantity, leftAmount, now.quantity, now.amount))
             continue;
-        if (net.taking[std::size_t(key)])
+        if (net.taking[std::size_t(key)] || net.takingValue[std::size_t(key)])
             return StockValueMessage(net.name(conn, key), found.quantity, found.amount, check.word + QStringLiteral("后"), leftQuantity,
                                      leftAmount, check.valueEnding.isEmpty() ? words.ending : check.valueEnding);
         return StockValueMessage(net.name(conn, key), now.quantity, now.amount, words.after, leftQuantity, leftAmount, words.ending);
@@ -887,7 +899,7 @@ std::optional<QString> valueShortfall(mv::Connection &conn, const TStockCheck &c
 // Whether any line of the check takes: its value is judged whatever the check asks.
 bool anyTakingLine(const TStockCheck &check)
 {
-    return std::any_of(check.lines.cbegin(), check.lines.cend(), [](const TStockCheckLine &l) { return l.quantity > 0; });
+    return std::any_of(check.lines.cbegin(), check.lines.cend(), StockLineTakes);
 }
 
 // Whether a check has anything to judge before its keys are made: a line that takes, a stored

@@ -400,6 +400,21 @@ const ChangeRow kChangeRows[] = {
          },
      .refusal = nullptr,
      .negativeStock = true},
+    // A line of value alone (a supplier's credit) takes value: judged for what it leaves.
+    {.name = "new_in_store_credit_of_value_alone_leaves_value_against_quantity",
+     .before = tenWorthTen,
+     .change =
+         [] {
+             return inStore("R2", {{"002", 0, -15}});
+         },
+     .refusal = "材料“材料002”的库存数量为10、金额为10，减少后库存数量将为10、金额将为-5，不能保存！"},
+    {.name = "new_in_store_credit_of_value_alone_within_the_stock_value",
+     .before = tenWorthTen,
+     .change =
+         [] {
+             return inStore("R2", {{"002", 0, -4}});
+         },
+     .refusal = nullptr},
     {.name = "new_in_store_amount_against_its_quantity",
      .before = [] {},
      .change =
