@@ -227,7 +227,7 @@ StoredRow storedRow(const SheetLine &l)
 // row takes, or gives figures unsound on their own. A stock the rows only give to at the goods'
 // own value is the goods', as a new bill's.
 struct StockChange {
-    QString store, material, batch;
+    QString store, material, batch, position;
     double quantity = 0, amount = 0;
     QList<int> rows;
     bool judged = false;
@@ -320,18 +320,24 @@ private:
         QHash<QString, QList<StoredRow>> stored = m_stored;
         QList<StockChange> changes;
         QHash<QString, qsizetype> at;
-        const auto change = [&](int row, const QString &store, const QString &material, const QString &batch, double quantity,
-                                double amount, bool judged) {
-            const QString key = StockCreditKey(m_textCase, store, material, batch, g_bBatch);
+        // With positions in use each position's change stands apart, so that no row takes
+        // more than its position holds; a stock is judged whole, every position of it.
+        QSet<QString> judgedStocks;
+        const auto change = [&](int row, const QString &store, const QString &position, const QString &material, const QString &batch,
+                                double quantity, double amount, bool judged) {
+            const QString stock = StockCreditKey(m_textCase, store, material, batch, g_bBatch);
+            const QString key = g_bUsePosition ? StockPositionKey(m_textCase, store, position, material, batch, g_bBatch) : stock;
             auto it = at.constFind(key);
             if (it == at.cend())
-                it = at.insert(key, changes.size()), changes.append({store, material, batch, 0, 0, {}, false});
+                it = at.insert(key, changes.size()),
+                changes.append({store, material, batch, g_bUsePosition ? position : QString(), 0, 0, {}, false});
             StockChange &c = changes[*it];
             c.quantity += quantity;
             c.amount += amount;
             if (!c.rows.contains(row))
                 c.rows.append(row);
-            c.judged = c.judged || judged;
+            if (judged)
+                judgedStocks.insert(stock);
         };
         for (const SheetLine &l : m_lines) {
             const QString key = rowKey(l.billNo, l.lineNo, m_textCase);
@@ -340,14 +346,16 @@ private:
                     continue;
                 for (const StoredRow &s : *old)
                     if (s.live)
-                        change(l.row, s.line.store, s.line.material, s.line.batch, s.line.quantity, s.line.amount, true);
+                        change(l.row, s.line.store, s.line.position, s.line.material, s.line.batch, s.line.quantity, s.line.amount, true);
                 stored.remove(key);
             }
             stored[key].append(storedRow(l));
             if (l.live)
-                change(l.row, l.store, l.material, l.batch, -l.standard, -l.amount,
+                change(l.row, l.store, l.position, l.material, l.batch, -l.standard, -l.amount,
                        l.standard < 0 || !StockValueSound(l.standard, l.amount));
         }
+        for (StockChange &c : changes)
+            c.judged = judgedStocks.contains(StockCreditKey(m_textCase, c.store, c.material, c.batch, g_bBatch));
         return changes;
     }
 
@@ -361,11 +369,17 @@ private:
         for (const StockChange &c : stockChanges()) {
             if (!c.judged)
                 continue;
-            lines.append({c.store, c.material, c.batch, {}, c.quantity, c.amount});
+            lines.append({.store = c.store,
+                          .material = c.material,
+                          .batch = c.batch,
+                          .name = {},
+                          .quantity = c.quantity,
+                          .amount = c.amount,
+                          .position = c.position});
             rows.append(c.rows);
         }
         const auto check = [](const QList<TStockCheckLine> &lines) {
-            return TStockCheck{.lines = lines, .word = QStringLiteral("减少"), .value = true, .valueEnding = {}};
+            return TStockCheck{.lines = lines, .word = QStringLiteral("减少"), .value = true, .valueEnding = {}, .byPosition = true};
         };
         const std::optional<QString> whole = lines.isEmpty()
                                                  ? std::nullopt

@@ -365,7 +365,7 @@ TOpeningStockCheck openingStockCheck(const QString &period, const QList<TOpening
     if (!stockChecked(period))
         return {};
     return [&lines, made](mv::Connection &conn, const TStoredBill *stored) {
-        TStockCheck check{.lines = {}, .word = QStringLiteral("减少"), .value = true, .valueEnding = {}};
+        TStockCheck check{.lines = {}, .word = QStringLiteral("减少"), .value = true, .valueEnding = {}, .byPosition = true};
         check.lines.reserve(lines.size());
         const std::vector<TOpeningFigures> &figures = made.get().figures;
         QSet<QString> judged;
@@ -382,8 +382,13 @@ TOpeningStockCheck openingStockCheck(const QString &period, const QList<TOpening
             if (!stored && !judged.contains(StockCreditKey(conn.textCase(), l.store, l.material, l.batch, g_bBatch)))
                 continue;
             const TOpeningFigures &f = figures[size_t(i)];
-            check.lines.append(
-                {.store = l.store, .material = l.material, .batch = l.batch, .name = {}, .quantity = -f.quantity, .amount = -f.amount});
+            check.lines.append({.store = l.store,
+                                .material = l.material,
+                                .batch = l.batch,
+                                .name = {},
+                                .quantity = -f.quantity,
+                                .amount = -f.amount,
+                                .position = l.position});
         }
         return StockRefusalLocked(conn, check, QStringLiteral("_clkccsh"), stored);
     };

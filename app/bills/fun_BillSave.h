@@ -338,7 +338,7 @@ QString StockValueMessage(const QString &material, double quantity, double amoun
 // store room, material and, with batch accounting, batch (keys from StockCreditKey); a
 // negative quantity is stock the bill gave. By line table: "_clck" took from f_ckbm, "_clyk"
 // took from f_ycck and gave to f_yrck, "_clrk" gave to f_ckbm (posted rows only), "_clsy"
-// gave its signed quantity to f_ckbm, "_clkccsh" (opening stock) gave f_sl to f_ckbm (live
+// gave its signed quantity to f_ckbm, "_clkccsh" (opening stock) gave f_bzsl to f_ckbm (live
 // rows, f_scbz "0", only).
 struct TStockTake {
     QString store;
@@ -365,7 +365,7 @@ QString StockPositionKey(const mv::TextCase &textCase, const QString &store, con
 // under the bill lock.
 std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString &suffix, const QString &number);
 // The same of the stored rows read already under the bill lock, as the table of suffix holds
-// them ("_clkccsh": opening stock, its live rows' f_sl and f_je in their store rooms).
+// them ("_clkccsh": opening stock, its live rows' f_bzsl and f_je in their store rooms).
 std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString &suffix, const TStoredBill &stored);
 // The stock check of a change of stock that is no SaveBillRows save (opening stock, a
 // confirmation), in the caller's transaction under the bill lock: the stock locks of what the

@@ -230,7 +230,7 @@ TTakeShape takeShape(const QString &suffix)
     if (kind == QLatin1String("_clsy"))
         return {{{"f_ckbm", -1}}};
     if (kind == QLatin1String("_clkccsh"))
-        return {{{"f_ckbm", -1}}, "f_sl", "f_je", TTakeShape::LiveOpening};
+        return {{{"f_ckbm", -1}}, "f_bzsl", "f_je", TTakeShape::LiveOpening};
     return {{{"f_ckbm", 1}}, "f_bzsl", "f_cb"};
 }
 

@@ -163,9 +163,15 @@ std::optional<QString> adjustmentRefusal(mv::Connection &conn, const TAdjustRequ
     // Where the lines mostly take: a loss of the bills, a lowering of the opening stock.
     check.word = r.scheme == asProfitLossBills ? QStringLiteral("损耗") : QStringLiteral("减少");
     check.value = true;
+    check.byPosition = true;
     for (const TDifference &d : differences)
-        check.lines.append(
-            {.store = r.store, .material = d.material, .batch = d.batch, .name = {}, .quantity = -d.quantity, .amount = -d.amount});
+        check.lines.append({.store = r.store,
+                            .material = d.material,
+                            .batch = d.batch,
+                            .name = {},
+                            .quantity = -d.quantity,
+                            .amount = -d.amount,
+                            .position = d.position});
     return StockRefusalLocked(conn, check, QStringLiteral("_clsy"), earlier);
 }
 

@@ -547,6 +547,36 @@ TEST_P(AdjustCheckTest, TheAdjustmentChangesNoStockThatTheCheckRefuses)
 
 MORVANE_DB_ROWS(AdjustCheckTest, kAdjustCheckCases);
 
+// With store positions in use a loss takes no more than its position holds: the book says
+// position B holds 3 that were never put there (the 10 lie at A); counted as 0, the loss of
+// 3 is refused at B, though the store room holds 10. Without positions it is the store
+// room's and passes.
+class AdjustPositionTest : public AdjustCheckTest {};
+
+TEST_P(AdjustPositionTest, ALossTakesNoMoreThanItsPositionHolds)
+{
+    g_bNegativeStock = false;
+    TInStoreRecords in;
+    *in.Add() = inLine("R1", "20230105", "01", "A", "002", "", 10, 10);
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
+    main().run(
+        "insert into tb202301_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje,f_zmdj) values('20230120','01','B','002','',3,3,1)");
+    main().run("insert into tb202301_clpd(f_lrrq,f_pdrq,f_clbm,f_pc,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_dj,f_je,f_jzbz,f_scbz) "
+               "values('20230120','20230120','002','','00000001',1,'01','B',0,1,0,0,'0')");
+    const auto before = totals("202301");
+    g_bUsePosition = true;
+    TAdjustResult r = RunStockTakeAdjustment(MainConnection(), request(asProfitLossBills));
+    g_bUsePosition = false;
+    EXPECT_EQ(r.status, TAdjustResult::Refused);
+    EXPECT_EQ(r.message, QString::fromUtf8("材料“材料002”在仓位“B”的库存数量为0 小于损耗数量3，不能开单！"));
+    EXPECT_EQ(totals("202301"), before);
+    r = RunStockTakeAdjustment(MainConnection(), request(asProfitLossBills));
+    EXPECT_EQ(r.status, TAdjustResult::Done) << r.message.toStdString();
+    EXPECT_EQ(stock(), "7.00/7.00");
+}
+
+MORVANE_DB_SUITE(AdjustPositionTest);
+
 // Two desktops on the server take the last 2 of 002 at once, one by the adjustment (a count
 // of 0), the other by a requisition: one of them is refused, and the stock stands at 0.
 TEST_P(AdjustTest, AnAdjustmentAndARequisitionRacingForTheLastStockLeaveNoneBelowZero)

@@ -35,6 +35,7 @@ protected:
     void TearDown() override
     {
         g_iQtyDecimals = g_iPriceDecimals = g_iAmountDecimals = 0;
+        g_bUsePosition = false;
         OpeningDbTest::TearDown();
     }
 
@@ -241,6 +242,38 @@ TEST_P(OpeningStockWriters, TheImportJudgesEveryRowTogetherAndListsEachStockRefu
     r = import({sheetRow("2", 1, -5, -5), sheetRow("2", 2, 5, 5)}, imSkip);
     EXPECT_EQ(r.status, TOpeningImportResult::Done) << r.message.toStdString();
     expectTotalsMatchLines(false, QStringLiteral("given back"));
+}
+
+// With store positions in use, opening stock lowered at a position takes no more than that
+// position holds, though the store room holds more at another: a change, a new bill's taking
+// line and the import's cover are refused alike; the same at the store room alone passes.
+TEST_P(OpeningStockWriters, APositionGivesNoMoreThanItHolds)
+{
+    g_bUsePosition = true;
+    ASSERT_TRUE(SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("1"), {line("0001", "A1", "002", "", 5, 5)}, false).ok());
+    ASSERT_TRUE(SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("3"), {line("0001", "B1", "002", "", 20, 20)}, false).ok());
+    // All of A1 issued.
+    for (const char *table : {"tb202301_clyhj", "tb202301_clypc"})
+        main().run(QStringLiteral("update ") + QString::fromLatin1(table)
+                   + QStringLiteral(" set f_cksl=f_qcsl,f_ckje=f_qcje where f_cwbm='A1'"));
+    const QStringList before = stored();
+    const QString refusal = QStringLiteral("材料“油料”在仓位“A1”的库存数量为0 小于减少数量");
+    const TOpeningLoadedBill loaded{QStringLiteral("1"), OpeningStockStamp(MainConnection(), kPeriod, QStringLiteral("1"))};
+    TServiceResult r = SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("1"), {line("0001", "A1", "002", "", 1, 1)}, false,
+                                        &loaded);
+    EXPECT_EQ(r.status, TServiceResult::Refused);
+    EXPECT_TRUE(r.message.contains(refusal + QStringLiteral("4"))) << r.message.toStdString();
+    r = SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("2"), {line("0001", "A1", "002", "", -2, -2)}, false);
+    EXPECT_EQ(r.status, TServiceResult::Refused);
+    EXPECT_TRUE(r.message.contains(refusal + QStringLiteral("2"))) << r.message.toStdString();
+    QVariantList cover = sheetRow("1", 1, 1, 1);
+    cover[4] = QStringLiteral("A1");
+    const TOpeningImportResult imported = import({cover}, imCover);
+    EXPECT_EQ(imported.status, TOpeningImportResult::Problems);
+    EXPECT_TRUE(imported.message.contains(refusal + QStringLiteral("4"))) << imported.message.toStdString();
+    EXPECT_EQ(stored(), before);
+    // Taken from B1, which holds it, the same passes.
+    EXPECT_TRUE(SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("2"), {line("0001", "B1", "002", "", -2, -2)}, false).ok());
 }
 
 // Figures beyond their decimals are stored at them, by the window's save and the import alike,
