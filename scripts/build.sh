@@ -18,7 +18,26 @@ optimize=("-DMORVANE_OPTIMIZE=${MORVANE_OPTIMIZE:-}")
 for o in "${opts[@]}"; do
   case "$o" in -DMORVANE_OPTIMIZE=*) optimize=() ;; esac
 done
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${optimize[@]}" "${opts[@]}" >/dev/null
+# Configured only when asked for a setting the folder was not configured with (the cache keeps
+# every setting given before): an edited build file makes the build itself run the configure
+# step again, and a whole configure costs about as much as compiling a file (the test command
+# builds four times over). The stamp lists the settings given, one a line, the last of each.
+args=(-G Ninja -DCMAKE_BUILD_TYPE=Release "${optimize[@]}" "${opts[@]}")
+stamp="$dir/.mv-configured-with"
+configure=0
+[ -f "$dir/build.ninja" ] && [ -f "$stamp" ] || configure=1
+for a in "${args[@]}"; do
+  grep -qxF -- "$a" "$stamp" 2>/dev/null || configure=1
+done
+if [ "$configure" = 1 ]; then
+  kept=$(cat "$stamp" 2>/dev/null || true)
+  rm -f "$stamp"
+  cmake -S "$root" -B "$dir" "${args[@]}" >/dev/null
+  for a in "${args[@]}"; do
+    case "$a" in -D*=*) kept=$(grep -vF -- "${a%%=*}=" <<<"$kept" || true) ;; esac
+  done
+  { [ -z "$kept" ] || printf '%s\n' "$kept"; printf '%s\n' "${args[@]}"; } | sort -u >"$stamp"
+fi
 if [ ${#targets[@]} -gt 0 ]; then
   cmake --build "$dir" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target "${targets[@]}"
 else
