@@ -6,7 +6,8 @@
 // the floor these are held against, inserting the same rows through the SQLite C API or libpq
 // in one transaction; and finding the highest bill number in that full table, against reading
 // the greatest number in the table's order. After every timed save the opening pairs are checked, to the last bit,
-// against taking the old lines back and posting the new ones line by line. One run covers
+// against taking the old lines back and posting the new ones line by line (each pair the save
+// touched then at its decimals, as the ledger writes it). One run covers
 // both database kinds; times are by the clock, each case run five times, and at the end each
 // case prints on one line its median with the least and most, the floor's median, their
 // ratio and the peak resident size of the process. Each save over the first bill's totals
@@ -23,6 +24,7 @@
 #include "dmd_DataModule.h"
 #include "fun_SQLPublic.h"
 #include "fun_StockGoodsInit.h"
+#include "fun_TotalsDecimals.h"
 #include "var_GlobeUnit.h"
 #include "../../BenchSizes.h"
 
@@ -34,6 +36,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -158,9 +161,11 @@ Totals readTotals()
 }
 
 // The opening pairs that the totals before give with the old lines taken back (a take-back
-// leaves a missing row missing) and the new ones posted, line by line.
+// leaves a missing row missing) and the new ones posted, line by line, each addition in that
+// order; then every pair the save touched at its decimals, as the ledger writes a totals row.
 Totals lineByLine(Totals expected, const QList<TOpeningStockLine> *old, const QList<TOpeningStockLine> &lines, bool batch)
 {
+    std::set<QString> touched;
     const auto apply = [&](const TOpeningStockLine &l, int sign) {
         QStringList keys{QStringLiteral("_clyhj") + QStringList{l.store, l.position, l.material, QString()}.join(QLatin1Char('|'))};
         if (batch)
@@ -175,6 +180,7 @@ Totals lineByLine(Totals expected, const QList<TOpeningStockLine> *old, const QL
             const double quantity = l.quantity.toDouble(), amount = l.amount.toDouble();
             it->second.first = it->second.first + (sign < 0 ? -quantity : quantity);
             it->second.second = it->second.second + (sign < 0 ? -amount : amount);
+            touched.insert(key);
         }
     };
     if (old)
@@ -182,6 +188,11 @@ Totals lineByLine(Totals expected, const QList<TOpeningStockLine> *old, const QL
             apply(l, -1);
     for (const TOpeningStockLine &l : lines)
         apply(l, 1);
+    for (const QString &key : touched) {
+        auto &[quantity, amount] = expected[key];
+        quantity = RoundToPlaces(quantity, DecimalsOf(TotalsColumnKind(u"f_qcsl")));
+        amount = RoundToPlaces(amount, DecimalsOf(TotalsColumnKind(u"f_qcje")));
+    }
     return expected;
 }
 
