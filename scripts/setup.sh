@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PKGS=(
-  build-essential cmake ninja-build pkg-config clang-format
+  build-essential cmake ninja-build pkg-config clang-format lld
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libsqlite3-dev
   libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
   libgl-dev libqt6opengl6-dev libxcb1-dev

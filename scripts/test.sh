@@ -6,7 +6,12 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh" || exit 1
 # Every C++ file in the one layout .clang-format describes (scripts/format.sh rewrites them).
 bash "$root/scripts/format.sh" --check || exit 1
-# Everything but the benchmarks, which no test runs (scripts/build.sh alone builds them too).
+# The program's libraries at -O1 here (a third less compile work than -O3; the tests do not
+# measure speed), this script's builds and those of what it runs alike; every other build
+# (run.sh, scripts/build.sh by hand, the benchmarks measured) stays at -O3.
+export MORVANE_OPTIMIZE=-O1
+# Everything the tests run, the benchmarks too (ctest runs each once at a small size: the
+# smoke_* entries).
 bash "$root/scripts/build.sh" -DMORVANE_WERROR=ON -- mv_tested || exit 1
 
 # The server edition as `run.sh --server` builds it (the database layer again, built for the

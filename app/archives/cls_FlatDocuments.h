@@ -40,7 +40,9 @@ protected:
         bool text = true;
     };
     // The one save of every flat record: inserts keys and fields when no row of the table
-    // has the keys (1), else updates the fields of that row (2); 0 when anything failed.
+    // has the keys (1), else updates the fields of that row (2); 0 when anything failed. The
+    // read and the write belong together: the archive's service runs them in its unit of work
+    // (fun_FlatArchiveService).
     int UpsertRow(const QString &table, const QList<Field> &keys, const QList<Field> &fields);
 
     // "select max(code) from table ..." with its bound values.

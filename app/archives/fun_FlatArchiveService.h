@@ -1,8 +1,9 @@
-// The deletes of the store-room, material-clerk and store-room position archives as their
-// windows run them,
-// without the windows: a code that bills or stock totals of the period name has business and
-// is neither deleted nor changed; the rule is decided here by queries, and the windows only
-// show what it says.
+// The saves and deletes of the flat archives (store rooms, material clerks, store-room
+// positions, in-store and out-store types) as their windows run them, without the windows:
+// each save or delete is one unit of work on the connection handed in, the read whether the
+// code is stored and the insert or update together. A code that bills or stock totals of the
+// period name has business and is neither deleted nor changed; the rule is decided here by
+// queries, and the windows only show what it says.
 #pragma once
 
 #include "fun_ServiceResult.h"
@@ -23,6 +24,10 @@ QString InUseRefusal(mv::Connection &conn, const QString &period, const QString 
 // Deletes the store room, refused with InUseRefusal(…, 0) while it is in use; failed (without
 // a message) when the statement fails, and then nothing is changed.
 TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &code);
+// Inserts the store room, or updates name, head, telephone and address of the stored one;
+// saved: 1 inserted, 2 updated. A failure changes nothing and says its kind.
+TServiceResult Save(mv::Connection &conn, const QString &period, const QString &code, const QString &name, const QString &head,
+                    const QString &phone, const QString &address);
 
 } // namespace StoreRoomService
 
@@ -33,6 +38,9 @@ QString CodeLabel();
 // The same rule over the in-store lines (f_ywybm) and the out-store lines (f_clybm).
 QString InUseRefusal(mv::Connection &conn, const QString &period, const QString &code, int mode);
 TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &code);
+// Inserts or updates the clerk; the department is given by its name as the window shows it
+// (the lowest code of that name; none when no department has it).
+TServiceResult Save(mv::Connection &conn, const QString &period, const QString &code, const QString &name, const QString &departmentName);
 
 } // namespace MaterialManService
 
@@ -44,5 +52,36 @@ QString CodeLabel();
 // its store room.
 QString InUseRefusal(mv::Connection &conn, const QString &period, const QString &storeCode, const QString &position, int mode);
 TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &storeCode, const QString &position);
+// Inserts the position of the store room or updates its remark.
+TServiceResult Save(mv::Connection &conn, const QString &period, const QString &storeCode, const QString &position, const QString &remark);
 
 } // namespace StoreRoomPositionService
+
+namespace TypeArchiveService {
+
+// The in-store types (table "_rklxda", used by the in-store lines) and the out-store types
+// ("_cklxda", used by the out-store lines).
+enum TTypeKind { InStoreTypes, OutStoreTypes };
+
+// "入库类型编码：" or "出库类型编码：".
+QString CodeLabel(TTypeKind kind);
+// label + the number in four digits + "已经发生业务，不能删除！" (mode 0) or "…不能修改！" when the
+// period's stock lines of the kind's direction hold the number (compared as a number); empty
+// otherwise, and for a number that is no whole number.
+QString InUseRefusal(mv::Connection &conn, const QString &period, TTypeKind kind, const QString &number, int mode);
+// The refusal of a number another type already has, in the window's words.
+QString DuplicateRefusal(TTypeKind kind, const QString &number);
+
+// One row of the type window as typed: its number, name and remark. replaces: the stored
+// number the row showed before the user changed it (empty when the row keeps its number or
+// is new). In one unit of work: a changed number that another type already holds is refused
+// (DuplicateRefusal), and so is the change of a number the stock lines use (InUseRefusal, mode
+// 1); then the type is inserted or its name and remark updated, and the replaced type goes.
+// Refused or failed, nothing is changed. saved: 1 inserted, 2 updated. A number that is no
+// whole number is refused.
+TServiceResult Save(mv::Connection &conn, const QString &period, TTypeKind kind, const QString &number, const QString &name,
+                    const QString &remark, const QString &replaces = QString());
+// Deletes the type, refused with InUseRefusal(…, 0) while the stock lines use it.
+TServiceResult Delete(mv::Connection &conn, const QString &period, TTypeKind kind, const QString &number);
+
+} // namespace TypeArchiveService

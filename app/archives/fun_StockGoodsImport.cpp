@@ -7,10 +7,13 @@
 #include "fun_ArchiveSheetImport.h"
 #include "fun_ArchivesShareFunction.h"
 #include "fun_BillLedger.h"
+#include "fun_BillSave.h"
+#include "fun_DecimalKind.h"
 #include "fun_PublicUnit.h"
 #include "fun_SQLPublic.h"
 #include "fun_StockGoodsInit.h"
 #include "fun_TextLimit.h"
+#include "var_GlobeUnit.h"
 
 #include <QHash>
 #include <QSet>
@@ -54,15 +57,16 @@ const char *const kColumns[17] = {"f_djh",  "f_dnxh", "f_cshrq", "f_ckbm", "f_cw
                                   "f_bzsl", "f_dj",   "f_je",    "f_rkrq", "f_scrq", "f_bzq",  "f_zdrbm", "f_scbz"};
 
 const QString kNothingImported = QStringLiteral("导入已取消，没有导入任何数据！");
+const QString kProblemsHeading = QStringLiteral("Excel表格中以下数据有问题请检查数据： ");
 
-// The codes of an archive table by the key they compare with.
+// The codes of an archive table by the key they compare with (the connection's case).
 QSet<QString> storedCodes(mv::Connection &conn, const QString &table, const QString &column)
 {
     QSet<QString> codes;
     QSqlQuery q = conn.query(QStringLiteral("select ") + column + QStringLiteral(" from ") + table);
     while (q.next())
         if (!q.value(0).isNull())
-            codes.insert(CodeCompareKey(q.value(0).toString(), conn.textCase()));
+            codes.insert(mv::compareKey(q.value(0).toString(), conn.textCase()));
     return codes;
 }
 
@@ -73,9 +77,9 @@ struct StoredRow {
     bool live = true; // posted to the totals (IsLiveOpeningRow)
 };
 
-QString rowKey(const QString &billNo, int lineNo, const mv::TextCase &kind)
+QString rowKey(const QString &billNo, int lineNo, const mv::TextCase &textCase)
 {
-    return CodeCompareKey(billNo, kind) + QChar(0x1f) + QString::number(lineNo);
+    return CodePartsKey(textCase, {billNo, QString::number(lineNo)});
 }
 
 // The numbers that are no numbers and the texts longer than their columns, in one sheet row.
@@ -128,7 +132,7 @@ struct SheetCodes {
 // The problems of one sheet row: the required cells, the codes of store room, material and
 // the operator who made it, then what the statements need beyond them. A maker that is no
 // operator would leave a bill that names nobody and that no one can change again.
-QStringList rowProblems(const mv::XlsxSheet &sheet, int n, const SheetCodes &codes, const mv::TextCase &kind)
+QStringList rowProblems(const mv::XlsxSheet &sheet, int n, const SheetCodes &codes, const mv::TextCase &textCase)
 {
     const QSet<QString> &stores = codes.stores;
     const QSet<QString> &materials = codes.materials;
@@ -145,11 +149,11 @@ QStringList rowProblems(const mv::XlsxSheet &sheet, int n, const SheetCodes &cod
     for (const auto &r : required)
         if (c[r.col - 1].isEmpty())
             lines << head + QString::fromUtf8(r.text) + QStringLiteral("不能为空");
-    if (!stores.contains(CodeCompareKey(c[cStore - 1], kind)))
+    if (!stores.contains(mv::compareKey(c[cStore - 1], textCase)))
         lines << head + QStringLiteral("仓库编码不正确");
-    if (!materials.contains(CodeCompareKey(c[cMaterial - 1], kind)))
+    if (!materials.contains(mv::compareKey(c[cMaterial - 1], textCase)))
         lines << head + QStringLiteral("材料编码不正确");
-    if (const QString maker = rowMaker(sheet, n); !maker.isEmpty() && !codes.operators.contains(CodeCompareKey(maker, kind)))
+    if (const QString maker = rowMaker(sheet, n); !maker.isEmpty() && !codes.operators.contains(mv::compareKey(maker, textCase)))
         lines << head + QStringLiteral("制单人编码不正确");
     return lines + cellProblems(sheet, n, head);
 }
@@ -167,16 +171,77 @@ QString checkSheetRows(mv::Connection &conn, const mv::XlsxSheet &sheet, int las
             break;
     if (problems.isEmpty())
         return QString();
-    return ImportProblemMessage(QStringLiteral("Excel表格中以下数据有问题请检查数据： "), problems);
+    return ImportProblemMessage(kProblemsHeading, problems);
 }
+
+// A checked sheet row as it is stored: codes trimmed as they are posted (so that a later
+// change or delete takes the same totals back), figures at their decimals.
+struct SheetLine {
+    int row = 0; // the sheet row
+    QString billNo;
+    int lineNo = 0;
+    QString store, position, material, batch;
+    double quantity = 0, standard = 0, price = 0, amount = 0;
+    int shelfLife = 0;
+    QString deleted;
+    bool live = true;
+};
+
+SheetLine sheetLine(const mv::XlsxSheet &sheet, int n)
+{
+    const auto trimmed = [&](Col col) { return sheet.text(n, col).trimmed(); };
+    SheetLine l;
+    l.row = n;
+    l.billNo = trimmed(cBill);
+    l.lineNo = int(OpeningNumber(trimmed(cLine), "单内序号"));
+    l.store = trimmed(cStore);
+    l.position = trimmed(cPosition);
+    l.material = trimmed(cMaterial);
+    l.batch = trimmed(cBatch);
+    l.quantity = OpeningFigure(trimmed(cQuantity), "数量", DecimalKind::Quantity);
+    // An empty standard quantity is the quantity, as a line entered in the window has it.
+    l.standard = trimmed(cStandard).isEmpty() ? l.quantity : OpeningFigure(trimmed(cStandard), "标准数量", DecimalKind::Quantity);
+    l.price = OpeningFigure(trimmed(cPrice), "单价", DecimalKind::Price);
+    l.amount = OpeningFigure(trimmed(cAmount), "金额", DecimalKind::Amount);
+    l.shelfLife = int(OpeningNumber(trimmed(cShelf), "保质期", true));
+    const QString raw = sheet.text(n, cDeleted);
+    l.deleted = raw.isEmpty() ? QStringLiteral(MV_ROW_LIVE) : raw;
+    l.live = IsLiveOpeningRow(l.deleted);
+    return l;
+}
+
+// The row as stored once the sheet's line is in.
+StoredRow storedRow(const SheetLine &l)
+{
+    StoredRow row;
+    row.billNo = l.billNo;
+    row.lineNo = l.lineNo;
+    row.line = {l.billNo, l.store, l.position, l.material, l.batch, l.standard, l.amount};
+    row.live = l.live;
+    return row;
+}
+
+// What the import does to one stock (store room, material and, with batch accounting, batch):
+// the standard quantity and the value it takes there (negative: gives), the sheet rows that do
+// it, and whether it is judged for value: where a stored line is taken out or replaced, where a
+// row takes, or gives figures unsound on their own. A stock the rows only give to at the goods'
+// own value is the goods', as a new bill's.
+struct StockChange {
+    QString store, material, batch, position;
+    double quantity = 0, amount = 0;
+    QList<int> rows;
+    bool judged = false;
+};
 
 // Writes the checked rows: each row into the period's "_clkccsh", its line posted to the
 // totals, a stored row with the same bill and line number taken out first in cover mode.
+// Before anything is written, under the bill locks of the sheet's numbers and the stock locks
+// of what it changes, every row is judged together by the stock check, as a bill save is.
 class SheetRowWriter {
 public:
-    SheetRowWriter(mv::Connection &conn, const mv::XlsxSheet &sheet, int last, const QString &period, bool batchMode)
+    SheetRowWriter(mv::Connection &conn, const mv::XlsxSheet &sheet, int last, const QString &period, bool batchMode, int mode)
         : m_conn(conn), m_sheet(sheet), m_last(last), m_period(period), m_table(mv::periodTable(period, QStringLiteral("_clkccsh"))),
-          m_batchMode(batchMode), m_kind(conn.textCase())
+          m_batchMode(batchMode), m_mode(mode), m_textCase(conn.textCase())
     {
     }
 
@@ -192,9 +257,23 @@ public:
         return steps;
     }
 
+    // The stock problems that stopped the run, listed with their sheet rows; empty where none did.
+    const QString &stockProblems() const { return m_stockProblems; }
+
 private:
     void prepare()
     {
+        m_lines.clear();
+        m_stockProblems.clear();
+        QStringList numbers;
+        for (int n = 2; n <= m_last; ++n) {
+            m_lines.append(sheetLine(m_sheet, n));
+            numbers << m_lines.last().billNo;
+        }
+        // The bills the rows go to are held first, as a window's save holds its bill: their
+        // stored rows, read next, stay as read until the import ends.
+        numbers.removeDuplicates();
+        LockBills(m_conn, m_period, QStringLiteral("_clkccsh"), numbers);
         // The operators who made the rows, checked before, stay stored until the rows are in
         // (an operator another desktop removed meanwhile fails the row that names it).
         QStringList makers;
@@ -202,9 +281,10 @@ private:
             makers << rowMaker(m_sheet, n);
         m_goneMakers.clear();
         for (const QString &gone : LockOperators(m_conn, m_period, makers))
-            m_goneMakers.insert(CodeCompareKey(gone, m_kind));
+            m_goneMakers.insert(mv::compareKey(gone, m_textCase));
         m_totals.emplace(m_conn, m_period);
-        QSqlQuery q = m_conn.query(QStringLiteral("select f_djh,f_dnxh,f_ckbm,f_cwbm,f_clbm,f_pc,f_sl,f_je,f_scbz from ") + m_table);
+        m_stored.clear();
+        QSqlQuery q = m_conn.query(QStringLiteral("select f_djh,f_dnxh,f_ckbm,f_cwbm,f_clbm,f_pc,f_bzsl,f_je,f_scbz from ") + m_table);
         while (q.next()) {
             StoredRow row;
             row.billNo = q.value(0).toString();
@@ -217,8 +297,14 @@ private:
                         q.value(6).toDouble(),
                         q.value(7).toDouble()};
             row.live = IsLiveOpeningRow(q.value(8).toString());
-            m_stored[rowKey(row.billNo, row.lineNo, m_kind)].append(row);
+            m_stored[rowKey(row.billNo, row.lineNo, m_textCase)].append(row);
         }
+        if (m_period == g_sCurPeriod)
+            if (const QStringList problems = stockRefusals(); !problems.isEmpty()) {
+                m_stockProblems = ImportProblemMessage(kProblemsHeading, problems);
+                // Ends the run, rolled back: nothing is written.
+                throw m_stockProblems;
+            }
         m_insert = m_conn.prepared(
             QStringLiteral("insert into ") + m_table
             + QStringLiteral("(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm,f_jldw,f_pc,f_sl,f_bzsl,f_dj,f_je,f_rkrq,f_scrq,f_bzq,"
@@ -226,13 +312,103 @@ private:
         m_remove = m_conn.prepared(QStringLiteral(" delete from ") + m_table + QStringLiteral(" where f_djh=? and f_dnxh=?"));
     }
 
+    // What the rows do to each stock, as the write pass will do it: a row whose bill and line
+    // number are stored (or came in earlier in the sheet) is skipped, or in cover mode takes
+    // the stored lines out before it goes in; only live lines are stock.
+    QList<StockChange> stockChanges() const
+    {
+        QHash<QString, QList<StoredRow>> stored = m_stored;
+        QList<StockChange> changes;
+        QHash<QString, qsizetype> at;
+        // With positions in use each position's change stands apart, so that no row takes
+        // more than its position holds; a stock is judged whole, every position of it.
+        QSet<QString> judgedStocks;
+        const auto change = [&](int row, const QString &store, const QString &position, const QString &material, const QString &batch,
+                                double quantity, double amount, bool judged) {
+            const QString stock = StockCreditKey(m_textCase, store, material, batch, g_bBatch);
+            const QString key = g_bUsePosition ? StockPositionKey(m_textCase, store, position, material, batch, g_bBatch) : stock;
+            auto it = at.constFind(key);
+            if (it == at.cend())
+                it = at.insert(key, changes.size()),
+                changes.append({store, material, batch, g_bUsePosition ? position : QString(), 0, 0, {}, false});
+            StockChange &c = changes[*it];
+            c.quantity += quantity;
+            c.amount += amount;
+            if (!c.rows.contains(row))
+                c.rows.append(row);
+            if (judged)
+                judgedStocks.insert(stock);
+        };
+        for (const SheetLine &l : m_lines) {
+            const QString key = rowKey(l.billNo, l.lineNo, m_textCase);
+            if (const auto old = stored.constFind(key); old != stored.cend()) {
+                if (m_mode != imCover)
+                    continue;
+                for (const StoredRow &s : *old)
+                    if (s.live)
+                        change(l.row, s.line.store, s.line.position, s.line.material, s.line.batch, s.line.quantity, s.line.amount, true);
+                stored.remove(key);
+            }
+            stored[key].append(storedRow(l));
+            if (l.live)
+                change(l.row, l.store, l.position, l.material, l.batch, -l.standard, -l.amount,
+                       l.standard < 0 || !StockValueSound(l.standard, l.amount));
+        }
+        for (StockChange &c : changes)
+            c.judged = judgedStocks.contains(StockCreditKey(m_textCase, c.store, c.material, c.batch, g_bBatch));
+        return changes;
+    }
+
+    // The stock check of every row together, under the stock locks: one check of all the
+    // stocks the rows change; where it refuses, each stock on its own, to list every stock
+    // refused with the rows that change it. Empty where the rows pass.
+    QStringList stockRefusals()
+    {
+        QList<TStockCheckLine> lines;
+        QList<QList<int>> rows;
+        for (const StockChange &c : stockChanges()) {
+            if (!c.judged)
+                continue;
+            lines.append({.store = c.store,
+                          .material = c.material,
+                          .batch = c.batch,
+                          .name = {},
+                          .quantity = c.quantity,
+                          .amount = c.amount,
+                          .position = c.position});
+            rows.append(c.rows);
+        }
+        const auto check = [](const QList<TStockCheckLine> &lines) {
+            return TStockCheck{.lines = lines, .word = QStringLiteral("减少"), .value = true, .valueEnding = {}, .byPosition = true};
+        };
+        const std::optional<QString> whole = lines.isEmpty()
+                                                 ? std::nullopt
+                                                 : StockRefusalLocked(m_conn, check(lines), QStringLiteral("_clkccsh"), nullptr);
+        if (!whole)
+            return {};
+        QStringList problems;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const std::optional<QString> refusal = StockRefusalLocked(m_conn, check({lines[i]}), QStringLiteral("_clkccsh"), nullptr);
+            if (!refusal)
+                continue;
+            QStringList numbers;
+            for (int row : rows[i])
+                numbers << QString::number(row);
+            if (!AddImportProblems(problems, {QStringLiteral("第%1行：").arg(numbers.join(QStringLiteral("、"))) + *refusal}))
+                break;
+        }
+        // The stocks are judged apart in the whole check as well; should none be refused on its
+        // own, the whole check's refusal stands all the same.
+        if (problems.isEmpty())
+            problems << *whole;
+        return problems;
+    }
+
+    const SheetLine &line(int n) const { return m_lines[n - 2]; }
+
     bool stored(int n)
     {
-        // Codes are stored as they are posted, trimmed, so that a later change or delete
-        // takes the same totals back.
-        m_billNo = m_sheet.text(n, cBill).trimmed();
-        m_lineNo = int(OpeningNumber(m_sheet.text(n, cLine).trimmed(), "单内序号"));
-        m_key = rowKey(m_billNo, m_lineNo, m_kind);
+        m_key = rowKey(line(n).billNo, line(n).lineNo, m_textCase);
         return m_stored.contains(m_key);
     }
 
@@ -240,8 +416,7 @@ private:
     {
         for (const StoredRow &old : m_stored.value(m_key)) {
             if (old.live)
-                m_totals->Reverse(old.line.store, old.line.position, old.line.material, old.line.batch, old.line.quantity, old.line.amount,
-                                  m_batchMode);
+                m_totals->Reverse(old.line.store, old.line.position, old.line.material, old.line.batch, old.line.quantity, old.line.amount);
             m_conn.execPrepared(m_remove, {old.billNo, old.lineNo});
         }
         m_stored.remove(m_key);
@@ -249,31 +424,19 @@ private:
 
     void write(int n)
     {
-        if (const QString maker = rowMaker(m_sheet, n); !maker.isEmpty() && m_goneMakers.contains(CodeCompareKey(maker, m_kind)))
+        if (const QString maker = rowMaker(m_sheet, n); !maker.isEmpty() && m_goneMakers.contains(mv::compareKey(maker, m_textCase)))
             throw QStringLiteral("制单人编码“%1”的操作员已被删除").arg(maker.trimmed());
         auto raw = [this, n](Col col) { return m_sheet.text(n, col); };
-        auto trimmed = [this, n](Col col) { return m_sheet.text(n, col).trimmed(); };
-        const double quantity = OpeningNumber(trimmed(cQuantity), "数量");
-        // An empty standard quantity is the quantity, as a line entered in the window has it.
-        const double standard = trimmed(cStandard).isEmpty() ? quantity : OpeningNumber(trimmed(cStandard), "标准数量");
-        const double price = OpeningNumber(trimmed(cPrice), "单价");
-        const double amount = OpeningNumber(trimmed(cAmount), "金额");
-        const int shelfLife = int(OpeningNumber(trimmed(cShelf), "保质期", true));
-        const QString deleted = raw(cDeleted).isEmpty() ? QStringLiteral(MV_ROW_LIVE) : raw(cDeleted);
-        m_conn.execPrepared(m_insert, {m_billNo, m_lineNo, raw(cOpening), trimmed(cStore), trimmed(cPosition), trimmed(cMaterial),
-                                       raw(cUnit), trimmed(cBatch), quantity, standard, price, amount, raw(cInDate), raw(cProduction),
-                                       shelfLife, raw(cMaker), deleted});
-        StoredRow added;
-        added.billNo = m_billNo;
-        added.lineNo = m_lineNo;
-        added.line = {m_billNo, trimmed(cStore), trimmed(cPosition), trimmed(cMaterial), trimmed(cBatch), quantity, amount};
-        added.live = IsLiveOpeningRow(deleted);
-        m_stored[m_key].append(added);
+        const SheetLine &l = line(n);
+        m_conn.execPrepared(m_insert, {l.billNo, l.lineNo, raw(cOpening), l.store, l.position, l.material, raw(cUnit), l.batch, l.quantity,
+                                       l.standard, l.price, l.amount, raw(cInDate), raw(cProduction), l.shelfLife, raw(cMaker), l.deleted});
+        const StoredRow &added = m_stored[m_key].emplace_back(storedRow(l));
         // A row marked deleted is no opening stock: re-posting leaves it out, and so do the
-        // totals here. A batch total takes the opening date as its in-store date.
+        // totals here. The totals take the standard quantity, as re-posting sums it. A batch
+        // total takes the opening date as its in-store date.
         if (added.live)
-            m_totals->Post(trimmed(cStore), trimmed(cPosition), trimmed(cMaterial), trimmed(cBatch), quantity, amount, trimmed(cOpening),
-                           trimmed(cProduction), shelfLife, m_batchMode);
+            m_totals->Post(l.store, l.position, l.material, l.batch, l.standard, l.amount, raw(cOpening).trimmed(),
+                           raw(cProduction).trimmed(), l.shelfLife, m_batchMode);
     }
 
     mv::Connection &m_conn;
@@ -282,18 +445,20 @@ private:
     const QString m_period;
     const QString m_table;
     const bool m_batchMode;
-    const mv::TextCase m_kind;
+    const int m_mode;
+    const mv::TextCase m_textCase;
     std::optional<TOpeningTotals> m_totals;
+    // The sheet's rows from row 2, as stored.
+    QList<SheetLine> m_lines;
+    QString m_stockProblems;
     // The makers of the sheet no longer stored, by the key they compare with.
     QSet<QString> m_goneMakers;
     // The stored lines by bill and line number.
     QHash<QString, QList<StoredRow>> m_stored;
     QSqlQuery m_insert;
     QSqlQuery m_remove;
-    // The row at hand: its bill and line number and their key.
+    // The key of the row at hand's bill and line number.
     QString m_key;
-    QString m_billNo;
-    int m_lineNo = 0;
 };
 
 // A failed run leaves nothing behind, and the result says no more than the row and why.
@@ -353,10 +518,18 @@ TOpeningImportResult importSheet(mv::Connection &conn, const mv::XlsxSheet &shee
         result.message = problems;
         return result;
     }
-    SheetRowWriter writer(conn, sheet, last, period, batchMode);
+    SheetRowWriter writer(conn, sheet, last, period, batchMode, mode);
     QString reason;
-    if (RunImportRows(conn, last, mode, writer.steps(), result, &reason) != TImportFailure::None)
+    if (RunImportRows(conn, last, mode, writer.steps(), result, &reason) != TImportFailure::None) {
+        if (!writer.stockProblems().isEmpty()) {
+            result = TOpeningImportResult{};
+            result.status = TOpeningImportResult::Problems;
+            result.dataRows = last - 1;
+            result.message = writer.stockProblems();
+            return result;
+        }
         result = failedImport(result, reason);
+    }
     return result;
 }
 

@@ -1,9 +1,10 @@
 // Loading opening stock lines from a spreadsheet. Each sheet row becomes one row of the
 // period's "_clkccsh" table, every column from the sheet (bill number, line number, dates,
-// store room, position, material, operator, deleted flag), and is posted to the period totals
-// as a saved line is; a row the sheet marks deleted (IsLiveOpeningRow) is stored but not
-// posted. A row whose bill number and line number are stored already is skipped, or in cover
-// mode replaces the stored one after that one was taken out of the totals.
+// store room, position, material, operator, deleted flag), its figures at their decimals
+// (OpeningFigure), and is posted to the period totals as a saved line is; a row the sheet
+// marks deleted (IsLiveOpeningRow) is stored but not posted. A row whose bill number and line
+// number are stored already is skipped, or in cover mode replaces the stored one after that
+// one was taken out of the totals.
 //
 // Every row is checked before anything is written: the required cells, store rooms and
 // materials that exist, a maker (制单人编码) that is a stored operator where the row names one,
@@ -11,6 +12,15 @@
 // their sheet row numbers. The rows then go in as one unit: a failing row leaves nothing of
 // the import behind. The makers stay stored until the rows are in (LockOperators): a row
 // whose maker another desktop removed meanwhile fails the import and names the row.
+//
+// The change of stock is checked as a bill save's, under the bill locks of the sheet's
+// numbers and the stock locks, before anything is written (the current period's only): every
+// row together, what the rows replace or mark deleted taken out and what they bring in added,
+// by store room, material and batch. Unless negative stock is allowed no stock may fall below
+// zero ("…小于减少数量…"), and where a stored line is taken out or a row takes (or gives
+// figures unsound on their own) no stock may be left with more value against its quantity
+// ("…减少后库存数量将为…"). Each stock refused is listed with the sheet rows that change it
+// (Problems), and nothing is written.
 #pragma once
 
 #include "fun_ArchiveSheetImport.h"

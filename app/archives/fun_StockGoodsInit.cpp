@@ -79,6 +79,11 @@ double OpeningNumber(const QString &text, const char *what, bool emptyIsZero)
     return v;
 }
 
+double OpeningFigure(const QString &text, const char *what, DecimalKind kind, bool emptyIsZero)
+{
+    return RoundTo(OpeningNumber(text, what, emptyIsZero), kind);
+}
+
 bool IsLiveOpeningRow(const QString &deleted)
 {
     return deleted == QLatin1String(MV_ROW_LIVE);
@@ -102,26 +107,29 @@ TOpeningTotals::~TOpeningTotals() = default;
 void TOpeningTotals::Post(QStringView store, QStringView position, QStringView material, QStringView batch, double quantity, double amount,
                           const QString &inDate, const QString &productionDate, int shelfLife, bool batchMode)
 {
-    Post(lineKey(store, position, material, batch, batchMode), quantity, amount, inDate, productionDate, shelfLife, batchMode);
+    Post(lineKey(store, position, material, batch), quantity, amount, inDate, productionDate, shelfLife, batchMode);
 }
 
 void TOpeningTotals::Post(const TStockPoster::LineKey &key, double quantity, double amount, const QString &inDate,
                           const QString &productionDate, int shelfLife, bool batchMode)
 {
-    // One key for both tables: the batch key holds every part of the material's.
+    // One key for both tables: the batch key holds every part of the material's. The batch
+    // totals take opening stock whether batches are accounted or not, as every stock bill
+    // posts them and as re-posting rebuilds them; the dates only where the entry shows them.
     if (batchMode) {
         const TBatchDates dates{inDate, productionDate, shelfLife};
         m_poster->Post(ttPeriodBatch, key, m_pair, quantity, amount, &dates);
+    } else {
+        m_poster->Post(ttPeriodBatch, key, m_pair, quantity, amount);
     }
     m_poster->Post(ttPeriod, key, m_pair, quantity, amount);
 }
 
 void TOpeningTotals::Reverse(QStringView store, QStringView position, QStringView material, QStringView batch, double quantity,
-                             double amount, bool batchMode)
+                             double amount)
 {
-    const TStockPoster::LineKey key = lineKey(store, position, material, batch, batchMode);
-    if (batchMode)
-        m_poster->Reverse(ttPeriodBatch, key, m_pair, quantity, amount);
+    const TStockPoster::LineKey key = lineKey(store, position, material, batch);
+    m_poster->Reverse(ttPeriodBatch, key, m_pair, quantity, amount);
     m_poster->Reverse(ttPeriod, key, m_pair, quantity, amount);
 }
 
@@ -140,15 +148,14 @@ TTotalsLine stockLine(QStringView store, QStringView position, QStringView mater
 } // namespace
 
 TStockPoster::LineKey TOpeningTotals::lineKey(TStockKeyParts &parts, QStringView store, QStringView position, QStringView material,
-                                              QStringView batch, bool batchMode)
+                                              QStringView batch)
 {
-    return parts.Key(stockLine(store, position, material, batch), batchMode ? ttPeriodBatch : ttPeriod);
+    return parts.Key(stockLine(store, position, material, batch), ttPeriodBatch);
 }
 
-TStockPoster::LineKey TOpeningTotals::lineKey(QStringView store, QStringView position, QStringView material, QStringView batch,
-                                              bool batchMode)
+TStockPoster::LineKey TOpeningTotals::lineKey(QStringView store, QStringView position, QStringView material, QStringView batch)
 {
-    return m_poster->Key(stockLine(store, position, material, batch), batchMode ? ttPeriodBatch : ttPeriod);
+    return m_poster->Key(stockLine(store, position, material, batch), ttPeriodBatch);
 }
 
 void TOpeningTotals::ExpectLines(int lines)
@@ -203,12 +210,12 @@ const QStringList &lineColumns()
     return columns;
 }
 
-// Takes every live stored line of the bill back out of the totals, in line order. A row marked
-// deleted (only an import writes one) was never posted.
-void reverseStored(TOpeningTotals &totals, const TStoredBill &stored, bool batchMode)
+// Takes every live stored line of the bill back out of the totals, in line order: its standard
+// quantity, as it was posted. A row marked deleted (only an import writes one) was never posted.
+void reverseStored(TOpeningTotals &totals, const TStoredBill &stored)
 {
     const auto at = [&](const char *column) { return StoredColumnAt(stored, QString::fromLatin1(column)); };
-    const qsizetype store = at("f_ckbm"), position = at("f_cwbm"), material = at("f_clbm"), batch = at("f_pc"), quantity = at("f_sl"),
+    const qsizetype store = at("f_ckbm"), position = at("f_cwbm"), material = at("f_clbm"), batch = at("f_pc"), quantity = at("f_bzsl"),
                     amount = at("f_je"), deleted = at("f_scbz");
     const TNativeRows &rows = stored.rows;
     // The mark as a save stores it, one character, is looked at as it stands; any other is
@@ -235,8 +242,7 @@ void reverseStored(TOpeningTotals &totals, const TStoredBill &stored, bool batch
                 p.other = rows.text(r, int(p.column));
                 p.view = p.other;
             }
-        totals.Reverse(parts[0].view, parts[1].view, parts[2].view, parts[3].view, rows.real(r, int(quantity)), rows.real(r, int(amount)),
-                       batchMode);
+        totals.Reverse(parts[0].view, parts[1].view, parts[2].view, parts[3].view, rows.real(r, int(quantity)), rows.real(r, int(amount)));
     }
 }
 
@@ -258,16 +264,16 @@ struct TOpeningRows {
 
 // keyed: the totals keys taken in as well (TStockKeyParts), where something else keeps the save
 // busy meanwhile (a called-up bill's read); else the postings take them in beside the writes.
-TOpeningRows openingRows(const QString &billNo, const QList<TOpeningStockLine> &lines, const mv::TextCase &kind, bool batchMode, bool keyed)
+TOpeningRows openingRows(const QString &billNo, const QList<TOpeningStockLine> &lines, const mv::TextCase &textCase, bool keyed)
 {
     TOpeningRows made;
     made.rows.reserve(lines.size());
     made.figures.reserve(size_t(lines.size()));
     int lineNo = 0;
     for (const TOpeningStockLine &line : lines) {
-        const double quantity = OpeningNumber(line.quantity, "数量");
-        const double price = OpeningNumber(line.price, "单价");
-        const double amount = OpeningNumber(line.amount, "金额");
+        const double quantity = OpeningFigure(line.quantity, "数量", DecimalKind::Quantity);
+        const double price = OpeningFigure(line.price, "单价", DecimalKind::Price);
+        const double amount = OpeningFigure(line.amount, "金额", DecimalKind::Amount);
         const TOpeningFigures &f = made.figures.emplace_back(TOpeningFigures{quantity, amount, wholeNumber(line.shelfLife, "保质期")});
         made.rows.append({billNo, ++lineNo, line.openingDate, line.store, line.position, line.material, line.unit, line.batch, f.quantity,
                           f.quantity, price, f.amount, line.inDate, line.productionDate, f.shelfLife, line.maker,
@@ -275,10 +281,10 @@ TOpeningRows openingRows(const QString &billNo, const QList<TOpeningStockLine> &
     }
     if (!keyed)
         return made;
-    made.parts = std::make_shared<TStockKeyParts>(kind);
+    made.parts = std::make_shared<TStockKeyParts>(textCase);
     made.keys.reserve(size_t(lines.size()));
     for (const TOpeningStockLine &line : lines)
-        made.keys.push_back(TOpeningTotals::lineKey(*made.parts, line.store, line.position, line.material, line.batch, batchMode));
+        made.keys.push_back(TOpeningTotals::lineKey(*made.parts, line.store, line.position, line.material, line.batch));
     return made;
 }
 
@@ -293,7 +299,7 @@ std::future<void> queueOpeningTotals(TOpeningTotals &totals, const TStoredBill *
 {
     return std::async(AsideLaunch(lines.size() + (stored ? stored->rows.size() : 0)), [&totals, stored, &lines, &made, batchMode] {
         if (stored)
-            reverseStored(totals, *stored, batchMode);
+            reverseStored(totals, *stored);
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const TOpeningStockLine &line = lines[i];
             const TOpeningFigures &f = made.figures[size_t(i)];
@@ -348,21 +354,41 @@ bool stockChecked(const QString &period)
 }
 
 // The stock check of opening lines replacing the stored rows (none for a new bill): each line
-// gives its quantity and amount to its store room's stock, a line below zero takes. The value
-// of a new bill is the goods' own; a change is judged by it too.
+// gives its quantity and amount to its store room's stock, a line below zero takes. A change is
+// judged for value whole. Of a new bill, the stocks where a line takes, or gives figures that
+// are unsound on their own, are judged for value as a requisition's (every line of such a
+// stock, so that what the bill gives there counts); a stock the bill only gives to at the
+// goods' own value is the goods', and its quantity cannot fall: it is left out of the check.
 TOpeningStockCheck openingStockCheck(const QString &period, const QList<TOpeningStockLine> &lines,
                                      const std::shared_future<TOpeningRows> &made)
 {
     if (!stockChecked(period))
         return {};
     return [&lines, made](mv::Connection &conn, const TStoredBill *stored) {
-        TStockCheck check{.lines = {}, .word = QStringLiteral("减少"), .value = stored != nullptr, .valueEnding = {}};
+        TStockCheck check{.lines = {}, .word = QStringLiteral("减少"), .value = true, .valueEnding = {}, .byPosition = true};
         check.lines.reserve(lines.size());
+        const std::vector<TOpeningFigures> &figures = made.get().figures;
+        QSet<QString> judged;
+        if (!stored)
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                const TOpeningFigures &f = figures[size_t(i)];
+                if (f.quantity < 0 || !StockValueSound(f.quantity, f.amount))
+                    judged.insert(StockCreditKey(conn.textCase(), lines[i].store, lines[i].material, lines[i].batch, g_bBatch));
+            }
+        if (!stored && judged.isEmpty())
+            return std::optional<QString>();
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const TOpeningStockLine &l = lines[i];
-            const TOpeningFigures &f = made.get().figures[size_t(i)];
-            check.lines.append(
-                {.store = l.store, .material = l.material, .batch = l.batch, .name = {}, .quantity = -f.quantity, .amount = -f.amount});
+            if (!stored && !judged.contains(StockCreditKey(conn.textCase(), l.store, l.material, l.batch, g_bBatch)))
+                continue;
+            const TOpeningFigures &f = figures[size_t(i)];
+            check.lines.append({.store = l.store,
+                                .material = l.material,
+                                .batch = l.batch,
+                                .name = {},
+                                .quantity = -f.quantity,
+                                .amount = -f.amount,
+                                .position = l.position});
         }
         return StockRefusalLocked(conn, check, QStringLiteral("_clkccsh"), stored);
     };
@@ -398,9 +424,9 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
     // taken in once for every attempt; a long bill's on a thread of their own beside the lock
     // and the stored bill's read, which they do not need. A text that is no number fails the
     // attempt where it asks for them, before anything is queued or written.
-    const std::shared_future<TOpeningRows> made = std::async(AsideLaunch(lines.size()), [&lines, &billNo, kind = conn.textCase(), batchMode,
+    const std::shared_future<TOpeningRows> made = std::async(AsideLaunch(lines.size()), [&lines, &billNo, textCase = conn.textCase(),
                                                                                          keyed = loaded != nullptr] {
-                                                      return openingRows(billNo, lines, kind, batchMode, keyed);
+                                                      return openingRows(billNo, lines, textCase, keyed);
                                                   }).share();
     // Each attempt's totals outlive its transaction, so their statements are released after a
     // rollback, not inside an aborted transaction.
@@ -469,7 +495,7 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
         readAfterBill, openingStockCheck(period, lines, made));
 }
 
-TServiceResult DeleteOpeningBill(mv::Connection &conn, const QString &period, const TOpeningLoadedBill &loaded, bool batchMode)
+TServiceResult DeleteOpeningBill(mv::Connection &conn, const QString &period, const TOpeningLoadedBill &loaded, bool /*batchMode*/)
 {
     const QString table = mv::periodTable(period, QStringLiteral("_clkccsh"));
     std::optional<TOpeningTotals> totals;
@@ -483,7 +509,7 @@ TServiceResult DeleteOpeningBill(mv::Connection &conn, const QString &period, co
             if (stored.rows.isEmpty())
                 return;
             // The take-back is gathered while the rows go.
-            std::future<void> queueing = std::async(AsideLaunch(stored.rows.size()), [&] { reverseStored(*totals, stored, batchMode); });
+            std::future<void> queueing = std::async(AsideLaunch(stored.rows.size()), [&] { reverseStored(*totals, stored); });
             DeleteStoredBillRows(conn, table, stored);
             queueing.get();
             totals->Flush();
@@ -499,11 +525,23 @@ QByteArray OpeningStockStamp(mv::Connection &conn, const QString &period, const 
 // ---------------------------------------------------------------------------------------
 // Bill numbers
 
-QString OpeningLineKey(const QString &material, const QString &position, const QString &batch, const mv::TextCase &kind)
+QString CodePartsKey(const mv::TextCase &textCase, const QStringList &parts)
 {
-    // A separator no code holds, so that ("1", "23") and ("12", "3") stay two keys.
-    const QChar sep(0x1f);
-    return CodeCompareKey(material, kind) + sep + CodeCompareKey(position, kind) + sep + CodeCompareKey(batch, kind);
+    // Each part's length in two units (the high half first) before it: ("1", "23") and
+    // ("12", "3") stay two keys whatever characters a code holds.
+    QString key;
+    for (const QString &part : parts) {
+        const QString compared = mv::compareKey(part, textCase);
+        key += QChar(char16_t(quint32(compared.size()) >> 16));
+        key += QChar(char16_t(quint32(compared.size()) & 0xffff));
+        key += compared;
+    }
+    return key;
+}
+
+QString OpeningLineKey(const QString &material, const QString &position, const QString &batch, const mv::TextCase &textCase)
+{
+    return CodePartsKey(textCase, {material, position, batch});
 }
 
 QString HighestOpeningBillNumber(mv::Connection &conn, const QString &period)

@@ -1,7 +1,8 @@
 // Opening stock bills: the rows of the period table "_clkccsh" that share one bill number,
 // the opening stock of one store room. Saving a bill writes its lines and adds each line's
-// quantity and amount to the opening pair (f_qcsl, f_qcje) of the period totals by store
-// room, position and material ("_clyhj") and, in batch mode, by batch as well ("_clypc").
+// standard quantity and amount to the opening pair (f_qcsl, f_qcje) of the period totals by
+// store room, position and material ("_clyhj") and by batch as well ("_clypc"), with batch
+// accounting or without, as every stock bill posts and as re-posting rebuilds them.
 // Changing a saved bill first takes its old lines back out of the totals; deleting it does
 // the same and removes its rows. Each save, change and delete is one unit of work on the
 // main connection (retried after a deadlock with another desktop), so after any sequence of
@@ -9,11 +10,14 @@
 //
 // Codes compare as the database compares them (without regard to case, trailing blanks
 // ignored). Numbers arrive as the texts the window's cells or the sheet's cells hold; a text
-// that is no number is a failure of the save, which then writes nothing.
+// that is no number is a failure of the save, which then writes nothing. Every line is stored
+// at its decimals (OpeningFigure), so the totals do not depend on how lines were grouped
+// into saves.
 #pragma once
 
 #include "fun_OpeningBills.h"
 #include "RowFlag.h"
+#include "fun_DecimalKind.h"
 #include "fun_ServiceResult.h"
 #include "fun_StockPosting.h"
 
@@ -29,6 +33,7 @@ class TDataSet;
 
 namespace mv {
 class Connection;
+class TextCase;
 enum class DbKind;
 } // namespace mv
 
@@ -72,6 +77,8 @@ bool IsLiveOpeningRow(const QString &deleted);
 // The text as a number for the statements; throws mv::DbError when it is none. An empty text
 // is 0 where emptyIsZero, else a failure as well.
 double OpeningNumber(const QString &text, const char *what, bool emptyIsZero = false);
+// The same at the decimals of its kind (RoundTo): what a line stores and posts.
+double OpeningFigure(const QString &text, const char *what, DecimalKind kind, bool emptyIsZero = false);
 
 // Posts opening quantities and amounts to the period totals inside the caller's
 // transaction, through the posting mechanism every stock bill uses (the opening pair qc);
@@ -86,9 +93,9 @@ public:
     TOpeningTotals(const TOpeningTotals &) = delete;
     TOpeningTotals &operator=(const TOpeningTotals &) = delete;
 
-    // Adds the pair to the batch totals (batch mode only, where the row also takes the
-    // dates and shelf life) and to the totals by material; a missing total row is created
-    // with 0 in every other pair.
+    // Adds the pair to the batch totals and to the totals by material, batch accounting or not
+    // (the batch is the line's); in batch mode the batch row also takes the dates and shelf
+    // life. A missing total row is created with 0 in every other pair.
     void Post(QStringView store, QStringView position, QStringView material, QStringView batch, double quantity, double amount,
               const QString &inDate, const QString &productionDate, int shelfLife, bool batchMode);
     // The same, the line's key taken in already: lineKey() of the parts the totals were made with.
@@ -97,10 +104,9 @@ public:
     // The key of a line, its parts taken in by parts: one key serves both tables, the batch
     // key holding every part of the material's.
     static TStockPoster::LineKey lineKey(TStockKeyParts &parts, QStringView store, QStringView position, QStringView material,
-                                         QStringView batch, bool batchMode);
+                                         QStringView batch);
     // Takes the pair back out of the same rows; a total row that is not there stays so.
-    void Reverse(QStringView store, QStringView position, QStringView material, QStringView batch, double quantity, double amount,
-                 bool batchMode);
+    void Reverse(QStringView store, QStringView position, QStringView material, QStringView batch, double quantity, double amount);
     // Room for the postings and take-backs of that many lines, made at once.
     void ExpectLines(int lines);
     // Writes what was posted and taken back, once for a whole bill or import, with the figures
@@ -117,7 +123,7 @@ public:
     void ReadStoredRows();
 
 private:
-    TStockPoster::LineKey lineKey(QStringView store, QStringView position, QStringView material, QStringView batch, bool batchMode);
+    TStockPoster::LineKey lineKey(QStringView store, QStringView position, QStringView material, QStringView batch);
     std::unique_ptr<TStockPoster> m_poster;
     const QString m_pair;
 };
@@ -134,11 +140,15 @@ private:
 // negative stock is allowed, what the stored rows gave and the lines give no more must not leave
 // a stock below zero ("…小于减少数量…，不能保存！"), and a change of a stored bill must not leave
 // a stock's value further against its quantity than it is ("…保存后…，不能保存！"); refused
-// else. A bill number that is stored already is refused; any failure fails with the message for
+// else. A new bill is judged for value where a line takes (a negative quantity) or its own
+// figures are unsound (StockValueSound): every line of that store room, material and batch,
+// as a requisition is, "…减少后…，不能保存！"; lines that only give at their own value are the
+// goods' own and not judged. A bill number that is stored already is refused; any failure fails with the message for
 // the user (the database
 // layer's words for a full disk, a file that cannot be written or the server gone, else
 // "数据写库错误"). Only a save that is done changes anything; it hands back the stamp of the
-// bill as stored (OpeningStockStamp), for its next change to hand back in loaded.
+// bill as stored (OpeningStockStamp), for its next change to hand back in loaded. Figures are
+// stored at their decimals (OpeningFigure); batchMode: the batch totals take the lines' dates.
 TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, const QString &billNo, const QList<TOpeningStockLine> &lines,
                                 bool batchMode, const TOpeningLoadedBill *loaded = nullptr);
 // Takes the called-up bill's live rows out of the totals and deletes every row: refused with
@@ -147,15 +157,19 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
 // 不能删除！") or its value further against its quantity ("…删除后…，不能删除！",
 // StockRefusalOfDelete; the current period's only); failed with the
 // message for the user ("删单出现问题！" unless the database names the reason); either way
-// nothing is changed.
+// nothing is changed. batchMode changes nothing here: both totals take the rows back.
 TServiceResult DeleteOpeningBill(mv::Connection &conn, const QString &period, const TOpeningLoadedBill &loaded, bool batchMode);
 // The stamp of the bill's stored rows (empty without rows).
 QByteArray OpeningStockStamp(mv::Connection &conn, const QString &period, const QString &billNo);
 
+// The key of a list of codes: each as the database compares it (mv::compareKey by the
+// connection's case: case aside, trailing blanks ignored), each after its length, so that no
+// two lists make one key whatever their characters.
+QString CodePartsKey(const mv::TextCase &textCase, const QStringList &parts);
 // The key under which two lines of one bill are the same line: the material, and the
-// position and batch where the entry tells lines apart by them (empty otherwise), each
-// compared as the database compares codes (case aside, trailing blanks ignored).
-QString OpeningLineKey(const QString &material, const QString &position, const QString &batch, const mv::TextCase &kind);
+// position and batch where the entry tells lines apart by them (empty otherwise)
+// (CodePartsKey).
+QString OpeningLineKey(const QString &material, const QString &position, const QString &batch, const mv::TextCase &textCase);
 
 // The highest opening bill number of the period, the longest number counting as the
 // highest so that "100" comes after "99"; empty when the table has none.

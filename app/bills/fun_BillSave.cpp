@@ -272,8 +272,7 @@ TServiceResult SaveBillRows(mv::Connection &conn, const TBillSaveParts &parts, c
     // of work: a shortage is told without waiting for another desktop's locks. A change that
     // only gives is judged under the locks alone (the check that holds either way): a second
     // read of the stored bill and the stock would cost a long bill's change a fifth of its time.
-    if (parts.stock
-        && std::any_of(parts.stock->lines.cbegin(), parts.stock->lines.cend(), [](const TStockCheckLine &l) { return l.quantity > 0; }))
+    if (parts.stock && std::any_of(parts.stock->lines.cbegin(), parts.stock->lines.cend(), StockLineTakes))
         if (const TServiceResult checked = CheckBillStock(conn, *parts.stock, parts.suffix, edit, parts.lineTableMessage); !checked.ok())
             return checked;
     QByteArray savedStamp;

@@ -93,20 +93,44 @@ struct TStockCheckLine {
     QString name;
     double quantity = 0;
     double amount = 0;
+    QString position{}; // the store position taken from or given to
 };
 // The stock check of a change of stock (a bill's lines, opening stock): word the kind of
 // taking ("出库", "移库", "损耗"; "减少" where lines mostly give). Unless negative stock is
-// allowed, no stock may be left below zero. With value, whatever the negative stock setting, no
-// stock the change alters may be left with more value against its quantity than it has now
-// (StockValueSound): every change but a new receipt (in-store or opening stock), whose value is
-// the goods' own. valueEnding: what the value refusal of a stock a line takes from asks
-// ("请重新输入数量"; "不能保存" where empty).
+// allowed, no stock may be left below zero. Whatever the negative stock setting, no stock may be
+// left with more value against its quantity than it has now (StockValueSound): with value, every
+// stock the change alters (every change but a new receipt, in-store or opening stock); without,
+// every stock where a line takes (a return), a receipt's value being the goods' own only where
+// its lines give. valueEnding: what the value
+// refusal of a stock a line takes from asks ("请重新输入数量"; "不能保存" where empty).
+// The check's line of a bill line that stores what it gives its store room and position (an
+// in-store line; a profit-and-loss line, a loss stored negative): it takes the negation.
+template <class TLine>
+TStockCheckLine GivenStockLine(const TLine &l)
+{
+    return {.store = l.f_ckbm,
+            .material = l.f_clbm,
+            .batch = l.f_pc,
+            .name = l.f_clmc,
+            .quantity = -l.f_bzsl,
+            .amount = -l.f_je,
+            .position = l.f_cwbm};
+}
+
+// With byPosition, while store positions are in use (CWGL) and negative stock is not allowed,
+// the quantities are judged at each line's store position as well (the totals keep stock by
+// position): a line takes no more than its position holds ("材料“name”在仓位“B1”的库存数量为…");
+// the value stays the store room's.
 struct TStockCheck {
     QList<TStockCheckLine> lines;
     QString word;
     bool value = false;
     QString valueEnding;
+    bool byPosition = false;
 };
+// Whether a line takes from its stock: a quantity, or value alone (a receipt's credit of value,
+// a line of no quantity whose amount lowers the stock's value).
+bool StockLineTakes(const TStockCheckLine &line);
 
 // A stored bill's live rows as a save reads them once under its lock, for its stock check,
 // its take-back and its comparison with the new lines: every column of the table, in line
@@ -276,9 +300,9 @@ bool StoredRowIs(mv::Connection &conn, const QString &sql, const QVariantList &b
 void InsertBillRows(mv::Connection &conn, const QString &table, const QStringList &columns, const QList<QVariantList> &rows);
 
 // "材料“name”的库存数量为available 小于<word>数量quantity，<ending>！" (ending "不能开单"), both
-// figures at the quantity decimals.
+// figures at the quantity decimals; of a store position "材料“name”在仓位“position”的库存数量为…".
 QString StockRefusalMessage(const QString &material, double available, double quantity, const QString &word,
-                            const QString &ending = QStringLiteral("不能开单"));
+                            const QString &ending = QStringLiteral("不能开单"), const QString *position = nullptr);
 
 // Whether what is there covers what is taken: both rounded to the quantity decimals, the one
 // comparison of every stock check (0.05 + 0.45 covers 0.2 + 0.3).
@@ -314,7 +338,7 @@ QString StockValueMessage(const QString &material, double quantity, double amoun
 // store room, material and, with batch accounting, batch (keys from StockCreditKey); a
 // negative quantity is stock the bill gave. By line table: "_clck" took from f_ckbm, "_clyk"
 // took from f_ycck and gave to f_yrck, "_clrk" gave to f_ckbm (posted rows only), "_clsy"
-// gave its signed quantity to f_ckbm, "_clkccsh" (opening stock) gave f_sl to f_ckbm (live
+// gave its signed quantity to f_ckbm, "_clkccsh" (opening stock) gave f_bzsl to f_ckbm (live
 // rows, f_scbz "0", only).
 struct TStockTake {
     QString store;
@@ -329,6 +353,10 @@ QHash<QString, TStockTake> StoredBillTakes(const mv::TextCase &textCase, const Q
 // The key of a store room, material and (with batch accounting) batch: two compare equal
 // exactly where the database finds each part equal (mv::compareKey by the database's case).
 QString StockCreditKey(const mv::TextCase &textCase, const QString &store, const QString &material, const QString &batch, bool withBatch);
+// The key of a store position's stock: the store room's key, then the position as the
+// database compares it, after its length.
+QString StockPositionKey(const mv::TextCase &textCase, const QString &store, const QString &position, const QString &material,
+                         const QString &batch, bool withBatch);
 
 // Deleting the stored bill of the current period: takes the stock locks of what the bill took
 // and gave and returns the refusal when taking it back would leave a stock below zero, unless
@@ -337,7 +365,7 @@ QString StockCreditKey(const mv::TextCase &textCase, const QString &store, const
 // under the bill lock.
 std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString &suffix, const QString &number);
 // The same of the stored rows read already under the bill lock, as the table of suffix holds
-// them ("_clkccsh": opening stock, its live rows' f_sl and f_je in their store rooms).
+// them ("_clkccsh": opening stock, its live rows' f_bzsl and f_je in their store rooms).
 std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString &suffix, const TStoredBill &stored);
 // The stock check of a change of stock that is no SaveBillRows save (opening stock, a
 // confirmation), in the caller's transaction under the bill lock: the stock locks of what the

@@ -11,6 +11,7 @@
 #include "fun_BillLedger.h"
 #include "fun_DecimalKind.h"
 #include "fun_StockQuery.h"
+#include "TextCase.h"
 #include "var_GlobeUnit.h"
 
 #include <QHash>
@@ -46,11 +47,18 @@ QString figureText(double value, DecimalKind kind)
 
 } // namespace
 
-QString StockRefusalMessage(const QString &material, double available, double quantity, const QString &word, const QString &ending)
+QString StockRefusalMessage(const QString &material, double available, double quantity, const QString &word, const QString &ending,
+                            const QString *position)
 {
-    return QStringLiteral("材料“") + material + QStringLiteral("”的库存数量为") + figureText(available, DecimalKind::Quantity)
-           + QStringLiteral(" 小于") + word + QStringLiteral("数量") + figureText(quantity, DecimalKind::Quantity) + QStringLiteral("，")
-           + ending + QStringLiteral("！");
+    const QString where = position ? QStringLiteral("在仓位“") + *position + QStringLiteral("”") : QString();
+    return QStringLiteral("材料“") + material + QStringLiteral("”") + where + QStringLiteral("的库存数量为")
+           + figureText(available, DecimalKind::Quantity) + QStringLiteral(" 小于") + word + QStringLiteral("数量")
+           + figureText(quantity, DecimalKind::Quantity) + QStringLiteral("，") + ending + QStringLiteral("！");
+}
+
+bool StockLineTakes(const TStockCheckLine &line)
+{
+    return line.quantity > 0 || (RoundTo(line.quantity, DecimalKind::Quantity) == 0 && RoundTo(line.amount, DecimalKind::Amount) > 0);
 }
 
 bool StockValueSound(double quantity, double amount)
@@ -172,6 +180,17 @@ QString StockCreditKey(const mv::TextCase &textCase, const QString &store, const
     return key;
 }
 
+QString StockPositionKey(const mv::TextCase &textCase, const QString &store, const QString &position, const QString &material,
+                         const QString &batch, bool withBatch)
+{
+    const QString p = mv::compareKey(position, textCase);
+    QString key = StockCreditKey(textCase, store, material, batch, withBatch);
+    QChar length[2];
+    QChar *out = length;
+    appendLength(out, p.size());
+    return key.append(length, 2).append(p);
+}
+
 namespace {
 
 // Each side of a stored row of the kind: the store room column and the sign of the quantity
@@ -179,6 +198,7 @@ namespace {
 struct TTakeSide {
     const char *store;
     double sign;
+    const char *position = "f_cwbm"; // the store position column of the side
 };
 // How the stored rows of a line table reached the stock: their sides, the quantity and the
 // value they took there, and which rows did (a line of an in-store bill awaiting confirmation
@@ -204,13 +224,13 @@ TTakeShape takeShape(const QString &suffix)
 {
     const QString kind = suffix.toLower();
     if (kind == QLatin1String("_clyk"))
-        return {{{"f_ycck", 1}, {"f_yrck", -1}}};
+        return {{{"f_ycck", 1, "f_yccw"}, {"f_yrck", -1, "f_yrcw"}}};
     if (kind == QLatin1String("_clrk"))
         return {{{"f_ckbm", -1}}, "f_bzsl", "f_je", TTakeShape::Confirmed};
     if (kind == QLatin1String("_clsy"))
         return {{{"f_ckbm", -1}}};
     if (kind == QLatin1String("_clkccsh"))
-        return {{{"f_ckbm", -1}}, "f_sl", "f_je", TTakeShape::LiveOpening};
+        return {{{"f_ckbm", -1}}, "f_bzsl", "f_je", TTakeShape::LiveOpening};
     return {{{"f_ckbm", 1}}, "f_bzsl", "f_cb"};
 }
 
@@ -550,6 +570,11 @@ struct TStockNet {
             linesAmount[key] += l.amount;
             taking[key] = taking[key] || l.quantity > 0;
         }
+        // A line of value alone that takes value (a supplier's credit on a receipt) takes as
+        // much as a line of quantity does: judged for the value it leaves, never for quantity.
+        for (std::size_t key = 0; key < linesQuantity.size(); ++key)
+            takingValue[key] = RoundTo(linesQuantity[key], DecimalKind::Quantity) == 0
+                               && RoundTo(linesAmount[key], DecimalKind::Amount) > 0;
     }
     void grow()
     {
@@ -559,6 +584,7 @@ struct TStockNet {
         linesQuantity.resize(n, 0.0);
         linesAmount.resize(n, 0.0);
         taking.resize(n, false);
+        takingValue.resize(n, false);
     }
     // What the stored bill took at key, or null where it took nothing there.
     const TStockTake *storedAt(int key) const { return key < stored->takes.size() ? &stored->take(key) : nullptr; }
@@ -592,6 +618,10 @@ struct TStockNet {
     // Where the change gives back less than the stored bill gave and no line takes: what is on
     // hand must cover it.
     bool reduces(int key) const { return given[std::size_t(key)] < 0 && !taking[std::size_t(key)]; }
+    // Whether the change's values are judged at key: every key the change alters where the
+    // check asks for values, else those where a line takes: a receipt's value is the goods'
+    // own where its lines give, a line that takes is judged as a requisition's is.
+    bool judgesValue(int key) const { return (check->value || taking[std::size_t(key)] || takingValue[std::size_t(key)]) && changes(key); }
 
     TCreditKeys &keys;
     TStoredTakes *stored;
@@ -601,7 +631,152 @@ struct TStockNet {
     std::vector<qsizetype> lastLine;                // the last line of the key, by key
     std::vector<double> linesQuantity, linesAmount; // what the lines take together, by key
     std::vector<bool> taking;                       // whether a line takes there, by key
+    std::vector<bool> takingValue;                  // whether the lines take value alone there, by key
 };
+
+// With store positions in use the totals keep stock by position, and a line takes from its
+// own: what a position holds is judged as a store room's quantity is (the value stays the
+// store room's). A position's stock by its key (StockPositionKey), what a stored bill took there,
+// and what the lines take and give.
+struct TPositionTake {
+    QString store, position, material, batch;
+    double quantity = 0;
+};
+using TPositionTakes = QHash<QString, TPositionTake>;
+
+// Adds what one stored row took at the positions of its sides: text and real give f_clbm,
+// f_pc, the quantity, then each side's store room and position.
+template <class Text, class Real>
+void addPositionTakes(TPositionTakes &taken, const mv::TextCase &textCase, const QList<TTakeSide> &sides, bool withBatch, const Text &text,
+                      const Real &real)
+{
+    for (int i = 0; i < sides.size(); ++i) {
+        const QString store = text(3 + 2 * i);
+        const QString position = text(4 + 2 * i);
+        TPositionTake &t = taken[StockPositionKey(textCase, store, position, text(0), text(1), withBatch)];
+        if (t.material.isEmpty())
+            t = {store, position, text(0), withBatch ? text(1) : QString(), t.quantity};
+        t.quantity += sides[i].sign * real(2);
+    }
+}
+
+// What the stored bill of the number took by position, read from its live rows.
+TPositionTakes positionTakesOf(mv::Connection &conn, const QString &suffix, const QString &number)
+{
+    const TTakeShape shape = takeShape(suffix);
+    QStringList columns{QStringLiteral("f_clbm"), QStringLiteral("f_pc"), QString::fromLatin1(shape.quantity)};
+    for (const TTakeSide &side : shape.sides)
+        columns << QString::fromLatin1(side.store) << QString::fromLatin1(side.position);
+    const QString posted = shape.rows == TTakeShape::Confirmed ? QStringLiteral(" and (f_qrbz<>'1' or f_qrbz is null)") : QString();
+    TPositionTakes taken;
+    QSqlQuery q = conn.query(QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ")
+                                 + mv::periodTable(g_sCurPeriod, suffix) + QStringLiteral(" where ") + mv::liveBillRows() + posted,
+                             {number});
+    while (q.next())
+        addPositionTakes(
+            taken, conn.textCase(), shape.sides, g_bBatch, [&q](int i) { return q.value(i).toString(); },
+            [&q](int i) { return q.value(i).toDouble(); });
+    return taken;
+}
+
+// The same of the rows read already under the bill lock.
+TPositionTakes positionTakesOf(const mv::TextCase &textCase, const QString &suffix, const TStoredBill &stored)
+{
+    const TTakeShape shape = takeShape(suffix);
+    auto column = [&](const char *name) { return int(stored.columns.indexOf(QLatin1String(name), Qt::CaseInsensitive)); };
+    std::vector<int> columns{column("f_clbm"), column("f_pc"), column(shape.quantity)};
+    for (const TTakeSide &side : shape.sides) {
+        columns.push_back(column(side.store));
+        columns.push_back(column(side.position));
+    }
+    const int state = shape.stateColumn() ? column(shape.stateColumn()) : -1;
+    TPositionTakes taken;
+    const TNativeRows &rows = stored.rows;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (state >= 0 && !shape.counts(rows.isNull(r, state), rows.isNull(r, state) ? QString() : rows.text(r, state)))
+            continue;
+        addPositionTakes(
+            taken, textCase, shape.sides, g_bBatch,
+            [&](int i) { return columns[std::size_t(i)] >= 0 ? rows.text(r, columns[std::size_t(i)]) : QString(); },
+            [&](int i) { return rows.real(r, columns[std::size_t(i)]); });
+    }
+    return taken;
+}
+
+// The stored bill's takes by position, read only where the check judges positions.
+using TPositionTakesOf = std::function<TPositionTakes()>;
+
+// What is there for the lines at each position besides what the position holds: what the
+// stored bill took there, and what the lines give; the keys in the order met.
+struct TPositionNet {
+    TPositionNet(const mv::TextCase &textCase, const TStockCheck &check, const TPositionTakes &stored)
+    {
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+            meet(it.key(), *it);
+            given[it.key()] += it->quantity;
+        }
+        for (const TStockCheckLine &l : check.lines) {
+            const QString key = StockPositionKey(textCase, l.store, l.position, l.material, l.batch, g_bBatch);
+            meet(key, {l.store, l.position, l.material, g_bBatch ? l.batch : QString(), 0});
+            lineKey.push_back(key);
+            if (l.quantity < 0)
+                given[key] -= l.quantity;
+            if (l.quantity > 0)
+                taking.insert(key);
+        }
+    }
+    void meet(const QString &key, const TPositionTake &texts)
+    {
+        if (!where.contains(key)) {
+            where.insert(key, texts);
+            order.append(key);
+        }
+    }
+    // Where the change gives back less than the stored bill gave and no line takes.
+    bool reduces(const QString &key) const { return given.value(key) < 0 && !taking.contains(key); }
+    // Whether a position is judged: a line takes there, or the change gives back less.
+    bool judged(const QString &key) const { return taking.contains(key) || reduces(key); }
+
+    TPositionTakes where;
+    QHash<QString, double> given;
+    QSet<QString> taking;
+    QStringList order;
+    std::vector<QString> lineKey;
+};
+
+// The quantity check at the positions, as stockShortfall makes it at the store rooms.
+std::optional<QString> positionShortfall(mv::Connection &conn, const TStockCheck &check, const TPositionNet &net, const TChangeWords &words)
+{
+    QHash<QString, double> held;
+    const auto onHand = [&](const QString &key) {
+        const auto it = held.constFind(key);
+        if (it != held.cend())
+            return *it;
+        const TPositionTake &w = net.where[key];
+        return *held.insert(key, GetPositionStockQuantity(conn, g_bBatch, w.store, w.position, w.material, w.batch));
+    };
+    QHash<QString, double> taken;
+    for (qsizetype i = 0; i < check.lines.size(); ++i) {
+        const TStockCheckLine &l = check.lines[i];
+        if (l.quantity <= 0)
+            continue;
+        const QString &key = net.lineKey[std::size_t(i)];
+        const double available = onHand(key) + net.given.value(key) - taken.value(key);
+        if (!StockCovers(available, l.quantity))
+            return StockRefusalMessage(l.name.isEmpty() ? materialName(conn, l.material) : l.name, available, l.quantity, check.word,
+                                       QStringLiteral("不能开单"), &l.position);
+        taken[key] += l.quantity;
+    }
+    for (const QString &key : net.order) {
+        if (!net.reduces(key))
+            continue;
+        const TPositionTake &w = net.where[key];
+        const double need = -net.given.value(key);
+        if (!StockCovers(onHand(key), need))
+            return StockRefusalMessage(materialName(conn, w.material), onHand(key), need, words.reduction, words.ending, &w.position);
+    }
+    return std::nullopt;
+}
 
 // The first line whose quantity exceeds what is there for it: on hand (onHandOf, given the
 // line and its key), plus what the stored bill took of the same store room, material and
@@ -704,7 +879,7 @@ std::optional<QString> valueShortfall(mv::Connection &conn, const TStockCheck &c
     for (int key = 0; key < net.keys.size(); ++key)
         meet(key);
     for (int key : order) {
-        if (!net.changes(key))
+        if (!net.judgesValue(key))
             continue;
         const TStockOnHand now = stock.onHand(net.where(key).store, net.keys.key(key));
         const TStockTake *stored = net.storedAt(key);
@@ -713,7 +888,7 @@ std::optional<QString> valueShortfall(mv::Connection &conn, const TStockCheck &c
         const double leftAmount = RoundTo(found.amount - net.linesAmount[std::size_t(key)], DecimalKind::Amount);
         if (!furtherFromSound(leftQuantity, leftAmount, now.quantity, now.amount))
             continue;
-        if (net.taking[std::size_t(key)])
+        if (net.taking[std::size_t(key)] || net.takingValue[std::size_t(key)])
             return StockValueMessage(net.name(conn, key), found.quantity, found.amount, check.word + QStringLiteral("后"), leftQuantity,
                                      leftAmount, check.valueEnding.isEmpty() ? words.ending : check.valueEnding);
         return StockValueMessage(net.name(conn, key), now.quantity, now.amount, words.after, leftQuantity, leftAmount, words.ending);
@@ -721,15 +896,19 @@ std::optional<QString> valueShortfall(mv::Connection &conn, const TStockCheck &c
     return std::nullopt;
 }
 
+// Whether any line of the check takes: its value is judged whatever the check asks.
+bool anyTakingLine(const TStockCheck &check)
+{
+    return std::any_of(check.lines.cbegin(), check.lines.cend(), StockLineTakes);
+}
+
 // Whether a check has anything to judge before its keys are made: a line that takes, a stored
 // bill that took or gave, or values to judge.
 bool mayRefuse(const TStockCheck &check, const TStoredTakes &stored, bool quantities)
 {
-    if (check.value)
+    if (check.value || anyTakingLine(check))
         return !check.lines.isEmpty() || !stored.takes.isEmpty();
-    return quantities && (!stored.takes.isEmpty() || std::any_of(check.lines.cbegin(), check.lines.cend(), [](const auto &l) {
-               return l.quantity > 0;
-           }));
+    return quantities && !stored.takes.isEmpty();
 }
 
 // The check of a change against the stock: the quantities unless negative stock is allowed,
@@ -742,7 +921,7 @@ bool mayRefuse(const TStockCheck &check, const TStoredTakes &stored, bool quanti
 // posting is still in the totals here (its take-back waits for the new postings), so what it
 // took counts back, and what it gave is taken away.
 std::optional<QString> stockRefusal(mv::Connection &conn, const TStockCheck &check, TStoredTakes &stored, bool lock,
-                                    const TChangeWords &words)
+                                    const TChangeWords &words, const TPositionTakesOf &storedPositions)
 {
     const bool quantities = !g_bNegativeStock;
     if (!mayRefuse(check, stored, quantities))
@@ -751,8 +930,16 @@ std::optional<QString> stockRefusal(mv::Connection &conn, const TStockCheck &che
     std::vector<bool> judged(std::size_t(net.keys.size()), false);
     bool any = false;
     for (int key = 0; key < net.keys.size(); ++key) {
-        judged[std::size_t(key)] = (quantities && (net.taking[std::size_t(key)] || net.reduces(key))) || (check.value && net.changes(key));
+        judged[std::size_t(key)] = (quantities && (net.taking[std::size_t(key)] || net.reduces(key))) || net.judgesValue(key);
         any = any || judged[std::size_t(key)];
+    }
+    // With positions in use, the quantities at each position as well, under the locks of
+    // their store rooms' stock.
+    std::optional<TPositionNet> positions;
+    if (quantities && g_bUsePosition && check.byPosition) {
+        positions.emplace(conn.textCase(), check, storedPositions ? storedPositions() : TPositionTakes());
+        any = any
+              || std::any_of(positions->order.cbegin(), positions->order.cend(), [&](const QString &k) { return positions->judged(k); });
     }
     if (!any)
         return std::nullopt;
@@ -768,6 +955,12 @@ std::optional<QString> stockRefusal(mv::Connection &conn, const TStockCheck &che
                 lockKeys.append({w.store, w.material, w.batch});
             stock.expect(w.store, w.material);
         }
+    if (positions && locks)
+        for (const QString &key : positions->order)
+            if (positions->judged(key)) {
+                const TPositionTake &w = positions->where[key];
+                lockKeys.append({w.store, w.material, w.batch});
+            }
     if (locks)
         LockStocks(conn, g_sCurPeriod, lockKeys);
     if (quantities) {
@@ -776,10 +969,11 @@ std::optional<QString> stockRefusal(mv::Connection &conn, const TStockCheck &che
             [&](const TStockTake &t, const QString &key) { return stock.onHand(t.store, key).quantity; }, words);
         if (refusal)
             return refusal;
+        if (positions)
+            if (std::optional<QString> refusal = positionShortfall(conn, check, *positions, words))
+                return refusal;
     }
-    if (check.value)
-        return valueShortfall(conn, check, net, stock, words);
-    return std::nullopt;
+    return valueShortfall(conn, check, net, stock, words);
 }
 
 TStoredTakes takesOf(mv::Connection &conn, const QString &suffix, const TStoredBill *stored)
@@ -787,11 +981,13 @@ TStoredTakes takesOf(mv::Connection &conn, const QString &suffix, const TStoredB
     return stored ? storedTakes(conn.textCase(), suffix, *stored, g_bBatch) : TStoredTakes(conn.textCase(), g_bBatch);
 }
 
-// A delete judges what taking the whole bill back leaves, the value too.
+// A delete judges what taking the whole bill back leaves, the value too, and with positions
+// in use what each position is left.
 TStockCheck deleteCheck()
 {
     TStockCheck none;
     none.value = true;
+    none.byPosition = true;
     return none;
 }
 
@@ -810,25 +1006,26 @@ void checkStockLocked(mv::Connection &conn, const TStockCheck &check, const QStr
 std::optional<QString> StockRefusalLocked(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TStoredBill *stored)
 {
     TStoredTakes takes = takesOf(conn, suffix, stored);
-    return stockRefusal(conn, check, takes, true, saveWords());
+    return stockRefusal(conn, check, takes, true, saveWords(),
+                        [&] { return stored ? positionTakesOf(conn.textCase(), suffix, *stored) : TPositionTakes(); });
 }
 
 std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString &suffix, const QString &number)
 {
     TStoredTakes stored(conn.textCase(), g_bBatch, StoredBillTakes(conn, suffix, number, g_bBatch));
-    return stockRefusal(conn, deleteCheck(), stored, true, deleteWords());
+    return stockRefusal(conn, deleteCheck(), stored, true, deleteWords(), [&] { return positionTakesOf(conn, suffix, number); });
 }
 
 std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString &suffix, const TStoredBill &stored)
 {
     TStoredTakes takes = takesOf(conn, suffix, &stored);
-    return stockRefusal(conn, deleteCheck(), takes, true, deleteWords());
+    return stockRefusal(conn, deleteCheck(), takes, true, deleteWords(), [&] { return positionTakesOf(conn.textCase(), suffix, stored); });
 }
 
 TServiceResult CheckBillStock(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TBillEditState &edit,
                               const QString &lineTableMessage)
 {
-    if (g_bNegativeStock && !check.value)
+    if (g_bNegativeStock && !check.value && !anyTakingLine(check))
         return TServiceResult::done();
     try {
         const QHash<QString, TStockTake> stored = edit.editing ? StoredBillTakes(conn, suffix, edit.storedNumber, g_bBatch)
@@ -836,7 +1033,9 @@ TServiceResult CheckBillStock(mv::Connection &conn, const TStockCheck &check, co
         TStoredTakes takes(conn.textCase(), g_bBatch, stored);
         // The stock as it stands, read here for every key the check judges, never a figure a
         // line holds (a line called up and left as it was holds none).
-        const std::optional<QString> refusal = stockRefusal(conn, check, takes, false, saveWords());
+        const std::optional<QString> refusal = stockRefusal(conn, check, takes, false, saveWords(), [&] {
+            return edit.editing ? positionTakesOf(conn, suffix, edit.storedNumber) : TPositionTakes();
+        });
         if (!refusal)
             return TServiceResult::done();
         // A stored bill another desktop changed since the window loaded it is told so before

@@ -457,9 +457,32 @@ bool ReverseInStoreBill(mv::Connection &conn, const QString &period, const QStri
     return true;
 }
 
+std::optional<QString> InStoreSignRefusal(const TInStoreRecord &line, int index)
+{
+    const double quantity = RoundTo(line.f_bzsl, DecimalKind::Quantity);
+    const double amount = RoundTo(line.f_je, DecimalKind::Amount);
+    if ((quantity > 0 && amount >= 0) || (quantity < 0 && amount <= 0) || quantity == 0)
+        return std::nullopt;
+    return QStringLiteral("第") + QString::number(index + 1) + QStringLiteral("行材料“") + line.f_clmc + QStringLiteral("”的数量为")
+           + GeneralNumberText(RoundTo(line.f_sl, DecimalKind::Quantity) + 0.0) + QStringLiteral("、金额为")
+           + GeneralNumberText(amount + 0.0) + QStringLiteral("，金额与数量的正负不一致，请重新输入金额！");
+}
+
+std::optional<QString> InStoreSignRefusal(const TInStoreRecords &lines)
+{
+    for (int i = 0; i < lines.GetCount(); ++i)
+        if (std::optional<QString> refusal = InStoreSignRefusal(*lines.GetItem(i), i))
+            return refusal;
+    return std::nullopt;
+}
+
 TServiceResult SaveInStoreBill(mv::Connection &conn, const TInStoreRecords &lines, bool fromOrder, const TBillEditState &edit,
                                bool awaitingConfirmation)
 {
+    // A line's amount against its quantity would give goods with a value taken away, or take
+    // goods while adding value: stored so, it would say one thing and post another.
+    if (const std::optional<QString> refusal = InStoreSignRefusal(lines))
+        return TServiceResult::refused(*refusal);
     static const TTotalsTable steps[] = {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch, ttDayPayable, ttPeriodPayable};
     const QString state = awaitingConfirmation ? QStringLiteral("1") : QStringLiteral("0");
     TBillSaveParts parts;
@@ -551,18 +574,17 @@ TServiceResult SaveInStoreBill(mv::Connection &conn, const TInStoreRecords &line
     // A bill that awaits confirmation posts nothing until it is confirmed.
     parts.steps = awaitingConfirmation ? 0 : 6;
     parts.post = [&lines](TStockPoster &poster, int step) { queueStep(poster, steps[step - 1], lines); };
-    // A line awaiting confirmation gives nothing yet; a new receipt's value is the goods' own.
+    // A line awaiting confirmation gives nothing yet; a new receipt's value is the goods' own
+    // where its lines give, a line that takes is judged as a requisition's is.
     parts.stock = InStoreStockCheck(lines, !awaitingConfirmation, edit.editing);
     return SaveBillRows(conn, parts, edit);
 }
 
 TStockCheck InStoreStockCheck(const TInStoreRecords &lines, bool reachStock, bool value)
 {
-    TStockCheck check{.lines = {}, .word = QStringLiteral("减少"), .value = value, .valueEnding = {}};
+    TStockCheck check{.lines = {}, .word = QStringLiteral("减少"), .value = value, .valueEnding = {}, .byPosition = true};
     for (int i = 0; reachStock && i < lines.GetCount(); ++i) {
-        const TInStoreRecord &l = *lines.GetItem(i);
-        check.lines.append(
-            {.store = l.f_ckbm, .material = l.f_clbm, .batch = l.f_pc, .name = l.f_clmc, .quantity = -l.f_bzsl, .amount = -l.f_je});
+        check.lines.append(GivenStockLine(*lines.GetItem(i)));
     }
     return check;
 }

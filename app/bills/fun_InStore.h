@@ -9,6 +9,8 @@
 #include "cls_InStore.h"
 #include "fun_BillSave.h"
 
+#include <optional>
+
 class TStockPoster;
 namespace mv {
 class Connection;
@@ -20,17 +22,27 @@ class Connection;
 // Unless negative stock is allowed, a bill that takes from a stock (a line of negative
 // quantity) or, changed, gives less to it than it gave (a lower quantity, another store room,
 // material or batch) must not leave that stock below zero; a changed bill must not leave a
-// stock's value further against its quantity than it is (InStoreStockCheck). A confirmation is never undone: a stored bill that was confirmed is not saved again
-// awaiting confirmation (failed at step 0). The result: see fun_BillSave.h
-// ("保存到材料入库表时出错" for step 0).
+// stock's value further against its quantity than it is, nor may a new bill where a line takes
+// (InStoreStockCheck). A line whose amount's sign is against its quantity is refused
+// (InStoreSignRefusal), nothing written. A confirmation is never undone: a stored bill that
+// was confirmed is not saved again awaiting confirmation (failed at step 0). The result: see
+// fun_BillSave.h ("保存到材料入库表时出错" for step 0).
 TServiceResult SaveInStoreBill(mv::Connection &conn, const TInStoreRecords &lines, bool fromOrder, const TBillEditState &edit,
                                bool awaitingConfirmation);
 
 // The stock check of in-store lines: each gives its standard quantity and amount where they
 // reach the stock (reachStock: not while the bill awaits confirmation), a line of negative
-// quantity takes; "…小于减少数量…". value: whether values are judged too (a change of a stored
-// bill; a new receipt's value is the goods' own).
+// quantity takes; "…小于减少数量…". value: whether the values of every line are judged (a
+// change of a stored bill); else only where a line takes, a new receipt's value being the
+// goods' own where its lines give (TStockCheck).
 TStockCheck InStoreStockCheck(const TInStoreRecords &lines, bool reachStock, bool value);
+
+// A line (index from 0) whose amount, at its decimals, has the other sign than its quantity:
+// "第1行材料“name”的数量为5、金额为-5，金额与数量的正负不一致，请重新输入金额！"; none otherwise
+// (a line of no quantity may carry value alone).
+std::optional<QString> InStoreSignRefusal(const TInStoreRecord &line, int index);
+// The first such line of a bill.
+std::optional<QString> InStoreSignRefusal(const TInStoreRecords &lines);
 
 // Subtracts the posted live lines of the bill from the totals and payables of the period and
 // deletes the bill's provisional row, posted or not (a bill saved again or deleted while it

@@ -70,7 +70,11 @@ TServiceResult ConfirmInStoreBill(mv::Connection &conn, const QString &billPerio
             // The lines the window showed (and the user confirms), not another desktop's change.
             if (!loadedStamp.isEmpty() && stored != loadedStamp)
                 return TServiceResult::refused(StaleRecordMessage());
-            // The lines reach the stock now: one of negative quantity must find enough there.
+            // The lines reach the stock now: one of negative quantity must find enough there, and
+            // leave the stock's value sound as a requisition must; none may post an amount against
+            // its quantity.
+            if (std::optional<QString> refusal = InStoreSignRefusal(lines))
+                return TServiceResult::refused(*refusal);
             if (const std::optional<QString> refusal = StockRefusalLocked(conn, InStoreStockCheck(lines, true, false),
                                                                           QStringLiteral("_clrk"), nullptr))
                 return TServiceResult::refused(*refusal);

@@ -27,7 +27,7 @@ bool cellNumber(const QString &text, double &value)
 
 TStockLineRef StockLineRef(ToutStoreRecord &line)
 {
-    return {&line, &line.f_cb, &line.f_kcsl, nullptr, &line.priceKeptFor};
+    return {&line, &line.f_cb, &line.f_kcsl, nullptr, &line.priceKeptFor, &line.f_cwbm};
 }
 
 QString KeptPriceKey(const TBillLine &line)
@@ -36,11 +36,11 @@ QString KeptPriceKey(const TBillLine &line)
 }
 TStockLineRef StockLineRef(TmoveStoreRecord &line)
 {
-    return {&line, &line.f_je, &line.f_kcsl, nullptr};
+    return {&line, &line.f_je, &line.f_kcsl, nullptr, nullptr, &line.f_yccw};
 }
 TStockLineRef StockLineRef(TsyStoreRecord &line)
 {
-    return {&line, &line.f_je, &line.f_kcsl, &line.f_syfx};
+    return {&line, &line.f_je, &line.f_kcsl, &line.f_syfx, nullptr, &line.f_cwbm};
 }
 
 double UnitRatio(const TBillLine &line)
@@ -99,6 +99,38 @@ TStockLineCalc::TStockLineCalc(TStockLineKind kind, mv::Connection &conn) : Kind
             f.unitCost = f.quantity != 0 ? RoundTo(f.amount / f.quantity, DecimalKind::Price) : 0;
         return f;
     };
+    PositionSource = [&conn](const QString &store, const QString &position, const QString &material, const QString &batch) {
+        return GetPositionStockQuantity(conn, g_bBatch, store, position, material, batch);
+    };
+}
+
+QString TStockLineCalc::positionOf(const TStockLineRef &l) const
+{
+    if (Position)
+        return *Position;
+    return l.position ? *l.position : QString();
+}
+
+QString TStockLineCalc::positionKey(const TStockLineRef &l) const
+{
+    return StockPositionKey(m_conn.textCase(), Store, positionOf(l), l.line->f_clbm, l.line->f_pc, g_bBatch);
+}
+
+double TStockLineCalc::OnHandQuantity(const TStockLineRef &l) const
+{
+    const TBillLine &line = *l.line;
+    if (!g_bUsePosition)
+        return RoundTo(OnHand(line).quantity, DecimalKind::Quantity);
+    if (line.f_clbm.isEmpty() || Store.isEmpty())
+        return 0;
+    return RoundTo(PositionSource(Store, positionOf(l), line.f_clbm, line.f_pc), DecimalKind::Quantity);
+}
+
+double TStockLineCalc::QuantityCredit(const TStockLineRef &l) const
+{
+    if (!g_bUsePosition)
+        return Credit(*l.line).quantity;
+    return StoredPositionCredit.isEmpty() ? 0 : StoredPositionCredit.value(positionKey(l));
 }
 
 TStockFigures TStockLineCalc::OnHand(const TBillLine &line) const
@@ -127,13 +159,14 @@ TStockFigures TStockLineCalc::withCredit(TStockFigures f, const TBillLine &line)
 void TStockLineCalc::CreditStoredBill(mv::Connection &conn, const QString &suffix, const QString &number)
 {
     StoredCredit.clear();
+    StoredPositionCredit.clear();
     StoredCreditCase = conn.textCase();
     // What the bill took: out-store and move lines as stored; a profit-and-loss line took its
-    // negation (a loss is stored negative, a surplus added to the stock).
+    // negation (a loss is stored negative, a surplus added to the stock); and at which position.
     const QString kind = suffix.toLower();
-    const QString columns = kind == QLatin1String("_clyk")   ? QStringLiteral("f_ycck,f_clbm,f_pc,f_bzsl,f_je")
-                            : kind == QLatin1String("_clsy") ? QStringLiteral("f_ckbm,f_clbm,f_pc,-f_bzsl,-f_je")
-                                                             : QStringLiteral("f_ckbm,f_clbm,f_pc,f_bzsl,f_cb");
+    const QString columns = kind == QLatin1String("_clyk")   ? QStringLiteral("f_ycck,f_clbm,f_pc,f_bzsl,f_je,f_yccw")
+                            : kind == QLatin1String("_clsy") ? QStringLiteral("f_ckbm,f_clbm,f_pc,-f_bzsl,-f_je,f_cwbm")
+                                                             : QStringLiteral("f_ckbm,f_clbm,f_pc,f_bzsl,f_cb,f_cwbm");
     QSqlQuery q = conn.query(QStringLiteral("select ") + columns + QStringLiteral(" from ") + mv::periodTable(g_sCurPeriod, suffix)
                                  + QStringLiteral(" where ") + mv::liveBillRows(),
                              {number});
@@ -142,6 +175,8 @@ void TStockLineCalc::CreditStoredBill(mv::Connection &conn, const QString &suffi
             StoredCredit[StockCreditKey(conn.textCase(), q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), g_bBatch)];
         c.quantity += q.value(3).toDouble();
         c.amount += q.value(4).toDouble();
+        StoredPositionCredit[StockPositionKey(conn.textCase(), q.value(0).toString(), q.value(5).toString(), q.value(1).toString(),
+                                              q.value(2).toString(), g_bBatch)] += q.value(3).toDouble();
     }
 }
 
@@ -274,7 +309,7 @@ bool TStockLineCalc::ApplyQuantity(const TStockLineRef &l, TStockLineCells &cell
     cells.quantity = text.trimmed().isEmpty() ? QString() : FormatDecimal(DecimalKind::Quantity, quantity);
     double price = 0;
     cellNumber(cells.price, price);
-    *l.onHand = RoundTo(onHand.quantity, DecimalKind::Quantity);
+    *l.onHand = g_bUsePosition ? OnHandQuantity(l) : RoundTo(onHand.quantity, DecimalKind::Quantity);
     if (kept) {
         // The user's price stays; the amount follows it over the new quantity.
         applyPrice(l, cells, price);
@@ -421,7 +456,7 @@ QString TStockLineCalc::StockHint(const TStockLineRef &l) const
 {
     const TBillLine &line = *l.line;
     // A profit-and-loss hint shows the stock as it is, a loaded bill's lines included.
-    double onHand = *l.onHand + (Kind == slProfitLoss ? 0 : Credit(line).quantity);
+    double onHand = *l.onHand + (Kind == slProfitLoss ? 0 : QuantityCredit(l));
     const double ratio = UnitRatio(line);
     if (ratio != 0)
         onHand /= ratio;
@@ -434,7 +469,7 @@ bool TStockLineCalc::EnterCheckPasses(const TStockLineRef &l) const
 {
     if (g_bNegativeStock || Kind == slProfitLoss)
         return true;
-    return StockCovers(*l.onHand + Credit(*l.line).quantity, l.line->f_bzsl);
+    return StockCovers(*l.onHand + QuantityCredit(l), l.line->f_bzsl);
 }
 
 QString TStockLineCalc::EnterRefusal() const
@@ -447,14 +482,17 @@ int TStockLineCalc::FirstLineBeyondStock(const QList<TStockLineRef> &lines) cons
 {
     if (g_bNegativeStock)
         return -1;
+    // With positions in use, what each position holds.
+    const auto keyOf = [this](const TStockLineRef &l) { return g_bUsePosition ? positionKey(l) : stockKey(*l.line); };
     for (int i = 0; i < lines.size(); ++i) {
         const TBillLine &line = *lines[i].line;
-        const QString key = stockKey(line);
+        const QString key = keyOf(lines[i]);
         double total = 0;
         for (const TStockLineRef &other : lines)
-            if (stockKey(*other.line) == key)
+            if (keyOf(other) == key)
                 total += StockTaken(other).quantity;
-        if (!StockCovers(Figures(line).quantity, total))
+        const double available = g_bUsePosition ? OnHandQuantity(lines[i]) + QuantityCredit(lines[i]) : Figures(line).quantity;
+        if (!StockCovers(available, total))
             return i;
     }
     return -1;

@@ -50,6 +50,7 @@ struct TStockLineRef {
     double *onHand = nullptr;     // f_kcsl: standard quantity on hand when the quantity was entered
     QString *direction = nullptr; // profit and loss only: "溢余" or "损耗"
     QString *priceKept = nullptr; // out-store only: ToutStoreRecord::priceKeptFor
+    QString *position = nullptr;  // the line's store position (out-store, profit and loss)
 };
 // What a price kept on a line was given for: its material, batch and unit. Another material,
 // batch or unit is costed afresh (a price per another unit or of another stock is not the
@@ -114,6 +115,18 @@ public:
     void CreditStoredBill(mv::Connection &conn, const QString &suffix, const QString &number);
     // Where stock figures come from: the current period's totals unless replaced.
     std::function<TStockFigures(const QString &store, const QString &material, const QString &batch)> Source;
+    // With store positions in use (CWGL) a line takes from a position: the bill's one (a move's
+    // source position) where set, else the line's own. Its quantity there comes from
+    // PositionSource (the current period's totals unless replaced); the cost, and so the value,
+    // stay the store room's.
+    std::optional<QString> Position;
+    std::function<double(const QString &store, const QString &position, const QString &material, const QString &batch)> PositionSource;
+    // What the stored bill took at each position (StockPositionKey), read with its credit.
+    QHash<QString, double> StoredPositionCredit;
+    // The quantity the line's checks and hint count: what its position holds with positions in
+    // use, else what the store room holds; and what the stored bill took there.
+    double OnHandQuantity(const TStockLineRef &l) const;
+    double QuantityCredit(const TStockLineRef &l) const;
     // The lines of the bill as the window holds them, the line being costed among them or not.
     // A line is costed from what the others leave of its stock, so that the lines that together
     // take a stock's whole quantity take its whole value, whichever of them is typed last and
@@ -187,6 +200,9 @@ private:
     TStockFigures left(const TBillLine &line, TStockFigures f) const;
     // The key of the stock a line takes from, comparing as the database does.
     QString stockKey(const TBillLine &line) const;
+    // The position a line takes from, and the key of its stock there.
+    QString positionOf(const TStockLineRef &l) const;
+    QString positionKey(const TStockLineRef &l) const;
     // The price a line is costed at from f: the cost on hand (the last price where it is 0) in
     // the line's unit, with tax under cost with tax, at the price decimals.
     double proposedPrice(const TBillLine &line, const TStockFigures &f) const;

@@ -60,13 +60,18 @@ struct OnHandSums {
     QString table;
 };
 
-// Sums of the pairs of the key.
-OnHand onHand(mv::Connection &conn, bool withBatch, const QString &store, const QString &material, const QString &batch)
+// Sums of the pairs of the key; with position, of that position's rows alone.
+OnHand onHand(mv::Connection &conn, bool withBatch, const QString &store, const QString &material, const QString &batch,
+              const QString *position = nullptr)
 {
     const OnHandSums sums(withBatch);
     QString sql = QStringLiteral("select ") + sums.columns + QStringLiteral(" from ") + sums.table + QStringLiteral(" where ")
                   + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_clbm"));
     QVariantList values{store, material};
+    if (position) {
+        sql += QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_cwbm"));
+        values.append(*position);
+    }
     if (withBatch) {
         sql += QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_pc"));
         values.append(batch);
@@ -94,6 +99,12 @@ OnHand sums(mv::Connection &conn, const QString &sql, const QVariantList &values
 double GetStockQuantity(mv::Connection &conn, bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch)
 {
     return RoundTo(onHand(conn, withBatch, storeCode, materialCode, batch).quantity, DecimalKind::Quantity);
+}
+
+double GetPositionStockQuantity(mv::Connection &conn, bool withBatch, const QString &storeCode, const QString &position,
+                                const QString &materialCode, const QString &batch)
+{
+    return RoundTo(onHand(conn, withBatch, storeCode, materialCode, batch, &position).quantity, DecimalKind::Quantity);
 }
 
 QHash<QString, double> GetStoreStockQuantities(mv::Connection &conn, bool withBatch, const QString &storeCode)

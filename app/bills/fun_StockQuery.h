@@ -12,6 +12,9 @@ class Connection;
 }
 
 double GetStockQuantity(mv::Connection &conn, bool withBatch, const QString &storeCode, const QString &materialCode, const QString &batch);
+// The same of one store position of the store room (the totals keep stock by position).
+double GetPositionStockQuantity(mv::Connection &conn, bool withBatch, const QString &storeCode, const QString &position,
+                                const QString &materialCode, const QString &batch);
 // The stock on hand of every material (with batches, every material and batch) of a store
 // room in one read, each as GetStockQuantity gives it, keyed by StockCreditKey; a key not
 // there has none. On conn, inside the transaction of a save that checks the stock.

@@ -102,12 +102,9 @@ TServiceResult SaveProfitLossBill(mv::Connection &conn, const TsyStoreRecords &l
     };
     parts.post = [&lines](TStockPoster &poster, int step) { queueStep(poster, kSteps[step - 1], lines); };
     // A loss takes its magnitude from the stock, a surplus gives it, each with its value.
-    TStockCheck check{{}, QStringLiteral("损耗"), true, QStringLiteral("请重新输入数量")};
-    for (int i = 0; i < lines.GetCount(); ++i) {
-        const TsyStoreRecord &l = *lines.GetItem(i);
-        check.lines.append(
-            {.store = l.f_ckbm, .material = l.f_clbm, .batch = l.f_pc, .name = l.f_clmc, .quantity = -l.f_bzsl, .amount = -l.f_je});
-    }
+    TStockCheck check{{}, QStringLiteral("损耗"), true, QStringLiteral("请重新输入数量"), true};
+    for (int i = 0; i < lines.GetCount(); ++i)
+        check.lines.append(GivenStockLine(*lines.GetItem(i)));
     parts.stock = std::move(check);
     return SaveBillRows(conn, parts, edit);
 }

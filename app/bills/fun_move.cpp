@@ -67,13 +67,23 @@ TServiceResult SaveMoveBill(mv::Connection &conn, const TmoveStoreRecords &lines
         return TServiceResult::refused(*unanswered);
     // Taken from the source, given to the target (whose stock a changed bill may lower), each
     // with its value.
-    TStockCheck check{{}, QStringLiteral("移库"), true, QStringLiteral("请重新输入数量")};
+    TStockCheck check{{}, QStringLiteral("移库"), true, QStringLiteral("请重新输入数量"), true};
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TmoveStoreRecord &l = *lines.GetItem(i);
-        check.lines.append(
-            {.store = l.f_ycck, .material = l.f_clbm, .batch = l.f_pc, .name = l.f_clmc, .quantity = l.f_bzsl, .amount = l.f_je});
-        check.lines.append(
-            {.store = l.f_yrck, .material = l.f_clbm, .batch = l.f_pc, .name = l.f_clmc, .quantity = -l.f_bzsl, .amount = -l.f_je});
+        check.lines.append({.store = l.f_ycck,
+                            .material = l.f_clbm,
+                            .batch = l.f_pc,
+                            .name = l.f_clmc,
+                            .quantity = l.f_bzsl,
+                            .amount = l.f_je,
+                            .position = l.f_yccw});
+        check.lines.append({.store = l.f_yrck,
+                            .material = l.f_clbm,
+                            .batch = l.f_pc,
+                            .name = l.f_clmc,
+                            .quantity = -l.f_bzsl,
+                            .amount = -l.f_je,
+                            .position = l.f_yrcw});
     }
     TBillSaveParts parts;
     parts.suffix = QStringLiteral("_clyk");

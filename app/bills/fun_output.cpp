@@ -63,7 +63,7 @@ TServiceResult SaveOutStoreBill(mv::Connection &conn, const ToutStoreRecords &li
         return TServiceResult::refused(*unanswered);
     // What is taken, and the value taken with it: a bill never turns a sound stock unsound,
     // whatever price was typed and whether or not negative stock is allowed.
-    TStockCheck check{{}, QStringLiteral("出库"), true, OutStoreValueEnding()};
+    TStockCheck check{{}, QStringLiteral("出库"), true, OutStoreValueEnding(), true};
     for (int i = 0; i < lines.GetCount(); ++i) {
         const ToutStoreRecord &l = *lines.GetItem(i);
         check.lines.append({.store = l.f_ckbm,
@@ -71,7 +71,8 @@ TServiceResult SaveOutStoreBill(mv::Connection &conn, const ToutStoreRecords &li
                             .batch = l.f_pc,
                             .name = l.f_clmc,
                             .quantity = l.f_bzsl,
-                            .amount = storedCost(l.f_cb)});
+                            .amount = storedCost(l.f_cb),
+                            .position = l.f_cwbm});
     }
     TBillSaveParts parts;
     parts.suffix = QStringLiteral("_clck");

@@ -401,6 +401,7 @@ void TLink::AddRow(const QStringList &texts)
 
 void TLink::ShowList()
 {
+    m_typedOver = false;
     ListView->show();
     ListView->raise();
     if (ListView->isEnabled())

@@ -259,6 +259,11 @@ public:
     // object is gone by then (a window closed while its list was open). Owners continue
     // here instead of waiting in a loop of their own. A later call replaces an earlier one.
     void WhenListClosed(QObject *context, std::function<void()> done);
+    // The list that closed last was typed over (ListViewTypeAhead): the lookup came to
+    // nothing, and its edit has the focus back with the key typed in it. An owner's
+    // continuation then leaves the focus, and a grid's editor, where they are: the keys typed
+    // on, held meanwhile, belong to that edit, as typed slowly they would have gone there.
+    bool ListTypedOver() const { return m_typedOver; }
 
     // One tree-coded archive: table, code and name columns, list titles of code mode.
     struct TreeKind;
@@ -331,6 +336,7 @@ private:
     void ListClosed();
     QPointer<QObject> m_doneContext;
     std::function<void()> m_done;
+    bool m_typedOver = false;
     QString SchemeOfKind(const QString &kind) const;
 
     void RunTreeCodeSearch(const TreeKind &def, TDataSet &ds, const QString &text);

@@ -242,6 +242,8 @@ void TLink::ListViewTypeAhead(const QString &Text)
 {
     if (!ListView)
         return;
+    // Told to the owner's continuation, which then moves nothing (ListTypedOver).
+    m_typedOver = true;
     ListView->hide();
     Level = 0;
     Exact = false;

@@ -84,7 +84,11 @@ void TfrmInputSetPiece::spnbmClick()
         edtMc->setText(has && kit->fieldIndex(QStringLiteral("f_tcmc")) >= 0 ? kit->text(QStringLiteral("f_tcmc")) : QString());
     };
     if (m_kitLink->ListVisible())
-        m_kitLink->WhenListClosed(this, show);
+        m_kitLink->WhenListClosed(this, [this, show] {
+            // Typed over, the list went back to the code, which is being typed in again.
+            if (!m_kitLink || !m_kitLink->ListTypedOver())
+                show();
+        });
     else
         show();
 }

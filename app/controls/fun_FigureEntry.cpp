@@ -117,7 +117,7 @@ void EnterEditorText(QLineEdit *editor)
 
 bool ArrowEditsInPlace(QLineEdit *editor, int key)
 {
-    if (!editor || (key != Qt::Key_Left && key != Qt::Key_Right) || !editor->hasSelectedText())
+    if (!editor || editor->isReadOnly() || (key != Qt::Key_Left && key != Qt::Key_Right) || !editor->hasSelectedText())
         return false;
     const int to = key == Qt::Key_Left ? editor->selectionStart() : editor->selectionEnd();
     editor->deselect();

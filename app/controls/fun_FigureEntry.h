@@ -27,7 +27,8 @@ void EnterEditorText(QLineEdit *editor);
 
 // Left or Right pressed in an editor whose value is selected, as the editor came to it: the
 // selection gives way and the caret goes to that end of it, to edit the value in place; true
-// when it did so. With nothing selected the arrow goes on as the grid takes it.
+// when it did so. With nothing selected, or in an editor that takes no typing (read-only),
+// the arrow goes on as the grid takes it.
 bool ArrowEditsInPlace(QLineEdit *editor, int key);
 
 // How the text of a grid's cell editor stands as the editor leaves its cell, whichever way it

@@ -3,8 +3,10 @@
 #include "RowFlag.h"
 #include "Database.h"
 #include "fun_BillNumber.h"
+#include "fun_BillLedger.h"
 #include "fun_BillSave.h"
 #include "fun_CheckInventory.h"
+#include "fun_DecimalKind.h"
 #include "fun_MaintenanceSql.h"
 #include "fun_StockPosting.h"
 #include "fun_indecrease.h"
@@ -14,6 +16,7 @@
 #include <QDebug>
 #include <QSqlQuery>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 const QString g_sAutoProfitLossRemark = QStringLiteral("由盘点损溢表转");
@@ -26,7 +29,8 @@ const QString kCheckFailed = QStringLiteral("核对时产生错误");
 constexpr int kAutoKind = 9;
 const TTotalsTable kTables[] = {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch};
 
-// A condition over rows of the date, store room and prefix (columns named as given).
+// A condition over rows of the date, store room and prefix (columns named as given), without
+// its "where".
 struct TScope {
     QString sql;
     QVariantList values;
@@ -35,7 +39,7 @@ struct TScope {
 TScope scopeOf(mv::Connection &conn, const TAdjustRequest &r, const QString &dateColumn, const QString &alias = QString())
 {
     TScope s;
-    s.sql = QStringLiteral(" where ") + alias + dateColumn + QStringLiteral("=? and ") + alias + QStringLiteral("f_ckbm=?");
+    s.sql = alias + dateColumn + QStringLiteral("=? and ") + alias + QStringLiteral("f_ckbm=?");
     s.values = {r.date, r.store};
     if (!r.materialPrefix.isEmpty()) {
         s.sql += QStringLiteral(" and ") + mv::textPrefixLike(alias + QStringLiteral("f_clbm"), conn.kind());
@@ -44,27 +48,46 @@ TScope scopeOf(mv::Connection &conn, const TAdjustRequest &r, const QString &dat
     return s;
 }
 
-// Takes the earlier automatic lines of the scope back out of the totals, deletes them and
-// marks the difference rows the bill scheme had posted unposted.
-void removeEarlierAutomaticLines(mv::Connection &conn, const TAdjustRequest &r, const QString &clsy, const QString &pdsy)
+const QString kWhere = QStringLiteral(" where ");
+
+// The earlier automatic lines of the scope: the live kind-9 lines of the date and store room.
+TScope earlierLinesOf(mv::Connection &conn, const TAdjustRequest &r)
 {
-    const TScope lines = scopeOf(conn, r, QStringLiteral("f_syrq"));
-    const QString auto9 = QStringLiteral(" and f_scbz='" MV_ROW_LIVE "' and f_sylx=") + QString::number(kAutoKind);
-    {
-        TStockPoster poster(conn, g_sCurPeriod);
-        QSqlQuery q = conn.query(QStringLiteral("select f_syrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bzsl,f_je from ") + clsy + lines.sql + auto9,
-                                 lines.values);
-        while (q.next())
-            for (TTotalsTable t : kTables)
-                QueueProfitLossPosting(poster, t, q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                                       q.value(3).toString(), q.value(4).toString(), q.value(5).toDouble(), q.value(6).toDouble(), true);
-        poster.Flush();
-    }
-    RunMaintenanceStep(conn, QStringLiteral("delete from ") + clsy + lines.sql + auto9, lines.values);
+    TScope lines = scopeOf(conn, r, QStringLiteral("f_syrq"));
+    lines.sql += QStringLiteral(" and f_scbz='" MV_ROW_LIVE "' and f_sylx=") + QString::number(kAutoKind);
+    return lines;
+}
+
+// The earlier automatic lines as they stand, read once under the stock check: what the check
+// counts back and what the take-back takes back are the same rows.
+std::unique_ptr<TStoredBill> readEarlierAutomaticLines(mv::Connection &conn, const TAdjustRequest &r, const QString &clsy)
+{
+    const TScope lines = earlierLinesOf(conn, r);
+    return std::make_unique<TStoredBill>(conn, clsy, lines.sql, lines.values, false, TStoredBill::Stamping::OnRequest);
+}
+
+// Marks the difference rows the bill scheme had posted unposted: its earlier lines are taken
+// back and the rows posted again.
+void markBillRowsUnposted(mv::Connection &conn, const TAdjustRequest &r, const QString &pdsy)
+{
     const TScope rows = scopeOf(conn, r, QStringLiteral("f_pdrq"));
-    RunMaintenanceStep(
-        conn, QStringLiteral("update ") + pdsy + QStringLiteral(" set f_jzbz=0") + rows.sql + QStringLiteral(" and f_jzbz=1 and f_jzfa=0"),
-        rows.values);
+    RunMaintenanceStep(conn,
+                       QStringLiteral("update ") + pdsy + QStringLiteral(" set f_jzbz=0") + kWhere + rows.sql
+                           + QStringLiteral(" and f_jzbz=1 and f_jzfa=0"),
+                       rows.values);
+}
+
+// Queues the take-back of the earlier automatic lines read and deletes them.
+void removeEarlierAutomaticLines(mv::Connection &conn, TStockPoster &poster, const TAdjustRequest &r, const QString &clsy,
+                                 const TStoredBill &earlier)
+{
+    static const QStringList columns = QStringLiteral("f_syrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bzsl,f_je").split(QLatin1Char(','));
+    ReverseReadRows(earlier.columns, earlier.rows, columns, [&poster](const TStoredLine &q) {
+        for (TTotalsTable t : kTables)
+            QueueProfitLossPosting(poster, t, q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.real(5), q.real(6), true);
+    });
+    const TScope lines = earlierLinesOf(conn, r);
+    RunMaintenanceStep(conn, QStringLiteral("delete from ") + clsy + kWhere + lines.sql, lines.values);
 }
 
 // The next number after the given one that no live bill of the period's "_clsy" holds: the
@@ -97,24 +120,59 @@ void rebuildDifferences(mv::Connection &conn, const TAdjustRequest &r)
 }
 
 // The unposted difference rows of the scope with a quantity to adjust, in material,
-// position and batch order; false when the scope has no unposted row at all.
-bool readUnpostedDifferences(mv::Connection &conn, const TAdjustRequest &r, const QString &pdsy, QList<TDifference> &differences)
+// position and batch order, each difference at its decimals (the counted and book figures
+// are sums of lines: their difference carries what no line holds); false when the scope has
+// no unposted row at all. A row whose quantities differ by less than a unit of the last
+// decimal goes into *agreeing: nothing is posted for it.
+bool readUnpostedDifferences(mv::Connection &conn, const TAdjustRequest &r, const QString &pdsy, QList<TDifference> &differences,
+                             QList<TDifference> *agreeing)
 {
     const TScope rows = scopeOf(conn, r, QStringLiteral("f_pdrq"), QStringLiteral("p."));
     const QString sql = QStringLiteral("select p.f_cwbm,p.f_clbm,p.f_pc,p.f_spsl-p.f_zmsl,p.f_spje-p.f_zmje,coalesce(d.f_jldw1,'') from ")
                         + pdsy + QStringLiteral(" p left join ") + mv::periodTable(g_sCurPeriod, QStringLiteral("_clda"))
-                        + QStringLiteral(" d on d.f_clbm=p.f_clbm") + rows.sql
+                        + QStringLiteral(" d on d.f_clbm=p.f_clbm") + kWhere + rows.sql
                         + QStringLiteral(" and p.f_jzbz=0 order by p.f_clbm,p.f_cwbm,p.f_pc");
     bool anyRow = false;
     QSqlQuery q = conn.query(sql, rows.values);
     while (q.next()) {
         anyRow = true;
-        TDifference d{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                      q.value(5).toString(), q.value(3).toDouble(), q.value(4).toDouble()};
+        TDifference d{q.value(0).toString(),
+                      q.value(1).toString(),
+                      q.value(2).toString(),
+                      q.value(5).toString(),
+                      RoundTo(q.value(3).toDouble(), DecimalKind::Quantity),
+                      RoundTo(q.value(4).toDouble(), DecimalKind::Amount)};
         if (d.quantity != 0)
             differences << d;
+        else if (q.value(3).toDouble() != 0)
+            *agreeing << d;
     }
     return anyRow;
+}
+
+// The stock check of the adjustment: a loss takes its magnitude from the stock of the store
+// room, a surplus gives it, each with its value; the bill scheme's lines replace its earlier
+// automatic lines (earlier), whose postings are still in the totals. Quantity unless negative
+// stock is allowed, and value always: an adjustment is no receipt, and what it takes or gives
+// back must not leave a stock valued further against its quantity. Under the stock locks; the
+// refusal or none.
+std::optional<QString> adjustmentRefusal(mv::Connection &conn, const TAdjustRequest &r, const QList<TDifference> &differences,
+                                         const TStoredBill *earlier)
+{
+    TStockCheck check;
+    // Where the lines mostly take: a loss of the bills, a lowering of the opening stock.
+    check.word = r.scheme == asProfitLossBills ? QStringLiteral("损耗") : QStringLiteral("减少");
+    check.value = true;
+    check.byPosition = true;
+    for (const TDifference &d : differences)
+        check.lines.append({.store = r.store,
+                            .material = d.material,
+                            .batch = d.batch,
+                            .name = {},
+                            .quantity = -d.quantity,
+                            .amount = -d.amount,
+                            .position = d.position});
+    return StockRefusalLocked(conn, check, QStringLiteral("_clsy"), earlier);
 }
 
 // The automatic profit-and-loss line of a difference.
@@ -130,7 +188,7 @@ TsyStoreRecord automaticLine(const TAdjustRequest &r, const TDifference &d, cons
     l.f_pc = d.batch;
     l.f_sl = d.quantity;
     l.f_bzsl = d.quantity;
-    l.f_dj = std::fabs(d.amount / d.quantity);
+    l.f_dj = RoundTo(std::fabs(d.amount / d.quantity), DecimalKind::Price);
     l.f_je = d.amount;
     l.f_zdrbm = g_sOperatorCode;
     l.f_jldw = d.unit;
@@ -181,14 +239,20 @@ void postToOpeningStock(TStockPoster &poster, const TAdjustRequest &r, const QLi
     }
 }
 
-// Marks the scope's unposted rows with a difference posted by the scheme.
-void markPosted(mv::Connection &conn, const TAdjustRequest &r, const QString &pdsy)
+// Marks the scope's unposted rows with a difference posted by the scheme; a row whose
+// quantities agree to the decimals stays unposted, as one whose quantities agree exactly.
+void markPosted(mv::Connection &conn, const TAdjustRequest &r, const QString &pdsy, const QList<TDifference> &agreeing)
 {
     const TScope mark = scopeOf(conn, r, QStringLiteral("f_pdrq"));
     RunMaintenanceStep(conn,
-                       QStringLiteral("update ") + pdsy + QStringLiteral(" set f_jzbz=1,f_jzfa=") + QString::number(r.scheme) + mark.sql
-                           + QStringLiteral(" and f_jzbz=0 and f_spsl-f_zmsl<>0"),
+                       QStringLiteral("update ") + pdsy + QStringLiteral(" set f_jzbz=1,f_jzfa=") + QString::number(r.scheme) + kWhere
+                           + mark.sql + QStringLiteral(" and f_jzbz=0 and f_spsl-f_zmsl<>0"),
                        mark.values);
+    for (const TDifference &d : agreeing)
+        RunMaintenanceStep(conn,
+                           QStringLiteral("update ") + pdsy + QStringLiteral(" set f_jzbz=0,f_jzfa=0") + kWhere + mark.sql
+                               + QStringLiteral(" and f_cwbm=? and f_clbm=? and f_pc=?"),
+                           mark.values + QVariantList{d.position, d.material, d.batch});
 }
 
 } // namespace
@@ -233,22 +297,35 @@ TAdjustResult RunStockTakeAdjustment(mv::Connection &conn, const TAdjustRequest 
             result.bills.clear();
             result.notKept.clear();
             poster.reset();
+            // Two desktops adjusting the same count date and store room go one after the
+            // other: the second finds the first's lines as the earlier ones it takes back, never
+            // lines it read before the first deleted them.
+            LockBill(conn, g_sCurPeriod, QStringLiteral("_pdsy"), r.date + r.store);
             rebuildDifferences(conn, r);
             failure = kFailed;
-            if (r.scheme == asProfitLossBills)
-                removeEarlierAutomaticLines(conn, r, clsy, pdsy);
-            QList<TDifference> differences;
-            if (!readUnpostedDifferences(conn, r, pdsy, differences)) {
+            std::unique_ptr<TStoredBill> earlier;
+            if (r.scheme == asProfitLossBills) {
+                earlier = readEarlierAutomaticLines(conn, r, clsy);
+                markBillRowsUnposted(conn, r, pdsy);
+            }
+            QList<TDifference> differences, agreeing;
+            if (!readUnpostedDifferences(conn, r, pdsy, differences, &agreeing)) {
                 nothing = true;
                 return TServiceResult::refused(kNothing); // rolled back: nothing was changed
             }
+            // Judged before anything reaches the totals, on the stock as it stands with the
+            // earlier lines still posted; a refusal rolls the rebuild back with the rest.
+            if (const std::optional<QString> refusal = adjustmentRefusal(conn, r, differences, earlier.get()))
+                return TServiceResult::refused(*refusal);
             poster.emplace(conn, g_sCurPeriod);
+            if (earlier)
+                removeEarlierAutomaticLines(conn, *poster, r, clsy, *earlier);
             if (r.scheme == asProfitLossBills)
                 lastNumber = writeAutomaticBills(conn, *poster, r, clsy, differences, &result.bills, result.notKept);
             else
                 postToOpeningStock(*poster, r, differences);
             poster->Flush();
-            markPosted(conn, r, pdsy);
+            markPosted(conn, r, pdsy, agreeing);
             result.postedRows = int(differences.size());
             return TServiceResult::done();
         },
@@ -259,7 +336,9 @@ TAdjustResult RunStockTakeAdjustment(mv::Connection &conn, const TAdjustRequest 
         },
         TUnitStart::Afresh);
     if (!run.ok()) {
-        result.status = nothing ? TAdjustResult::NothingToPost : TAdjustResult::Failed;
+        result.status = nothing                                 ? TAdjustResult::NothingToPost
+                        : run.status == TServiceResult::Refused ? TAdjustResult::Refused
+                                                                : TAdjustResult::Failed;
         result.message = run.message;
         result.bills.clear();
         result.postedRows = 0;

@@ -1,8 +1,9 @@
 // The automatic adjustment of a stock-take: the differences of one count date and store
 // room (rebuilt first, as the check does) become automatic profit-and-loss bills (kind 9,
 // remark "由盘点损溢表转") posted to the four stock totals at the count date, or go into the
-// opening stock of the period totals. Everything — rebuild, removal of earlier automatic
-// lines, new lines, postings and marks — is one unit of work on the connection handed in.
+// opening stock of the period totals. Everything — rebuild, stock check, removal of earlier
+// automatic lines, new lines, postings and marks — is one unit of work on the connection
+// handed in.
 //
 // A difference is posted once: rows posted by either scheme stay posted through any later
 // check or adjustment. The bill scheme first takes back its own earlier automatic lines of
@@ -30,7 +31,7 @@ struct TAdjustRequest {
 };
 
 struct TAdjustResult {
-    enum Status { Done, NothingToPost, Failed };
+    enum Status { Done, NothingToPost, Refused, Failed };
     Status status = Done;
     QString message;
     QStringList bills; // the numbers of the automatic bills written
@@ -45,10 +46,18 @@ extern const QString g_sAutoProfitLossRemark; // "由盘点损溢表转"
 QString CheckLinesPerBillText(const QString &typed, int *lines);
 
 // Runs the adjustment in the current period as the logged operator, one unit of work retried
-// after a deadlock with another desktop. NothingToPost: no unposted difference row
-// ("盘点损溢表内无符合调整条件的记录"); Failed: nothing changed, with the database layer's reason
-// (a full disk, a file that cannot be written, the server gone, another desktop's work) or
-// the step's message.
+// after a deadlock with another desktop. Every line it writes and every difference it posts is
+// at its decimals (quantity, amount; the price at the price decimals); a difference that
+// rounds to no quantity is not posted. Before anything reaches the totals the change goes
+// through the stock check under the stock locks (StockRefusalLocked): the new lines, or the
+// differences to the opening, replacing the earlier automatic lines the bill scheme takes
+// back. Unless negative stock is allowed no stock may be left below zero, and no stock may be
+// left valued further against its quantity (StockValueSound). NothingToPost: no unposted
+// difference row ("盘点损溢表内无符合调整条件的记录"); Refused: the check's message, naming the
+// material and its figures; Failed: the database layer's reason (a full disk, a file that
+// cannot be written, the server gone, another desktop's work) or the step's message. After
+// anything but Done nothing is changed: the rebuilt differences, the lines, the totals and
+// the counter are as before.
 // The bill numbers come from this desktop's profit-and-loss counter ("indecreasebillno",
 // read as the last number used) and the last one written goes back to it.
 TAdjustResult RunStockTakeAdjustment(mv::Connection &conn, const TAdjustRequest &request);

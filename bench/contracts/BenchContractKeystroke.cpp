@@ -79,8 +79,8 @@ void BM_PlainInsert(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_AreaKeystroke)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_PlainInsert)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_AreaKeystroke)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainInsert)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // from this one run.
 //
 //   bench_rtf                        (offscreen; --benchmark_filter=... as usual)
+#include "BenchRatio.h"
 #include "Rtf.h"
 #include "Database.h"
 
@@ -117,8 +118,8 @@ void BM_RtfRead(benchmark::State &state)
 
 BENCHMARK(BM_RtfWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RtfRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RtfWriteRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_HtmlWriteRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RtfWriteRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HtmlWriteRead)->Unit(benchmark::kMillisecond);
 
 // Keeps each benchmark's time per iteration for the closing ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -141,7 +142,9 @@ int main(int argc, char **argv)
     mv::keepFreedMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    std::vector<char *> args = benchratio::withMinTime(argc, argv);
+    int count = int(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto rtf = reporter.times.find("BM_RtfWriteRead");

@@ -95,8 +95,8 @@ void BM_WriteRtf(benchmark::State &state)
         benchmark::DoNotOptimize(mv::documentToRtf(doc.get()).size());
 }
 
-BENCHMARK(BM_CheckAndSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_WriteRtf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CheckAndSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteRtf)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

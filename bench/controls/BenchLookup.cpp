@@ -139,8 +139,11 @@ void lookup(benchmark::State &state, mv::DbKind kind, quint8 mode, QString text,
         g_notices.clear();
         link.LookupMaterial(mode, text, &ds, &form, 10, 30, 0, 200, info, nullptr, nullptr, Qt::white);
         state.PauseTiming();
-        if (link.ListVisible() != listed || g_notices != (notice.isEmpty() ? QStringList() : QStringList{notice}))
+        if (link.ListVisible() != listed || g_notices != (notice.isEmpty() ? QStringList() : QStringList{notice})) {
+            // Stopped here: the clock may not be started again after an error.
             state.SkipWithError("unexpected outcome");
+            break;
+        }
         link.ListView->hide();
         link.Level = 0;
         link.Exact = false;

@@ -1,4 +1,4 @@
-// The preview's exports of a 100,000-row, 12-column grid: the workbook beside writing the
+// The preview's exports of a 100,000-row (--rows=N), 12-column grid: the workbook beside writing the
 // same cells with libxlsxwriter directly (the ratio is the figure to watch, goal at most
 // 2), and the HTML file in MB/s.
 #include "Lantra.h"
@@ -11,6 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
+
+#include "../BenchSizes.h"
+
+#include <algorithm>
 #include <chrono>
 #include <xlsxwriter.h>
 
@@ -18,7 +22,7 @@ using namespace lantra;
 
 namespace {
 
-constexpr int kRows = 100000;
+int g_rows = 100000;
 constexpr int kCols = 12;
 
 std::shared_ptr<FlexGrid> benchGrid()
@@ -28,14 +32,14 @@ std::shared_ptr<FlexGrid> benchGrid()
         return grid;
     grid = std::make_shared<FlexGrid>();
     grid->setCols(kCols);
-    grid->setRows(kRows + 1);
+    grid->setRows(g_rows + 1);
     grid->setFixedRows(1);
     grid->setFixedCols(0);
     const char *titles[] = {"编码",     "名称",     "规格",     "单位",     "期初数量", "期初金额",
                             "入库数量", "入库金额", "出库数量", "出库金额", "结存数量", "结存金额"};
     for (int c = 0; c < kCols; ++c)
         grid->setTextMatrix(0, c, QString::fromUtf8(titles[c]));
-    for (int r = 1; r <= kRows; ++r) {
+    for (int r = 1; r <= g_rows; ++r) {
         grid->setTextMatrix(r, 0, QStringLiteral("%1").arg(r, 8, 10, QChar('0')));
         grid->setTextMatrix(r, 1, QStringLiteral("材料名称%1").arg(r));
         grid->setTextMatrix(r, 2, QStringLiteral("规格%1").arg(r % 37));
@@ -80,7 +84,7 @@ void BM_WorkbookDirect(benchmark::State &state)
     benchGrid();
     for (auto _ : state)
         writeDirect(outFile("lantra-bench-direct.xlsx"));
-    state.counters["cells"] = benchmark::Counter(double(kRows + 1) * kCols * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["cells"] = benchmark::Counter(double(g_rows + 1) * kCols * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void BM_WorkbookExport(benchmark::State &state)
@@ -101,7 +105,7 @@ void BM_WorkbookExport(benchmark::State &state)
         ratio = std::chrono::duration<double>(t1 - t0).count() / std::chrono::duration<double>(t2 - t1).count();
         state.ResumeTiming();
     }
-    state.counters["cells"] = benchmark::Counter(double(kRows + 1) * kCols * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["cells"] = benchmark::Counter(double(g_rows + 1) * kCols * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["ratio_to_direct"] = ratio;
 }
 
@@ -131,6 +135,7 @@ int main(int argc, char **argv)
     mv::keepFreedMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    g_rows = int(std::max(1L, benchCount(argc, argv, "rows", g_rows)));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

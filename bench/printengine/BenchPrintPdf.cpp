@@ -1,4 +1,4 @@
-// Printing a 10,000-row, 12-column grid to PDF: pages per second, for the renderer alone,
+// Printing a 10,000-row (--rows=N), 12-column grid to PDF: pages per second, for the renderer alone,
 // for the whole print (start sequence, print dialog switched off, progress window) and for
 // the paging core's own PDF path (layout and RenderToPdf, with a progress callback).
 #include "Lantra.h"
@@ -10,9 +10,15 @@
 #include <QFile>
 #include <benchmark/benchmark.h>
 
+#include "../BenchSizes.h"
+
+#include <algorithm>
+
 using namespace lantra;
 
 namespace {
+
+int g_rows = 10000;
 
 std::shared_ptr<FlexGrid> benchGrid()
 {
@@ -20,7 +26,7 @@ std::shared_ptr<FlexGrid> benchGrid()
     if (grid)
         return grid;
     grid = std::make_shared<FlexGrid>();
-    const int rows = 10000, cols = 12;
+    const int rows = g_rows, cols = 12;
     grid->setCols(cols);
     grid->setRows(rows + 1);
     grid->setFixedRows(1);
@@ -139,6 +145,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    g_rows = int(std::max(1L, benchCount(argc, argv, "rows", g_rows)));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

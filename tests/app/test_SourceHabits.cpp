@@ -1161,6 +1161,37 @@ TEST(SourceHabits, OnlyTheLedgerWritesTheTotals)
         EXPECT_TRUE(allowedAndUsed.contains(path)) << path.toStdString() << " no longer writes a totals table: take it off the list";
 }
 
+// Windows hand every change of stored rows to a service, which writes it in its unit of work:
+// a file outside the service libraries (the windows, the controls, the main block) neither
+// writes a statement of its own (an insert, update or delete in a literal, a statement run on a
+// connection or through the archives' routine) nor calls a record's own save or delete. A
+// statement built where the text does not show it is not seen.
+QStringList windowWriteFindings(const TSource &s)
+{
+    if (isServiceFile(s.path))
+        return {};
+    static const QRegularExpression write(QStringLiteral("\"\\s*(?:insert\\s+into|delete\\s+from|update\\s)"
+                                                         "|\\b(?:SaveRecord|DeleteRecord|ExecArchiveSql)\\s*\\("
+                                                         "|(?-i:(?:\\.|->)\\s*run\\s*\\()"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QString code = withoutComments(s.text);
+    QStringList found;
+    for (auto m = write.globalMatch(code); m.hasNext();) {
+        const auto hit = m.next();
+        found << QStringLiteral("%1:%2: %3").arg(s.path).arg(lineOf(code, hit.capturedStart())).arg(hit.captured(0).trimmed());
+    }
+    return found;
+}
+
+TEST(SourceHabits, WindowsHandTheirWritesToServices)
+{
+    QStringList found;
+    for (const TSource &s : appSources())
+        found << windowWriteFindings(s);
+    EXPECT_TRUE(found.isEmpty()) << "a window that writes rows itself instead of handing them to a service:\n"
+                                 << found.join(QLatin1Char('\n')).toStdString();
+}
+
 // Planted sources, each run through every check above: a habit broken is caught, and sound
 // code is not.
 struct TPlanted {
@@ -1185,6 +1216,7 @@ TEST_P(PlantedHabits, AreCaughtOrPass)
     for (const TReachFinding &f : reachFindings(s))
         found << f.text;
     found << totalsWriteFindings(s);
+    found << windowWriteFindings(s);
     if (p.caught)
         EXPECT_FALSE(found.isEmpty()) << "not caught:\n" << p.code;
     else
@@ -1287,6 +1319,19 @@ const TPlanted kPlanted[] = {
      "MoveRowsBack(c, TotalsTableSuffix(ttDay)); }\n"
      "void MoveRowsBack(mv::Connection &c, const QString &s) { AppendDailyTotalsBack(c, ttDay, a, b); }",
      false},
+    // Windows write no rows themselves.
+    {"WindowUpdatesARow", "archives/windows/frm_Planted.cpp",
+     "void f(mv::Connection &c) { c.run(QStringLiteral(\"update \") + t + QStringLiteral(\" set f_mc=?\"), {n}); }", true},
+    {"WindowSavesARecordItself", "archives/windows/frm_Planted.cpp", "void f() { TStoreRoom r(&q, p); r.SaveRecord(); }", true},
+    {"WindowDeletesThroughTheArchivesRoutine", "controls/frm_Planted.cpp",
+     "void f() { ExecArchiveSql(MainConnection(), \"Delete From \" + t, {}); }", true},
+    {"WindowInsertsByALiteral", "bills/windows/frm_Planted.cpp", "const char *const kAdd = \" insert into tb_x values(?)\";", true},
+    {"WindowHandsTheRowToItsService", "archives/windows/frm_Planted.cpp",
+     "// not r.SaveRecord(), nor \"delete from\"\nvoid f() { ShowServiceResult(StoreRoomService::Save(MainConnection(), p, a, b, c, d, "
+     "e)); }",
+     false},
+    {"ServiceWritesItsRow", "archives/fun_Planted.cpp",
+     "void f(mv::Connection &c) { c.run(QStringLiteral(\"delete from \") + t); r.SaveRecord(); }", false},
     {"CommentNamingAWrite", "bills/fun_Planted.cpp", "// c.run(\"update tb202401_clyhj set f_rksl=0\");\nvoid f() {}", false},
     {"TheLedgerWritesThem", "ledger/fun_Planted.cpp",
      "void f(mv::Connection &c) { c.run(QStringLiteral(\"update \") + TotalsTableName(p, ttDay) + QStringLiteral(\" set f_rksl=0\")); }",

@@ -439,24 +439,23 @@ bool TFlatArchiveForm::CommitCodeCell()
     m_busy = true;
     PreviousCellText = Cell(EditCol, EditRow);
     SetCell(EditCol, EditRow, Editor->text());
-    const bool passed = CheckCodeCell();
-    if (passed) {
-        SaveRow(EditRow);
-        DeleteReplacedCode();
-    }
+    const bool passed = CheckCodeCell() && SaveCodeRow(EditRow);
     m_busy = busy;
     return passed;
+}
+
+bool TFlatArchiveForm::SaveCodeRow(int row)
+{
+    SaveRow(row);
+    DeleteReplacedCode();
+    return true;
 }
 
 bool TFlatArchiveForm::EnterCommit()
 {
     PreviousCellText = Cell(CurCol, CurRow);
     SetCell(CurCol, CurRow, Editor->text());
-    if (!CheckCodeCell())
-        return false;
-    SaveRow(CurRow);
-    DeleteReplacedCode();
-    return true;
+    return CheckCodeCell() && SaveCodeRow(CurRow);
 }
 
 void TFlatArchiveForm::MoveAfterEnter()
@@ -800,8 +799,8 @@ TFlatArchiveForm::Spec TTypeArchiveForm::TypeSpec(const QString &word, const QSt
     return s;
 }
 
-TTypeArchiveForm::TTypeArchiveForm(const Spec &spec, const TypeTable &table, QWidget *parent)
-    : TFlatArchiveForm(spec, parent), m_table(table)
+TTypeArchiveForm::TTypeArchiveForm(const Spec &spec, TypeArchiveService::TTypeKind kind, QWidget *parent)
+    : TFlatArchiveForm(spec, parent), m_kind(kind)
 {
 }
 
@@ -817,26 +816,45 @@ QString TTypeArchiveForm::GetNextCode()
 
 void TTypeArchiveForm::SaveRow(int row)
 {
+    saveTypeRow(row, QString());
+}
+
+bool TTypeArchiveForm::SaveCodeRow(int row)
+{
+    // The old number goes with the save that writes the new one, or stays with it refused.
+    const QString replaced = std::exchange(ReplacedCode, QString());
+    if (saveTypeRow(row, replaced))
+        return true;
+    if (!replaced.isEmpty() && row < KnownCodes.size())
+        KnownCodes[row] = replaced;
+    if (EditCol == 0 && EditRow == row)
+        RestoreEditedCell();
+    return false;
+}
+
+bool TTypeArchiveForm::saveTypeRow(int row, const QString &replaced)
+{
+    // A row without its name is not finished: nothing is written yet.
     if (row > LastRow() || Cell(0, row).trimmed().isEmpty() || Cell(1, row).trimmed().isEmpty())
-        return;
-    bool ok = false;
-    const int number = Cell(0, row).trimmed().toInt(&ok);
-    if (!ok)
-        return;
-    NewRecord(QString::number(number), Cell(1, row), Cell(2, row))->SaveRecord();
+        return true;
+    return ShowServiceResult(
+        TypeArchiveService::Save(MainConnection(), Period, m_kind, Cell(0, row), Cell(1, row), Cell(2, row), replaced));
 }
 
 bool TTypeArchiveForm::CodeInUse(const QString &code, int mode)
 {
-    if (!TypeNumberStored(MainConnection(), mv::periodTable(Period, m_table.linesSuffix), m_table.codeColumn, code))
-        return false;
-    mv::messageBox(CodeInUseMessage(spec().label, code, mode), QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION);
-    return true;
+    return ShowRefusal(TypeArchiveService::InUseRefusal(MainConnection(), Period, m_kind, code, mode));
 }
 
 bool TTypeArchiveForm::DeleteCode(const QString &code)
 {
-    return NewRecord(code)->DeleteRecord();
+    return ShowServiceResult(TypeArchiveService::Delete(MainConnection(), Period, m_kind, code));
+}
+
+bool TTypeArchiveForm::DeleteAskedCode(const QString &code)
+{
+    // The service refuses a number in use itself, under its unit of work.
+    return DeleteCode(code);
 }
 
 std::unique_ptr<TFlatDocuments> TTypeArchiveForm::PrintRecord() const

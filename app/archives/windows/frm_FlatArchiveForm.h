@@ -2,7 +2,9 @@
 // laid over the current cell, read-only title boxes above the grid and a tool bar (add,
 // delete, preview, print, and for some archives refresh and spreadsheet import).
 //
-// Every commit that passes its checks saves its row at once. The code column is guarded:
+// Every commit that passes its checks saves its row at once, through the archive's service
+// (fun_FlatArchiveService), which shows nothing: the window says what it answers. The code
+// column is guarded:
 // a code that another row already has is refused, a changed code of a record with business
 // is refused, and any other change asks before the old code's row goes. KnownCodes holds
 // the codes of the listed rows in row order, plus every code proposed since.
@@ -16,6 +18,7 @@
 #include "dmd_DataModule.h"
 #include "cls_FlatDocuments.h"
 #include "fun_ArchiveImportWindows.h"
+#include "fun_FlatArchiveService.h"
 #include "fun_ServiceResult.h"
 
 #include <QList>
@@ -137,6 +140,9 @@ public:
     virtual void SaveRow(int row) = 0;
     virtual bool CheckCodeCell();
     virtual void DeleteReplacedCode();
+    // The save of a row whose code cell passed its checks: the row, then the row of the code it
+    // replaced; false when the save was refused and the cell holds what it held before.
+    virtual bool SaveCodeRow(int row);
     bool CommitCodeCell();
     // Whether the code has business; shows "{label}{code}已经发生业务，不能删除！" (mode 0)
     // or "…不能修改！" (mode 1) and gives true when it has.
@@ -221,24 +227,23 @@ private:
 class TTypeArchiveForm : public TFlatArchiveForm {
     Q_OBJECT
 public:
-    struct TypeTable {
-        QString archiveSuffix; // "_rklxda"
-        QString codeColumn;    // "f_rklxbm"
-        QString nameColumn;    // "f_rklxmc"
-        QString linesSuffix;   // "_clrk": the stock lines whose type column is codeColumn
-    };
     // The window's texts for the type word ("入库"): caption, titles, messages and print;
     // the object names are built from namePart ("InStoreRoomStyle").
     static Spec TypeSpec(const QString &word, const QString &namePart, const QList<int> &widths);
 
-    TTypeArchiveForm(const Spec &spec, const TypeTable &table, QWidget *parent = nullptr);
+    TTypeArchiveForm(const Spec &spec, TypeArchiveService::TTypeKind kind, QWidget *parent = nullptr);
 
     bool FillGrid() override;
     QString GetNextCode() override;
+    // The row through the type service (TypeArchiveService::Save); its refusal or failure is
+    // shown.
     void SaveRow(int row) override;
+    // A changed number: the new row and the old row's delete in the service's one unit of work.
+    bool SaveCodeRow(int row) override;
     // The number on the period's stock lines of this direction.
     bool CodeInUse(const QString &code, int mode) override;
     bool DeleteCode(const QString &code) override;
+    bool DeleteAskedCode(const QString &code) override;
     std::unique_ptr<TFlatDocuments> PrintRecord() const override;
 
 protected:
@@ -247,5 +252,8 @@ protected:
                                                       const QString &remark = QString()) const = 0;
 
 private:
-    TypeTable m_table;
+    // The row's save, replacing the number replaced (empty: none); false when refused or failed.
+    bool saveTypeRow(int row, const QString &replaced);
+
+    TypeArchiveService::TTypeKind m_kind;
 };

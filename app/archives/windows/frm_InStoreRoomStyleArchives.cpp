@@ -14,12 +14,10 @@ TFlatArchiveForm::Spec typeSpec()
     return s;
 }
 
-const TTypeArchiveForm::TypeTable kTable = {QStringLiteral("_rklxda"), QStringLiteral("f_rklxbm"), QStringLiteral("f_rklxmc"),
-                                            QStringLiteral("_clrk")};
-
 } // namespace
 
-TfrmInStoreRoomStyleArchives::TfrmInStoreRoomStyleArchives(QWidget *parent) : TTypeArchiveForm(typeSpec(), kTable, parent)
+TfrmInStoreRoomStyleArchives::TfrmInStoreRoomStyleArchives(QWidget *parent)
+    : TTypeArchiveForm(typeSpec(), TypeArchiveService::InStoreTypes, parent)
 {
     setObjectName(QStringLiteral("frmInStoreRoomStyleArchives"));
 }

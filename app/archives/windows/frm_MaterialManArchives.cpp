@@ -171,12 +171,7 @@ void TfrmMaterialManArchives::SaveRow(int row)
 {
     if (row > LastRow() || Cell(0, row).trimmed().isEmpty() || Cell(1, row).trimmed().isEmpty())
         return;
-    TMaterialMan record(&CreatePOSDM()->POSelect, Period);
-    record.f_clybm = Cell(0, row);
-    record.f_clymc = Cell(1, row);
-    record.f_bmbm = CodeByName(MainConnection(), mv::periodTable(Period, QStringLiteral("_bmda")), QStringLiteral("f_bmbm"),
-                               QStringLiteral("f_bmmc"), Cell(2, row));
-    record.SaveRecord();
+    ShowServiceResult(MaterialManService::Save(MainConnection(), Period, Cell(0, row), Cell(1, row), Cell(2, row)));
 }
 
 bool TfrmMaterialManArchives::CodeInUse(const QString &code, int mode)

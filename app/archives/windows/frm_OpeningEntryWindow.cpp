@@ -549,12 +549,21 @@ void TOpeningEntryWindow::FinishLookup(int row, const std::function<void()> &app
         return;
     }
     m_lookupPending = true;
+    const int column = CurCol;
     // The pick lands in the row it was made for; then Enter's move happens as it would have
     // without the list.
-    Link->WhenListClosed(this, [this, row, apply, columnAfter] {
+    Link->WhenListClosed(this, [this, row, column, apply, columnAfter] {
         m_lookupPending = false;
         if (row >= sgdinput->RowCount())
             return;
+        if (Link && Link->ListTypedOver()) {
+            // A key typed into the list went on the cell the lookup came from, where the
+            // editor still stands: the cell is being typed in again, and the keys typed on
+            // after it go there too.
+            CurRow = row;
+            CurCol = column;
+            return;
+        }
         apply();
         CurRow = row;
         CurCol = columnAfter();
@@ -565,7 +574,11 @@ void TOpeningEntryWindow::FinishLookup(int row, const std::function<void()> &app
 void TOpeningEntryWindow::ApplyWhenPicked(const std::function<void()> &apply)
 {
     if (Link->ListVisible())
-        Link->WhenListClosed(this, apply);
+        Link->WhenListClosed(this, [this, apply] {
+            // Typed over, the head's field is being typed in again: nothing was picked.
+            if (!Link || !Link->ListTypedOver())
+                apply();
+        });
     else
         apply();
 }

@@ -270,7 +270,11 @@ void TfrmOperatorArchives::SaveRow(int row)
 {
     if (row > LastRow() || Cell(0, row).trimmed().isEmpty())
         return;
-    RowRecord(row)->SaveRecord();
+    const TServiceResult result = OperatorAdmin::SaveOperator(MainConnection(), Period, RowRecord(row)->Entry());
+    if (result.status == TServiceResult::Refused)
+        ShowInfo(result.message);
+    else if (!result.ok())
+        mv::messageBox(result.message, QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONERROR, this);
 }
 
 std::unique_ptr<TOperator> TfrmOperatorArchives::RowRecord(int row)

@@ -15,12 +15,10 @@ TFlatArchiveForm::Spec typeSpec()
     return s;
 }
 
-const TTypeArchiveForm::TypeTable kTable = {QStringLiteral("_cklxda"), QStringLiteral("f_cklxbm"), QStringLiteral("f_cklxmc"),
-                                            QStringLiteral("_clck")};
-
 } // namespace
 
-TfrmOutStoreRoomStyleArchives::TfrmOutStoreRoomStyleArchives(QWidget *parent) : TTypeArchiveForm(typeSpec(), kTable, parent)
+TfrmOutStoreRoomStyleArchives::TfrmOutStoreRoomStyleArchives(QWidget *parent)
+    : TTypeArchiveForm(typeSpec(), TypeArchiveService::OutStoreTypes, parent)
 {
     setObjectName(QStringLiteral("frmOutStoreRoomStyleArchives"));
 }

@@ -412,6 +412,9 @@ void TfrmSetMealArchives::lookupMaterial()
         if (SelectedKit() != kit || row >= sgdInput->RowCount())
             return;
         FRow = row;
+        // Typed over, the list went back to the code cell, which is being typed in again.
+        if (FLink && FLink->ListTypedOver())
+            return;
         if (FMaterial.f_clbm.isEmpty()) {
             FCol = 0;
         } else {

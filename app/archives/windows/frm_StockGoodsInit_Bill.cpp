@@ -39,11 +39,11 @@ bool TfrmStockGoodsInit::HasDuplicateLines()
 {
     const bool batch = BatchMode();
     const bool positions = UsePositions();
-    const mv::TextCase kind = MainConnection().textCase();
+    const mv::TextCase textCase = MainConnection().textCase();
     // Lines the save would count as one are one line here too.
     auto key = [&](int row) {
         return OpeningLineKey(Cell(colCode, row), positions ? Cell(colPosition, row) : QString(), batch ? Cell(colBatch, row) : QString(),
-                              kind);
+                              textCase);
     };
     for (int r = 1; r < sgdinput->RowCount(); ++r) {
         if (Cell(colCode, r).trimmed().isEmpty())

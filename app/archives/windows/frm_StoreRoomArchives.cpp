@@ -59,13 +59,8 @@ void TfrmStoreRoomArchives::SaveRow(int row)
 {
     if (row > LastRow() || Cell(0, row).trimmed().isEmpty() || Cell(1, row).trimmed().isEmpty())
         return;
-    TStoreRoom record(&CreatePOSDM()->POSelect, Period);
-    record.f_ckbm = Cell(0, row);
-    record.f_ckmc = Cell(1, row);
-    record.f_fzr = Cell(2, row);
-    record.f_dh = Cell(3, row);
-    record.f_ip = Cell(4, row);
-    record.SaveRecord();
+    ShowServiceResult(
+        StoreRoomService::Save(MainConnection(), Period, Cell(0, row), Cell(1, row), Cell(2, row), Cell(3, row), Cell(4, row)));
 }
 
 bool TfrmStoreRoomArchives::CodeInUse(const QString &code, int mode)

@@ -136,11 +136,7 @@ void TfrmStoreRoomPositionArchives::SaveRow(int row)
     const QString store = StoreCode();
     if (store.isEmpty())
         return;
-    TStoreRoomPosition record(&CreatePOSDM()->POSelect, Period);
-    record.f_ckbm = store;
-    record.f_cwbm = Cell(0, row);
-    record.f_bz = Cell(1, row);
-    record.SaveRecord();
+    ShowServiceResult(StoreRoomPositionService::Save(MainConnection(), Period, store, Cell(0, row), Cell(1, row)));
 }
 
 bool TfrmStoreRoomPositionArchives::CheckCodeCell()

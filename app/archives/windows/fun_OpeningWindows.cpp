@@ -274,12 +274,12 @@ bool routeOpeningGridKey(const TOpeningEventRoute &r, QObject *watched, QKeyEven
         *eaten = used || watched == r.grid;
         return true;
     };
-    // A value selected whole, as the editor came to it: Left and Right edit it in place.
+    // A value selected whole, as the editor came to it: Left and Right edit it in place (a
+    // cell that takes no typing has nothing to edit: they walk on).
     const auto inPlace = [&](bool atEnd) {
         return [&, atEnd] {
-            if (watched != r.editor || !wholeValueSelected(r.editor))
+            if (watched != r.editor || !wholeValueSelected(r.editor) || !ArrowEditsInPlace(r.editor, atEnd ? Qt::Key_Right : Qt::Key_Left))
                 return walk();
-            ArrowEditsInPlace(r.editor, atEnd ? Qt::Key_Right : Qt::Key_Left);
             *eaten = true;
             return true;
         };

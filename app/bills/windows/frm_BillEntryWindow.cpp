@@ -581,11 +581,17 @@ void TBillEntryWindow::LookupMaterialAt(int row, const QString &text, int width,
 
 void TBillEntryWindow::AfterLookup(const std::function<void()> &done)
 {
-    auto guarded = [this, done] { GuardedCall(done, this); };
-    if (LookupOpen())
-        FLink->WhenListClosed(this, guarded);
-    else
-        guarded();
+    if (!LookupOpen()) {
+        GuardedCall(done, this);
+        return;
+    }
+    FLink->WhenListClosed(this, [this, done] {
+        // A key typed into the list went on the field or cell the lookup came from: nothing
+        // was picked, and the keys typed on after it belong there too.
+        if (FLink && FLink->ListTypedOver())
+            return;
+        GuardedCall(done, this);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -768,11 +774,14 @@ bool TBillEntryWindow::cellColumnKey(int step)
     // A selected value (as the editor was placed) gives way to editing in place: the arrow
     // takes the caret to that end of the selection. Across only from that end of the text with
     // nothing selected, and not past the grid's edge.
+    // A cell that takes no typing (a unit or a direction, chosen with Space) has nothing to
+    // edit: the arrow moves across at once, as the user who typed on expects.
     const bool left = step < 0;
-    if (ArrowEditsInPlace(edtCELLS, left ? Qt::Key_Left : Qt::Key_Right))
+    const bool typable = CellKeyAllowed(QChar(8));
+    if (typable && ArrowEditsInPlace(edtCELLS, left ? Qt::Key_Left : Qt::Key_Right))
         return true;
     const int size = int(edtCELLS->text().size());
-    if (edtCELLS->cursorPosition() != (left ? 0 : size) || (left ? FCurCol <= 0 : FCurCol >= sgdinput->ColCount() - 1))
+    if ((typable && edtCELLS->cursorPosition() != (left ? 0 : size)) || (left ? FCurCol <= 0 : FCurCol >= sgdinput->ColCount() - 1))
         return false;
     if (!takeEditedCell())
         return true;

@@ -197,6 +197,7 @@ QList<TStockLineRef> TStockBillWindow::Lines()
 void TStockBillWindow::PrepareCalc()
 {
     Calc.Store = StockStore();
+    Calc.Position = StockPosition();
     Calc.BillDate = BillDate();
     Calc.BillNumber = edtdjh->text().trimmed();
 }
@@ -391,7 +392,9 @@ void TStockBillWindow::UpdateCellHint()
             m_hintOnHand = *l.onHand;
             try {
                 Calc.Store = StockStore();
-                m_hintOnHand = RoundTo(Calc.OnHand(*l.line).quantity, DecimalKind::Quantity);
+                Calc.Position = StockPosition();
+                // With positions in use, what the line's position holds.
+                m_hintOnHand = Calc.OnHandQuantity(l);
             } catch (const mv::DbError &) {
                 // Only a hint: the stock is read again, and a failure said, when a quantity is typed.
             }
@@ -400,7 +403,7 @@ void TStockBillWindow::UpdateCellHint()
         if (const std::optional<double> figure = edtCELLS->isModified() ? CellNumber(edtCELLS->text()) : std::nullopt)
             typed.f_bzsl = *figure * UnitRatio(typed);
         double onHand = m_hintOnHand;
-        hint = Calc.StockHint({&typed, nullptr, &onHand, l.direction})
+        hint = Calc.StockHint({&typed, nullptr, &onHand, l.direction, nullptr, l.position})
                    .replace(QLatin1Char('\r'), QLatin1Char('\n')); // two lines on the label
     }
     if (!l.line && FCurCol != Cols.unit && FCurCol != Cols.direction)

@@ -97,6 +97,9 @@ protected:
     virtual void ClearHead() = 0;
     // The store room the lines' stock is in (a move's source), and its edit.
     virtual QString StockStore() const = 0;
+    // The store position every line takes from, where the bill names one (a move's source);
+    // none where each line names its own.
+    virtual std::optional<QString> StockPosition() const { return std::nullopt; }
     virtual QLineEdit *StockStoreEdit() const = 0;
     // The head tests after the number's; false after showing the message.
     virtual bool CheckHead() = 0;

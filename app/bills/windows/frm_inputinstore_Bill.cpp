@@ -200,6 +200,11 @@ bool Tfrminputstore::CheckBillLine(int index)
     } else if (Cell(icPrice, index + 1).isEmpty()) {
         message = "单价不能为空";
         FCurCol = icPrice;
+    } else if (const std::optional<QString> sign = InStoreSignRefusal(l, index)) {
+        // The save would refuse it as well; here the caret goes to the amount to type again.
+        FCurCol = icAmount;
+        ShowError(*sign);
+        return false;
     }
     if (!message)
         return true;

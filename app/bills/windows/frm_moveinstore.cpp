@@ -218,6 +218,11 @@ QString Tfrmmoveinstore::StockStore() const
     return FSourceCode;
 }
 
+std::optional<QString> Tfrmmoveinstore::StockPosition() const
+{
+    return FSourcePosition;
+}
+
 QLineEdit *Tfrmmoveinstore::StockStoreEdit() const
 {
     return edtycck;

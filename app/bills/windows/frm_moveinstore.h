@@ -42,6 +42,7 @@ protected:
     void ClearHead() override;
     QWidget *FirstHeadEdit() const override;
     QString StockStore() const override;
+    std::optional<QString> StockPosition() const override;
     QLineEdit *StockStoreEdit() const override;
     void TakeOperatorStore(const QString &code, const QString &name) override;
     bool CheckHead() override;

@@ -4,7 +4,9 @@
 // chosen in its lists and, where it has them, the texts of its lines. The record counts as
 // changed while what the window shows differs from that, or while a text is being typed that
 // its cell has not taken yet. A window holding no record called up (a new bill) has no
-// snapshot: its bill is changed once it has lines. Every question about unsaved work (closing
+// snapshot: its bill is changed once it has lines. A window whose bill has no lines (the
+// payment and receipt window) keeps its new bill as proposed instead, so it is changed by what
+// it shows, as a called-up one. Every question about unsaved work (closing
 // the window, 修改 calling up another bill, 新单) is asked only while Changed says so, in the
 // bill windows and the opening windows alike.
 #pragma once

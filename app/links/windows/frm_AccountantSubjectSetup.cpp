@@ -399,6 +399,9 @@ void TFrmAccountantSubjectSetup::FinishLookup(const std::function<void()> &apply
         if (Page() != page || row >= Grid()->RowCount())
             return;
         m_row = row;
+        // Typed over, the list went back to the cell, which is being typed in again.
+        if (Link && Link->ListTypedOver())
+            return;
         apply();
         PlaceCellEditor();
     });

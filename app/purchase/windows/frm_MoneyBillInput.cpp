@@ -286,6 +286,8 @@ TMoneyBillInputWindow::TMoneyBillInputWindow(QWidget *parent, int kind) : TWorkW
     FMakerCode = g_sOperatorCode;
     FMakerName = g_sOperatorName;
     P.Lablister->setText(FMakerName);
+    // The new bill as proposed: what is typed from here on is unsaved work.
+    m_loaded.Take(shownTexts());
 }
 
 TMoneyBillInputWindow::~TMoneyBillInputWindow() = default;
@@ -513,7 +515,7 @@ bool TMoneyBillInputWindow::NewBill()
     FMakerName = g_sOperatorName;
     P.Lablister->setText(FMakerName);
     ForgetTyping();
-    m_loaded.Drop();
+    m_loaded.Take(shownTexts());
     return true;
 }
 
@@ -543,16 +545,18 @@ bool TMoneyBillInputWindow::LoadBill(const QString &number)
 
 void TMoneyBillInputWindow::btnNewClick()
 {
+    if (billChanged()
+        && mv::messageBox(QStringLiteral("是否放弃当前录入的单据，生成新单?"), QStringLiteral("询问"), mv::MB_YESNO | mv::MB_DEFBUTTON2,
+                          mv::MB_ICONQUESTION, this)
+               != mv::IDYES)
+        return;
     NewBill();
 }
 
 void TMoneyBillInputWindow::btnModClick()
 {
-    // A new bill is given up unasked until it has its department and partner; a called-up one
-    // while it shows what was loaded.
-    const bool holdsWork = m_loaded.Taken() ? billChanged()
-                                            : !P.edtbmmc->text().trimmed().isEmpty() && !P.edtgysmc->text().trimmed().isEmpty();
-    if (holdsWork
+    // The bill is given up unasked while it shows what was proposed or loaded.
+    if (billChanged()
         && mv::messageBox(QStringLiteral("是否放弃当前录入的单据？"), QStringLiteral("提示"), mv::MB_YESNO | mv::MB_DEFBUTTON2,
                           mv::MB_ICONQUESTION, this)
                != mv::IDYES)
@@ -847,10 +851,10 @@ QStringList TMoneyBillInputWindow::shownTexts() const
 
 bool TMoneyBillInputWindow::billChanged() const
 {
-    // A new bill once it has a department; a called-up one as it differs from what came.
-    if (!m_loaded.Taken())
-        return !P.edtbmmc->text().trimmed().isEmpty();
-    return m_loaded.Differs(shownTexts(), false);
+    // A new bill is held as proposed, so it counts as changed by what it shows, as a called-up
+    // one does; the fields are typed into directly, so no text waits for a cell to take it.
+    return m_loaded.Changed(
+        false, [this] { return shownTexts(); }, false);
 }
 
 bool TMoneyBillInputWindow::FormCloseQuery()
@@ -860,11 +864,6 @@ bool TMoneyBillInputWindow::FormCloseQuery()
     return mv::messageBox(QStringLiteral("当前数据未保存，是否确认退出?"), QStringLiteral("退出?"), mv::MB_YESNO | mv::MB_DEFBUTTON2,
                           mv::MB_ICONQUESTION, this)
            == mv::IDYES;
-}
-
-bool TMoneyBillInputWindow::HoldsTypedData() const
-{
-    return !m_loaded.Taken() && P.edtbmmc->text().trimmed().isEmpty() && Typed();
 }
 
 void TMoneyBillInputWindow::FormClose()

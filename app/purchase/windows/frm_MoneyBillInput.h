@@ -111,12 +111,9 @@ public:
     // The amount, the one field that takes a figure.
     QList<TFigureEntry> FigureEntries() const override;
     void FormShow() override;
-    // Asked while the bill differs from what was loaded or proposed: a new bill with its
-    // department, a called-up bill that no longer shows what came (TShownSnapshot).
+    // Asked while the bill shows other than what was proposed, loaded or saved
+    // (TShownSnapshot::Changed); 修改 and 新单 ask by the same rule.
     bool FormCloseQuery() override;
-    // A new bill typed into before a department was chosen (the window's own question asks
-    // from then on).
-    bool HoldsTypedData() const override;
     void FormClose() override;
 
 protected:
@@ -149,15 +146,15 @@ private:
     void focusField(TMoneyField field);
     void printAfterSave(bool toPrinter);
     void showDate(const QString &ymd);
-    // The fields, lists and date shown, and whether they differ from the bill as loaded or
-    // saved (a new bill: once it has a department).
+    // The fields, lists and date shown, and whether they differ from the bill as proposed,
+    // loaded or saved.
     QStringList shownTexts() const;
     bool billChanged() const;
 
     QList<TStep> m_steps;
     TShortcutTable m_keys;
     QLineEdit *m_highlighted = nullptr;
-    TShownSnapshot m_loaded; // the bill as called up or saved; none for a new one
+    TShownSnapshot m_loaded; // the bill as proposed, called up or saved
 };
 
 class TfrmPaymentbillinput : public TMoneyBillInputWindow {

@@ -60,6 +60,8 @@ void TfrmInventoryMoveProLoss::BitBtn1Click()
         return;
     StartGauge(GaugeInterval(CountDifferenceRows(MainConnection(), request.date, request.store, request.materialPrefix), 500));
     const TAdjustResult result = RunStockTakeAdjustment(MainConnection(), request);
+    // Nothing was written unless it is done: a run that found nothing, a refusal of the stock
+    // check (naming the material and its figures) and a failure alike stop the gauge and say so.
     if (result.status != TAdjustResult::Done) {
         StopGauge();
         mv::messageBox(result.message, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);

@@ -15,6 +15,7 @@
 #include "../../BenchSizes.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
@@ -115,10 +116,18 @@ void openTree(benchmark::State &state, mv::DbKind kind)
     }
     g_iClientWidth = 1000;
     g_iClientHeight = 620;
+    // A material at the third level well into the tree; in a tree too small for it (a smoke
+    // run), its last material.
+    QString located = QStringLiteral("025005050");
+    const auto codes = materialCodes(materials);
+    if (std::none_of(codes.begin(), codes.end(), [&](const auto &m) { return m.first == located; }))
+        for (const auto &m : codes)
+            if (m.first.size() == 9)
+                located = m.first;
     for (auto _ : state) {
         auto *form = new TfrmMaterialArchives(nullptr);
         form->show();
-        const bool found = form->LocateCode(QStringLiteral("025005050"), 3);
+        const bool found = form->LocateCode(located, 3);
         benchmark::DoNotOptimize(found);
         if (!found || form->RootNode()->childCount() != (materials + 1010) / 1011)
             state.SkipWithError("the tree did not open as expected");

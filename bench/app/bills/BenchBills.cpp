@@ -7,8 +7,9 @@
 // prints on one line its median, the floor's median, their ratio and the peak resident size
 // of the process. After every timed save the totals are compared with what posting the lines
 // one by one leaves (the stored lines taken back one by one, then the new ones posted, each
-// addition in that order), computed in memory from the totals before the save: they must be
-// the same to the last bit. Saved again, with one line changed and with every line changed,
+// addition in that order, and every figure the save touched then at its decimals, as the
+// ledger writes a totals row), computed in memory from the totals before the save: they must
+// be the same to the last bit. Saved again, with one line changed and with every line changed,
 // each prints a second line against the same work through the C API: the stored bill read
 // by its number, the totals rows the change touches read by key, its changed rows and every
 // totals row it alters rewritten by key (the faster of delete and insert or update in
@@ -23,6 +24,7 @@
 // an index, not read the table.
 //
 //   build/bench/bench_bills                                   (SQLite file in a temporary folder)
+//   build/bench/bench_bills --lines=90 --runs=1 --period-materials=10 --other-bills=10   (smaller)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_bills
 #include "BenchProgramDatabase.h"
 
@@ -31,6 +33,7 @@
 #include "Database.h"
 #include "fun_BillBrowse.h"
 #include "fun_InStore.h"
+#include "fun_TotalsDecimals.h"
 
 #include "../../BenchSizes.h"
 
@@ -43,19 +46,23 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <string>
+#include <set>
 #include <vector>
 
 namespace {
 
 const QString kPeriod = QStringLiteral("202401");
 const QString kNumber = QStringLiteral("00000001");
-constexpr int kLines = 6300;
-constexpr int kMaterials = 2100;
+// The big bill's lines (--lines=N, a multiple of 90 so that each material's three lines share
+// their position and batch) and its materials, a third of them.
+int g_lines = 6300;
+int g_materials = 2100;
 
-// 6,300 lines of one supplier into one store room over 2,100 materials in ten positions and
-// three batches: a material's three lines share its position and batch, so each period and
-// each batch total row receives three lines; the payable rows all 6,300.
-TInStoreRecords billLines(int count = kLines)
+// The bill's lines (6,300 by default) of one supplier into one store room over a third as many
+// materials (2,100) in ten positions and three batches: a material's three lines share its position and batch, so each period and
+// each batch total row receives three lines; the payable rows all of them.
+TInStoreRecords billLines(int count = g_lines)
 {
     TInStoreRecords lines;
     for (int i = 0; i < count; ++i) {
@@ -66,7 +73,7 @@ TInStoreRecords billLines(int count = kLines)
         l.f_gysbm = QStringLiteral("S1");
         l.f_ckbm = QStringLiteral("0001");
         l.f_cwbm = QStringLiteral("A-%1").arg(i % 10);
-        l.f_clbm = QStringLiteral("%1").arg(i % kMaterials + 1, 9, 10, QLatin1Char('0'));
+        l.f_clbm = QStringLiteral("%1").arg(i % g_materials + 1, 9, 10, QLatin1Char('0'));
         l.f_pc = QStringLiteral("P%1").arg(i % 3);
         l.f_jldw = QStringLiteral("个");
         l.f_sl = 1 + i % 17;
@@ -94,7 +101,7 @@ void addMaterials()
     mv::Transaction tx(DM->g_conn);
     QSqlQuery insert = DM->g_conn.prepared(QStringLiteral("insert into ") + mv::periodTable(kPeriod, QStringLiteral("_clda"))
                                            + QStringLiteral("(f_clbm,f_clmc,f_cltm,f_jb,f_mj) values(?,?,'',1,1)"));
-    for (int i = 1; i <= kMaterials; ++i)
+    for (int i = 1; i <= g_materials; ++i)
         DM->g_conn.execPrepared(insert, {QStringLiteral("%1").arg(i, 9, 10, QLatin1Char('0')), QStringLiteral("材料%1").arg(i)});
     tx.commit();
 }
@@ -142,9 +149,12 @@ Totals readTotals(const std::function<QString(const char *)> &where = {})
     return rows;
 }
 
+// The figures of a save's rows that its postings touch, by row key and column.
+using Touched = std::set<std::pair<QString, QString>>;
+
 // What posting (sign 1) or taking back (sign -1) one line does to the totals: an addition to
 // the rows of its keys (a posting creates a missing row, a take-back leaves it missing).
-void applyLine(Totals &totals, const TInStoreRecord &l, int sign)
+void applyLine(Totals &totals, Touched &touched, const TInStoreRecord &l, int sign)
 {
     const QString rk = l.f_rkrq, ck = l.f_ckbm, cw = l.f_cwbm, cl = l.f_clbm, pc = l.f_pc;
     const QList<QPair<QString, QList<QPair<QString, double>>>> keys = {
@@ -165,20 +175,27 @@ void applyLine(Totals &totals, const TInStoreRecord &l, int sign)
         for (const auto &[column, value] : values) {
             double &v = it->second[column];
             v = v + (sign < 0 ? -value : value);
+            touched.emplace(key, column);
         }
     }
 }
 
 // The totals the save must leave: the old lines taken back and the new ones posted, line by
-// line, from the totals before it.
+// line, from the totals before it, each addition in that order; then every figure the save
+// touched at its column's decimals, as the ledger writes a totals row.
 Totals lineByLine(const Totals &before, const TInStoreRecords *old, const TInStoreRecords &lines)
 {
     Totals expected = before;
+    Touched touched;
     if (old)
         for (int i = 0; i < old->GetCount(); ++i)
-            applyLine(expected, *old->GetItem(i), -1);
+            applyLine(expected, touched, *old->GetItem(i), -1);
     for (int i = 0; i < lines.GetCount(); ++i)
-        applyLine(expected, *lines.GetItem(i), 1);
+        applyLine(expected, touched, *lines.GetItem(i), 1);
+    for (const auto &[key, column] : touched) {
+        double &v = expected[key][column];
+        v = RoundToPlaces(v, DecimalsOf(TotalsColumnKind(column)));
+    }
     return expected;
 }
 
@@ -285,7 +302,7 @@ const char *caseTitle(Case c)
 }
 
 // The lines the case saves over the stored bill.
-TInStoreRecords changedLines(Case c, int count = kLines)
+TInStoreRecords changedLines(Case c, int count = g_lines)
 {
     TInStoreRecords lines = billLines(count);
     if (c == Case::ChangeOneLine) {
@@ -311,11 +328,11 @@ double medianOf(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-constexpr int kRuns = 5;
+int g_runs = 5; // --runs=N
 // SQLite and PostgreSQL: save, again unchanged, one line changed, every line changed.
 constexpr double kGoal[2][4] = {{2.5, 1.5, 1.5, 3.5}, {3.0, 1.5, 1.5, 3.5}};
 
-// The case run kRuns times, each beside its floor (the bill's rows raw): over the stored bill
+// The case run g_runs times, each beside its floor (the bill's rows raw): over the stored bill
 // for a change, the timed save, its totals checked against line-by-line posting (where keeps
 // the check to some rows). clear takes away what a run leaves. False where a save failed or
 // its totals differ; the state tells which.
@@ -325,7 +342,7 @@ bool timeSaves(benchmark::State &state, Case c, const TInStoreRecords &stored, c
 {
     const benchfloor::Rows raw = rawRows(stored);
     for (auto _ : state) {
-        for (int run = 0; run < kRuns; ++run) {
+        for (int run = 0; run < g_runs; ++run) {
             clear();
             rawMs.push_back(insertRawMs(raw));
             clear();
@@ -440,7 +457,7 @@ void sameWork(benchmark::State &state, mv::DbKind kind, Case c, const TInStoreRe
     std::vector<double> floorMs;
     std::string won;
     if (program.empty() || !billChange(work, stored, lines, &error)
-        || (floorMs = benchfloor::changeFloorRuns(target, work, kRuns, restore, savedSelects(), program, &error, &won)).empty()) {
+        || (floorMs = benchfloor::changeFloorRuns(target, work, g_runs, restore, savedSelects(), program, &error, &won)).empty()) {
         state.SkipWithError(error.toStdString().c_str());
         return;
     }
@@ -448,11 +465,11 @@ void sameWork(benchmark::State &state, mv::DbKind kind, Case c, const TInStoreRe
     state.counters["same_work_ratio"] = median / floor;
     const auto [least, most] = std::minmax_element(caseMs.begin(), caseMs.end());
     std::printf("%s %s %d lines: %.1f ms (%.1f-%.1f) against the same work through the C API (%s) %.1f ms, medians of %d: ratio %.2f\n",
-                kind == mv::DbKind::Sqlite ? "SQLite" : "PostgreSQL", caseTitle(c), kLines, median, *least, *most,
-                benchfloor::describeChange(work).c_str(), floor, kRuns, median / floor);
+                kind == mv::DbKind::Sqlite ? "SQLite" : "PostgreSQL", caseTitle(c), g_lines, median, *least, *most,
+                benchfloor::describeChange(work).c_str(), floor, g_runs, median / floor);
     // Apart from the ratio's line, whose words stay the same from run to run.
     std::printf("%s %s %d lines: the same work's fastest way each step, in %d runs: %s\n",
-                kind == mv::DbKind::Sqlite ? "SQLite" : "PostgreSQL", caseTitle(c), kLines, kRuns, won.c_str());
+                kind == mv::DbKind::Sqlite ? "SQLite" : "PostgreSQL", caseTitle(c), g_lines, g_runs, won.c_str());
     std::fflush(stdout);
 }
 
@@ -473,7 +490,7 @@ void runCase(benchmark::State &state, mv::DbKind kind, Case c)
     const auto [least, most] = std::minmax_element(caseMs.begin(), caseMs.end());
     std::printf("%s %s, %d lines: %.0f ms (%.0f-%.0f) against the floor (its rows through the C API, multi-row, one "
                 "transaction) %.0f ms, medians of %d: ratio %.2f (goal at most %.1f); peak resident %.0f MB\n",
-                kind == mv::DbKind::Sqlite ? "SQLite" : "PostgreSQL", caseName(c), kLines, median, *least, *most, floor, kRuns,
+                kind == mv::DbKind::Sqlite ? "SQLite" : "PostgreSQL", caseName(c), g_lines, median, *least, *most, floor, g_runs,
                 median / floor, kGoal[kind == mv::DbKind::Sqlite ? 0 : 1][int(c)], double(peakResidentBytes()) / (1024.0 * 1024.0));
     std::fflush(stdout);
     if (c != Case::Save)
@@ -489,7 +506,7 @@ void runCase(benchmark::State &state, mv::DbKind kind, Case c)
 constexpr int kFewLines = 20;
 constexpr int kFullDays = 30;
 constexpr int kFullStores = 3;
-constexpr int kFullMaterials = 3000;
+int g_fullMaterials = 3000; // --period-materials=N
 constexpr int kFullSuppliers = 1000;
 
 // The other bills' materials and suppliers begin with "Q", the bill's with none.
@@ -517,7 +534,7 @@ void fillPeriod()
     for (int d = 1; d <= kFullDays; ++d) {
         const QString date = QStringLiteral("202401%1").arg(d, 2, 10, QLatin1Char('0'));
         for (int s = 1; s <= kFullStores; ++s)
-            for (int m = 1; m <= kFullMaterials; ++m) {
+            for (int m = 1; m <= g_fullMaterials; ++m) {
                 day.add({date, store(s), position(m), material(m), double(m), 0.5 * m, 1.0, 0.25});
                 dayBatch.add({date, store(s), position(m), material(m), QStringLiteral("P0"), double(m), 0.5 * m, 1.0, 0.25});
             }
@@ -525,7 +542,7 @@ void fillPeriod()
             dayPayable.add({date, QStringLiteral("01"), supplier(g), 1.5 * g, 0.0, 0.0});
     }
     for (int s = 1; s <= kFullStores; ++s)
-        for (int m = 1; m <= kFullMaterials; ++m) {
+        for (int m = 1; m <= g_fullMaterials; ++m) {
             period.add({store(s), position(m), material(m), 30.0 * m, 12.5 * m});
             periodBatch.add({store(s), position(m), material(m), QStringLiteral("P0"), 30.0 * m, 12.5 * m, QStringLiteral("20240101"),
                              QStringLiteral("20231101"), 180});
@@ -567,7 +584,7 @@ void reportFewLines(benchmark::State &state, mv::DbKind kind, const QString &wha
     state.counters["floor_ms"] = floorMs;
     const auto [least, most] = std::minmax_element(caseMs.begin(), caseMs.end());
     std::printf("%s %s: %.1f ms (%.1f-%.1f) against the floor (%s) %.2f ms, medians of %d: ratio %.1f\n",
-                kind == mv::DbKind::Sqlite ? "SQLite" : "PostgreSQL", qPrintable(what), median, *least, *most, floor, floorMs, kRuns,
+                kind == mv::DbKind::Sqlite ? "SQLite" : "PostgreSQL", qPrintable(what), median, *least, *most, floor, floorMs, g_runs,
                 median / floorMs);
     std::fflush(stdout);
 }
@@ -594,7 +611,7 @@ void runFewLines(benchmark::State &state, mv::DbKind kind, Case c)
 {
     runFewLinesIn(
         state, kind, c, fillPeriod, clearFewLineBill, billRows,
-        QStringLiteral("in a period of %1 days x %2 store rooms x %3 materials").arg(kFullDays).arg(kFullStores).arg(kFullMaterials),
+        QStringLiteral("in a period of %1 days x %2 store rooms x %3 materials").arg(kFullDays).arg(kFullStores).arg(g_fullMaterials),
         "its rows through the C API, multi-row, one transaction");
 }
 
@@ -604,12 +621,12 @@ void runFewLines(benchmark::State &state, mv::DbKind kind, Case c)
 // compared without regard to case or trailing blanks; a read that found those rows by reading
 // the whole table would take its length each time. The save, and the save with every line
 // changed, against inserting the bill's rows raw into that same table.
-constexpr int kBusyBills = 5000;
+int g_busyBills = 5000; // --other-bills=N
 constexpr int kBusyLinesPerBill = 20;
 
 void fillBillTable()
 {
-    TInStoreRecords others = billLines(kBusyBills * kBusyLinesPerBill);
+    TInStoreRecords others = billLines(g_busyBills * kBusyLinesPerBill);
     for (int i = 0; i < others.GetCount(); ++i)
         others.GetItem(i)->f_djh = QString::fromLatin1(kOthers)
                                    + QStringLiteral("%1").arg(i / kBusyLinesPerBill + 1, 7, 10, QLatin1Char('0'));
@@ -632,7 +649,7 @@ void clearBusyBill()
 
 QString besideOthers()
 {
-    return QStringLiteral("beside %1 lines of other bills").arg(kBusyBills * kBusyLinesPerBill);
+    return QStringLiteral("beside %1 lines of other bills").arg(g_busyBills * kBusyLinesPerBill);
 }
 
 void runBusyTable(benchmark::State &state, mv::DbKind kind, Case c)
@@ -657,7 +674,7 @@ void runBusyDelete(benchmark::State &state, mv::DbKind kind)
         QStringLiteral("update ") + table + QStringLiteral(" set f_scbz='1' where f_djh='") + kNumber + QStringLiteral("' and f_scbz='0'")};
     std::vector<double> caseMs, rawMs;
     for (auto _ : state) {
-        for (int run = 0; run < kRuns; ++run) {
+        for (int run = 0; run < g_runs; ++run) {
             for (bool timed : {false, true}) {
                 clearBusyBill();
                 if (!SaveInStoreBill(MainConnection(), billLines(kFewLines), false, {}, false).ok()) {
@@ -692,9 +709,14 @@ void runBusyDelete(benchmark::State &state, mv::DbKind kind)
 
 int main(int argc, char **argv)
 {
+    g_lines = int(std::max(90L, (benchCount(argc, argv, "lines", g_lines) + 89) / 90 * 90));
+    g_materials = g_lines / 3;
+    g_runs = int(std::max(1L, benchCount(argc, argv, "runs", g_runs)));
+    g_fullMaterials = int(std::max(1L, benchCount(argc, argv, "period-materials", g_fullMaterials)));
+    g_busyBills = int(std::max(1L, benchCount(argc, argv, "other-bills", g_busyBills)));
     for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Sqlite}, std::pair{"Postgres", mv::DbKind::Postgres}})
         for (Case c : {Case::Save, Case::SaveAgain, Case::ChangeOneLine, Case::ChangeEveryLine}) {
-            const std::string name = std::string("BM_InStoreBill6300") + caseTitle(c) + kindName;
+            const std::string name = "BM_InStoreBill" + std::to_string(g_lines) + caseTitle(c) + kindName;
             benchmark::RegisterBenchmark(name.c_str(), runCase, kind, c)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
         }
     for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Sqlite}, std::pair{"Postgres", mv::DbKind::Postgres}})

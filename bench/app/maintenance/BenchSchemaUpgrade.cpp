@@ -1,4 +1,4 @@
-// The schema upgrade from the oldest release of a database of 24 periods whose in-store
+// The schema upgrade from the oldest release of a database of 24 periods (--periods=N) whose in-store
 // lines carry no tax amounts, against the floor it is held to: one plain UPDATE of the same
 // lines' tax amounts (one statement per period table, in one transaction). The upgrade
 // computes those amounts period by period among its other steps (tables made, keys and
@@ -6,7 +6,7 @@
 // --runs=N (five) runs takes the database back to the oldest release and upgrades it again,
 // beside its floor; the medians and the ratio's least and most close on one line.
 //
-//   build/bench/bench_schema_upgrade [--lines=N] [--runs=N]   (default 200,000 lines)
+//   build/bench/bench_schema_upgrade [--lines=N] [--runs=N] [--periods=N]   (default 200,000 lines, 24 periods)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_schema_upgrade
 #include "SchemaTakeBack.h"
 #include "../../BenchSizes.h"
@@ -27,12 +27,12 @@ namespace {
 
 long g_lines = 200000;
 int g_runs = 5;
-constexpr int kPeriods = 24;
+int g_periods = 24; // --periods=N
 
 QStringList periods()
 {
     QStringList list;
-    for (int i = 0; i < kPeriods; ++i)
+    for (int i = 0; i < g_periods; ++i)
         list.append(QStringLiteral("%1%2").arg(2023 + i / 12).arg(i % 12 + 1, 2, 10, QLatin1Char('0')));
     return list;
 }
@@ -41,7 +41,7 @@ QStringList periods()
 void seed(mv::Connection &c, const QStringList &list)
 {
     const bool jet = c.kind() == mv::DbKind::Sqlite;
-    const long perPeriod = g_lines / kPeriods;
+    const long perPeriod = g_lines / g_periods;
     mv::Transaction tx(c);
     for (int i = 0; i < list.size(); ++i) {
         const QString &p = list[i];
@@ -130,10 +130,10 @@ void upgrade(benchmark::State &state, mv::DbKind kind)
     state.counters["upgrade_s"] = benchfloor::median(runs);
     state.counters["plain_update_s"] = benchfloor::median(floors);
     state.counters["ratio"] = benchfloor::median(ratios);
-    std::printf("%s %ld lines: upgrade of 24 periods %.2f s against the floor (one UPDATE per period through the C API) %.2f s, "
+    std::printf("%s %ld lines: upgrade of %d periods %.2f s against the floor (one UPDATE per period through the C API) %.2f s, "
                 "medians of %d: ratio %.2f (%.2f-%.2f) (goal at most 5)\n",
-                kind == mv::DbKind::Sqlite ? "SQLite" : "PostgreSQL", g_lines, benchfloor::median(runs), benchfloor::median(floors), g_runs,
-                benchfloor::median(ratios), *least, *most);
+                kind == mv::DbKind::Sqlite ? "SQLite" : "PostgreSQL", g_lines, g_periods, benchfloor::median(runs),
+                benchfloor::median(floors), g_runs, benchfloor::median(ratios), *least, *most);
     std::fflush(stdout);
 }
 
@@ -154,5 +154,6 @@ int main(int argc, char **argv)
 {
     g_lines = benchCount(argc, argv, "lines", g_lines);
     g_runs = int(std::max(1L, benchCount(argc, argv, "runs", g_runs)));
+    g_periods = int(std::max(1L, benchCount(argc, argv, "periods", g_periods)));
     return RunProgramBenchmarks(argc, argv);
 }

@@ -1,12 +1,13 @@
 // Saving an opening stock bill of 5,000 and 10,000 lines (its rows, and the opening pairs of
-// the period totals by material and, in batch mode, by batch, in one transaction), saving a
+// the period totals by material and by batch, in one transaction), saving a
 // second bill of the same materials (their totals rows already there: the update path),
 // changing a bill in every line and in one line (the old lines taken back out first), saving
 // a bill and changing one line of it in a table that holds forty other bills already and, as
 // the floor these are held against, inserting the same rows through the SQLite C API or libpq
 // in one transaction; and finding the highest bill number in that full table, against reading
 // the greatest number in the table's order. After every timed save the opening pairs are checked, to the last bit,
-// against taking the old lines back and posting the new ones line by line. One run covers
+// against taking the old lines back and posting the new ones line by line (each pair the save
+// touched then at its decimals, as the ledger writes it). One run covers
 // both database kinds; times are by the clock, each case run five times, and at the end each
 // case prints on one line its median with the least and most, the floor's median, their
 // ratio and the peak resident size of the process. Each save over the first bill's totals
@@ -23,6 +24,7 @@
 #include "dmd_DataModule.h"
 #include "fun_SQLPublic.h"
 #include "fun_StockGoodsInit.h"
+#include "fun_TotalsDecimals.h"
 #include "var_GlobeUnit.h"
 #include "../../BenchSizes.h"
 
@@ -34,6 +36,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -158,13 +161,15 @@ Totals readTotals()
 }
 
 // The opening pairs that the totals before give with the old lines taken back (a take-back
-// leaves a missing row missing) and the new ones posted, line by line.
-Totals lineByLine(Totals expected, const QList<TOpeningStockLine> *old, const QList<TOpeningStockLine> &lines, bool batch)
+// leaves a missing row missing) and the new ones posted, line by line, each addition in that
+// order; then every pair the save touched at its decimals, as the ledger writes a totals row.
+Totals lineByLine(Totals expected, const QList<TOpeningStockLine> *old, const QList<TOpeningStockLine> &lines)
 {
+    std::set<QString> touched;
     const auto apply = [&](const TOpeningStockLine &l, int sign) {
-        QStringList keys{QStringLiteral("_clyhj") + QStringList{l.store, l.position, l.material, QString()}.join(QLatin1Char('|'))};
-        if (batch)
-            keys.append(QStringLiteral("_clypc") + QStringList{l.store, l.position, l.material, l.batch}.join(QLatin1Char('|')));
+        // Opening stock reaches the batch totals in either mode, keyed by the line's own batch.
+        const QStringList keys{QStringLiteral("_clyhj") + QStringList{l.store, l.position, l.material, QString()}.join(QLatin1Char('|')),
+                               QStringLiteral("_clypc") + QStringList{l.store, l.position, l.material, l.batch}.join(QLatin1Char('|'))};
         for (const QString &key : keys) {
             auto it = expected.find(key);
             if (it == expected.end()) {
@@ -175,6 +180,7 @@ Totals lineByLine(Totals expected, const QList<TOpeningStockLine> *old, const QL
             const double quantity = l.quantity.toDouble(), amount = l.amount.toDouble();
             it->second.first = it->second.first + (sign < 0 ? -quantity : quantity);
             it->second.second = it->second.second + (sign < 0 ? -amount : amount);
+            touched.insert(key);
         }
     };
     if (old)
@@ -182,6 +188,11 @@ Totals lineByLine(Totals expected, const QList<TOpeningStockLine> *old, const QL
             apply(l, -1);
     for (const TOpeningStockLine &l : lines)
         apply(l, 1);
+    for (const QString &key : touched) {
+        auto &[quantity, amount] = expected[key];
+        quantity = RoundToPlaces(quantity, DecimalsOf(TotalsColumnKind(u"f_qcsl")));
+        amount = RoundToPlaces(amount, DecimalsOf(TotalsColumnKind(u"f_qcje")));
+    }
     return expected;
 }
 
@@ -191,9 +202,9 @@ bool samePair(const std::pair<double, double> &a, const std::pair<double, double
 }
 
 // Whether the opening pairs are those of posting line by line.
-bool sameAsLineByLine(const Totals &before, const QList<TOpeningStockLine> *old, const QList<TOpeningStockLine> &lines, bool batch)
+bool sameAsLineByLine(const Totals &before, const QList<TOpeningStockLine> *old, const QList<TOpeningStockLine> &lines)
 {
-    const Totals expected = lineByLine(before, old, lines, batch);
+    const Totals expected = lineByLine(before, old, lines);
     const Totals now = readTotals();
     if (now.size() != expected.size())
         return false;
@@ -224,7 +235,7 @@ void saveBill(benchmark::State &state, mv::DbKind kind, bool batch, bool amongOt
         }
         ms.push_back(clock.nsecsElapsed() / 1e6);
         state.SetIterationTime(ms.back() / 1000);
-        if (!sameAsLineByLine({}, nullptr, lines, batch)) {
+        if (!sameAsLineByLine({}, nullptr, lines)) {
             state.SkipWithError("the totals differ from line-by-line posting");
             return;
         }
@@ -233,7 +244,7 @@ void saveBill(benchmark::State &state, mv::DbKind kind, bool batch, bool amongOt
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-// The totals tables of a batch-mode bill with their keys, and the opening pair it posts.
+// The totals tables of a bill with their keys, and the opening pair it posts.
 struct OpeningTotals {
     const char *suffix;
     QStringList keys;
@@ -267,10 +278,10 @@ bool openingChange(benchfloor::ChangeWork &work, const QString &number, const QL
     bill.rows.add({number});
     benchfloor::setBillChange(work, table, lineColumns(), old ? floorRows(number, *old) : benchfloor::Rows{}, floorRows(number, lines),
                               bill, QStringLiteral("f_dnxh"));
-    const Totals after = lineByLine(before, old, lines, true);
+    const Totals after = lineByLine(before, old, lines);
     // Every totals row the stored and new lines reach: which of them change is known only
     // from their figures, so the same work reads them all.
-    const Totals reached = lineByLine(old ? lineByLine({}, nullptr, *old, true) : Totals{}, nullptr, lines, true);
+    const Totals reached = lineByLine(old ? lineByLine({}, nullptr, *old) : Totals{}, nullptr, lines);
     for (const OpeningTotals &t : openingTotals()) {
         benchfloor::Rows changed, examined;
         const QString suffix = QString::fromLatin1(t.suffix);
@@ -361,7 +372,7 @@ void saveOverFirstBill(benchmark::State &state, mv::DbKind kind, bool batch, Sec
         }
         ms.push_back(clock.nsecsElapsed() / 1e6);
         state.SetIterationTime(ms.back() / 1000);
-        if (!sameAsLineByLine(before, change ? &first : nullptr, lines, batch)) {
+        if (!sameAsLineByLine(before, change ? &first : nullptr, lines)) {
             state.SkipWithError("the totals differ from line-by-line posting");
             return;
         }

@@ -10,6 +10,7 @@
 #include "var_GlobeUnit.h"
 
 #include <QSqlQuery>
+#include <utility>
 #include <QSqlRecord>
 #include <cmath>
 
@@ -38,8 +39,21 @@ void BillDbTest::prepareBillWindows()
 
 void BillDbTest::stockOf(double quantity, double amount)
 {
+    // A stock valued against its quantity is made as it can be made: 1 issued ahead of any
+    // stock at the value to be left below zero (negative stock allowed for it), then the goods
+    // received at none of their own. A receipt's line never carries an amount against its
+    // quantity.
+    const bool against = (quantity > 0 && amount < 0) || (quantity < 0 && amount > 0);
+    if (against) {
+        const bool negativeStock = std::exchange(g_bNegativeStock, true);
+        ToutStoreRecords out;
+        *out.Add() = outLine(QStringLiteral("L0"), "20230102", "01", "", "002", "", 1, -amount);
+        const TServiceResult issued = SaveOutStoreBill(MainConnection(), out, {});
+        g_bNegativeStock = negativeStock;
+        ASSERT_TRUE(issued.ok()) << issued.message.toStdString();
+    }
     TInStoreRecords in;
-    *in.Add() = inLine(QStringLiteral("R1"), "20230102", "01", "", "002", "", quantity, amount);
+    *in.Add() = inLine(QStringLiteral("R1"), "20230102", "01", "", "002", "", against ? quantity + 1 : quantity, against ? 0 : amount);
     const TServiceResult saved = SaveInStoreBill(MainConnection(), in, false, {}, false);
     ASSERT_TRUE(saved.ok()) << saved.message.toStdString();
 }

@@ -82,7 +82,9 @@ protected:
     // copy, mark the live rows.
     void deleteBill(const QString &suffix, const QString &number);
 
-    // quantity of 002 worth amount received into store room 01 on 2 January (bill R1).
+    // quantity of 002 worth amount received into store room 01 on 2 January (bill R1); a stock
+    // worth an amount against its quantity as 1 issued at that value ahead of any stock (bill
+    // L0) and quantity + 1 received at none.
     void stockOf(double quantity, double amount);
 
     // One pair of a totals row as "quantity/amount" ("" when the row is missing).

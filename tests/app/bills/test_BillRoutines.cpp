@@ -339,8 +339,10 @@ TEST_P(BillRoutines, StockOnHandAndUnitCosts)
     main().run("delete from tb202301_clyhj");
     main().run("delete from tb202301_clypc");
     TInStoreRecords in;
-    *in.Add() = inLine("R1", "20230110", "02", "", "002", "P", 5, -10);
+    *in.Add() = inLine("R1", "20230110", "02", "", "002", "P", 5, 10);
     ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
+    // A line valued against its quantity, as one stored before such a line was refused.
+    main().run("update tb202301_clrk set f_je=-10 where f_djh='R1'");
     EXPECT_EQ(GetUnitCostAsOfDate(MainConnection(), false, "20230110", "X", "02", "002", "P"), -2.0);
     EXPECT_EQ(GetUnitCostAsOfDate(MainConnection(), true, "20230110", "X", "02", "002", "P"), 2.0);
     EXPECT_EQ(GetUnitCostAsOfDate(MainConnection(), false, "20230110", "R1", "02", "002", "P"), 0.0);

@@ -259,10 +259,14 @@ TEST_P(BillRules, StocksTheDatabaseKeepsApartAreCheckedApart)
     for (const Case &c : {Case{sharp, {}, 2, 1}, Case{QStringLiteral("M") + us, QStringLiteral("P"), 1, 0}, Case{sharp, {}, 1, -1}}) {
         SCOPED_TRACE(c.material.toStdString());
         const QString number = QString::number(++bill);
-        const TStockCheck check{{{QStringLiteral("01"), c.material, c.batch, QStringLiteral("材料") + c.material, c.quantity, 0}},
-                                QStringLiteral("出库"),
-                                false,
-                                {}};
+        // The line takes the value the bill takes with it: a line that takes is judged for its
+        // value too.
+        const TStockCheck check{
+            {{QStringLiteral("01"), c.material, c.batch, QStringLiteral("材料") + c.material, c.quantity, 10 * c.quantity, {}}},
+            QStringLiteral("出库"),
+            false,
+            {},
+            false};
         const TServiceResult before = CheckBillStock(MainConnection(), check, QStringLiteral("_clck"), {}, QString());
         ToutStoreRecords r;
         *r.Add() = outLine(number, "20230107", "01", "A", c.material, c.batch, c.quantity, 10 * c.quantity);

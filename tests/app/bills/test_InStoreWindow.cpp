@@ -323,6 +323,34 @@ TEST_P(InStoreWindow, ATypedHalfRoundsUpInTheCellTheLineAndTheTotals)
     EXPECT_EQ(w->Cell(icAmount, 1), QStringLiteral("0.15"));
 }
 
+// An amount typed against its line's quantity (negative prices not treated, so the quantity
+// stays) is refused at the save, naming the line, the caret on its amount; a return that would
+// leave its stock's value without quantity is refused with the stock's figures. Nothing of
+// either is written. 002 holds 10 worth 10.
+TEST_P(InStoreWindow, AnAmountAgainstItsQuantityAndAReturnOfTooMuchValueAreRefused)
+{
+    g_bNegativePrice = false;
+    stockOf(10, 10);
+    ASSERT_FALSE(HasFatalFailure());
+    Tfrminputstore *w = open();
+    ASSERT_NE(w, nullptr);
+    typeHead(w);
+    typeLine(w, QStringLiteral("002"), QStringLiteral("5"), QStringLiteral("1"));
+    setCell(w, 1, icAmount, QStringLiteral("-5"));
+    EXPECT_EQ(save(w), (QStringList{QStringLiteral("数据是否正确，存盘否？"),
+                                    QStringLiteral("第1行材料“材料002”的数量为5、金额为-5，金额与数量的正负不一致，请重新输入金额！")}));
+    EXPECT_EQ(w->FCurCol, int(icAmount));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clrk")), 1);
+
+    setCell(w, 1, icQuantity, QStringLiteral("-10"));
+    setCell(w, 1, icPrice, QStringLiteral("0.5"));
+    ASSERT_EQ(w->FBill->Records.GetItem(0)->f_je, -5);
+    EXPECT_EQ(save(w), (QStringList{QStringLiteral("数据是否正确，存盘否？"),
+                                    QStringLiteral("材料“材料002”的库存数量为10、金额为10，减少后库存数量将为0、金额将为5，不能保存！")}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clrk")), 1);
+    expectOnHandMatchesRecount(QStringLiteral("after the refusals"));
+}
+
 // The window holds a stored bill for change when another desktop changes it: the save is
 // refused, nothing is written, and the window keeps the change typed. Loaded afresh, the
 // change saves.

@@ -53,6 +53,39 @@ TServiceResult inStore(const char *number, const std::vector<Fig> &lines, bool c
     return SaveInStoreBill(MainConnection(), r, false, editing(change, number), awaiting);
 }
 
+// One line of 002 at a position of store room 01: received, issued, moved to 02 (position
+// A), lost (a negative quantity) or returned (a negative receipt).
+TServiceResult receiveAt(const char *number, const char *position, double quantity, double amount, bool change = false)
+{
+    TInStoreRecords r;
+    *r.Add() = BillDbTest::inLine(QString::fromLatin1(number), "20230105", "01", position, "002", "", quantity, amount);
+    return SaveInStoreBill(MainConnection(), r, false, editing(change, number), false);
+}
+TServiceResult issueAt(const char *number, const char *position, double quantity, double amount)
+{
+    ToutStoreRecords r;
+    *r.Add() = BillDbTest::outLine(QString::fromLatin1(number), kChangeDate, "01", position, "002", "", quantity, amount);
+    return SaveOutStoreBill(MainConnection(), r, {});
+}
+TServiceResult moveFrom(const char *number, const char *position, double quantity, double amount)
+{
+    TmoveStoreRecords r;
+    *r.Add() = BillDbTest::moveLine(QString::fromLatin1(number), kChangeDate, "01", position, "02", "A", "002", "", quantity, amount);
+    return SaveMoveBill(MainConnection(), r, {});
+}
+TServiceResult loseAt(const char *number, const char *position, double quantity, double amount)
+{
+    TsyStoreRecords r;
+    *r.Add() = BillDbTest::plLine(QString::fromLatin1(number), kChangeDate, "01", position, "002", "", quantity, amount);
+    return SaveProfitLossBill(MainConnection(), r, {});
+}
+
+// 5 of 002 worth 10 at position A1, none at B1.
+void fiveAtA1()
+{
+    must(receiveAt("R1", "A1", 5, 10), "receipt at A1");
+}
+
 // A requisition from the store room.
 TServiceResult issue(const char *number, const char *store, const std::vector<Fig> &lines)
 {
@@ -138,6 +171,7 @@ struct ChangeRow {
     bool negativeStock = false;
     bool zeroStockBalance = false;
     int quantityDecimals = 2;
+    bool usePosition = false;
 };
 
 // 001 0.3 worth 0.30 and 002 2 worth 10 of opening stock, all of it issued.
@@ -152,6 +186,12 @@ void receivedAndIssued()
 {
     must(inStore("R1", {{"001", 6, 60}, {"001", 10, 100.5}}), "receipt");
     must(issue("L1", "01", {{"001", 14, 141}}), "issue");
+}
+
+// 10 of 002 worth 10 received.
+void tenWorthTen()
+{
+    must(inStore("R1", {{"002", 10, 10}}), "receipt");
 }
 
 // 10 moved from 01 to 02 at 100, all of it issued at 02.
@@ -296,6 +336,177 @@ const ChangeRow kChangeRows[] = {
      .change = [] { return ConfirmInStoreBill(MainConnection(), kPeriod, QStringLiteral("R2"), QStringLiteral("ADMIN"), {}); },
      .refusal = "材料“材料001”的库存数量为2 小于减少数量5，不能开单！"},
 
+    // A new receipt's line that takes (a return) is judged as a requisition's: for its
+    // quantity and for the value it leaves, whatever the negative stock setting; lines that
+    // give bring the goods' own value.
+    {.name = "new_in_store_return_leaves_value_at_no_quantity",
+     .before = tenWorthTen,
+     .change =
+         [] {
+             return inStore("R2", {{"002", -10, -5}});
+         },
+     .refusal = "材料“材料002”的库存数量为10、金额为10，减少后库存数量将为0、金额将为5，不能保存！"},
+    {.name = "new_in_store_return_leaves_value_against_quantity",
+     .before =
+         [] {
+             must(inStore("R1", {{"002", 4, 9}}), "receipt");
+         },
+     .change =
+         [] {
+             return inStore("R2", {{"002", -2, -12}});
+         },
+     .refusal = "材料“材料002”的库存数量为4、金额为9，减少后库存数量将为2、金额将为-3，不能保存！"},
+    {.name = "new_in_store_return_leaves_value_against_quantity_where_negative_stock_is_allowed",
+     .before =
+         [] {
+             must(inStore("R1", {{"002", 4, 9}}), "receipt");
+         },
+     .change =
+         [] {
+             return inStore("R2", {{"002", -6, -5}});
+         },
+     .refusal = "材料“材料002”的库存数量为4、金额为9，减少后库存数量将为-2、金额将为4，不能保存！",
+     .negativeStock = true},
+    {.name = "new_in_store_receipt_and_return_of_one_material_leave_value_at_no_quantity",
+     .before = tenWorthTen,
+     .change =
+         [] {
+             return inStore("R2", {{"002", 5, 50}, {"002", -15, -10}});
+         },
+     .refusal = "材料“材料002”的库存数量为10、金额为10，减少后库存数量将为0、金额将为50，不能保存！"},
+    {.name = "new_in_store_return_at_the_stock_cost",
+     .before = tenWorthTen,
+     .change =
+         [] {
+             return inStore("R2", {{"002", -4, -4}});
+         },
+     .refusal = nullptr},
+    {.name = "new_in_store_return_leaves_a_balance_where_one_may_remain",
+     .before = tenWorthTen,
+     .change =
+         [] {
+             return inStore("R2", {{"002", -10, -5}});
+         },
+     .refusal = nullptr,
+     .zeroStockBalance = true},
+    {.name = "new_in_store_receipt_brings_its_own_value_to_a_stock_below_zero",
+     .before =
+         [] {
+             must(issue("L1", "01", {{"002", 2, 20}}), "issue before any stock");
+         },
+     .change =
+         [] {
+             return inStore("R2", {{"002", 2, 30}});
+         },
+     .refusal = nullptr,
+     .negativeStock = true},
+    // A line of value alone (a supplier's credit) takes value: judged for what it leaves.
+    {.name = "new_in_store_credit_of_value_alone_leaves_value_against_quantity",
+     .before = tenWorthTen,
+     .change =
+         [] {
+             return inStore("R2", {{"002", 0, -15}});
+         },
+     .refusal = "材料“材料002”的库存数量为10、金额为10，减少后库存数量将为10、金额将为-5，不能保存！"},
+    {.name = "new_in_store_credit_of_value_alone_within_the_stock_value",
+     .before = tenWorthTen,
+     .change =
+         [] {
+             return inStore("R2", {{"002", 0, -4}});
+         },
+     .refusal = nullptr},
+    {.name = "new_in_store_amount_against_its_quantity",
+     .before = [] {},
+     .change =
+         [] {
+             return inStore("R2", {{"002", 5, -5}});
+         },
+     .refusal = "第1行材料“材料002”的数量为5、金额为-5，金额与数量的正负不一致，请重新输入金额！"},
+    {.name = "new_in_store_return_with_an_amount_against_its_quantity",
+     .before = tenWorthTen,
+     .change =
+         [] {
+             return inStore("R2", {{"002", 1, 1}, {"002", -1, 0.5}});
+         },
+     .refusal = "第2行材料“材料002”的数量为-1、金额为0.5，金额与数量的正负不一致，请重新输入金额！"},
+    {.name = "changed_in_store_line_with_an_amount_against_its_quantity",
+     .before = tenWorthTen,
+     .change =
+         [] {
+             return inStore("R1", {{"002", 10, -10}}, true);
+         },
+     .refusal = "第1行材料“材料002”的数量为10、金额为-10，金额与数量的正负不一致，请重新输入金额！"},
+    {.name = "confirmation_of_a_return_leaving_value_at_no_quantity",
+     .before =
+         [] {
+             tenWorthTen();
+             must(inStore("R2", {{"002", -10, -5}}, false, true), "return awaiting confirmation");
+         },
+     .change = [] { return ConfirmInStoreBill(MainConnection(), kPeriod, QStringLiteral("R2"), QStringLiteral("ADMIN"), {}); },
+     .refusal = "材料“材料002”的库存数量为10、金额为10，减少后库存数量将为0、金额将为5，不能保存！"},
+    {.name = "confirmation_of_a_return_leaving_value_against_quantity_where_negative_stock_is_allowed",
+     .before =
+         [] {
+             tenWorthTen();
+             must(inStore("R2", {{"002", -12, -6}}, false, true), "return awaiting confirmation");
+         },
+     .change = [] { return ConfirmInStoreBill(MainConnection(), kPeriod, QStringLiteral("R2"), QStringLiteral("ADMIN"), {}); },
+     .refusal = "材料“材料002”的库存数量为10、金额为10，减少后库存数量将为-2、金额将为4，不能保存！",
+     .negativeStock = true},
+    {.name = "confirmation_of_a_return_at_the_stock_cost",
+     .before =
+         [] {
+             tenWorthTen();
+             must(inStore("R2", {{"002", -10, -10}}, false, true), "return awaiting confirmation");
+         },
+     .change = [] { return ConfirmInStoreBill(MainConnection(), kPeriod, QStringLiteral("R2"), QStringLiteral("ADMIN"), {}); },
+     .refusal = nullptr},
+
+    // Store positions in use: a line takes no more than its position holds; the value stays
+    // the store room's.
+    {.name = "requisition_from_an_empty_position",
+     .before = fiveAtA1,
+     .change = [] { return issueAt("L1", "B1", 5, 10); },
+     .refusal = "材料“材料002”在仓位“B1”的库存数量为0 小于出库数量5，不能开单！",
+     .usePosition = true},
+    {.name = "move_from_an_empty_position",
+     .before = fiveAtA1,
+     .change = [] { return moveFrom("M1", "B1", 2, 4); },
+     .refusal = "材料“材料002”在仓位“B1”的库存数量为0 小于移库数量2，不能开单！",
+     .usePosition = true},
+    {.name = "loss_at_an_empty_position",
+     .before = fiveAtA1,
+     .change = [] { return loseAt("P1", "B1", -1, -2); },
+     .refusal = "材料“材料002”在仓位“B1”的库存数量为0 小于损耗数量1，不能开单！",
+     .usePosition = true},
+    {.name = "new_in_store_return_at_an_empty_position",
+     .before = fiveAtA1,
+     .change = [] { return receiveAt("R2", "B1", -1, -2); },
+     .refusal = "材料“材料002”在仓位“B1”的库存数量为0 小于减少数量1，不能开单！",
+     .usePosition = true},
+    {.name = "in_store_moved_to_another_position_after_its_position_issued",
+     .before =
+         [] {
+             fiveAtA1();
+             must(issueAt("L1", "A1", 5, 10), "issue from A1");
+         },
+     .change = [] { return receiveAt("R1", "B1", 5, 10, true); },
+     .refusal = "材料“材料002”在仓位“A1”的库存数量为0 小于减少数量5，不能保存！",
+     .usePosition = true},
+    {.name = "requisition_from_its_position_at_the_store_room_cost",
+     .before =
+         [] {
+             fiveAtA1();
+             must(receiveAt("R2", "B1", 5, 20), "receipt at B1");
+         },
+     .change = [] { return issueAt("L1", "B1", 5, 15); },
+     .refusal = nullptr,
+     .usePosition = true},
+    {.name = "requisition_from_another_position_where_positions_are_not_in_use",
+     .before = fiveAtA1,
+     .change = [] { return issueAt("L1", "B1", 5, 10); },
+     .refusal = nullptr},
+
     // Move.
     {.name = "move_lines_taking_the_whole_quantity_and_more_than_its_value",
      .before =
@@ -390,6 +601,7 @@ TEST_P(StockChangeCheck, NoChangeLeavesAStockBelowZeroOrItsValueFurtherAgainstIt
     row.before();
     ASSERT_FALSE(HasFailure());
     g_bZeroStockBalance = row.zeroStockBalance;
+    g_bUsePosition = row.usePosition;
     const billtest::Snapshot before = snapshot(true);
     const QStringList openingBefore = openingRows();
 

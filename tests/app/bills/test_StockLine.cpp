@@ -748,6 +748,52 @@ TEST_F(StockLineCosting, TextsOnTheWayToANumberStopTheRuleAndTheHintShowsTheLine
     EXPECT_FALSE(NextLineUnit(r));
 }
 
+// With store positions in use a line takes from its position: the hint shows what the
+// position holds and Enter refuses more than that (a move's from the bill's source position);
+// the cost is the store room's. Store room 01 holds 10 worth 100, all of it at A1.
+TEST_F(StockLineCosting, WithPositionsTheHintAndEnterCountTheLinePositionAndTheCostTheStoreRoom)
+{
+    g_bUsePosition = true;
+    g_bNegativeStock = false;
+    mv::Connection none(QStringLiteral("stock_line_case"));
+    const auto position = [](const QString &, const QString &at, const QString &, const QString &) {
+        return at == QLatin1String("A1") ? 10.0 : 0.0;
+    };
+    TStockLineCalc calc(slOutStore, none);
+    calc.Store = QStringLiteral("01");
+    calc.Source = [](const QString &, const QString &, const QString &) { return TStockFigures{10, 100, 10}; };
+    calc.PositionSource = position;
+    ToutStoreRecord r;
+    r.f_clbm = QStringLiteral("001");
+    r.f_jldw = r.f_jldw1 = QStringLiteral("个");
+    r.f_cwbm = QStringLiteral("B1");
+    TStockLineCells cells;
+    ASSERT_TRUE(calc.ApplyQuantity(StockLineRef(r), cells, QStringLiteral("5")));
+    EXPECT_EQ(cells.amount, QStringLiteral("50.00"));
+    EXPECT_EQ(calc.StockHint(StockLineRef(r)), QStringLiteral("提示：库存数量为：0.00个\r当前录入的标准数量为：5.00个"));
+    EXPECT_FALSE(calc.EnterCheckPasses(StockLineRef(r)));
+    r.f_cwbm = QStringLiteral("A1");
+    ASSERT_TRUE(calc.ApplyQuantity(StockLineRef(r), cells, QStringLiteral("5")));
+    EXPECT_EQ(calc.StockHint(StockLineRef(r)), QStringLiteral("提示：库存数量为：10.00个\r当前录入的标准数量为：5.00个"));
+    EXPECT_TRUE(calc.EnterCheckPasses(StockLineRef(r)));
+
+    TStockLineCalc move(slMove, none);
+    move.Store = QStringLiteral("01");
+    move.Source = calc.Source;
+    move.PositionSource = position;
+    move.Position = QStringLiteral("B1");
+    TmoveStoreRecord m;
+    m.f_clbm = QStringLiteral("001");
+    m.f_jldw = m.f_jldw1 = QStringLiteral("个");
+    ASSERT_TRUE(move.ApplyQuantity(StockLineRef(m), cells, QStringLiteral("5")));
+    EXPECT_FALSE(move.EnterCheckPasses(StockLineRef(m)));
+    move.Position = QStringLiteral("A1");
+    ASSERT_TRUE(move.ApplyQuantity(StockLineRef(m), cells, QStringLiteral("5")));
+    EXPECT_TRUE(move.EnterCheckPasses(StockLineRef(m)));
+    EXPECT_DOUBLE_EQ(m.f_je, 50);
+    g_bUsePosition = false;
+}
+
 // Where out-store prices may be typed, a price the user gave the line stays when its quantity
 // changes and the amount follows it; a new line's price, and every price without that setting,
 // is the cost read with the quantity. Stock of 001: 1000 at 0.145 (unit 2 holds 12), of 002:

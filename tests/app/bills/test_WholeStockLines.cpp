@@ -1,5 +1,6 @@
-// The lines of a bill that together take a store room's whole stock take its whole value, for
-// every kind that takes stock (requisition, move, loss): lines costed by the line arithmetic
+// The lines of a bill that together take a store room's whole stock take its whole value, and a
+// line costed at the rounded average cost never takes more than the value left, for every kind
+// that takes stock (requisition, move, loss): lines costed by the line arithmetic
 // beside the bill's other lines, typed in unit 1 or in a unit of two standard units, saved new,
 // then called up for change and typed again in another order, and saved. Judged from the stored
 // rows, the totals and their recount, on both database kinds.
@@ -183,5 +184,73 @@ TEST_P(WholeStockLines, TakeTheWholeValueNewAndCalledUp)
 }
 
 MORVANE_DB_ROWS(WholeStockLines, kWholeRows);
+
+// A line that takes part of a stock at its rounded average cost may come to more than the
+// stock is worth: 2.99 of 3 worth 0.02 at 0.01 a unit is 0.03, which would leave 0.01 worth
+// -0.01. Such a line takes the value left instead, and the bill saves, leaving the rest at
+// none, for every kind that takes stock.
+struct CapRow {
+    const char *name;
+    TStockLineKind kind;
+};
+const CapRow kCapRows[] = {{"requisition", slOutStore}, {"move", slMove}, {"loss", slProfitLoss}};
+
+class CostCap : public WholeStockLines {
+protected:
+    template <class TRecord, class TRecords>
+    void takeMostOfTheStock(TStockLineKind kind, const TRecord &blank,
+                            TServiceResult (*save)(mv::Connection &, const TRecords &, const TBillEditState &), const QString &suffix,
+                            const char *amountColumn)
+    {
+        TStockLineCalc calc(kind, MainConnection());
+        TRecords lines;
+        costBeside(calc, lines);
+        TRecord &l = *lines.Add();
+        l = blank;
+        l.f_jldw = l.f_jldw1 = QStringLiteral("个");
+        const TStockLineRef ref = StockLineRef(l);
+        if (ref.direction)
+            *ref.direction = g_sLossText;
+        typeQuantity(calc, ref, 2.99);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(StockLineCells(kind, ref).amount, QStringLiteral("0.02"));
+        TBillEditState edit;
+        edit.negativeCostAnswered = true;
+        const TServiceResult saved = save(MainConnection(), lines, edit);
+        ASSERT_TRUE(saved.ok()) << saved.message.toStdString();
+        EXPECT_NEAR(std::fabs(value(QStringLiteral("select ") + QLatin1String(amountColumn) + QStringLiteral(" from tb202301") + suffix
+                                        + QStringLiteral(" where f_djh=?"),
+                                    {kWholeNumber})
+                                  .toDouble()),
+                    0.02, 1e-9);
+        EXPECT_NEAR(GetStockQuantity(MainConnection(), false, QStringLiteral("01"), QStringLiteral("002"), {}), 0.01, 1e-9);
+        EXPECT_NEAR(GetStockAmount(MainConnection(), false, QStringLiteral("01"), QStringLiteral("002"), {}), 0, 1e-9);
+        expectOnHandMatchesRecount(QStringLiteral("capped"));
+    }
+};
+
+TEST_P(CostCap, ALineWhoseRoundedCostWouldOvershootTakesTheValueLeft)
+{
+    const CapRow &row = mvtest::currentRow(kCapRows);
+    stockOf(3, 0.02);
+    ASSERT_FALSE(HasFatalFailure());
+    const char *date = "20230110";
+    switch (row.kind) {
+    case slOutStore:
+        takeMostOfTheStock(row.kind, outLine(kWholeNumber, date, "01", "", "002", "", 0, 0), SaveOutStoreBill, QStringLiteral("_clck"),
+                           "f_cb");
+        break;
+    case slMove:
+        takeMostOfTheStock(row.kind, moveLine(kWholeNumber, date, "01", "", "02", "", "002", "", 0, 0), SaveMoveBill,
+                           QStringLiteral("_clyk"), "f_je");
+        break;
+    case slProfitLoss:
+        takeMostOfTheStock(row.kind, plLine(kWholeNumber, date, "01", "", "002", "", 0, 0), SaveProfitLossBill, QStringLiteral("_clsy"),
+                           "f_je");
+        break;
+    }
+}
+
+MORVANE_DB_ROWS(CostCap, kCapRows);
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "KeyBurst.h"
 #include "ServiceHarness.h"
+#include "frm_BillEntryWindow.h"
 #include "frm_StockBillWindow.h"
 #include "fun_StockQuery.h"
 #include "var_GlobeUnit.h"
@@ -29,9 +30,9 @@ struct WholeWindowRow {
 
 const WholeWindowRow kWholeWindowRows[] = {
     {"move", "移库单录入", "01\n\n02\n\n", 1, "\n", "tb202301_clyk", 1},
-    // The direction stands between the unit and the quantity; its word is selected as the
-    // editor comes to it, and the first Left takes the caret to its start.
-    {"loss", "损溢单录入", "01\n\n\n\n", 3, "\n\n", "tb202301_clsy", -1},
+    // The direction stands between the unit and the quantity; it takes no typing, so Left
+    // passes it at once.
+    {"loss", "损溢单录入", "01\n\n\n\n", 2, "\n\n", "tb202301_clsy", -1},
 };
 
 class WholeStockWindows : public billtest::BillMenuTest {
@@ -110,6 +111,57 @@ TEST_P(WholeStockWindows, LinesTakingTheWholeStockTakeItsWholeValueNewAndCalledU
     expectOnHandMatchesRecount(QStringLiteral("called up"));
 }
 
+// Keys typed ahead at a millisecond a key (mvtest::TypeAhead) across a position's list and a
+// direction chosen with Space: every key reaches the cell it was typed for. A key typed into
+// an open list goes on the cell the list came from, with the keys after it (the list is
+// typed over, nothing picked); an arrow in a cell that takes no typing moves across at once.
+struct TypedAcrossRow {
+    const char *name;
+    const char *caption;
+    bool positions;
+    const char *keys; // from the window's first head field
+    const char *table;
+    const char *material;
+    const char *position;  // stored
+    double quantity;       // stored
+    const char *saveBoxes; // the boxes the save shows, '|' between
+};
+
+const TypedAcrossRow kTypedAcrossRows[] = {
+    // 003, Left to the direction, Space for 溢余, Right to the quantity, 5.
+    {"surplus_then_quantity", "损溢单录入", false, "01\n\n\n\n003\n{Left} {Right}5\n", "tb202301_clsy", "003", "", 5,
+     "数据是否正确，存盘否？"},
+    // Enter on the empty position lists A1 and A2; "A1" typed over the list is looked up.
+    {"loss_position_typed_over_its_list", "损溢单录入", true, "01\n\n\n\n003\n\nA1\n {Right}5\n", "tb202301_clsy", "003", "A1", 5,
+     "数据是否正确，存盘否？"},
+    {"in_store_position_typed_over_its_list", "入库单录入", true, "01\n01\n\nY1\nS1\n1\n001\n\nA1\n2\n3\n", "tb202301_clrk", "001", "A1", 2,
+     "数据是否正确，存盘否？|保存成功"},
+};
+
+class KeysTypedAcross : public WholeStockWindows {};
+
+TEST_P(KeysTypedAcross, ReachTheCellTheyWereTypedFor)
+{
+    const TypedAcrossRow &row = mvtest::currentRow(kTypedAcrossRows);
+    main().run(QStringLiteral("insert into tb202301_cwda(f_ckbm,f_cwbm,f_bz) values('01','A1',''),('01','A2','')"));
+    g_bUsePosition = row.positions;
+    QMdiSubWindow *frame = openFromMenu(row.caption);
+    ASSERT_NE(frame, nullptr);
+    auto *w = dynamic_cast<TBillEntryWindow *>(frame->widget());
+    ASSERT_NE(w, nullptr);
+
+    EXPECT_EQ(mvtest::TypeAhead(QString::fromUtf8(row.keys)), QStringList()) << "no box left up";
+    ASSERT_EQ(w->LineCount(), 1);
+    EXPECT_EQ(typeAnsweringYes(QStringLiteral("\x13")).join(QLatin1Char('|')), QString::fromUtf8(row.saveBoxes));
+    const QString from = QStringLiteral(" from ") + QString::fromLatin1(row.table) + QStringLiteral(" where f_scbz='0' and f_clbm='")
+                         + QString::fromLatin1(row.material) + QLatin1Char('\'');
+    ASSERT_EQ(count(QStringLiteral("select count(*)") + from), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select f_sl") + from).toDouble(), row.quantity);
+    EXPECT_EQ(value(QStringLiteral("select f_cwbm") + from).toString().trimmed(), QString::fromUtf8(row.position));
+    g_bUsePosition = false;
+}
+
 } // namespace
 
 MORVANE_DB_ROWS(WholeStockWindows, kWholeWindowRows);
+MORVANE_DB_ROWS(KeysTypedAcross, kTypedAcrossRows);

@@ -502,6 +502,8 @@ TEST_P(MoneyBills, ReceiptEntryTakesTheDepartmentBankAndClosesWithAListOpen)
     EXPECT_EQ(w->P.edtbmmc->text(), QStringLiteral("供应部"));
     EXPECT_EQ(w->P.edtbmkhh->text(), QStringLiteral("自填银行")) << "no bank account of 02: the typed one stays";
 
+    // The bill typed so far is given up only when the user says so.
+    script.answer(mv::IDYES);
     script.answerWith([](const mv::DialogRequest &r) {
         EXPECT_EQ(r.caption, QStringLiteral("收款单"));
         return mv::DialogReply{QDialog::Rejected, {}};
@@ -983,7 +985,102 @@ TEST_P(AmountLeaving, ANonFigureIsRefusedAndKeepsTheFocus)
     EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_fkmx")), 0);
 }
 
+// The close, 修改 and 新单 questions ask by one rule (TShownSnapshot::Changed): only while the
+// bill shows other than it was proposed or called up, whatever was typed, and a text typed and
+// taken back again counts as nothing.
+struct UnsavedWorkRow {
+    const char *name;
+    bool calledUp; // payment P1 called up by 修改 first
+    int field;     // typed into: 0 none, 1 the department (looked up by Enter), 2 the amount, 3 the remark
+    bool erased;   // what was typed is taken back by Backspace
+    bool asks;
+};
+const UnsavedWorkRow kUnsavedWorkRows[] = {
+    {"new_untouched", false, 0, false, false},
+    {"new_amount_only", false, 2, false, true},
+    {"new_department_picked", false, 1, false, true},
+    {"new_remark_typed_and_erased", false, 3, true, false},
+    {"called_up_untouched", true, 0, false, false},
+    {"called_up_remark_changed", true, 3, false, true},
+    {"called_up_amount_typed_and_erased", true, 2, true, false},
+};
+
+class UnsavedWork : public MoneyBills {};
+
+TEST_P(UnsavedWork, QuestionsAskOnlyWhileTheBillShowsOtherThanItCame)
+{
+    const UnsavedWorkRow &row = mvtest::currentRow(kUnsavedWorkRows);
+    if (row.calledUp) {
+        ASSERT_TRUE(save(pkPayment, input(QStringLiteral("P1"), QStringLiteral("20230105"), QStringLiteral("01"), QStringLiteral("S1"),
+                                          QStringLiteral("10")))
+                        .ok());
+    }
+    OpenPaymentBillInputForm(QStringLiteral("080101"));
+    ASSERT_TRUE(frmPaymentbillinput);
+    TMoneyBillInputWindow *w = frmPaymentbillinput;
+    activate(w);
+    const TMoneyBillPaper &p = w->P;
+    if (row.calledUp) {
+        mvtest::DialogScript load;
+        load.answerWith([](const mv::DialogRequest &r) {
+            if (auto *d = dynamic_cast<TfrmSelectIndent *>(r.dialog))
+                d->EdtDjh->setText(QStringLiteral("P1"));
+            return mv::DialogReply{QDialog::Accepted, {}};
+        });
+        QTest::keyClick(p.edtbmmc, Qt::Key_E, Qt::ControlModifier);
+        ASSERT_EQ(p.edtdjh->text(), QStringLiteral("P1"));
+    }
+    QLineEdit *const fields[] = {nullptr, p.edtbmmc, p.edtfkje, p.edtbz};
+    if (QLineEdit *field = fields[row.field]) {
+        field->setFocus();
+        field->end(false);
+        const QString typed = row.field == 1 ? QStringLiteral("02") : QStringLiteral("5");
+        QTest::keyClicks(field, typed);
+        if (row.field == 1)
+            QTest::keyClick(field, Qt::Key_Return);
+        if (row.erased)
+            for (int i = 0; i < typed.size(); ++i)
+                QTest::keyClick(field, Qt::Key_Backspace);
+    }
+    mvtest::TypeBurst(QString());
+    const QString number = p.edtdjh->text();
+    const QString department = p.edtbmmc->text();
+    const QString amount = p.edtfkje->text();
+
+    // Each command answered No where it asks; where it does not, 新单 and Esc show nothing and
+    // 修改 goes straight to its number, which is cancelled.
+    mvtest::DialogScript script;
+    if (row.asks)
+        script.answer(mv::IDNO);
+    QTest::keyClick(p.edtbz, Qt::Key_N, Qt::ControlModifier);
+    script.answer(row.asks ? mv::IDNO : int(QDialog::Rejected));
+    QTest::keyClick(p.edtbz, Qt::Key_E, Qt::ControlModifier);
+    if (row.asks)
+        script.answer(mv::IDNO);
+    QTest::keyClick(p.edtbz, Qt::Key_Escape);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QStringList questions;
+    for (const mv::DialogRequest &r : script.shown())
+        if (r.kind == mv::DialogKind::MessageBox)
+            questions << r.text;
+    EXPECT_EQ(questions, row.asks
+                             ? QStringList({QStringLiteral("是否放弃当前录入的单据，生成新单?"), QStringLiteral("是否放弃当前录入的单据？"),
+                                            QStringLiteral("当前数据未保存，是否确认退出?")})
+                             : QStringList());
+    EXPECT_EQ(script.pending(), 0);
+    if (row.asks) {
+        ASSERT_TRUE(frmPaymentbillinput) << "No keeps the window";
+        EXPECT_EQ(p.edtdjh->text(), number);
+        EXPECT_EQ(p.edtbmmc->text(), department) << "No keeps the bill as typed";
+        EXPECT_EQ(p.edtfkje->text(), amount);
+    } else {
+        EXPECT_FALSE(frmPaymentbillinput) << "closed unasked";
+    }
+}
+
 MORVANE_DB_SUITE(MoneyBills);
 MORVANE_DB_SUITE(MoneyTyped);
+MORVANE_DB_ROWS(UnsavedWork, kUnsavedWorkRows);
 MORVANE_DB_ROWS(MoneyBillsByKind, kMoneyKinds);
 MORVANE_DB_ROWS(AmountLeaving, kAmountLeavingRows);

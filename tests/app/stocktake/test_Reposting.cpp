@@ -5,6 +5,7 @@
 #include "StockTakeTestSupport.h"
 
 #include "fun_AfreshAccount.h"
+#include "dmd_DataModule.h"
 #include "fun_BillNumber.h"
 #include "fun_InStore.h"
 #include "fun_InventoryMoveProLoss.h"
@@ -18,7 +19,10 @@
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <thread>
 
 using namespace stocktest;
 
@@ -417,6 +421,246 @@ TEST_P(AdjustTest, AFailedAdjustmentChangesNothingAndSaysSo)
         EXPECT_EQ(StoredNextBillNumber(bnProfitLoss).value_or(QString()), number);
     }
     EXPECT_GE(n, 8);
+}
+
+// --- the adjustment through the stock check ----------------------------------------------
+
+// 002 in store room 01: 10 worth 10 received, booked at the count date, counted as the row
+// says and then issued (8, or after an automatic gain of 4 the 14 on hand); the adjustment
+// judged changes what is left.
+struct TAdjustCheckCase {
+    const char *name;
+    int scheme;
+    bool rerun; // the bills are run once on a count of 14 (a gain of 4), that stock issued
+    double counted, price;
+    bool negativeAllowed, zeroBalance;
+    const char *refusal;     // empty: done
+    double quantity, amount; // 002 in 01 after a run that is done
+};
+
+const TAdjustCheckCase kAdjustCheckCases[] = {
+    // After an issue of 8 from the 10 counted as 4: a loss of 6 from the 2 left.
+    {"bills_below_zero", asProfitLossBills, false, 4, 1, false, false, "材料“材料002”的库存数量为2 小于损耗数量6，不能开单！", 0, 0},
+    {"bills_below_zero_allowed", asProfitLossBills, false, 4, 1, true, false, "", -4, -4},
+    {"bills_value_at_zero", asProfitLossBills, false, 8, 1.5, false, false,
+     "材料“材料002”的库存数量为2、金额为2，损耗后库存数量将为0、金额将为4，不能保存！", 0, 0},
+    {"bills_value_at_zero_balance_kept", asProfitLossBills, false, 8, 1.5, false, true, "", 0, 4},
+    {"bills_value_against_quantity", asProfitLossBills, false, 9, 0, false, false,
+     "材料“材料002”的库存数量为2、金额为2，损耗后库存数量将为1、金额将为-8，不能保存！", 0, 0},
+    {"bills_sound", asProfitLossBills, false, 9, 1, false, false, "", 1, 1},
+    {"opening_below_zero", asOpeningStock, false, 4, 1, false, false, "材料“材料002”的库存数量为2 小于减少数量6，不能开单！", 0, 0},
+    {"opening_below_zero_allowed", asOpeningStock, false, 4, 1, true, false, "", -4, -4},
+    {"opening_value_at_zero", asOpeningStock, false, 8, 1.5, false, false,
+     "材料“材料002”的库存数量为2、金额为2，减少后库存数量将为0、金额将为4，不能保存！", 0, 0},
+    {"opening_value_at_zero_balance_kept", asOpeningStock, false, 8, 1.5, false, true, "", 0, 4},
+    {"opening_value_against_quantity", asOpeningStock, false, 9, 0, false, false,
+     "材料“材料002”的库存数量为2、金额为2，减少后库存数量将为1、金额将为-8，不能保存！", 0, 0},
+    {"opening_sound", asOpeningStock, false, 9, 1, false, false, "", 1, 1},
+    // The gain of 4 issued: taking it back leaves what the new count gives against nothing.
+    {"rerun_below_zero", asProfitLossBills, true, 11, 1, false, false, "材料“材料002”的库存数量为0 小于减少数量3，不能保存！", 0, 0},
+    {"rerun_below_zero_allowed", asProfitLossBills, true, 11, 1, true, false, "", -3, -3},
+    {"rerun_value_at_zero", asProfitLossBills, true, 14, 1.5, false, false,
+     "材料“材料002”的库存数量为0、金额为0，保存后库存数量将为0、金额将为7，不能保存！", 0, 0},
+    {"rerun_value_at_zero_balance_kept", asProfitLossBills, true, 14, 1.5, false, true, "", 0, 7},
+    {"rerun_value_against_quantity", asProfitLossBills, true, 15, 0, false, false,
+     "材料“材料002”的库存数量为0、金额为0，保存后库存数量将为1、金额将为-14，不能保存！", 0, 0},
+    // Counted as booked: the gain is only taken back.
+    {"rerun_count_agrees", asProfitLossBills, true, 10, 1, false, false, "材料“材料002”的库存数量为0 小于减少数量4，不能保存！", 0, 0},
+    {"rerun_unchanged", asProfitLossBills, true, 14, 1, false, false, "", 0, 0},
+    {"rerun_sound", asProfitLossBills, true, 16, 1, false, false, "", 2, 2},
+};
+
+class AdjustCheckTest : public AdjustTest {
+protected:
+    // 002 in 01 as the period totals hold it: "quantity/amount" at the decimals.
+    QString stock()
+    {
+        const QString in = "f_qc%1+f_rk%1+f_yr%1+f_sy%1+f_qtsr%1-f_ck%1-f_yc%1-f_sh%1-f_qtzc%1";
+        QSqlQuery q = main().query("select sum(" + in.arg("sl") + "),sum(" + in.arg("je")
+                                   + ") from tb202301_clyhj where f_ckbm='01' and f_clbm='002'");
+        q.next();
+        return QString::number(q.value(0).toDouble() + 0.0, 'f', 2) + "/" + QString::number(q.value(1).toDouble() + 0.0, 'f', 2);
+    }
+    void countAs(double quantity, double price)
+    {
+        main().run("delete from tb202301_clpd");
+        main().run("insert into tb202301_clpd(f_lrrq,f_pdrq,f_clbm,f_pc,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_dj,f_je,f_jzbz,f_scbz) "
+                   "values('20230120','20230120','002','','00000001',1,'01','',?,?,?,0,'0')",
+                   {quantity, price, quantity * price});
+    }
+    void issue(const char *number, double quantity, double cost)
+    {
+        ToutStoreRecords out;
+        *out.Add() = outLine(number, "20230121", "01", "", "002", "", quantity, cost);
+        const TServiceResult r = SaveOutStoreBill(MainConnection(), out, {});
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    }
+};
+
+TEST_P(AdjustCheckTest, TheAdjustmentChangesNoStockThatTheCheckRefuses)
+{
+    const TAdjustCheckCase &c = mvtest::currentRow(kAdjustCheckCases);
+    stockOf(10, 10);
+    main().run(
+        "insert into tb202301_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje,f_zmdj) values('20230120','01','','002','',10,10,1)");
+    if (c.rerun) {
+        countAs(14, 1);
+        const TAdjustResult first = RunStockTakeAdjustment(MainConnection(), request(asProfitLossBills));
+        ASSERT_EQ(first.status, TAdjustResult::Done) << first.message.toStdString();
+        ASSERT_NO_FATAL_FAILURE(issue("C1", 14, 14));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(issue("C1", 8, 8));
+    }
+    countAs(c.counted, c.price);
+    ASSERT_EQ(WriteNextBillNumber(bnProfitLoss, "00000020"), QString());
+    const auto before = totals("202301");
+    const QStringList lines = rows("tb202301_clsy", "*"), diffs = rows("tb202301_pdsy", "*");
+    const QString left = stock();
+    g_bNegativeStock = c.negativeAllowed;
+    g_bZeroStockBalance = c.zeroBalance;
+
+    const TAdjustResult r = RunStockTakeAdjustment(MainConnection(), request(c.scheme));
+    if (*c.refusal) {
+        EXPECT_EQ(r.status, TAdjustResult::Refused);
+        EXPECT_EQ(r.message, QString::fromUtf8(c.refusal));
+        EXPECT_TRUE(r.bills.isEmpty());
+        EXPECT_EQ(totals("202301"), before) << "no total moved";
+        EXPECT_EQ(rows("tb202301_clsy", "*"), lines) << "the earlier lines stay, no new line";
+        EXPECT_EQ(rows("tb202301_pdsy", "*"), diffs) << "no difference rebuilt or marked";
+        EXPECT_EQ(StoredNextBillNumber(bnProfitLoss).value_or(QString()), "00000020") << "the counter stays";
+        EXPECT_EQ(stock(), left);
+        return;
+    }
+    ASSERT_EQ(r.status, TAdjustResult::Done) << r.message.toStdString();
+    EXPECT_EQ(stock(), QString::number(c.quantity, 'f', 2) + "/" + QString::number(c.amount, 'f', 2));
+    if (c.scheme == asProfitLossBills) {
+        EXPECT_EQ(count("select count(*) from tb202301_clsy where f_scbz='0' and f_sylx=9"), 1) << "the earlier line replaced";
+        expectOnHandMatchesRecount(QString::fromUtf8(c.name));
+    }
+    // A second run of the bills finds its own line in the totals and changes nothing.
+    if (c.scheme == asProfitLossBills) {
+        const auto after = totals("202301");
+        ASSERT_EQ(RunStockTakeAdjustment(MainConnection(), request(c.scheme)).status, TAdjustResult::Done);
+        expectNear(after, totals("202301"), "run again");
+    }
+}
+
+MORVANE_DB_ROWS(AdjustCheckTest, kAdjustCheckCases);
+
+// With store positions in use a loss takes no more than its position holds: the book says
+// position B holds 3 that were never put there (the 10 lie at A); counted as 0, the loss of
+// 3 is refused at B, though the store room holds 10. Without positions it is the store
+// room's and passes.
+class AdjustPositionTest : public AdjustCheckTest {};
+
+TEST_P(AdjustPositionTest, ALossTakesNoMoreThanItsPositionHolds)
+{
+    g_bNegativeStock = false;
+    TInStoreRecords in;
+    *in.Add() = inLine("R1", "20230105", "01", "A", "002", "", 10, 10);
+    ASSERT_TRUE(SaveInStoreBill(MainConnection(), in, false, {}, false).ok());
+    main().run(
+        "insert into tb202301_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje,f_zmdj) values('20230120','01','B','002','',3,3,1)");
+    main().run("insert into tb202301_clpd(f_lrrq,f_pdrq,f_clbm,f_pc,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_dj,f_je,f_jzbz,f_scbz) "
+               "values('20230120','20230120','002','','00000001',1,'01','B',0,1,0,0,'0')");
+    const auto before = totals("202301");
+    g_bUsePosition = true;
+    TAdjustResult r = RunStockTakeAdjustment(MainConnection(), request(asProfitLossBills));
+    g_bUsePosition = false;
+    EXPECT_EQ(r.status, TAdjustResult::Refused);
+    EXPECT_EQ(r.message, QString::fromUtf8("材料“材料002”在仓位“B”的库存数量为0 小于损耗数量3，不能开单！"));
+    EXPECT_EQ(totals("202301"), before);
+    r = RunStockTakeAdjustment(MainConnection(), request(asProfitLossBills));
+    EXPECT_EQ(r.status, TAdjustResult::Done) << r.message.toStdString();
+    EXPECT_EQ(stock(), "7.00/7.00");
+}
+
+MORVANE_DB_SUITE(AdjustPositionTest);
+
+// Two desktops on the server take the last 2 of 002 at once, one by the adjustment (a count
+// of 0), the other by a requisition: one of them is refused, and the stock stands at 0.
+TEST_P(AdjustTest, AnAdjustmentAndARequisitionRacingForTheLastStockLeaveNoneBelowZero)
+{
+    if (kind() != mv::DbKind::Postgres)
+        GTEST_SKIP() << "two desktops at once: the server database";
+    g_bNegativeStock = false;
+    stockOf(2, 2);
+    main().run(
+        "insert into tb202301_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje,f_zmdj) values('20230120','01','','002','',2,2,1)");
+    main().run("insert into tb202301_clpd(f_lrrq,f_pdrq,f_clbm,f_pc,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_dj,f_je,f_jzbz,f_scbz) "
+               "values('20230120','20230120','002','','00000001',1,'01','',0,1,0,0,'0')");
+    ToutStoreRecords out;
+    *out.Add() = outLine("C1", "20230121", "01", "", "002", "", 2, 2);
+    std::atomic<int> ready{0};
+    TAdjustResult adjusted;
+    TServiceResult issued;
+    QString errors[2];
+    auto desktop = [&](int id, const std::function<void()> &work) {
+        mv::Connection conn(QStringLiteral("desktop%1").arg(id));
+        if (!conn.openServer(serverParams(databaseName()), &errors[id]))
+            return;
+        TConnectionScope scope(conn);
+        ++ready;
+        while (ready < 2)
+            std::this_thread::yield();
+        work();
+    };
+    std::thread ta(desktop, 0, [&] { adjusted = RunStockTakeAdjustment(MainConnection(), request(asProfitLossBills)); });
+    std::thread tb(desktop, 1, [&] { issued = SaveOutStoreBill(MainConnection(), out, {}); });
+    ta.join();
+    tb.join();
+    ASSERT_TRUE(errors[0].isEmpty() && errors[1].isEmpty()) << errors[0].toStdString() << errors[1].toStdString();
+    EXPECT_NE(adjusted.status == TAdjustResult::Done, issued.ok())
+        << adjusted.message.toStdString() << " / " << issued.message.toStdString();
+    EXPECT_TRUE(adjusted.status == TAdjustResult::Done || adjusted.status == TAdjustResult::Refused) << adjusted.message.toStdString();
+    EXPECT_TRUE(issued.ok() || issued.status == TServiceResult::Refused) << issued.message.toStdString();
+    EXPECT_EQ(value("select sum(f_rksl-f_cksl-f_shsl) from tb202301_clyhj where f_clbm='002'").toDouble(), 0.0);
+    expectOnHandMatchesRecount("after the race");
+}
+
+// The differences are sums of lines: each line and each posting is at its decimals, so two
+// runs or two schemes post what one line typed at those figures would post.
+TEST_P(AdjustTest, EveryLineAndPostingIsAtItsDecimals)
+{
+    // 0.33 booked worth 0.664, counted as 0.5 + 0.5 worth 1: a gain of 0.67 worth 0.34 (the
+    // differences of the sums are 0.6699999999999999 and 0.33599999999999997). 003 booked at
+    // 0.3 and counted as 0.1 + 0.2 agrees to the decimals: nothing is posted for it.
+    main().run(
+        "insert into tb202301_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje,f_zmdj) values('20230120','01','A','002','',?,?,2)",
+        {0.33, 0.664});
+    main().run(
+        "insert into tb202301_pdxz(f_pdrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_zmsl,f_zmje,f_zmdj) values('20230120','01','A','003','',0.3,0.3,1)");
+    int line = 0;
+    for (const auto &[material, quantity] : {std::pair{"002", 0.5}, {"002", 0.5}, {"003", 0.1}, {"003", 0.2}})
+        main().run("insert into tb202301_clpd(f_lrrq,f_pdrq,f_clbm,f_pc,f_djh,f_dnxh,f_ckbm,f_cwbm,f_sl,f_dj,f_je,f_jzbz,f_scbz) "
+                   "values('20230120','20230120',?,'','00000001',?,'01','A',?,1,?,0,'0')",
+                   {material, ++line, quantity, quantity});
+    ASSERT_EQ(RunStockTakeAdjustment(MainConnection(), request(asProfitLossBills)).status, TAdjustResult::Done);
+    EXPECT_EQ(rows("tb202301_clsy", "f_clbm,f_sl,f_bzsl,f_dj,f_je"), QStringList{"002|0.6700|0.6700|0.5100|0.3400"});
+    {
+        QSqlQuery q = main().query("select f_sl,f_bzsl,f_je,f_dj from tb202301_clsy");
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toDouble(), 0.67);
+        EXPECT_EQ(q.value(1).toDouble(), 0.67);
+        EXPECT_EQ(q.value(2).toDouble(), 0.34);
+        EXPECT_EQ(q.value(3).toDouble(), 0.51);
+    }
+    for (const char *table : {"tb202301_clrhj", "tb202301_clyhj", "tb202301_clrpc", "tb202301_clypc"}) {
+        EXPECT_EQ(value(QString("select f_sysl from ") + table + " where f_clbm='002'").toDouble(), 0.67) << table;
+        EXPECT_EQ(value(QString("select f_syje from ") + table + " where f_clbm='002'").toDouble(), 0.34) << table;
+        EXPECT_EQ(count(QString("select count(*) from ") + table + " where f_clbm='003'"), 0) << table;
+    }
+    EXPECT_EQ(count("select count(*) from tb202301_pdsy where f_clbm='003' and f_jzbz=0"), 1) << "003 stays unposted";
+
+    // The same differences to the opening of another store room.
+    main().run("update tb202301_pdxz set f_ckbm='02'");
+    main().run("update tb202301_clpd set f_ckbm='02'");
+    ASSERT_EQ(RunStockTakeAdjustment(MainConnection(), {asOpeningStock, 20, "20230120", "02", ""}).status, TAdjustResult::Done);
+    for (const char *table : {"tb202301_clyhj", "tb202301_clypc"}) {
+        EXPECT_EQ(value(QString("select f_qcsl from ") + table + " where f_ckbm='02' and f_clbm='002'").toDouble(), 0.67) << table;
+        EXPECT_EQ(value(QString("select f_qcje from ") + table + " where f_ckbm='02' and f_clbm='002'").toDouble(), 0.34) << table;
+    }
+    EXPECT_EQ(count("select count(*) from tb202301_pdsy where f_ckbm='02' and f_clbm='003' and f_jzbz=0"), 1);
 }
 
 MORVANE_DB_SUITE(AdjustTest);

@@ -38,11 +38,16 @@ protected:
         ToutStoreRecords out;
         *out.Add() = outLine("C1", "20230108", "01", "A", "001", "P1", 3, 30);
         ASSERT_TRUE(SaveOutStoreBill(MainConnection(), out, {}).ok());
-        // A supplier's credit of value alone above what came in: a negative amount (no
-        // requisition, move or loss may leave one; a receipt's value is the goods' own).
+        // A stock valued against its quantity, as one left from before any bill was judged
+        // for the value it leaves: a supplier's credit of value alone, saved at what the stock
+        // bears (14), then lowered to 20 in its line and its totals.
         TInStoreRecords credit;
-        *credit.Add() = inLine("R3", "20230108", "02", "B", "004", "", 0, -20);
+        *credit.Add() = inLine("R3", "20230108", "02", "B", "004", "", 0, -14);
         ASSERT_TRUE(SaveInStoreBill(MainConnection(), credit, false, {}, false).ok());
+        main().run("update tb202301_clrk set f_je=-20 where f_djh='R3'");
+        for (const char *totals : {"tb202301_clrhj", "tb202301_clrpc", "tb202301_clyhj", "tb202301_clypc"})
+            main().run(QString("update %1 set f_rkje=f_rkje-6 where f_clbm='004'").arg(totals)
+                       + (QString(totals).startsWith("tb202301_clr") ? " and f_rq='20230108'" : ""));
         TsyStoreRecords pl;
         *pl.Add() = plLine("S1", "20230107", "01", "A", "001", "P2", -1, -12);
         *pl.Add() = plLine("S1", "20230107", "0101", "", "002", "P1", 2, 10);

@@ -140,6 +140,35 @@ TEST_P(StockTakeWindowTest, TheAdjustmentWindowChecksItsInputAsksBeforeTheOpenin
     EXPECT_EQ(count("select count(*) from tb202301_clsy"), 0);
 }
 
+// A loss of 2 where none is on hand, negative stock not allowed: typed and run by keys, the
+// refusal is told once and nothing is written; the window can run again.
+TEST_P(StockTakeWindowTest, TheAdjustmentWindowTellsTheStockRefusalAndWritesNothing)
+{
+    g_bNegativeStock = false;
+    FindWindowOpener("OpenInventoryMoveProLossForm")("030208");
+    TfrmInventoryMoveProLoss *form = frmInventoryMoveProLoss;
+    ASSERT_NE(form, nullptr);
+    mvtest::DialogScript script;
+    script.always(mv::IDOK);
+    form->edtpdrq->setFocus();
+    QTest::keyClick(form->edtpdrq, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form->edtpdrq, "2023.01.20");
+    QTest::keyClick(form->edtpdrq, Qt::Key_Return);
+    ASSERT_EQ(form->focusWidget(), form->edtlsd);
+    QTest::keyClick(form->edtlsd, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form->edtlsd, "01");
+    // Enter through the material, the scheme (转本期损溢) and the lines per bill runs it.
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(form->focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(script.texts(), QStringList{"材料“材料001”的库存数量为0 小于损耗数量2，不能开单！"});
+    EXPECT_EQ(script.captions(), QStringList{"提示"});
+    EXPECT_FALSE(form->Timer1->isActive());
+    EXPECT_TRUE(form->BitBtn1->isEnabled());
+    EXPECT_EQ(count("select count(*) from tb202301_clsy"), 0);
+    EXPECT_EQ(count("select count(*) from tb202301_clyhj"), 0);
+    EXPECT_EQ(count("select count(*) from tb202301_pdsy"), 0) << "the rebuild is rolled back with the rest";
+}
+
 TEST_P(StockTakeWindowTest, TheRepostingDialogListsPeriodsTicksAllAndReports)
 {
     mvtest::DialogScript script;

@@ -176,6 +176,27 @@ TEST_P(StoreRoomWindow, AChangedCodeWhoseOldRowCannotGoIsReported)
     EXPECT_EQ(script.texts()[1], QStringLiteral("原编码0001的记录未能删除，新编码的记录已保存，请检查！"));
 }
 
+// A row the database will not take is told, not passed over as saved.
+TEST_P(StoreRoomWindow, ASaveTheDatabaseRefusesIsTold)
+{
+    if (kind() == mv::DbKind::Sqlite) {
+        main().run(QStringLiteral("create trigger refuse before insert on tb202301_ckda begin select raise(abort, 'refused'); end"));
+    } else {
+        main().run(
+            QStringLiteral("create function refuse_insert() returns trigger language plpgsql as 'begin raise exception ''refused''; end'"));
+        main().run(QStringLiteral("create trigger refuse before insert on tb202301_ckda for each row execute function refuse_insert()"));
+    }
+    TfrmStoreRoomArchives *f = open(frmStoreRoomArchives);
+    f->SetCell(0, 0, QStringLiteral("0001"));
+    mvtest::DialogScript script;
+    script.answer(mv::IDOK);
+    type(f, 1, 0, QStringLiteral("原料库"));
+    ASSERT_EQ(script.count(), 1);
+    EXPECT_FALSE(script.texts()[0].isEmpty());
+    EXPECT_FALSE(script.texts()[0].contains(QStringLiteral("refused"))) << "the driver's words go to the log";
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_ckda")), 0);
+}
+
 TEST_P(StoreRoomWindow, ATypedDuplicateIsNeitherSavedByAddNorByClosing)
 {
     storeRoom(QStringLiteral("0001"), QStringLiteral("原料库"));

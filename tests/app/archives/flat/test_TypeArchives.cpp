@@ -115,6 +115,34 @@ TEST_P(TypeWindows, LeavingACellSavesItsRowAndArrowsCommitOnlyAtTheEdgesOfTheTex
     EXPECT_EQ(text(QStringLiteral("select f_rklxmc from tb202301_rklxda where f_rklxbm=1")), QStringLiteral("退货"));
 }
 
+// A number another desktop stored after the window listed its types is not taken over: the
+// change is refused whole, the row keeps its number on screen and in the table, and the other
+// type stays as it was stored.
+TEST_P(TypeWindows, AChangedNumberStoredMeanwhileIsRefusedWhole)
+{
+    TfrmInStoreRoomStyleArchives *in = open(frmInStoreRoomStyleArchives);
+    main().run(QStringLiteral("insert into tb202301_rklxda(f_rklxbm,f_rklxmc,f_bz) values(7,'调拨','')"));
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES).answer(mv::IDOK);
+        type(in, 0, 1, QStringLiteral("7"));
+        EXPECT_EQ(script.texts(),
+                  (QStringList{QStringLiteral("是否覆盖入库类型编码：0001？"), QStringLiteral("入库类型编码：0007已存在，请检查！")}));
+    }
+    EXPECT_EQ(in->Cell(0, 1), QStringLiteral("0001"));
+    EXPECT_EQ(in->CurRow, 1) << "the row is not left";
+    EXPECT_EQ(text(QStringLiteral("select f_rklxmc from tb202301_rklxda where f_rklxbm=1")), QStringLiteral("退回"));
+    EXPECT_EQ(text(QStringLiteral("select f_rklxmc from tb202301_rklxda where f_rklxbm=7")), QStringLiteral("调拨"));
+    // A free number then moves the row.
+    {
+        mvtest::DialogScript script;
+        script.answer(mv::IDYES);
+        type(in, 0, 1, QStringLiteral("8"));
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_rklxda where f_rklxbm=1")), 0);
+    EXPECT_EQ(text(QStringLiteral("select f_rklxmc from tb202301_rklxda where f_rklxbm=8")), QStringLiteral("退回"));
+}
+
 MORVANE_DB_SUITE(TypeWindows);
 
 } // namespace

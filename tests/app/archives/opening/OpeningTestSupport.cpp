@@ -81,7 +81,7 @@ void OpeningDbTest::expectTotalsMatchLines(bool batch, const QString &when)
     QMap<QString, QPair<double, double>> byBatch;
     {
         TDataSet q(&main());
-        q.open(QStringLiteral("select f_ckbm,f_cwbm,f_clbm,f_pc,f_sl,f_je from tb202301_clkccsh where f_scbz='0'"));
+        q.open(QStringLiteral("select f_ckbm,f_cwbm,f_clbm,f_pc,f_bzsl,f_je from tb202301_clkccsh where f_scbz='0'"));
         for (q.first(); !q.eof(); q.next()) {
             const double sl = q.value(4).toDouble();
             const double je = q.value(5).toDouble();
@@ -113,10 +113,11 @@ void OpeningDbTest::expectTotalsMatchLines(bool batch, const QString &when)
             EXPECT_TRUE(seen.contains(it.key())) << table.toStdString() << " lacks " << it.key().toStdString();
     };
     compare(QStringLiteral("tb202301_clyhj"), byMaterial, false);
-    if (batch)
-        compare(QStringLiteral("tb202301_clypc"), byBatch, true);
-    else
-        EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clypc where f_qcsl<>0 or f_qcje<>0")), 0);
+    compare(QStringLiteral("tb202301_clypc"), byBatch, true);
+    // The batch rows take the lines' dates in batch mode alone.
+    if (!batch) {
+        EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clypc where coalesce(f_scrq,'')<>'' or coalesce(f_bzq,0)<>0")), 0);
+    }
 }
 
 QString OpeningDbTest::pair(const QString &store, const QString &position, const QString &material)

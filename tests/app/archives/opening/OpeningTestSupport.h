@@ -21,8 +21,9 @@ protected:
     // quantity); the unit is "个".
     static TOpeningStockLine line(const QString &store, const QString &position, const QString &material, const QString &batch,
                                   double quantity, double amount);
-    // Every total row's opening pair equals the sum of the live lines of its key, and every
-    // key with lines has a total row; in plain mode no batch total holds an opening pair.
+    // Every total row's opening pair (by material and by batch, in either mode) equals the sum
+    // of the live lines' standard quantities and amounts of its key, and every key with lines
+    // has a total row; in plain mode no batch total takes a line's production date or shelf life.
     void expectTotalsMatchLines(bool batch, const QString &when);
     // The opening pair of one total row as "quantity/amount"; "" when the row is missing.
     QString pair(const QString &store, const QString &position, const QString &material);

@@ -156,7 +156,7 @@ TEST_P(OpeningBills, OpeningPairsAreTheSumsOfTheLiveLinesAfterEveryStep)
     }
 }
 
-TEST_P(OpeningBills, BatchModePostsByBatchAndByMaterialPlainModeByMaterialOnly)
+TEST_P(OpeningBills, BothModesPostByBatchAndByMaterial)
 {
     ASSERT_EQ(save(QStringLiteral("1"), {line("0001", "", "001001", "P1", 2, 20), line("0001", "", "001001", "", 3, 33)}, true),
               TServiceResult::Done);
@@ -168,7 +168,7 @@ TEST_P(OpeningBills, BatchModePostsByBatchAndByMaterialPlainModeByMaterialOnly)
 
     ASSERT_EQ(save(QStringLiteral("2"), {line("0002", "", "002", "P1", 4, 40)}, false), TServiceResult::Done);
     EXPECT_EQ(pair(QStringLiteral("0002"), QString(), QStringLiteral("002")), QStringLiteral("4/40"));
-    EXPECT_EQ(batchPair(QStringLiteral("0002"), QString(), QStringLiteral("002"), QStringLiteral("P1")), QString());
+    EXPECT_EQ(batchPair(QStringLiteral("0002"), QString(), QStringLiteral("002"), QStringLiteral("P1")), QStringLiteral("4/40"));
 }
 
 TEST_P(OpeningBills, ExistingTotalsReceiveTheOpeningPairAddedAndKeepTheirOtherPairs)
