@@ -109,15 +109,18 @@ const QStringList &lineColumns()
     return columns;
 }
 
-// The rows of the bill as the floor writes them.
+// The rows of the bill as the floor writes them: each figure at its decimals, as the save
+// stores it.
 benchfloor::Rows floorRows(const QString &number, const QList<TOpeningStockLine> &lines)
 {
     benchfloor::Rows rows;
     int n = 0;
-    for (const TOpeningStockLine &l : lines)
-        rows.add({number, ++n, l.openingDate, l.store, l.position, l.material, l.unit, l.batch, l.quantity.toDouble(),
-                  l.quantity.toDouble(), l.price.toDouble(), l.amount.toDouble(), l.inDate, l.productionDate, 180, l.maker,
-                  QStringLiteral("0")});
+    for (const TOpeningStockLine &l : lines) {
+        const double quantity = OpeningFigure(l.quantity, "数量", DecimalKind::Quantity);
+        rows.add({number, ++n, l.openingDate, l.store, l.position, l.material, l.unit, l.batch, quantity, quantity,
+                  OpeningFigure(l.price, "单价", DecimalKind::Price), OpeningFigure(l.amount, "金额", DecimalKind::Amount), l.inDate,
+                  l.productionDate, 180, l.maker, QStringLiteral("0")});
+    }
     return rows;
 }
 
