@@ -1,5 +1,6 @@
 // Creating a new database (global tables, one period's 38 tables, every seed row and the
 // seed bill layouts) and upgrading the schema of 24 periods, on both database kinds.
+// --periods=N makes the full database of N periods instead (the smoke run: a few).
 //
 //   build/bench/bench_app_core                      (SQLite files in a temporary folder)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_app_core
@@ -18,9 +19,14 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+
+// The periods of the full database (--periods=N; 24 unless told, the smoke run makes fewer).
+static int g_periods = 24;
 
 namespace {
 
@@ -130,7 +136,7 @@ void upgradeSchema(benchmark::State &state, mv::DbKind kind, bool olderData)
     FreshDatabase db(kind, dir.path(), state);
     if (!db.ok())
         return;
-    const QStringList periods = databaseOfPeriods(24);
+    const QStringList periods = databaseOfPeriods(g_periods);
     for (auto _ : state) {
         if (olderData) {
             state.PauseTiming();
@@ -267,7 +273,7 @@ void BM_StartUpEmptySqlite(benchmark::State &state)
 }
 void BM_StartUp24PeriodsSqlite(benchmark::State &state)
 {
-    startUp(state, mv::DbKind::Sqlite, 24);
+    startUp(state, mv::DbKind::Sqlite, g_periods);
 }
 void BM_StartUpEmptyPostgres(benchmark::State &state)
 {
@@ -275,23 +281,23 @@ void BM_StartUpEmptyPostgres(benchmark::State &state)
 }
 void BM_StartUp24PeriodsPostgres(benchmark::State &state)
 {
-    startUp(state, mv::DbKind::Postgres, 24);
+    startUp(state, mv::DbKind::Postgres, g_periods);
 }
 void BM_StartUpFloor24PeriodsSqlite(benchmark::State &state)
 {
-    startUp(state, mv::DbKind::Sqlite, 24, StartChild::Floor);
+    startUp(state, mv::DbKind::Sqlite, g_periods, StartChild::Floor);
 }
 void BM_StartUpFloor24PeriodsPostgres(benchmark::State &state)
 {
-    startUp(state, mv::DbKind::Postgres, 24, StartChild::Floor);
+    startUp(state, mv::DbKind::Postgres, g_periods, StartChild::Floor);
 }
 void BM_FirstConnectionPostgres(benchmark::State &state)
 {
-    startUp(state, mv::DbKind::Postgres, 24, StartChild::Connect);
+    startUp(state, mv::DbKind::Postgres, g_periods, StartChild::Connect);
 }
 void BM_FirstConnectionFirstEverPostgres(benchmark::State &state)
 {
-    startUp(state, mv::DbKind::Postgres, 24, StartChild::Connect, true);
+    startUp(state, mv::DbKind::Postgres, g_periods, StartChild::Connect, true);
 }
 
 BENCHMARK(BM_StartUpEmptySqlite)->Unit(benchmark::kMillisecond)->UseManualTime();
@@ -325,6 +331,14 @@ int main(int argc, char **argv)
     TDM dm;
     if (child)
         return startUpChild(QCoreApplication::arguments().mid(2));
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--periods=", 10) == 0) {
+            g_periods = std::max(1, std::atoi(argv[i] + 10));
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
     benchmark::Initialize(&argc, argv);
     BenchSeconds seconds;
     BenchSecondsRecorder recorder(seconds);
@@ -339,9 +353,9 @@ int main(int argc, char **argv)
         const auto full = seconds.find(fullName);
         const auto floor = seconds.find(floorName);
         if (empty != seconds.end() && full != seconds.end() && floor != seconds.end())
-            std::printf("%s: start with 24 periods %.1f ms against the empty database %.1f ms: ratio %.2f (goal at most 1.2); "
+            std::printf("%s: start with %d periods %.1f ms against the empty database %.1f ms: ratio %.2f (goal at most 1.2); "
                         "floor (open, one statement) %.1f ms: ratio to the floor %.2f\n",
-                        kind, full->second * 1000, empty->second * 1000, full->second / empty->second, floor->second * 1000,
+                        kind, g_periods, full->second * 1000, empty->second * 1000, full->second / empty->second, floor->second * 1000,
                         full->second / floor->second);
     }
     const auto first = seconds.find("BM_FirstConnectionPostgres");
