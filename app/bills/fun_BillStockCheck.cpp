@@ -569,12 +569,11 @@ struct TStockNet {
             linesQuantity[key] += l.quantity;
             linesAmount[key] += l.amount;
             taking[key] = taking[key] || l.quantity > 0;
+            // A line of value alone that takes value (a supplier's credit on a receipt) takes
+            // as much as a line of quantity does: judged for the value it leaves, never for
+            // quantity, whatever the other lines of its stock give.
+            takingValue[key] = takingValue[key] || StockLineTakes(l);
         }
-        // A line of value alone that takes value (a supplier's credit on a receipt) takes as
-        // much as a line of quantity does: judged for the value it leaves, never for quantity.
-        for (std::size_t key = 0; key < linesQuantity.size(); ++key)
-            takingValue[key] = RoundTo(linesQuantity[key], DecimalKind::Quantity) == 0
-                               && RoundTo(linesAmount[key], DecimalKind::Amount) > 0;
     }
     void grow()
     {

@@ -408,6 +408,13 @@ const ChangeRow kChangeRows[] = {
              return inStore("R2", {{"002", 0, -15}});
          },
      .refusal = "材料“材料002”的库存数量为10、金额为10，减少后库存数量将为10、金额将为-5，不能保存！"},
+    {.name = "new_in_store_credit_of_value_alone_beside_a_receipt_of_the_same_material",
+     .before = tenWorthTen,
+     .change =
+         [] {
+             return inStore("R2", {{"002", 5, 5}, {"002", 0, -20}});
+         },
+     .refusal = "材料“材料002”的库存数量为10、金额为10，减少后库存数量将为15、金额将为-5，不能保存！"},
     {.name = "new_in_store_credit_of_value_alone_within_the_stock_value",
      .before = tenWorthTen,
      .change =
