@@ -259,6 +259,20 @@ bool TPaperBillWindow::eventFilter(QObject *watched, QEvent *event)
                 edit->setFocus();
                 return true;
             }
+            // A character typed on before the list was seen is the user's typing, not a
+            // search in the list: it goes into the type cell and the list closes, as over
+            // the other lookup lists. Enter there settles the cell again.
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const QString text = key->text();
+            if (!text.isEmpty() && text.at(0).isPrint()
+                && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+                list->hide();
+                edit->setFocus(Qt::OtherFocusReason);
+                // After what the cell held, which focus may have selected.
+                edit->end(false);
+                edit->insert(text);
+                return true;
+            }
         }
         return false;
     }

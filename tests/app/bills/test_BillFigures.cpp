@@ -231,18 +231,24 @@ struct TypedFigureRow {
     const char *head;   // "\n" is Enter; typed at an ordinary pace, through the head's lists
     const char *line;   // the line, typed ahead in one burst or at an ordinary pace
     const char *suffix; // its line table
-    bool burst;
+    // kBurst: the head at an ordinary pace, the line in one burst; kWaits: all at an ordinary
+    // pace; kAhead: head and line typed ahead together, as the window system hands keys on
+    enum Pace { kBurst, kWaits, kAhead } pace;
 };
 
 const TypedFigureRow kTypedFigureRows[] = {
-    {"in_store_burst", "入库单录入", "01\n01\n\nY1\nS1\n1\n", "002\n3\n411522630.04\n", "_clrk", true},
-    {"in_store_with_waits", "入库单录入", "01\n01\n\nY1\nS1\n1\n", "002\n3\n411522630.04\n", "_clrk", false},
-    {"requisition_burst", "领料单录入", "01\n\n01\n\nY1\n\n\n", "002\n3\n", "_clck", true},
-    {"requisition_with_waits", "领料单录入", "01\n\n01\n\nY1\n\n\n", "002\n3\n", "_clck", false},
-    {"move_burst", "移库单录入", "01\n\n02\n\n", "002\n3\n", "_clyk", true},
-    {"move_with_waits", "移库单录入", "01\n\n02\n\n", "002\n3\n", "_clyk", false},
-    {"profit_and_loss_burst", "损溢单录入", "01\n\n\n\n", "002\n3\n", "_clsy", true},
-    {"profit_and_loss_with_waits", "损溢单录入", "01\n\n\n\n", "002\n3\n", "_clsy", false},
+    {"in_store_burst", "入库单录入", "01\n01\n\nY1\nS1\n1\n", "002\n3\n411522630.04\n", "_clrk", TypedFigureRow::kBurst},
+    {"in_store_ahead", "入库单录入", "01\n01\n\nY1\nS1\n1\n", "002\n3\n411522630.04\n", "_clrk", TypedFigureRow::kAhead},
+    {"in_store_with_waits", "入库单录入", "01\n01\n\nY1\nS1\n1\n", "002\n3\n411522630.04\n", "_clrk", TypedFigureRow::kWaits},
+    {"requisition_burst", "领料单录入", "01\n\n01\n\nY1\n\n\n", "002\n3\n", "_clck", TypedFigureRow::kBurst},
+    {"requisition_ahead", "领料单录入", "01\n\n01\n\nY1\n\n\n", "002\n3\n", "_clck", TypedFigureRow::kAhead},
+    {"requisition_with_waits", "领料单录入", "01\n\n01\n\nY1\n\n\n", "002\n3\n", "_clck", TypedFigureRow::kWaits},
+    {"move_burst", "移库单录入", "01\n\n02\n\n", "002\n3\n", "_clyk", TypedFigureRow::kBurst},
+    {"move_ahead", "移库单录入", "01\n\n02\n\n", "002\n3\n", "_clyk", TypedFigureRow::kAhead},
+    {"move_with_waits", "移库单录入", "01\n\n02\n\n", "002\n3\n", "_clyk", TypedFigureRow::kWaits},
+    {"profit_and_loss_burst", "损溢单录入", "01\n\n\n\n", "002\n3\n", "_clsy", TypedFigureRow::kBurst},
+    {"profit_and_loss_ahead", "损溢单录入", "01\n\n\n\n", "002\n3\n", "_clsy", TypedFigureRow::kAhead},
+    {"profit_and_loss_with_waits", "损溢单录入", "01\n\n\n\n", "002\n3\n", "_clsy", TypedFigureRow::kWaits},
 };
 
 // Where a widget shown by the form is not inside the visible window: cut at the frame, or
@@ -288,6 +294,12 @@ protected:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
         QCoreApplication::processEvents();
     }
+    // Keys typed ahead go to the window the system takes for focused: the main window.
+    bool mainWindowActive()
+    {
+        QApplication::setActiveWindow(mainWindow.get());
+        return QTest::qWaitForWindowActive(mainWindow.get());
+    }
 };
 
 TEST_P(TypedBillFigures, ABillTypedWithWideFiguresIsStoredAsTypedAndShownWholeInTheWindow)
@@ -300,12 +312,16 @@ TEST_P(TypedBillFigures, ABillTypedWithWideFiguresIsStoredAsTypedAndShownWholeIn
     {
         mvtest::DialogScript script;
         script.always(mv::IDOK);
-        mvtest::TypeWithWaits(QString::fromUtf8(row.head));
-        if (row.burst)
-            mvtest::TypeBurst(QString::fromUtf8(row.line));
-
-        else
-            mvtest::TypeWithWaits(QString::fromUtf8(row.line));
+        if (row.pace == TypedFigureRow::kAhead) {
+            ASSERT_TRUE(mainWindowActive());
+            EXPECT_EQ(mvtest::TypeAhead(QString::fromUtf8(row.head) + QString::fromUtf8(row.line)), QStringList());
+        } else {
+            mvtest::TypeWithWaits(QString::fromUtf8(row.head));
+            if (row.pace == TypedFigureRow::kBurst)
+                mvtest::TypeBurst(QString::fromUtf8(row.line));
+            else
+                mvtest::TypeWithWaits(QString::fromUtf8(row.line));
+        }
         EXPECT_EQ(script.texts(), QStringList()) << "typed without a message";
     }
     ASSERT_EQ(w->LineCount(), 1);
@@ -340,6 +356,52 @@ TEST_P(TypedBillFigures, ABillTypedWithWideFiguresIsStoredAsTypedAndShownWholeIn
 }
 
 MORVANE_DB_ROWS(TypedBillFigures, kTypedFigureRows);
+
+// A type code that names no type drops the list of types. Keys typed on before the user has
+// seen the list are typing, not a choice in it: they go into the type cell, the list closes,
+// and no line is begun under a type the user did not pick.
+struct TypeTypedOverRow {
+    const char *name;
+    const char *caption;
+    const char *head; // up to the type cell, "\n" is Enter
+    const char *typeEdit;
+    const char *typeCode; // a type's code
+};
+const TypeTypedOverRow kTypeTypedOverRows[] = {
+    {"in_store", "入库单录入", "01\n01\n\nY1\nS1\n", "edtrklx", "1"},
+    {"requisition", "领料单录入", "01\n\n01\n\nY1\n\n", "edtcklx", "0"},
+};
+
+class TypeListTypedOver : public TypedBillFigures {};
+
+TEST_P(TypeListTypedOver, KeysTypedOnStayInTheTypeCell)
+{
+    const TypeTypedOverRow &row = mvtest::currentRow(kTypeTypedOverRows);
+    QMdiSubWindow *frame = openFromMenu(row.caption);
+    auto *w = frame ? dynamic_cast<TPaperBillWindow *>(frame->widget()) : nullptr;
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(mainWindowActive());
+    // 9 names no type; the material and quantity after it are typed on unseen.
+    EXPECT_EQ(mvtest::TypeAhead(QString::fromUtf8(row.head) + QStringLiteral("9\n002\n3\n")), QStringList());
+    auto *edit = w->findChild<QLineEdit *>(QString::fromLatin1(row.typeEdit));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), QStringLiteral("90023"));
+    EXPECT_EQ(w->LineCount(), 0);
+    EXPECT_EQ(w->edtCELLS->text(), QString());
+    // Esc back to the cell, the wrong code rubbed out, a type's code: the line follows.
+    EXPECT_EQ(mvtest::TypeAhead(QStringLiteral("\x1b{Backspace}{Backspace}{Backspace}{Backspace}{Backspace}")
+                                + QString::fromUtf8(row.typeCode) + QStringLiteral("\n002\n3\n")),
+              QStringList());
+    EXPECT_FALSE(edit->text().isEmpty());
+    EXPECT_NE(edit->text(), QString::fromUtf8(row.typeCode)) << "the type's name is shown";
+    const bool inStore = dynamic_cast<Tfrminputstore *>(w) != nullptr;
+    const int material = inStore ? int(icMaterial) : static_cast<TStockBillWindow *>(w)->Cols.material;
+    const int quantity = inStore ? int(icQuantity) : static_cast<TStockBillWindow *>(w)->Cols.quantity;
+    EXPECT_TRUE(w->Cell(material, 1).startsWith(QStringLiteral("002"))) << w->Cell(material, 1).toStdString();
+    EXPECT_DOUBLE_EQ(w->Cell(quantity, 1).toDouble(), 3);
+}
+
+MORVANE_DB_ROWS(TypeListTypedOver, kTypeTypedOverRows);
 
 // --- a proposed price typed over
 
