@@ -11,7 +11,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QSqlError>
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <libpq-fe.h>
 #include <algorithm>
 #include <array>
 
@@ -61,17 +63,18 @@ std::shared_ptr<const TextCase::Map> makeMap(DbKind kind, Changes changes)
             map->beyondAscii = true;
         }
     }
+    // A code point beyond ASCII that becomes ASCII letters (under ICU "ﬀ" becomes "FF") is a
+    // spelling of each of them no list of ASCII spellings holds.
+    std::array<bool, 128> reachedBeyond{};
+    for (const auto &[from, to] : map->changes) {
+        if (from < 128 || !std::all_of(to.begin(), to.end(), [](QChar x) { return x.unicode() < 128; }))
+            continue;
+        for (QChar x : to)
+            reachedBeyond[x.unicode()] = true;
+    }
     for (char16_t c = 0; c < 128; ++c) {
         const QString upper(QChar{c});
-        // A code point beyond ASCII that becomes ASCII letters (under ICU "ﬀ" becomes "FF") is a
-        // spelling of each of them no list of ASCII spellings holds.
-        const auto asciiOnly = [](const QString &text) {
-            return std::all_of(text.begin(), text.end(), [](QChar x) { return x.unicode() < 128; });
-        };
-        const bool reachedBeyond = std::any_of(map->changes.begin(), map->changes.end(), [&](const auto &change) {
-            return change.first >= 128 && change.second.contains(QChar{c}) && asciiOnly(change.second);
-        });
-        if (reachedBeyond)
+        if (reachedBeyond[c])
             continue;
         QString spellings;
         for (char16_t x = 0; x < 128; ++x)
@@ -135,10 +138,12 @@ const QString *changeAt(const TextCase::Map &m, QStringView text, qsizetype i, q
 // is another text. Code points are read one by one but for the planes 4 to 13, where no
 // character is assigned; a database of another encoding than UTF-8 knows only ASCII by code
 // point (chr()), and keeps the rest as they come for the program's purposes.
-const char *const kServerKind =
-    "select version(), getdatabaseencoding(), coalesce((select jsonb_object_agg(key, value) from jsonb_each(to_jsonb(d)) "
-    "where key in ('datctype', 'datcollate', 'datlocprovider', 'daticulocale', 'datlocale', 'daticurules', 'datcollversion'))::text, "
-    "''), current_setting('server_version_num')::int from pg_database d where datname = current_database()";
+#define MV_SERVER_KIND_COLUMNS                                                                                                             \
+    "version(), getdatabaseencoding(), coalesce((select jsonb_object_agg(key, value) from jsonb_each(to_jsonb(d)) "                        \
+    "where key in ('datctype', 'datcollate', 'datlocprovider', 'daticulocale', 'datlocale', 'daticurules', 'datcollversion'))::text, "     \
+    "''), current_setting('server_version_num')::int"
+#define MV_SERVER_KIND_FROM " from pg_database d where datname = current_database()"
+const char *const kServerKind = "select " MV_SERVER_KIND_COLUMNS MV_SERVER_KIND_FROM;
 const char *const kChangedPoints =
     "select i, upper(chr(i)) from generate_series(1, 262143) i where (i < 55296 or i > 57343) and upper(chr(i)) collate \"C\" <> "
     "chr(i) collate \"C\" union all select i, upper(chr(i)) from generate_series(917504, 1114111) i where upper(chr(i)) collate \"C\" "
@@ -148,8 +153,9 @@ const char *const kChangedAscii =
 // The versions of the locale data a database's upper() follows, which change under an unchanged
 // server when the C library or ICU is upgraded: the database's own collation's (from 15 on) and
 // the C library's (from 10 on; a locale named C.* reports none of its own). Then upper() of each
-// code point of a list given as an array, one text per line in the list's order.
-QString versionsAndUppers(int serverVersion)
+// code point of the list, one text per line in the list's order. Columns of a statement; the
+// list is written into it, digits and commas alone.
+QString versionsAndUppers(int serverVersion, const std::vector<char32_t> &points)
 {
     const QString database = serverVersion >= 150000 ? QStringLiteral("(select pg_database_collation_actual_version(oid) from "
                                                                       "pg_database where datname = current_database())")
@@ -158,9 +164,15 @@ QString versionsAndUppers(int serverVersion)
                                                                      "collprovider = 'c' and collcollate not in ('C', 'POSIX') "
                                                                      "and collcollate not like 'C.%' limit 1)")
                                                     : QStringLiteral("''");
-    return QStringLiteral("select coalesce(%1, '') || '/' || coalesce(%2, ''), array_to_string(array(select upper(chr(p)) from "
-                          "unnest(?::int[]) with ordinality u(p, o) order by o), E'\\n')")
-        .arg(database, library);
+    QString list;
+    list.reserve(qsizetype(points.size()) * 6 + 2);
+    list += QLatin1Char('{');
+    for (char32_t p : points)
+        list += QString::number(uint(p)) + QLatin1Char(',');
+    list.back() = QLatin1Char('}');
+    return QStringLiteral("coalesce(%1, '') || '/' || coalesce(%2, ''), array_to_string(array(select upper(chr(p)) from "
+                          "unnest('%3'::int[]) with ordinality u(p, o) order by o), E'\\n')")
+        .arg(database, library, list);
 }
 
 // A kept copy: a first line naming the format, the kind of database and the versions of its
@@ -222,19 +234,33 @@ void keep(const QString &file, const QByteArray &head, const Changes &changes)
         out.commit();
 }
 
-// The code points a kept copy is confirmed by: every one it changes and every one Unicode gives
-// a capital, and ASCII.
+// The code points every kept copy is confirmed by: every one Unicode gives a capital, and
+// ASCII; in order, without NUL or a line end (chr() makes no NUL, and a line of the answer is
+// each point's upper case).
+const std::vector<char32_t> &basePoints()
+{
+    static const std::vector<char32_t> points = [] {
+        std::vector<char32_t> out = unicodeCasedPoints();
+        for (char32_t c = 1; c < 128; ++c)
+            out.push_back(c);
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        out.erase(std::remove_if(out.begin(), out.end(), [](char32_t c) { return c == 0 || c == u'\n'; }), out.end());
+        return out;
+    }();
+    return points;
+}
+
+// The code points a kept copy is confirmed by: the base and every one it changes.
 std::vector<char32_t> confirmedPoints(const Changes &kept)
 {
-    std::vector<char32_t> points = unicodeCasedPoints();
-    for (char32_t c = 1; c < 128; ++c)
-        points.push_back(c);
+    std::vector<char32_t> points = basePoints();
+    const size_t base = points.size();
     for (const auto &change : kept)
-        points.push_back(change.first);
+        if (change.first != u'\n' && !std::binary_search(points.begin(), points.begin() + qsizetype(base), change.first))
+            points.push_back(change.first);
     std::sort(points.begin(), points.end());
     points.erase(std::unique(points.begin(), points.end()), points.end());
-    // chr() makes no NUL, and a line of the answer is each point's upper case.
-    points.erase(std::remove_if(points.begin(), points.end(), [](char32_t c) { return c == 0 || c == u'\n'; }), points.end());
     return points;
 }
 
@@ -264,14 +290,59 @@ struct ServerKind {
     int version = 0;
 };
 
-std::optional<ServerKind> readKind(QSqlQuery &q)
+// The locale data's versions and upper() of each of the points (versionsAndUppers()).
+struct Uppers {
+    std::vector<char32_t> points;
+    QString versions;
+    QStringList uppers;
+};
+
+ServerKind kindOf(const QSqlQuery &q)
 {
-    if (!q.exec(QLatin1String(kServerKind)) || !q.next())
-        return std::nullopt;
     ServerKind kind;
     kind.encoding = q.value(1).toString();
     kind.text = q.value(0).toString() + QLatin1Char('\n') + kind.encoding + QLatin1Char('\n') + q.value(2).toString();
     kind.version = q.value(3).toInt();
+    return kind;
+}
+
+std::optional<ServerKind> readKind(QSqlQuery &q)
+{
+    if (!q.exec(QLatin1String(kServerKind)) || !q.next())
+        return std::nullopt;
+    return kindOf(q);
+}
+
+// The server's version and whether its database is UTF-8, as the client library learnt them
+// when the connection began, without a statement; nothing where the driver's handle is not
+// the client library's.
+std::optional<std::pair<int, bool>> greetingOf(const QSqlDatabase &db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return std::nullopt;
+    PGconn *pg = *static_cast<PGconn *const *>(h.constData());
+    const char *encoding = pg ? PQparameterStatus(pg, "server_encoding") : nullptr;
+    if (!pg || !encoding || PQserverVersion(pg) <= 0)
+        return std::nullopt;
+    return std::make_pair(PQserverVersion(pg), qstrcmp(encoding, "UTF8") == 0);
+}
+
+// The kind and, on a UTF-8 database, the uppers of the base points in the same statement: what
+// a first connection asks, one round trip where a kept copy holds no point beyond the base.
+std::optional<ServerKind> readKindAndUppers(QSqlQuery &q, const QSqlDatabase &db, std::optional<Uppers> *asked)
+{
+    const std::optional<std::pair<int, bool>> greeting = greetingOf(db);
+    if (!greeting || !greeting->second)
+        return readKind(q);
+    // chr() beyond ASCII is asked of a UTF-8 database alone.
+    if (!q.exec(QStringLiteral("select " MV_SERVER_KIND_COLUMNS ", ") + versionsAndUppers(greeting->first, basePoints())
+                + QStringLiteral(MV_SERVER_KIND_FROM))
+        || !q.next())
+        return std::nullopt;
+    const ServerKind kind = kindOf(q);
+    if (kind.version == greeting->first)
+        *asked = Uppers{basePoints(), q.value(4).toString(), q.value(5).toString().split(QLatin1Char('\n'))};
     return kind;
 }
 
@@ -284,8 +355,10 @@ Changes readChanges(QSqlQuery &q, const char *statement, bool *ok)
     return changes;
 }
 
-// The case of a database of the kind (readServer()); null where a statement failed.
-std::shared_ptr<const TextCase::Map> readMap(QSqlQuery &q, const ServerKind &kind, const QString &folder, TextCase::Source *source)
+// The case of a database of the kind (readServer()); null where a statement failed. asked: the
+// uppers a first statement brought already (readKindAndUppers()).
+std::shared_ptr<const TextCase::Map> readMap(QSqlQuery &q, const ServerKind &kind, const QString &folder, TextCase::Source *source,
+                                             const std::optional<Uppers> &asked)
 {
     bool ok = false;
     if (kind.encoding != QLatin1String("UTF8")) {
@@ -295,26 +368,25 @@ std::shared_ptr<const TextCase::Map> readMap(QSqlQuery &q, const ServerKind &kin
     }
     const QString file = folder.isEmpty() ? QString() : keptFile(folder, kind.text);
     std::optional<std::pair<QByteArray, Changes>> kept = file.isEmpty() ? std::nullopt : readKept(file);
-    const std::vector<char32_t> points = confirmedPoints(kept ? kept->second : Changes());
-    QString list = QStringLiteral("{");
-    for (char32_t p : points)
-        list += QString::number(uint(p)) + QLatin1Char(',');
-    list.back() = QLatin1Char('}');
-    if (!q.prepare(versionsAndUppers(kind.version)))
-        return nullptr;
-    q.addBindValue(list);
-    if (!q.exec() || !q.next())
-        return nullptr;
-    const QByteArray head = keptHead(kind.text, q.value(0).toString());
+    Uppers answer;
+    answer.points = confirmedPoints(kept ? kept->second : Changes());
+    if (asked && asked->points == answer.points) {
+        answer = *asked;
+    } else {
+        if (!q.exec(QStringLiteral("select ") + versionsAndUppers(kind.version, answer.points)) || !q.next())
+            return nullptr;
+        answer.versions = q.value(0).toString();
+        answer.uppers = q.value(1).toString().split(QLatin1Char('\n'));
+    }
+    const QByteArray head = keptHead(kind.text, answer.versions);
     if (kept && kept->first == head) {
-        const QStringList uppers = q.value(1).toString().split(QLatin1Char('\n'));
         std::shared_ptr<const TextCase::Map> map = makeMap(DbKind::Postgres, std::move(kept->second));
-        bool same = uppers.size() == qsizetype(points.size());
-        for (size_t i = 0; same && i < points.size(); ++i) {
-            const QString point = pointText(points[i]);
+        bool same = answer.uppers.size() == qsizetype(answer.points.size());
+        for (size_t i = 0; same && i < answer.points.size(); ++i) {
+            const QString point = pointText(answer.points[i]);
             qsizetype units = 0;
             const QString *to = changeAt(*map, point, 0, &units);
-            same = uppers[qsizetype(i)] == (to ? *to : point);
+            same = answer.uppers[qsizetype(i)] == (to ? *to : point);
         }
         if (same) {
             if (source)
@@ -339,8 +411,9 @@ std::optional<TextCase> TextCase::readServer(const QSqlDatabase &db, const QStri
         *source = Source::Server;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    const std::optional<ServerKind> kind = readKind(q);
-    std::shared_ptr<const Map> map = kind ? readMap(q, *kind, keptFolder, source) : nullptr;
+    std::optional<Uppers> asked;
+    const std::optional<ServerKind> kind = readKindAndUppers(q, db, &asked);
+    std::shared_ptr<const Map> map = kind ? readMap(q, *kind, keptFolder, source, asked) : nullptr;
     if (!map) {
         if (error)
             *error = q.lastError().text();
@@ -353,18 +426,25 @@ std::optional<TextCase> TextCase::ofServer(const QSqlDatabase &db, QString *erro
 {
     // Every connection of a program to a database of one kind finds the case read once. The
     // kind is asked each time, one short statement, for a database may be made anew under the
-    // same name with another locale.
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    const std::optional<ServerKind> kind = readKind(q);
+    // same name with another locale; a program's first connection asks it together with the
+    // uppers that confirm a kept copy.
     static QMutex mutex;
     static QHash<QString, std::shared_ptr<const Map>> known;
+    bool first = false;
+    {
+        QMutexLocker lock(&mutex);
+        first = known.isEmpty();
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    std::optional<Uppers> asked;
+    const std::optional<ServerKind> kind = first ? readKindAndUppers(q, db, &asked) : readKind(q);
     if (kind) {
         QMutexLocker lock(&mutex);
         if (const auto it = known.constFind(kind->text); it != known.cend())
             return TextCase(*it);
     }
-    std::shared_ptr<const Map> map = kind ? readMap(q, *kind, keptFolder(), nullptr) : nullptr;
+    std::shared_ptr<const Map> map = kind ? readMap(q, *kind, keptFolder(), nullptr, asked) : nullptr;
     if (!map) {
         if (error)
             *error = q.lastError().text();

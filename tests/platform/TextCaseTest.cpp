@@ -174,6 +174,26 @@ TEST_P(KeptCase, IsUsedWhereTheServerConfirmsItAndReadAgainWhereNot)
     }
 }
 
+// A database of another encoding than UTF-8 knows ASCII alone by code point: its case is what
+// upper() makes of ASCII, and nothing is kept of it.
+TEST_P(KeptCase, ADatabaseOfAnotherEncodingHasTheCaseOfAsciiAndKeepsNothing)
+{
+    if (kind() != mv::DbKind::Postgres)
+        GTEST_SKIP() << "the file database's case is SQLite's";
+    const LocaleCase latin1{"latin1", "locale 'C' encoding 'LATIN1' template template0", false, false};
+    mv::Connection &c = open(latin1);
+    ASSERT_TRUE(m_skip.isEmpty()) << m_skip.toStdString();
+    const QString folder = path(QStringLiteral("cases"));
+    mv::TextCase::Source source = mv::TextCase::Source::Kept;
+    QString error;
+    const std::optional<mv::TextCase> got = mv::TextCase::readServer(c.db(), folder, &source, &error);
+    ASSERT_TRUE(got) << error.toStdString();
+    EXPECT_EQ(source, mv::TextCase::Source::Server);
+    EXPECT_TRUE(*got == c.textCase());
+    EXPECT_EQ(got->upper(QStringLiteral("ab-ä1")), QStringLiteral("AB-ä1"));
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+}
+
 // The keys of the locale: "Ä1" and "ä1" one code where the database's upper() makes them so
 // and two under "C"; a ligature one code with its letters under ICU, which makes "ﬀ" "FF".
 // Every spelling of a code is found by its own code and by no other, listed or compared alone.
