@@ -1,4 +1,4 @@
-// Finding one bill by its number in tables of 100,000 rows of other bills, the number compared
+// Finding one bill by its number in tables of 100,000 rows (--rows=N) of other bills, the number compared
 // as the program compares codes (case aside, trailing blanks ignored): the in-store bill's
 // date-range check, the provisional row's number check (tbzgmx), the received marks of a
 // purchase order's lines, the goods in transit of an invoice (tbztmx) and a stored invoice's
@@ -9,9 +9,11 @@
 //
 //   build/bench/bench_by_number                                   (SQLite file in a temporary folder)
 //   MORVANE_PG_DSN="host=127.0.0.1 port=5432 user=postgres" build/bench/bench_by_number
+//   build/bench/bench_by_number --rows=2000                       (smaller)
 #include "BenchProgramDatabase.h"
 
 #include "BenchFloor.h"
+#include "BenchSizes.h"
 
 #include "Database.h"
 #include "fun_BillBrowse.h"
@@ -20,25 +22,33 @@
 #include "fun_PurchasePosting.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
 namespace {
 
 const QString kPeriod = QStringLiteral("202301");
-constexpr int kRows = 100000;
+int g_rows = 100000; // --rows=N, at least two bills' lines
 constexpr int kLinesPerBill = 20;
 constexpr int kRuns = 5;
-// The bill looked for, stored as the program writes its numbers, and typed otherwise.
-const QString kStored = QStringLiteral("Q1002500");
-const QString kTyped = QStringLiteral("q1002500 ");
+// The bill looked for, in the middle of the rows: stored as the program writes its numbers, and
+// typed otherwise.
+QString storedNumber()
+{
+    return QStringLiteral("Q%1").arg(1000000 + g_rows / kLinesPerBill / 2);
+}
+QString typedNumber()
+{
+    return storedNumber().toLower() + QLatin1Char(' ');
+}
 
-// Fills the tables with 5,000 bills of twenty lines each (tbzgmx and tbztmx one row a number),
-// every one but the bill's on another number.
+// Fills the tables with bills of twenty lines each, 5,000 of them at the default size (tbzgmx
+// and tbztmx one row a number), every one but the bill's on another number.
 void fillTables()
 {
     mv::Connection &c = DM->g_conn;
-    const QString rows = QStringLiteral("with recursive n(i) as (select 0 union all select i+1 from n where i<%1) ").arg(kRows - 1);
+    const QString rows = QStringLiteral("with recursive n(i) as (select 0 union all select i+1 from n where i<%1) ").arg(g_rows - 1);
     const QString billNumber = QStringLiteral("'Q' || cast(1000000 + i/%1 as varchar)").arg(kLinesPerBill);
     const QString ownNumber = QStringLiteral("'Q' || cast(1000000 + i as varchar)");
     c.run(rows + QStringLiteral("insert into ") + mv::periodTable(kPeriod, QStringLiteral("_clrk"))
@@ -73,7 +83,7 @@ std::vector<ByNumber> cases()
     const QString clrk = mv::periodTable(kPeriod, QStringLiteral("_clrk"));
     const QString cgddmx = mv::periodTable(kPeriod, QStringLiteral("_cgddmx"));
     const QString jhfp = mv::periodTable(kPeriod, QStringLiteral("_jhfp"));
-    const QString by = QStringLiteral(" where f_djh='") + kStored + QLatin1Char('\'');
+    const QString by = QStringLiteral(" where f_djh='") + storedNumber() + QLatin1Char('\'');
     auto lines = [](const QString &number) {
         TInStoreRecords l;
         TInStoreRecord *r = l.Add();
@@ -84,18 +94,20 @@ std::vector<ByNumber> cases()
     return {
         {"the in-store bill's date range",
          [](mv::Connection &) {
-             return BillInDateRange(MainConnection(), {QStringLiteral("_clrk"), QStringLiteral("f_rkrq")}, kPeriod, kTyped,
+             return BillInDateRange(MainConnection(), {QStringLiteral("_clrk"), QStringLiteral("f_rkrq")}, kPeriod, typedNumber(),
                                     QStringLiteral("20230101"), QStringLiteral("20230131"));
          },
          QStringLiteral("select f_rkrq from ") + clrk + by + QStringLiteral(" order by f_scbz,f_dnxh")},
-        {"the provisional row's number", [](mv::Connection &conn) { return ValuationNumberTaken(conn, kTyped); },
+        {"the provisional row's number", [](mv::Connection &conn) { return ValuationNumberTaken(conn, typedNumber()); },
          QStringLiteral("select count(*) from tbzgmx") + by},
-        {"an order's lines marked received", [lines](mv::Connection &conn) { return MarkIndentLinesReceived(conn, lines(kTyped)); },
+        {"an order's lines marked received", [lines](mv::Connection &conn) { return MarkIndentLinesReceived(conn, lines(typedNumber())); },
          QStringLiteral("select f_rkbz from ") + cgddmx + by},
-        {"an invoice's goods in transit", [lines](mv::Connection &conn) { return !AddInTransitEntry(conn, lines(kTyped)); },
+        {"an invoice's goods in transit", [lines](mv::Connection &conn) { return !AddInTransitEntry(conn, lines(typedNumber())); },
          QStringLiteral("select count(*) from tbztmx") + by},
         {"a stored invoice's lines",
-         [](mv::Connection &conn) { return ReadStoredInvoice(conn, kPeriod, kTyped, QStringLiteral("0")).GetCount() == kLinesPerBill; },
+         [](mv::Connection &conn) {
+             return ReadStoredInvoice(conn, kPeriod, typedNumber(), QStringLiteral("0")).GetCount() == kLinesPerBill;
+         },
          QStringLiteral("select * from ") + jhfp + by + QStringLiteral(" and f_scbz='0' order by f_dnxh")},
     };
 }
@@ -131,13 +143,14 @@ void runCase(benchmark::State &state, mv::DbKind kind, int which)
     const double ms = benchfloor::median(caseMs), floor = benchfloor::median(floorMs);
     std::printf("%s (%s) beside %d rows: %.3f ms against the floor (one plain SELECT by the number as stored, its second run) %.3f ms: "
                 "ratio %.2f\n",
-                c.title, kind == mv::DbKind::Sqlite ? "SQLite" : "PostgreSQL", kRows, ms, floor, floor > 0 ? ms / floor : 0.0);
+                c.title, kind == mv::DbKind::Sqlite ? "SQLite" : "PostgreSQL", g_rows, ms, floor, floor > 0 ? ms / floor : 0.0);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    g_rows = int(std::max(2L * kLinesPerBill, benchCount(argc, argv, "rows", g_rows)));
     for (const auto &[kindName, kind] : {std::pair{"Sqlite", mv::DbKind::Sqlite}, std::pair{"Postgres", mv::DbKind::Postgres}})
         for (int i = 0; i < int(cases().size()); ++i) {
             const std::string name = std::string("BM_ByNumber") + std::to_string(i) + kindName;
