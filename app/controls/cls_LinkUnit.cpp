@@ -186,14 +186,19 @@ QTreeWidgetItem *TLinkListView::Selected() const
     return items.isEmpty() ? nullptr : items.first();
 }
 
+bool TypedOverList(const QKeyEvent *event)
+{
+    const QString text = event->text();
+    return !text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
 void TLinkListView::keyPressEvent(QKeyEvent *event)
 {
     int key = event->key();
     const bool ours = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape || key == Qt::Key_Right || key == Qt::Key_Left;
     QPointer<TLinkListView> self(this);
-    const QString text = event->text();
-    if (!ours && !text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        FLink->ListViewTypeAhead(text);
+    if (!ours && TypedOverList(event)) {
+        FLink->ListViewTypeAhead(event->text());
         event->accept();
         return;
     }

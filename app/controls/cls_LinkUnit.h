@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 
+class QKeyEvent;
 class QLineEdit;
 class TDataSet;
 class TLink;
@@ -159,6 +160,10 @@ struct TBMYHInfo {
 // ---------------------------------------------------------------------------------------------
 // The drop-down list: a report-style list whose keys, double-click and loss of focus go to
 // the lookup that owns it.
+
+// Whether a key pressed on a drop-down list is a character the user typed on before seeing the
+// list, which goes into the cell the list came from: printable text, no Ctrl or Alt.
+bool TypedOverList(const QKeyEvent *event);
 
 class TLinkListView : public QTreeWidget {
 public:

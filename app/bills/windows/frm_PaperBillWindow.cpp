@@ -262,15 +262,12 @@ bool TPaperBillWindow::eventFilter(QObject *watched, QEvent *event)
             // A character typed on before the list was seen is the user's typing, not a
             // search in the list: it goes into the type cell and the list closes, as over
             // the other lookup lists. Enter there settles the cell again.
-            const auto *key = static_cast<QKeyEvent *>(event);
-            const QString text = key->text();
-            if (!text.isEmpty() && text.at(0).isPrint()
-                && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            if (TypedOverList(static_cast<QKeyEvent *>(event))) {
                 list->hide();
                 edit->setFocus(Qt::OtherFocusReason);
                 // After what the cell held, which focus may have selected.
                 edit->end(false);
-                edit->insert(text);
+                edit->insert(static_cast<QKeyEvent *>(event)->text());
                 return true;
             }
         }
