@@ -97,17 +97,22 @@ const std::shared_ptr<const TextCase::Map> &fileMap()
     return file;
 }
 
-// The code points Unicode gives a capital, where a database of a UTF-8 locale may well change
-// them: the letters with a capital of their own and the small ones without (which some
-// mappings write in title case or as two letters, "ᾳ", "ß"). Every cased letter lies in the
-// first two planes.
+// The code points Unicode gives an upper case, where a database of a UTF-8 locale may well
+// change them: the letters with a capital of their own, the small ones without (which some
+// mappings write in title case or as two letters, "ᾳ", "ß") and the title-case ones, which the
+// full mapping makes two letters ("ᾈ" becomes "ἈΙ" under ICU) where the simple one keeps them.
+// Every cased letter lies in the first two planes.
 const std::vector<char32_t> &unicodeCasedPoints()
 {
     static const std::vector<char32_t> points = [] {
         std::vector<char32_t> out;
-        for (char32_t c = 1; c < 0x20000; ++c)
-            if (!QChar::isSurrogate(c) && (QChar::toUpper(c) != c || QChar::category(c) == QChar::Letter_Lowercase))
+        for (char32_t c = 1; c < 0x20000; ++c) {
+            if (QChar::isSurrogate(c))
+                continue;
+            const QChar::Category category = QChar::category(c);
+            if (QChar::toUpper(c) != c || category == QChar::Letter_Lowercase || category == QChar::Letter_Titlecase)
                 out.push_back(c);
+        }
         return out;
     }();
     return points;
@@ -153,8 +158,10 @@ const char *const kChangedAscii =
 // The versions of the locale data a database's upper() follows, which change under an unchanged
 // server when the C library or ICU is upgraded: the database's own collation's (from 15 on) and
 // the C library's (from 10 on; a locale named C.* reports none of its own). Then upper() of each
-// code point of the list, one text per line in the list's order. Columns of a statement; the
-// list is written into it, digits and commas alone.
+// code point of the list in the list's order, each as the hexadecimal digits of its UTF-8 and
+// followed by a comma (uppersAnswer()), so that no text upper() makes, a line end or a comma
+// among them, can run into the next. Columns of a statement; the list is written into it,
+// digits and commas alone.
 QString versionsAndUppers(int serverVersion, const std::vector<char32_t> &points)
 {
     const QString database = serverVersion >= 150000 ? QStringLiteral("(select pg_database_collation_actual_version(oid) from "
@@ -170,8 +177,8 @@ QString versionsAndUppers(int serverVersion, const std::vector<char32_t> &points
     for (char32_t p : points)
         list += QString::number(uint(p)) + QLatin1Char(',');
     list.back() = QLatin1Char('}');
-    return QStringLiteral("coalesce(%1, '') || '/' || coalesce(%2, ''), array_to_string(array(select upper(chr(p)) from "
-                          "unnest('%3'::int[]) with ordinality u(p, o) order by o), E'\\n')")
+    return QStringLiteral("coalesce(%1, '') || '/' || coalesce(%2, ''), array_to_string(array(select encode(convert_to(upper(chr(p)), "
+                          "'UTF8'), 'hex') || ',' from unnest('%3'::int[]) with ordinality u(p, o) order by o), '')")
         .arg(database, library, list);
 }
 
@@ -221,22 +228,32 @@ std::optional<std::pair<QByteArray, Changes>> readKept(const QString &file)
 }
 
 // Writes the copy whole or not at all: another program reading it meanwhile finds the old
-// copy or the new one. A folder that cannot be written keeps nothing, and nothing is lost.
+// copy or the new one. What stands under the copy's name and cannot be read or written over
+// (a copy whose permissions were taken away, which a copy written over it would take on, or an
+// empty folder) is taken away first, so that the copy is written again rather than the case
+// read from the server at every start. A folder that cannot be written keeps nothing, and
+// nothing is lost.
 void keep(const QString &file, const QByteArray &head, const Changes &changes)
 {
     QByteArray body = head;
     for (const auto &[point, upper] : changes)
         body += QByteArray::number(uint(point)) + ' ' + upper.toUtf8().toPercentEncoding() + '\n';
     body += "sum " + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n';
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    const QFileInfo old(file);
+    if (old.isDir() && !old.isSymLink())
+        QDir().rmdir(file);
+    else if (old.exists() && !(old.isFile() && old.isReadable() && old.isWritable()))
+        QFile::remove(file);
+    QDir().mkpath(old.absolutePath());
     QSaveFile out(file);
     if (out.open(QIODevice::WriteOnly) && out.write(body) == body.size())
         out.commit();
 }
 
-// The code points every kept copy is confirmed by: every one Unicode gives a capital, and
-// ASCII; in order, without NUL or a line end (chr() makes no NUL, and a line of the answer is
-// each point's upper case).
+// The code points every kept copy is confirmed by, in order: every one Unicode gives an upper
+// case (unicodeCasedPoints()), which holds every one the databases met change (the C library's
+// UTF-8 locales and ICU), and every ASCII character, the line feed among them, but NUL, which no
+// text holds (chr() makes none).
 const std::vector<char32_t> &basePoints()
 {
     static const std::vector<char32_t> points = [] {
@@ -245,7 +262,6 @@ const std::vector<char32_t> &basePoints()
             out.push_back(c);
         std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
-        out.erase(std::remove_if(out.begin(), out.end(), [](char32_t c) { return c == 0 || c == u'\n'; }), out.end());
         return out;
     }();
     return points;
@@ -257,11 +273,26 @@ std::vector<char32_t> confirmedPoints(const Changes &kept)
     std::vector<char32_t> points = basePoints();
     const size_t base = points.size();
     for (const auto &change : kept)
-        if (change.first != u'\n' && !std::binary_search(points.begin(), points.begin() + qsizetype(base), change.first))
+        if (!std::binary_search(points.begin(), points.begin() + qsizetype(base), change.first))
             points.push_back(change.first);
     std::sort(points.begin(), points.end());
     points.erase(std::unique(points.begin(), points.end()), points.end());
     return points;
+}
+
+// The server's answer (versionsAndUppers()) where upper() is the map's.
+QByteArray uppersAnswer(const TextCase::Map &map, const std::vector<char32_t> &points)
+{
+    QByteArray out;
+    out.reserve(qsizetype(points.size()) * 7);
+    for (char32_t p : points) {
+        const QString point = pointText(p);
+        qsizetype units = 0;
+        const QString *to = changeAt(map, point, 0, &units);
+        out += (to ? *to : point).toUtf8().toHex();
+        out += ',';
+    }
+    return out;
 }
 
 } // namespace
@@ -290,11 +321,12 @@ struct ServerKind {
     int version = 0;
 };
 
-// The locale data's versions and upper() of each of the points (versionsAndUppers()).
+// The locale data's versions and upper() of each of the points, as the server answers them
+// (versionsAndUppers()).
 struct Uppers {
     std::vector<char32_t> points;
     QString versions;
-    QStringList uppers;
+    QByteArray uppers;
 };
 
 ServerKind kindOf(const QSqlQuery &q)
@@ -342,7 +374,7 @@ std::optional<ServerKind> readKindAndUppers(QSqlQuery &q, const QSqlDatabase &db
         return std::nullopt;
     const ServerKind kind = kindOf(q);
     if (kind.version == greeting->first)
-        *asked = Uppers{basePoints(), q.value(4).toString(), q.value(5).toString().split(QLatin1Char('\n'))};
+        *asked = Uppers{basePoints(), q.value(4).toString(), q.value(5).toString().toLatin1()};
     return kind;
 }
 
@@ -376,19 +408,12 @@ std::shared_ptr<const TextCase::Map> readMap(QSqlQuery &q, const ServerKind &kin
         if (!q.exec(QStringLiteral("select ") + versionsAndUppers(kind.version, answer.points)) || !q.next())
             return nullptr;
         answer.versions = q.value(0).toString();
-        answer.uppers = q.value(1).toString().split(QLatin1Char('\n'));
+        answer.uppers = q.value(1).toString().toLatin1();
     }
     const QByteArray head = keptHead(kind.text, answer.versions);
     if (kept && kept->first == head) {
         std::shared_ptr<const TextCase::Map> map = makeMap(DbKind::Postgres, std::move(kept->second));
-        bool same = answer.uppers.size() == qsizetype(answer.points.size());
-        for (size_t i = 0; same && i < answer.points.size(); ++i) {
-            const QString point = pointText(answer.points[i]);
-            qsizetype units = 0;
-            const QString *to = changeAt(*map, point, 0, &units);
-            same = answer.uppers[qsizetype(i)] == (to ? *to : point);
-        }
-        if (same) {
+        if (uppersAnswer(*map, answer.points) == answer.uppers) {
             if (source)
                 *source = TextCase::Source::Kept;
             return map;

@@ -46,9 +46,11 @@ public:
     // (more under an ICU collation), so the case read is kept in keptFolder, one file for each
     // kind of database (the server's version and build, the database's encoding, locale
     // provider, locale and collation and the versions of the locale data it uses). A kept copy
-    // is used only where its kind is the database's in every part and the server makes of every
-    // code point the copy changes, and of every one Unicode gives a capital, what the copy says;
-    // any other copy is read again and replaced. An empty folder keeps nothing.
+    // is used only where its kind is the database's in every part and the server's upper() makes
+    // what the copy says of every code point the copy changes, of every ASCII character but NUL
+    // (the line feed among them), of every one Unicode maps to another upper case, by the simple
+    // mapping or the full, and of every lower-case and title-case letter; any other copy, and one
+    // that cannot be read, is read again and written anew. An empty folder keeps nothing.
     static std::optional<TextCase> readServer(const QSqlDatabase &db, const QString &keptFolder, Source *source, QString *error);
     // The folder a program keeps the cases it read in: the user's cache folder (made when
     // missing); empty where the machine gives none.

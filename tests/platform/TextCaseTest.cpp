@@ -10,9 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <unistd.h>
 
 using mvtest::DatabaseTest;
 
@@ -75,6 +78,14 @@ private:
 
 class KeptCase : public ServerLocales {};
 
+const LocaleCase &localeNamed(const char *name)
+{
+    for (const LocaleCase &locale : kLocales)
+        if (qstrcmp(locale.name, name) == 0)
+            return locale;
+    throw std::logic_error(name);
+}
+
 QString onlyFile(const QString &folder)
 {
     const QStringList files = QDir(folder).entryList(QDir::Files);
@@ -82,95 +93,178 @@ QString onlyFile(const QString &folder)
 }
 
 // The kept copy rewritten as something else made it: each line through edit (the first is
-// the head), with its sum made anew, so that only the server can tell it is wrong.
-void rewriteKept(const QString &file, const std::function<QByteArray(qsizetype, const QByteArray &)> &edit)
+// the head), with its sum made anew, so that only the server can tell it is wrong. False where
+// edit left every line as it was.
+bool rewriteKept(const QString &file, const std::function<QByteArray(qsizetype, const QByteArray &)> &edit)
 {
     QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
     QList<QByteArray> lines = f.readAll().split('\n');
     f.close();
     QByteArray body;
+    bool edited = false;
     for (qsizetype i = 0; i + 2 < lines.size(); ++i) { // the sum's line and the empty rest
         const QByteArray line = edit(i, lines[i]);
+        edited = edited || line != lines[i];
         if (!line.isNull())
             body += line + '\n';
     }
     body += "sum " + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n';
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(body);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(body) == body.size() && edited;
 }
 
-// Read from the server the first time, kept, used the next time, and read again (and kept
-// anew) wherever the copy is not the database's: changed by hand, cut short, of another kind
-// of database, or made under other versions of the locale data. A copy that lacks or adds a
-// change has a right sum and head: the server tells it from the database's case.
-TEST_P(KeptCase, IsUsedWhereTheServerConfirmsItAndReadAgainWhereNot)
+// The copy with a line added after its head, the upper case of a code point (percent-encoded).
+bool addChange(const QString &file, const QByteArray &change)
+{
+    return rewriteKept(file, [&](qsizetype i, const QByteArray &l) { return i == 0 ? l + '\n' + change : l; });
+}
+
+// The copy without the changes of the code points in the ranges (first and last).
+bool leaveOut(const QString &file, const std::vector<std::pair<uint, uint>> &ranges)
+{
+    return rewriteKept(file, [&](qsizetype i, const QByteArray &l) {
+        const uint point = l.split(' ').constFirst().toUInt();
+        const bool out = i > 0
+                         && std::any_of(ranges.begin(), ranges.end(), [&](const auto &r) { return point >= r.first && point <= r.second; });
+        return out ? QByteArray() : l;
+    });
+}
+
+// A kept copy that is not its database's, and a text its case would key otherwise than the
+// database does.
+struct WrongCopy {
+    const char *name;
+    const char *locale; // the kLocales row whose database it is made for
+    const char16_t *text;
+    // Makes the copy wrong; otherKind gives another kind of database's copy. False where it could not.
+    std::function<bool(const QString &file, const std::function<QString()> &otherKind)> make;
+};
+
+const WrongCopy kWrongCopies[] = {
+    {"a change left out", "template_utf8", u"a1",
+     [](const QString &file, const auto &) {
+         return leaveOut(file, {{97, 97}});
+     }},
+    {"a change added", "template_utf8", u"\u3042", [](const QString &file, const auto &) { return addChange(file, "12354 X"); }},
+    // The server's answer was once read line by line, which left these out.
+    {"the line feed made Z", "template_utf8", u"A\n1", [](const QString &file, const auto &) { return addChange(file, "10 Z"); }},
+    {"the carriage return made Z", "template_utf8", u"A\r1", [](const QString &file, const auto &) { return addChange(file, "13 Z"); }},
+    {"other versions of the locale data", "template_utf8", u"a1",
+     [](const QString &file, const auto &) {
+         return rewriteKept(file, [](qsizetype i, const QByteArray &l) {
+             if (i != 0)
+                 return l;
+             QList<QByteArray> parts = l.split(' ');
+             parts.last() = "0/0";
+             return parts.join(' ');
+         });
+     }},
+    {"cut short", "template_utf8", u"a1",
+     [](const QString &file, const auto &) {
+         QFile f(file);
+         return f.resize(f.size() / 2);
+     }},
+    {"another kind under C", "c_locale", u"ä1",
+     [](const QString &file, const auto &otherKind) { return QFile::remove(file) && QFile::copy(otherKind(), file); }},
+    {"another kind under ICU", "icu_root", u"\uFB0001",
+     [](const QString &file, const auto &otherKind) { return QFile::remove(file) && QFile::copy(otherKind(), file); }},
+    // The title-case letters ICU makes two letters (ᾈ: ἈΙ), where the simple mapping keeps them.
+    {"the title-case letters left out under ICU", "icu_root", u"\u1F88\u1FBC\u1FCC\u1FFC",
+     [](const QString &file, const auto &) {
+         return leaveOut(file,
+                         {{0x1F88, 0x1F8F}, {0x1F98, 0x1F9F}, {0x1FA8, 0x1FAF}, {0x1FBC, 0x1FBC}, {0x1FCC, 0x1FCC}, {0x1FFC, 0x1FFC}});
+     }},
+    // Copies that cannot be read: written again, not read from the server at every start.
+    {"a folder in its place", "template_utf8", u"a1",
+     [](const QString &file, const auto &) { return QFile::remove(file) && QDir().mkdir(file); }},
+    {"no permission to read it", "template_utf8", u"a1",
+     [](const QString &file, const auto &) { return QFile::setPermissions(file, QFileDevice::WriteOwner); }},
+};
+
+// The file database reads no case: these rows are the server's alone.
+class WrongKeptCopy : public ServerLocales {};
+
+// Read from the server the first time, kept, used the next time, and where the copy is then
+// made another than the database's (even with a right head and sum, which only the server can
+// tell) or cannot be read: read again once, so that every code is keyed as the database keys
+// it, and kept anew, used the next time.
+TEST_P(WrongKeptCopy, IsReadAgainOnceAndKeptAnew)
+{
+    const WrongCopy &row = mvtest::currentRow(kWrongCopies);
+    if (qstrcmp(row.name, "no permission to read it") == 0 && geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    const QString folder = path(QStringLiteral("cases"));
+    QString error;
+    mv::TextCase::Source source = mv::TextCase::Source::Kept;
+    // The template's copy, to stand in for another kind of database's.
+    const auto otherKind = [&] {
+        const QString other = path(QStringLiteral("other"));
+        EXPECT_TRUE(mv::TextCase::readServer(conn().db(), other, &source, &error)) << error.toStdString();
+        return onlyFile(other);
+    };
+    mv::Connection &c = open(localeNamed(row.locale));
+    if (!m_skip.isEmpty())
+        GTEST_SKIP() << m_skip.toStdString();
+    const auto read = [&](mv::TextCase::Source expected) {
+        const std::optional<mv::TextCase> got = mv::TextCase::readServer(c.db(), folder, &source, &error);
+        EXPECT_TRUE(got) << error.toStdString();
+        EXPECT_EQ(source, expected);
+        // The connection's own case, as its open read it, keys the text as the database does.
+        EXPECT_TRUE(got && *got == c.textCase());
+        const QString text = QString::fromUtf16(row.text);
+        QSqlQuery q = c.query(QStringLiteral("select upper(?)"), {text});
+        EXPECT_TRUE(q.next());
+        EXPECT_EQ(got ? got->upper(text) : QString(), q.value(0).toString());
+    };
+    read(mv::TextCase::Source::Server);
+    const QString file = onlyFile(folder);
+    ASSERT_FALSE(file.isEmpty());
+    read(mv::TextCase::Source::Kept);
+    ASSERT_TRUE(row.make(file, otherKind));
+    read(mv::TextCase::Source::Server);
+    read(mv::TextCase::Source::Kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Postgres, WrongKeptCopy,
+                         ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(kWrongCopies), mv::DbKind::Postgres)),
+                         ::mvtest::rowNames(kWrongCopies));
+
+// A folder that cannot be made keeps nothing and loses nothing.
+TEST_P(KeptCase, AFolderThatCannotBeMadeKeepsNothing)
 {
     if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "the file database's case is SQLite's, nothing read";
-    const QString folder = path(QStringLiteral("cases"));
-    const QString other = path(QStringLiteral("other"));
-    QString error;
+    const QString blocked = path(QStringLiteral("blocked"));
+    ASSERT_TRUE(QFile(blocked).open(QIODevice::WriteOnly));
     mv::TextCase::Source source = mv::TextCase::Source::Kept;
-    // Another kind of database's copy, to stand in for this one's.
-    const std::optional<mv::TextCase> template1 = mv::TextCase::readServer(conn().db(), other, &source, &error);
-    ASSERT_TRUE(template1) << error.toStdString();
+    QString error;
+    for (int start = 0; start < 2; ++start) {
+        EXPECT_TRUE(mv::TextCase::readServer(conn().db(), blocked + QStringLiteral("/cases"), &source, &error)) << error.toStdString();
+        EXPECT_EQ(source, mv::TextCase::Source::Server);
+    }
+}
+
+// Texts with line ends, a title-case letter and letters the locales map apart are keyed as
+// the database's own textKey() keys them, on each kind and under each locale.
+TEST_P(KeptCase, TextsAreKeyedAsTheDatabaseKeysThem)
+{
+    const QStringList texts{QStringLiteral("A\n1"),     QStringLiteral("a\r\n1 "), QStringLiteral("\t\u1F88\u1FFC"),
+                            QStringLiteral("ä1\u00DF"), QStringLiteral("\uFB00z"), QStringLiteral("\U0001E922")};
     for (const LocaleCase &locale : kLocales) {
         SCOPED_TRACE(locale.name);
-        const QString otherFile = onlyFile(other);
-        ASSERT_FALSE(otherFile.isEmpty());
-        mv::Connection &c = open(locale);
+        mv::Connection &c = kind() == mv::DbKind::Postgres ? open(locale) : conn();
         if (!m_skip.isEmpty()) {
             std::printf("%s\n", m_skip.toStdString().c_str());
             continue;
         }
-        QDir(folder).removeRecursively();
-        const auto read = [&](mv::TextCase::Source expected) {
-            const std::optional<mv::TextCase> got = mv::TextCase::readServer(c.db(), folder, &source, &error);
-            EXPECT_TRUE(got) << error.toStdString();
-            EXPECT_EQ(source, expected);
-            // The connection's own case, as its open read it.
-            EXPECT_TRUE(got && *got == c.textCase());
-        };
-        read(mv::TextCase::Source::Server);
-        const QString file = onlyFile(folder);
-        ASSERT_FALSE(file.isEmpty());
-        read(mv::TextCase::Source::Kept);
-
-        const auto wrong = [&](const char *what, const std::function<void()> &make) {
-            SCOPED_TRACE(what);
-            make();
-            read(mv::TextCase::Source::Server);
-            read(mv::TextCase::Source::Kept); // kept anew, right
-        };
-        if (locale.locale) {
-            wrong("another kind of database's", [&] {
-                QFile::remove(file);
-                ASSERT_TRUE(QFile::copy(otherFile, file));
-            });
-            continue;
+        for (const QString &text : texts) {
+            QSqlQuery q = c.query(QStringLiteral("select ") + mv::textKey(QStringLiteral("?")), {text});
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(mv::compareKey(text, c.textCase()), q.value(0).toString()) << text.toStdString();
         }
-        wrong("a change left out",
-              [&] { rewriteKept(file, [](qsizetype, const QByteArray &l) { return l.startsWith("97 ") ? QByteArray() : l; }); });
-        wrong("a change added", [&] { rewriteKept(file, [](qsizetype i, const QByteArray &l) { return i == 0 ? l + "\n12354 X" : l; }); });
-        wrong("other versions of the locale data", [&] {
-            rewriteKept(file, [](qsizetype i, const QByteArray &l) {
-                if (i != 0)
-                    return l;
-                QList<QByteArray> parts = l.split(' ');
-                parts.last() = "0/0";
-                return parts.join(' ');
-            });
-        });
-        wrong("cut short", [&] {
-            QFile f(file);
-            ASSERT_TRUE(f.resize(f.size() / 2));
-        });
-        // A folder that cannot be made keeps nothing and loses nothing.
-        const QString blocked = path(QStringLiteral("blocked"));
-        QFile(blocked).open(QIODevice::WriteOnly);
-        EXPECT_TRUE(mv::TextCase::readServer(c.db(), blocked + QStringLiteral("/cases"), &source, &error)) << error.toStdString();
-        EXPECT_EQ(source, mv::TextCase::Source::Server);
+        if (kind() != mv::DbKind::Postgres)
+            break;
     }
 }
 
