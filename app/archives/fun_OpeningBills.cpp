@@ -486,6 +486,25 @@ QString HighestOpeningNumberOf(mv::Connection &conn, const QString &table)
     return v.isValid() ? v.toString().trimmed() : QString();
 }
 
+QString NextFreeOpeningNumber(mv::Connection &conn, const QString &table, const QString &after)
+{
+    // Past the table's highest number every number is free; below it a number is looked for
+    // as the save looks for it, so that what is proposed is never refused as taken, whoever
+    // took it (another desktop, the import, a bill typed under a number of its own).
+    const QString highest = HighestOpeningNumberOf(conn, table);
+    const auto pastHighest = [&highest](const QString &n) {
+        return highest.isEmpty() || n.size() > highest.size() || (n.size() == highest.size() && n > highest);
+    };
+    for (QString n = NextBillNumberAfter(after); !n.isEmpty(); n = NextBillNumberAfter(n)) {
+        if (pastHighest(n))
+            return n;
+        const TOpeningNumberRows rows = OpeningNumberRows(conn, table, n);
+        if (conn.scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where ") + rows.where, rows.values).toInt() == 0)
+            return n;
+    }
+    return QString();
+}
+
 QString ProposeOpeningNumber(mv::Connection &conn, const QString &valueName, const QString &table, mv::DbKind kind,
                              const QString &fieldText, QString &notKept)
 {
@@ -500,7 +519,7 @@ QString ProposeOpeningNumber(mv::Connection &conn, const QString &valueName, con
         return QString();
     if (kind == mv::DbKind::Sqlite)
         number = HighestOpeningNumberOf(conn, table);
-    return NextBillNumberAfter(number);
+    return NextFreeOpeningNumber(conn, table, number);
 }
 
 QString StoreOpeningNumber(const QString &valueName, const QString &billNo)

@@ -211,10 +211,14 @@ bool IsRealDottedDate(const QString &text);
 // The highest number of the table (a period table's full name), the longest counting as the
 // highest so that "100" comes after "99"; empty when the table has none.
 QString HighestOpeningNumberOf(mv::Connection &conn, const QString &table);
+// The first number after `after` (NextBillNumberAfter) that no bill of the table holds, the
+// same width; empty when `after` is no whole number.
+QString NextFreeOpeningNumber(mv::Connection &conn, const QString &table, const QString &after);
 // The number to propose, or empty when the user has to type one. A missing value is
-// created holding fieldText; with the file database the table's highest number counts,
-// with the server database this desktop's value. notKept says why a value it created was not
-// kept (NumberNotKeptText; the proposal is the same), and is empty otherwise.
+// created holding fieldText; with the file database the number after the table's highest,
+// with the server database the first one after this desktop's value that no bill holds
+// (NextFreeOpeningNumber). notKept says why a value it created was not kept
+// (NumberNotKeptText; the proposal is the same), and is empty otherwise.
 QString ProposeOpeningNumber(mv::Connection &conn, const QString &valueName, const QString &table, mv::DbKind kind,
                              const QString &fieldText, QString &notKept);
 // Keeps the number as the last one saved. Empty when it was kept; otherwise why not

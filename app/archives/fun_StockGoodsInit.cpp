@@ -559,6 +559,11 @@ QString NextBillNumberAfter(const QString &number)
     return PadWithZeros(int(n.size()), QString::number(value + 1));
 }
 
+QString NextFreeOpeningBillNumber(mv::Connection &conn, const QString &period, const QString &after)
+{
+    return NextFreeOpeningNumber(conn, mv::periodTable(period, QStringLiteral("_clkccsh")), after);
+}
+
 QString ProposeOpeningBillNumber(mv::Connection &conn, const QString &period, mv::DbKind kind, const QString &fieldText, QString &notKept)
 {
     return ProposeOpeningNumber(conn, g_sOpeningBillValue, mv::periodTable(period, QStringLiteral("_clkccsh")), kind, fieldText, notKept);

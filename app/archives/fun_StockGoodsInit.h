@@ -179,6 +179,10 @@ QString HighestOpeningBillNumber(mv::Connection &conn, const QString &period);
 // number.
 QString NextBillNumberAfter(const QString &number);
 
+// The first opening stock bill number after `after` that no bill of the period holds
+// (NextFreeOpeningNumber): the number proposed after a save and after an import.
+QString NextFreeOpeningBillNumber(mv::Connection &conn, const QString &period, const QString &after);
+
 // The registry key and value of the last opening stock bill number saved on this desktop.
 extern const QString g_sOpeningBillKey;   // "BILLNUM"
 extern const QString g_sOpeningBillValue; // "STOCKGOODSINIT"

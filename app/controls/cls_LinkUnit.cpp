@@ -366,6 +366,7 @@ void TLink::BeginLookup(const QString &kind, quint8 mode, const QString &text, T
                         int width, int height, QLineEdit *edit, QWidget *nextControl, const QColor &color, const QStringList &titles,
                         bool searchByMode)
 {
+    m_noneToList = false;
     DataSetRef = dataSet;
     ListParent = parent;
     ListLeft = left;
@@ -457,8 +458,10 @@ void TLink::NothingFound(const QString &typed)
     // Every lookup ends in a list, a value or a message: a typed text that matches nothing is
     // said, and so is nothing typed where there is nothing to list (no material man), so the
     // user does not wait for a list that never comes.
-    if (typed.trimmed().isEmpty() && MayStayEmpty(Kind))
+    if (typed.trimmed().isEmpty() && MayStayEmpty(Kind)) {
+        m_noneToList = true;
         return;
+    }
     const QString text = typed.trimmed().isEmpty() ? QStringLiteral("没有可供选择的记录！")
                                                    : QStringLiteral("没有找到与“%1”相符的记录！").arg(typed.trimmed());
     mv::messageBox(text, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION);

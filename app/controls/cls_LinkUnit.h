@@ -269,6 +269,10 @@ public:
     // continuation then leaves the focus, and a grid's editor, where they are: the keys typed
     // on, held meanwhile, belong to that edit, as typed slowly they would have gone there.
     bool ListTypedOver() const { return m_typedOver; }
+    // The last lookup ended with nothing typed and nothing to list where none is a value (a
+    // store room without positions, no project): the owner takes "none" and goes on, as after
+    // a pick; a lookup left without a pick (Esc) or a text that matches nothing is no such end.
+    bool NoneToList() const { return m_noneToList; }
 
     // One tree-coded archive: table, code and name columns, list titles of code mode.
     struct TreeKind;
@@ -342,6 +346,7 @@ private:
     QPointer<QObject> m_doneContext;
     std::function<void()> m_done;
     bool m_typedOver = false;
+    bool m_noneToList = false;
     QString SchemeOfKind(const QString &kind) const;
 
     void RunTreeCodeSearch(const TreeKind &def, TDataSet &ds, const QString &text);

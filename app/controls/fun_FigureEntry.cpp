@@ -115,6 +115,14 @@ void EnterEditorText(QLineEdit *editor)
     editor->selectAll();
 }
 
+void ReturnToRefusedText(QLineEdit *editor)
+{
+    if (!editor || !editor->isVisible())
+        return;
+    editor->setFocus(Qt::OtherFocusReason);
+    editor->selectAll();
+}
+
 bool ArrowEditsInPlace(QLineEdit *editor, int key)
 {
     if (!editor || editor->isReadOnly() || (key != Qt::Key_Left && key != Qt::Key_Right) || !editor->hasSelectedText())
@@ -151,10 +159,7 @@ void RefuseTypedFigure(QWidget *owner, QLineEdit *editor, const QString &title)
 {
     const QString text = editor ? editor->text() : QString();
     mv::messageBox(NotFigureText(title, text), QStringLiteral("错误"), mv::MB_OK, mv::MB_ICONINFORMATION, owner);
-    if (editor && editor->isVisible()) {
-        editor->setFocus(Qt::OtherFocusReason);
-        editor->selectAll();
-    }
+    ReturnToRefusedText(editor);
 }
 
 void InstallEnteringSelects()

@@ -24,6 +24,11 @@ class QWidget;
 // The editor was placed on a value (or moved to it): the value selected, or the caret at the
 // end of an empty text.
 void EnterEditorText(QLineEdit *editor);
+// A refused text (a figure, a quantity beyond the stock, a value the line cannot take) gets
+// the focus back selected whole, as entering selects it: the next key typed replaces it
+// rather than going on behind it ("15" and then "5" is "5", not "155"), and an arrow or F2
+// edits it in place. Every refusal of an edit or a grid's cell returns to it this way.
+void ReturnToRefusedText(QLineEdit *editor);
 
 // Left or Right pressed in an editor whose value is selected, as the editor came to it: the
 // selection gives way and the caret goes to that end of it, to edit the value in place; true

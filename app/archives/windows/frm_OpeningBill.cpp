@@ -159,7 +159,7 @@ void TfrmOpeningBill::btnsaveClick()
     SetCalledUp(false);
     LoadedBillNo.clear();
     LoadedStamp.clear();
-    const QString next = NextBillNumberAfter(BillNo);
+    const QString next = NextFreeOpeningNumber(MainConnection(), mv::periodTable(g_sCurPeriod, OpeningBillTableSuffix(Kind)), BillNo);
     if (!next.isEmpty())
         edtDjh->setText(next);
     ClearBill();

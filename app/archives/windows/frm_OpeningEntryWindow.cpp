@@ -497,8 +497,7 @@ bool TOpeningEntryWindow::RefusesEditedCell()
     // One press on the grid leaves the cell twice (the grid takes the focus as it is pressed,
     // and again as it handles the press): told once.
     if (m_refusalTold) {
-        edtCELLS->setFocus(Qt::OtherFocusReason);
-        edtCELLS->selectAll();
+        ReturnToRefusedText(edtCELLS);
         return true;
     }
     m_refusalTold = true;

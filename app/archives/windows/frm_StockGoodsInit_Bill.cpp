@@ -141,7 +141,7 @@ void TfrmStockGoodsInit::btnsaveClick()
         return;
     SetCalledUp(false);
     Loaded = {};
-    const QString next = NextBillNumberAfter(edtDjh->text().trimmed());
+    const QString next = NextFreeOpeningBillNumber(MainConnection(), g_sCurPeriod, edtDjh->text().trimmed());
     edtDjh->setText(next.isEmpty() ? edtDjh->text() : next);
     BillNo = edtDjh->text().trimmed();
     ClearEntry();
@@ -257,7 +257,10 @@ void TfrmStockGoodsInit::btn_drClick()
     }
     switch (result.status) {
     case TOpeningImportResult::Done:
-        edtDjh->setText(HighestOpeningBillNumber(MainConnection(), g_sCurPeriod));
+        // The next number after those the sheet brought, not one of them: saved, it would be
+        // refused as taken.
+        ShowProposedNumber(
+            NextFreeOpeningBillNumber(MainConnection(), g_sCurPeriod, HighestOpeningBillNumber(MainConnection(), g_sCurPeriod)));
         ClearEntry();
         ForgetCalledUpLines();
         info(QStringLiteral("导入Excel成功！"));

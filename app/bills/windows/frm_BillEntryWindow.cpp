@@ -704,9 +704,35 @@ bool TBillEntryWindow::headKey(const THeadField &field, QKeyEvent *event)
     })
                                                     : to(field.down);
     const TShortcutTable keys = EnterKeys(enter)
-                                + TShortcutTable{{Qt::Key_Up, false, nullptr, to(field.up)},
-                                                 {Qt::Key_Down, false, nullptr, to(field.down)}};
+                                + TShortcutTable{
+                                    {Qt::Key_Up, false, nullptr, to(field.up)},
+                                    {Qt::Key_Down, false, nullptr, to(field.down)},
+                                    {Qt::Key_Tab, false, nullptr, [this, &field, event] { return headTab(field, event); }},
+                                    {Qt::Key_Backtab, false, nullptr, [this, &field, event] { return headTab(field, event); }}};
     return RunShortcut(keys, event);
+}
+
+bool TBillEntryWindow::headTab(const THeadField &field, const QKeyEvent *event)
+{
+    // Tab goes through the head in its own order (the order of its fields, whatever order the
+    // window made its controls in), the fields not shown left out, and from the last one into
+    // the grid, which lies between the head and the remark below it; Backtab goes back the same
+    // way. The remark, and Backtab from the first field, leave the keys to the window's chain.
+    if (field.edit == EditBelowGrid() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const bool forward = event->key() == Qt::Key_Tab;
+    const auto at = std::find_if(m_head.cbegin(), m_head.cend(), [&field](const THeadField &f) { return f.edit == field.edit; });
+    const auto takes = [this](const THeadField &f) { return f.edit != EditBelowGrid() && !f.edit->isHidden() && f.edit->isEnabled(); };
+    if (forward) {
+        const auto next = std::find_if(at + 1, m_head.cend(), takes);
+        focusTarget(next == m_head.cend() ? static_cast<QWidget *>(sgdinput) : next->edit);
+        return true;
+    }
+    const auto before = std::find_if(std::make_reverse_iterator(at), m_head.crend(), takes);
+    if (before == m_head.crend())
+        return false;
+    focusTarget(before->edit);
+    return true;
 }
 
 bool TBillEntryWindow::PassHeldField(const THeadField &field)
@@ -808,8 +834,7 @@ bool TBillEntryWindow::acceptEditedCell()
     if (judged == TCellText::NoFigure && refuseNotFigure(edtCELLS))
         return false;
     if (figure && !TypedFigureStands()) {
-        if (edtCELLS->isVisible())
-            edtCELLS->setFocus();
+        ReturnToRefusedCell();
         return false;
     }
     ApplyCellEdit();
@@ -830,9 +855,14 @@ bool TBillEntryWindow::takeEditedCell()
     CommitEditedCell();
     if (!std::exchange(m_editRefused, false))
         return true;
-    if (edtCELLS->isVisible())
-        edtCELLS->setFocus();
+    ReturnToRefusedCell();
     return false;
+}
+
+void TBillEntryWindow::ReturnToRefusedCell()
+{
+    if (!IsClosed())
+        ReturnToRefusedText(edtCELLS);
 }
 
 bool TBillEntryWindow::cellRowKey(int step)

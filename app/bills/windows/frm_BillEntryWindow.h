@@ -261,6 +261,9 @@ protected:
     // Called by CommitEditedCell when the typed text cannot be taken (no figure, its message
     // shown): the editor then stays on the cell with the text, and nothing moves on.
     void RefuseEditedCell() { m_editRefused = true; }
+    // After a refusal of the cell's text (told already): the editor keeps the cell with its
+    // text selected, so that what is typed next replaces it (ReturnToRefusedText).
+    void ReturnToRefusedCell();
     // The figure entry of a grid column, titled as the column is.
     TFigureEntry GridFigure(int column, DecimalKind kind) const;
     // Whether the typed character may go into the column (Backspace is QChar(8), Enter
@@ -356,6 +359,7 @@ private:
     // that leave do it at once).
     void acceptAfterLeaving(QLineEdit *edit);
     bool headKey(const THeadField &field, QKeyEvent *event);
+    bool headTab(const THeadField &field, const QKeyEvent *event);
     // Enter on a field of an entry of its own that holds its record: down, past the fields
     // the program fixed (read-only, as a store room the operator is bound to), as its pick
     // moves on; false when the field does not hold its record.

@@ -491,9 +491,8 @@ void TStockBillWindow::MoveToNextCell()
         const TStockLineRef l = LineOfRow(row);
         if (l.line && !Calc.EnterCheckPasses(l)) {
             ShowNotice(Calc.EnterRefusal());
-            // The caret stays in the quantity as typed.
-            if (!IsClosed())
-                edtCELLS->setFocus();
+            // The quantity stays as typed, to be typed over.
+            ReturnToRefusedCell();
             return;
         }
         // The price and the amount are costed from stock and take typing only where the

@@ -153,8 +153,9 @@ void Tfrminputstore::MoveToNextCell()
         }
         LookupPositionAt(row, icPosition, FStoreCode, FPositionInfo);
         AfterLookup([this, row] {
-            // A lookup left without a pick keeps the position the line had, and the cursor.
-            if (FPositionInfo.f_cwbm.isEmpty())
+            // A lookup left without a pick keeps the position the line had, and the cursor; a
+            // store room with no position to list takes the line without one, and Enter goes on.
+            if (FPositionInfo.f_cwbm.isEmpty() && !FLink->NoneToList())
                 return;
             SetCell(icPosition, row, FPositionInfo.f_cwbm);
             if (TInStoreRecord *line = m_rules->LineOfRow(row))

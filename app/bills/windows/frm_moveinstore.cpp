@@ -155,10 +155,17 @@ void Tfrmmoveinstore::lookupPosition(QLineEdit *e)
                                source ? FSourcePositionInfo : FTargetPositionInfo, e, next, source ? FSourceCode : FTargetCode, clInfoBk);
     AfterLookup([this, source] {
         CommitLookups();
+        // A store room with no position to list: the bill moves without one, and Enter goes
+        // on as after a pick.
+        const bool none = FLink->NoneToList();
+        if (none)
+            (source ? FSourcePosition : FTargetPosition).clear();
         if (source) {
             FCurRow = 1;
             FCurCol = Cols.material;
-        } else if (!FTargetPositionInfo.f_cwbm.isEmpty()) {
+            if (none)
+                edtyrck->setFocus();
+        } else if (!FTargetPositionInfo.f_cwbm.isEmpty() || none) {
             EnterGrid();
         }
     });

@@ -481,10 +481,7 @@ bool Tfrmoutputinstore::TypedFigureStands()
     if (!refusal)
         return true;
     ShowNotice(*refusal);
-    if (!IsClosed()) {
-        edtCELLS->setFocus();
-        edtCELLS->selectAll();
-    }
+    ReturnToRefusedCell();
     return false;
 }
 

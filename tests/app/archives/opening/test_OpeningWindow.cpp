@@ -765,7 +765,9 @@ TEST_P(OpeningWindow, ClosingWithLinesAsksFirst)
     EXPECT_FALSE(frmStockGoodsInit);
 }
 
-TEST_P(OpeningWindow, ImportShowsTheHighestNumberWhichAManualSaveThenFindsTaken)
+// After an import the window proposes the number after the highest the sheet brought: a manual
+// entry saved under it is taken, not refused as a number in use.
+TEST_P(OpeningWindow, ImportProposesTheNumberAfterTheHighestItBrought)
 {
     Form *f = open(QStringLiteral("1"));
     QList<QVariantList> rows{QVariantList(g_slOpeningStockImportTitles.begin(), g_slOpeningStockImportTitles.end())};
@@ -790,7 +792,7 @@ TEST_P(OpeningWindow, ImportShowsTheHighestNumberWhichAManualSaveThenFindsTaken)
         f->btn_dr->click();
         EXPECT_EQ(script.texts().last(), QStringLiteral("导入Excel成功！"));
     }
-    EXPECT_EQ(f->edtDjh->text(), QStringLiteral("00000012"));
+    EXPECT_EQ(f->edtDjh->text(), QStringLiteral("00000013"));
     EXPECT_EQ(pair(QStringLiteral("0001"), QString(), QStringLiteral("002")), QStringLiteral("4/6"));
     chooseStore(f, QStringLiteral("0001"), QStringLiteral("原料库"));
     fillLine(f, 1, QStringLiteral("001002"), QStringLiteral("方钢"), QStringLiteral("1.00"), QStringLiteral("1.0000"),
@@ -798,9 +800,11 @@ TEST_P(OpeningWindow, ImportShowsTheHighestNumberWhichAManualSaveThenFindsTaken)
     mvtest::DialogScript script;
     script.answer(mv::IDOK);
     f->btnsave->click();
-    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("单据号00000012已存在，请检查！")});
-    EXPECT_TRUE(f->HasMaterialLines());
-    expectTotalsMatchLines(false, QStringLiteral("after the refused save"));
+    EXPECT_TRUE(script.empty()) << script.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(f->HasMaterialLines());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_clkccsh where f_djh='00000013'")), 1);
+    EXPECT_EQ(f->edtDjh->text(), QStringLiteral("00000014"));
+    expectTotalsMatchLines(false, QStringLiteral("after the save"));
 }
 
 TEST_P(OpeningWindow, PreviewHandsTheVisibleColumnsAndTheHeadLinesToTheEngine)
