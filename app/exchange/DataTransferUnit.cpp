@@ -8,6 +8,7 @@
 #include "cls_Com.h"
 #include "fun_SQLPublic.h"
 #include "fun_ReceivedTotals.h"
+#include "fun_TransferLedger.h"
 #include "fun_UnitOfWork.h"
 
 #include <QDir>
@@ -203,6 +204,40 @@ bool loadBillsFromPackage(const char *dateColumn, const QString &billWord, const
     requireWholeRead(data);
     insertReceived(conn, name.table, data);
     return true;
+}
+
+// Hands the ledger what the load of the files of the periods removes and brings, before it
+// writes: the in-store and out-store lines, the move and profit-and-loss lines of a table
+// replaced (one received with rows), the keys of received stock totals.
+void gatherChanges(TTransferLedger &ledger, const QStringList &periods, const QList<TransferName> &files, const QString &folder)
+{
+    for (const QString &period : periods) {
+        for (const TransferName &t : files) {
+            if (t.period != period)
+                continue;
+            const bool bills = t.suffix == QLatin1String("clrk") || t.suffix == QLatin1String("clck");
+            const bool whole = t.suffix == QLatin1String("clyk") || t.suffix == QLatin1String("clsy");
+            const bool totals = t.suffix == QLatin1String("clrhj") || t.suffix == QLatin1String("clyhj");
+            if (!bills && !whole && !totals)
+                continue;
+            mv::TableFileReader data;
+            openReceived(QDir(folder).filePath(t.file), data);
+            if (totals) {
+                if (data.isEmpty())
+                    continue;
+                ledger.receivingTotals(period, data);
+                mv::TableFileReader batches;
+                const QString companion = t.suffix == QLatin1String("clrhj") ? kDailyBatch : kPeriodBatch;
+                openReceived(QDir(folder).filePath(QStringLiteral("tb") + period + QLatin1Char('_') + companion), batches);
+                ledger.receivingTotals(period, batches);
+                continue;
+            }
+            if (whole && data.isEmpty())
+                continue;
+            ledger.removing(period, t.suffix);
+            ledger.receiving(period, t.suffix, data);
+        }
+    }
 }
 
 } // namespace
@@ -533,9 +568,14 @@ TransferResult LoadTransferPackage(const QString &storeCode, const QString &fold
         [&](mv::Connection &c) {
             // A run again after a conflict with another desktop logs afresh.
             r.log = logBefore;
+            r.replaced.clear();
             const QStringList periods = GetTransferPeriods(startDate, endDate, c).split(QLatin1Char(';'), Qt::SkipEmptyParts);
             if (periods.isEmpty())
                 return TServiceResult::refused(QStringLiteral("本机没有日期范围%1-%2的会计期间").arg(startDate, endDate));
+            TTransferLedger ledger(c, storeCode, startDate, endDate);
+            gatherChanges(ledger, periods, files, folder);
+            if (const std::optional<QString> refusal = ledger.stockRefusal())
+                return TServiceResult::refused(*refusal);
             for (const QString &period : periods) {
                 for (const TransferName &t : files) {
                     if (t.period != period)
@@ -557,6 +597,8 @@ TransferResult LoadTransferPackage(const QString &storeCode, const QString &fold
                         return TServiceResult::refused(QString());
                 }
             }
+            ledger.post();
+            r.replaced = ledger.replacedWords();
             return TServiceResult::done();
         },
         // A file that could not be read says so; a failure the database layer has no words

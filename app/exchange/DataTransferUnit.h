@@ -25,6 +25,9 @@ struct TransferResult {
     bool ok = false;
     QStringList log; // lines for the exchange log (a bill-number clash, skipped files)
     QString error;   // why it failed, when there is more to say than the log holds
+    // After a load that brought in-store or out-store lines: how many bills of which store room
+    // and dates it replaced (TTransferLedger::replacedWords), for the words after the load.
+    QString replaced;
 };
 
 // The name of the package file, without and with its extension.
@@ -68,7 +71,10 @@ bool PackTransferFolder(const QString &startDate, const QString &endDate, const 
 TransferResult UnpackTransferPackage(const QString &packageFolder, const QString &targetFolder);
 
 // Loads an unpacked package as one unit of work (run again after a conflict with another
-// desktop): all of it or nothing. storeCode names the sending store: the branch's code at the
+// desktop): all of it or nothing. The lines it replaces and brings go through the ledger
+// (TTransferLedger): the stock check of what it leaves first (a refusal says why in error,
+// nothing written), then the payables, the provisional rows of the replaced in-store bills and
+// the stock totals of every key touched, which then equal a re-post. storeCode names the sending store: the branch's code at the
 // head office, the own unit code at a branch. A failure says why in error: a file that cannot
 // be read, the database layer's words for a failure it recognises (a full disk, a file that
 // cannot be written, the server gone), else "加载数据包时出错，没有加载任何数据！"; a bill

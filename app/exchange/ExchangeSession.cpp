@@ -217,6 +217,7 @@ bool ExchangeSession::loadReceivedPackage(bool unpacked, bool checkStoreCode)
         emit logLine(l);
     if (!r.ok && !r.error.isEmpty())
         emit logLine(line(r.error));
+    m_replacedWords = r.ok ? r.replaced : QString();
     return r.ok;
 }
 
@@ -300,9 +301,13 @@ bool ExchangeSession::runOne(const ExchangeAction &a, bool &ended)
     }
     case A::Load: {
         const bool mismatch = !isHeadOffice() && a.checkStoreCode && PeerStoreCode != ownStoreCode;
+        m_replacedWords.clear();
         const bool ok = loadReceivedPackage(a.unpacked, a.checkStoreCode);
         if (!mismatch)
             emit logLine(line(ok ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
+        // Which of this side's bills the package replaced, after the words of the load.
+        if (ok && !m_replacedWords.isEmpty())
+            emit logLine(line(m_replacedWords));
         if (ok && a.setDone)
             exchangeDone = true;
         return true;

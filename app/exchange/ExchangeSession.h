@@ -142,6 +142,8 @@ private:
     mv::MsgHandle m_handle = 0;
     int m_currentChannel = 0;
     bool m_modemUsed = false;
+    // What the last load replaced (TransferResult::replaced), logged after its words.
+    QString m_replacedWords;
     std::unique_ptr<ExchangeThread> m_thread;
 };
 

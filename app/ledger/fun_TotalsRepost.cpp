@@ -117,11 +117,22 @@ QStringList targetKeys(const TTarget &t)
     return keys;
 }
 
+// Where a re-post is limited to some keys: the rows whose store room, material and position
+// (named as the statement names them) stand in the scope table; nothing where it is not.
+QString inScope(const QString &scope, const QString &store, const QString &material, const QString &position)
+{
+    if (scope.isEmpty())
+        return QString();
+    return QStringLiteral(" and exists (select 1 from ") + scope + QStringLiteral(" k where k.f_ckbm=") + store
+           + QStringLiteral(" and k.f_clbm=") + material + QStringLiteral(" and k.f_cwbm=") + position + QLatin1Char(')');
+}
+
 // Fill the work table with the grouped rows (key columns named as the target's, then f_sl
 // and f_je); then every row of the target takes its key's sums, or 0 without any: rows
 // whose key is missing are inserted, rows whose figures differ are updated, and the
 // others are left alone, so a second run writes nothing.
-void rebuildPair(mv::Connection &conn, const QString &table, const QStringList &keys, const QString &pair, const QString &select)
+void rebuildPair(mv::Connection &conn, const QString &table, const QStringList &keys, const QString &pair, const QString &select,
+                 const QString &scope)
 {
     const QString sl = QStringLiteral("f_") + pair + QStringLiteral("sl");
     const QString je = QStringLiteral("f_") + pair + QStringLiteral("je");
@@ -135,7 +146,8 @@ void rebuildPair(mv::Connection &conn, const QString &table, const QStringList &
     mv::runStep(conn, QStringLiteral("update ") + table + QStringLiteral(" as t set ") + sl + QStringLiteral("=0,") + je
                           + QStringLiteral("=0 where (") + sl + QStringLiteral("<>0 or ") + je
                           + QStringLiteral("<>0) and not exists (select 1 from ") + g_sWorkTable + QStringLiteral(" w where ")
-                          + match.join(QStringLiteral(" and ")) + QLatin1Char(')'));
+                          + match.join(QStringLiteral(" and ")) + QLatin1Char(')')
+                          + inScope(scope, QStringLiteral("t.f_ckbm"), QStringLiteral("t.f_clbm"), QStringLiteral("t.f_cwbm")));
     QList<QPair<QString, QString>> columns;
     for (const QString &k : keys)
         columns.append({k, QStringLiteral("c.") + k});
@@ -164,7 +176,15 @@ QString sums(mv::Connection &conn, const QString &quantity, const QString &amoun
            + QStringLiteral(" as f_je");
 }
 
-QString movementSelect(mv::Connection &conn, const QString &period, const TSource &s, const TTarget &t)
+// The source's live lines (alias s) of the keys of the scope (all where none is named).
+QString sourceRows(const QString &period, const TSource &s, const QString &scope)
+{
+    return QStringLiteral(" from ") + mv::periodTable(period, s.suffix) + QStringLiteral(" s where s.f_scbz='" MV_ROW_LIVE "'")
+           + (s.condition.isEmpty() ? QString() : QStringLiteral(" and ") + s.condition)
+           + inScope(scope, QStringLiteral("s.") + s.storeColumn, QStringLiteral("s.f_clbm"), QStringLiteral("s.") + s.positionColumn);
+}
+
+QString movementSelect(mv::Connection &conn, const QString &period, const TSource &s, const TTarget &t, const QString &scope)
 {
     QStringList columns, group;
     if (t.daily) {
@@ -178,9 +198,8 @@ QString movementSelect(mv::Connection &conn, const QString &period, const TSourc
         group << QStringLiteral("f_pc");
     }
     columns << sums(conn, s.quantity, s.amount);
-    return QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + mv::periodTable(period, s.suffix)
-           + QStringLiteral(" where f_scbz='" MV_ROW_LIVE "'") + (s.condition.isEmpty() ? QString() : QStringLiteral(" and ") + s.condition)
-           + QStringLiteral(" group by ") + group.join(QLatin1Char(','));
+    return QStringLiteral("select ") + columns.join(QLatin1Char(',')) + sourceRows(period, s, scope) + QStringLiteral(" group by ")
+           + group.join(QLatin1Char(','));
 }
 
 // The server sums a source's lines for all four totals tables in one reading of them
@@ -194,14 +213,12 @@ int sumsSetOf(const TTarget &t)
     return (t.daily ? 0 : 2) + (t.batch ? 0 : 1);
 }
 
-void fillSourceSums(mv::Connection &conn, const QString &period, const TSource &s)
+void fillSourceSums(mv::Connection &conn, const QString &period, const TSource &s, const QString &scope)
 {
     const QString codes = QStringLiteral("f_clbm,") + s.storeColumn + QLatin1Char(',') + s.positionColumn;
     const QString select = QStringLiteral("select ") + s.dateColumn + QStringLiteral(" as f_rq,f_clbm,") + s.storeColumn
                            + QStringLiteral(" as f_ckbm,") + s.positionColumn + QStringLiteral(" as f_cwbm,f_pc,grouping(") + s.dateColumn
-                           + QStringLiteral(",f_pc) as f_set,") + sums(conn, s.quantity, s.amount) + QStringLiteral(" from ")
-                           + mv::periodTable(period, s.suffix) + QStringLiteral(" where f_scbz='" MV_ROW_LIVE "'")
-                           + (s.condition.isEmpty() ? QString() : QStringLiteral(" and ") + s.condition)
+                           + QStringLiteral(",f_pc) as f_set,") + sums(conn, s.quantity, s.amount) + sourceRows(period, s, scope)
                            + QStringLiteral(" group by grouping sets((") + s.dateColumn + QLatin1Char(',') + codes + QStringLiteral("),(")
                            + s.dateColumn + QLatin1Char(',') + codes + QStringLiteral(",f_pc),(") + codes + QStringLiteral("),(") + codes
                            + QStringLiteral(",f_pc))");
@@ -253,7 +270,10 @@ QString BuildPriorClosingSql(mv::Connection &conn, const QString &suffix, const 
            + QStringLiteral(") r on ") + join.join(QStringLiteral(" and "));
 }
 
-void RepostStockTotals(mv::Connection &conn, const QString &period, int kinds, const TRepostProgress &progress)
+namespace {
+
+// The re-post of the period, of every key or of those of the scope table.
+void repostStock(mv::Connection &conn, const QString &period, int kinds, const TRepostProgress &progress, const QString &scope)
 {
     auto gauge = [&](int position) {
         if (progress && position > 0)
@@ -275,11 +295,11 @@ void RepostStockTotals(mv::Connection &conn, const QString &period, int kinds, c
             if (!(kinds & kindOf(s)))
                 continue;
             if (server)
-                fillSourceSums(conn, period, s);
+                fillSourceSums(conn, period, s, scope);
             for (int i = 0; i < 4; ++i) {
                 const TTarget &t = kTargets[i];
                 rebuildPair(conn, mv::periodTable(period, t.suffix), targetKeys(t), s.pair,
-                            server ? sumsSelect(t) : movementSelect(conn, period, s, t));
+                            server ? sumsSelect(t) : movementSelect(conn, period, s, t, scope), scope);
                 gauge(s.gauge[i]);
             }
             if (server)
@@ -301,10 +321,24 @@ void RepostStockTotals(mv::Connection &conn, const QString &period, int kinds, c
                                        + QStringLiteral(") qm union all select ") + keys
                                        + QStringLiteral(",f_spsl-f_zmsl,f_spje-f_zmje from ")
                                        + mv::periodTable(period, QStringLiteral("_pdsy"))
-                                       + QStringLiteral(" where f_jzbz=1 and f_jzfa=1) u group by ") + keys;
-                rebuildPair(conn, mv::periodTable(period, t.suffix), targetKeys(t), QStringLiteral("qc"), select);
+                                       + QStringLiteral(" where f_jzbz=1 and f_jzfa=1) u where 1=1")
+                                       + inScope(scope, QStringLiteral("u.f_ckbm"), QStringLiteral("u.f_clbm"), QStringLiteral("u.f_cwbm"))
+                                       + QStringLiteral(" group by ") + keys;
+                rebuildPair(conn, mv::periodTable(period, t.suffix), targetKeys(t), QStringLiteral("qc"), select, scope);
                 gauge(step++ == 0 ? 97 : 99);
             }
         }
     });
+}
+
+} // namespace
+
+void RepostStockTotals(mv::Connection &conn, const QString &period, int kinds, const TRepostProgress &progress)
+{
+    repostStock(conn, period, kinds, progress, QString());
+}
+
+void RepostStockKeys(mv::Connection &conn, const QString &period, const QString &scopeTable)
+{
+    repostStock(conn, period, rkAll, {}, scopeTable);
 }

@@ -39,3 +39,9 @@ QString BuildPriorClosingSql(mv::Connection &conn, const QString &suffix, const 
 // own (fun_TotalsTransaction.h). The period must be one of TbXtJzq (the caller checks it).
 // Throws mv::DbError at the first failing statement.
 void RepostStockTotals(mv::Connection &conn, const QString &period, int kinds, const TRepostProgress &progress = {});
+
+// The same for the keys of the scope table alone, every kind: the rows of the four stock totals
+// whose store room, material and position (f_ckbm, f_clbm, f_cwbm) stand in it take what a
+// re-post of the whole period gives them, to the bit; no other row is read or written. The
+// scope table is the caller's (a TEMP table of the connection with those three columns).
+void RepostStockKeys(mv::Connection &conn, const QString &period, const QString &scopeTable);

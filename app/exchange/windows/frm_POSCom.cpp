@@ -357,21 +357,26 @@ void TfrmPOSCom::btnHandLoadClick()
         }
     }
     const QString packageFolder = file.left(file.size() - kTransferPackageFile.size() - 1);
-    bool ok = false;
+    TransferResult r;
     {
         WaitCursor wait;
         const QString tables = Session->path(ExchangeFile::RecvTables);
         UnpackTransferPackage(packageFolder, tables);
-        const TransferResult r = LoadTransferPackage(code, tables, MainConnection());
+        r = LoadTransferPackage(code, tables, MainConnection());
         for (const QString &l : r.log)
             AddLog(l);
-        // Why the load failed goes to the log, as the exchange's own loads put it there.
+        // Why the load failed goes to the log, as the exchange's own loads put it there, and
+        // which bills a load replaced after it.
         if (!r.ok && !r.error.isEmpty())
             AddLog(line(r.error));
-        ok = r.ok;
+        if (r.ok && !r.replaced.isEmpty())
+            AddLog(line(r.replaced));
     }
-    mv::messageBox(ok ? QStringLiteral("加载成功") : QStringLiteral("手工加载失败"), QStringLiteral("提示"), mv::MB_OK,
-                   mv::MB_ICONINFORMATION, this);
+    // The box says it too: the bills replaced, or why nothing was loaded.
+    const QString more = r.ok ? r.replaced : r.error;
+    mv::messageBox((r.ok ? QStringLiteral("加载成功") : QStringLiteral("手工加载失败"))
+                       + (more.isEmpty() ? QString() : QLatin1Char('\n') + more),
+                   QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
 }
 
 void TfrmPOSCom::btncloseClick()

@@ -3,9 +3,12 @@
 // keep values, NULLs and value types, comparable across the two database kinds.
 #pragma once
 
+#include "DataTransferUnit.h"
 #include "Database.h"
 #include "TestHarness.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -69,6 +72,32 @@ protected:
 
 private:
     std::unique_ptr<SideDatabase> m_branchDb;
+};
+
+// The folders of an exchange under a root, and a package built, carried over and unpacked.
+class Exchange {
+public:
+    explicit Exchange(const mvtest::WorkspaceTest *, const QString &root) : m_root(root) {}
+    QString tables() const { return m_root + QStringLiteral("/SendFile/Tables"); }
+    QString send() const { return m_root + QStringLiteral("/SendFile"); }
+    QString receive() const { return m_root + QStringLiteral("/Receive"); }
+    QString unpacked() const { return m_root + QStringLiteral("/RecvFile/Tables"); }
+
+    TransferResult build(mv::Connection &from, const QString &list, const QString &start, const QString &end) const
+    {
+        return BuildTransferPackage(start, end, list, tables(), send(), from);
+    }
+    // Carries the package file over and unpacks it.
+    TransferResult carry() const
+    {
+        QDir().mkpath(receive());
+        QFile::remove(receive() + QStringLiteral("/SendDataFile.QRC"));
+        QFile::copy(send() + QStringLiteral("/SendDataFile.QRC"), receive() + QStringLiteral("/SendDataFile.QRC"));
+        return UnpackTransferPackage(receive(), unpacked());
+    }
+
+private:
+    QString m_root;
 };
 
 } // namespace extest

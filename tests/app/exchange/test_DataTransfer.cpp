@@ -137,31 +137,6 @@ void seedHeadOffice(mv::Connection &c)
 const QString kInRange = QStringLiteral("f_ckbm = '02' and f_rkrq >= '20050110' and f_rkrq <= '20050205'");
 const QString kOutRange = QStringLiteral("f_ckbm = '02' and f_ckrq >= '20050110' and f_ckrq <= '20050205'");
 
-class Exchange {
-public:
-    explicit Exchange(const mvtest::WorkspaceTest *, const QString &root) : m_root(root) {}
-    QString tables() const { return m_root + QStringLiteral("/SendFile/Tables"); }
-    QString send() const { return m_root + QStringLiteral("/SendFile"); }
-    QString receive() const { return m_root + QStringLiteral("/Receive"); }
-    QString unpacked() const { return m_root + QStringLiteral("/RecvFile/Tables"); }
-
-    TransferResult build(mv::Connection &from, const QString &list, const QString &start = kStart, const QString &end = kEnd) const
-    {
-        return BuildTransferPackage(start, end, list, tables(), send(), from);
-    }
-    // Carries the package file over and unpacks it.
-    TransferResult carry() const
-    {
-        QDir().mkpath(receive());
-        QFile::remove(receive() + QStringLiteral("/SendDataFile.QRC"));
-        QFile::copy(send() + QStringLiteral("/SendDataFile.QRC"), receive() + QStringLiteral("/SendDataFile.QRC"));
-        return UnpackTransferPackage(receive(), unpacked());
-    }
-
-private:
-    QString m_root;
-};
-
 // A package of the business tables built at the branch and loaded at the head office.
 void roundTrip(mv::Connection &branch, mv::Connection &office, const QString &root)
 {
@@ -172,7 +147,7 @@ void roundTrip(mv::Connection &branch, mv::Connection &office, const QString &ro
                                                QStringLiteral("not (") + kInRange + QLatin1Char(')'));
     const QStringList officeClda = dumpTable(office, mv::periodTable(kJan, QStringLiteral("clda")));
 
-    TransferResult built = ex.build(branch, kBusiness);
+    TransferResult built = ex.build(branch, kBusiness, kStart, kEnd);
     ASSERT_TRUE(built.ok) << built.error.toStdString();
     EXPECT_TRUE(filesIn(ex.tables()).isEmpty());
     ASSERT_TRUE(ex.carry().ok);
@@ -206,20 +181,16 @@ void roundTrip(mv::Connection &branch, mv::Connection &office, const QString &ro
               officeOthers);
     EXPECT_EQ(dumpTable(office, mv::periodTable(kJan, QStringLiteral("clda"))), officeClda);
 
-    // Totals merged key by key: received keys replaced, the others kept.
+    // Totals rows come in key by key and are then brought, with every key the load touched, to
+    // what the lines give (test_TransferLedger); the keys it did not touch stay as they were,
+    // and a day outside the range is not sent.
     const QString clrhj = mv::periodTable(kJan, QStringLiteral("clrhj"));
-    const QString received = QStringLiteral("f_rq = '20050112' and f_ckbm = '02'");
-    EXPECT_EQ(dumpTable(office, clrhj, received), dumpTable(branch, clrhj, received));
     EXPECT_EQ(office.scalar(QStringLiteral("select f_rksl from ") + clrhj + QStringLiteral(" where f_ckbm = '03'")).toDouble(), 5.0);
     EXPECT_EQ(office.scalar(QStringLiteral("select count(*) from ") + clrhj + QStringLiteral(" where f_rq = '20050106'")).toInt(), 0);
-    const QString clrpc = mv::periodTable(kJan, QStringLiteral("clrpc"));
-    EXPECT_EQ(office.scalar(QStringLiteral("select f_rksl from ") + clrpc + QStringLiteral(" where f_pc = 'P1'")).toDouble(), 3.0);
-    EXPECT_EQ(office.scalar(QStringLiteral("select f_rksl from ") + clrpc + QStringLiteral(" where f_pc = 'P2'")).toDouble(), 4.0);
-    const QString clypc = mv::periodTable(kJan, QStringLiteral("clypc"));
-    EXPECT_EQ(dumpTable(office, clypc), dumpTable(branch, clypc));
     const QString clyhj = mv::periodTable(kJan, QStringLiteral("clyhj"));
-    EXPECT_EQ(office.scalar(QStringLiteral("select f_qcsl from ") + clyhj + QStringLiteral(" where f_ckbm = '02'")).toDouble(), 10.0);
-    EXPECT_EQ(office.scalar(QStringLiteral("select f_qcsl from ") + clyhj + QStringLiteral(" where f_ckbm = '03'")).toDouble(), 6.0);
+    EXPECT_EQ(office.scalar(QStringLiteral("select f_qcsl from ") + clyhj + QStringLiteral(" where f_ckbm = '03' and f_clbm = '0001'"))
+                  .toDouble(),
+              6.0);
 
     // A second load of the same package changes nothing.
     const auto once = dumpAll(office);
@@ -239,7 +210,7 @@ protected:
     {
         seedBranch(branch());
         seedHeadOffice(office());
-        ASSERT_TRUE(ex().build(branch(), kBusiness).ok);
+        ASSERT_TRUE(ex().build(branch(), kBusiness, kStart, kEnd).ok);
         ASSERT_TRUE(ex().carry().ok);
     }
 };
@@ -396,7 +367,7 @@ TEST_P(LoadFailures, SaysWhyAndLoadsNothing)
                       QString(60, QLatin1Char('x')));
         tx.commit();
     }
-    ASSERT_TRUE(ex().build(branch(), kBusiness).ok);
+    ASSERT_TRUE(ex().build(branch(), kBusiness, kStart, kEnd).ok);
     ASSERT_TRUE(ex().carry().ok);
     if (kind() == mv::DbKind::Sqlite)
         office().run(QStringLiteral("vacuum"));
@@ -558,7 +529,7 @@ QString packageContents(const QString &folder)
 TEST_P(DataTransferTest, TheBranchPackageIsPinned)
 {
     seedBranch(branch());
-    ASSERT_TRUE(ex().build(branch(), kBusiness).ok);
+    ASSERT_TRUE(ex().build(branch(), kBusiness, kStart, kEnd).ok);
     ASSERT_TRUE(ex().carry().ok);
     // A PostgreSQL database names its columns in lower case, the SQLite file as they were
     // created, and the package carries the names: one folder a kind.

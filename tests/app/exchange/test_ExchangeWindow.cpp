@@ -138,8 +138,10 @@ TEST_P(ExchangeWindowTest, APackageCarriedByHandLoadsOnlyForAListedBranch)
         mvtest::DialogScript script;
         script.answer(mv::IDOK, package).answer(mv::IDOK, QStringLiteral("02 二号店")).answer(mv::IDOK);
         office.btnHandLoadClick();
-        EXPECT_EQ(script.texts().last(), QStringLiteral("加载成功"));
+        // Which bills it replaced: none of the head office's were left.
+        EXPECT_EQ(script.texts().last(), QStringLiteral("加载成功\n仓库02在20050110至20050120的单据已替换：入库单0张、出库单0张"));
         EXPECT_EQ(inLines(), 2);
+        EXPECT_TRUE(log(office).contains(QStringLiteral("============== 仓库02在20050110至20050120的单据已替换：入库单0张、出库单0张")));
     }
 }
 

@@ -1,0 +1,342 @@
+// A branch's package loaded at the head office keeps the totals with their lines: the stock
+// totals equal a re-post afterwards, to the bit; the payables follow the in-store lines; a
+// package that would leave a stock below zero is refused with the figures, nothing written;
+// a replaced in-store bill leaves nothing behind, so its number serves again. Both kinds.
+#include "DataTransferUnit.h"
+#include "ExchangeTestSupport.h"
+#include "TestHarness.h"
+#include "fun_InStore.h"
+#include "fun_StockPosting.h"
+#include "fun_TotalsRepost.h"
+#include "var_GlobeUnit.h"
+
+#include <QSqlQuery>
+#include <utility>
+
+using namespace extest;
+
+namespace {
+
+const QString kStart = QStringLiteral("20050110");
+const QString kEnd = QStringLiteral("20050205");
+const QString kStore = QStringLiteral("02");
+
+struct Line {
+    const char *suffix; // "clrk" or "clck"
+    const QString &period;
+    const char *date, *number, *store, *position, *material, *batch;
+    double quantity, amount;
+};
+
+void addLine(mv::Connection &c, const Line &l, int line = 1)
+{
+    const bool in = QLatin1String(l.suffix) == QLatin1String("clrk");
+    QMap<QString, QVariant> row{{in ? QStringLiteral("f_rkrq") : QStringLiteral("f_ckrq"), QString::fromLatin1(l.date)},
+                                {QStringLiteral("f_djh"), QString::fromLatin1(l.number)},
+                                {QStringLiteral("f_dnxh"), line},
+                                {QStringLiteral("f_ckbm"), QString::fromLatin1(l.store)},
+                                {QStringLiteral("f_cwbm"), QString::fromLatin1(l.position)},
+                                {QStringLiteral("f_clbm"), QString::fromLatin1(l.material)},
+                                {QStringLiteral("f_pc"), QString::fromLatin1(l.batch)},
+                                {QStringLiteral("f_bmbm"), QStringLiteral("01")},
+                                {QStringLiteral("f_sl"), l.quantity},
+                                {QStringLiteral("f_bzsl"), l.quantity},
+                                {QStringLiteral("f_scbz"), QStringLiteral("0")}};
+    if (in) {
+        row.insert(QStringLiteral("f_gysbm"), QStringLiteral("G1"));
+        row.insert(QStringLiteral("f_je"), l.amount);
+        row.insert(QStringLiteral("f_sj"), qRound64(l.amount * 13) / 100.0); // the tax at its decimals
+        row.insert(QStringLiteral("f_qrbz"), QStringLiteral("0"));
+    } else {
+        row.insert(QStringLiteral("f_cb"), l.amount);
+        row.insert(QStringLiteral("f_cklxbm"), 1);
+        row.insert(QStringLiteral("f_dj"), l.quantity != 0 ? l.amount / l.quantity : 0);
+    }
+    insertRow(c, l.period, QString::fromLatin1(l.suffix), row);
+}
+
+// The provisional row an in-store bill's save writes.
+void addValuationRow(mv::Connection &c, const char *number, double amount)
+{
+    c.run(QStringLiteral(
+              "insert into tbzgmx(f_djh,f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz) values(?,'G1','20050113','','01',?,?,'')"),
+          {QString::fromLatin1(number), amount, amount * 0.13});
+}
+
+void addMove(mv::Connection &c, const char *number, const char *from, const char *to, double quantity, double amount)
+{
+    insertRow(c, kJan, QStringLiteral("clyk"),
+              {{QStringLiteral("f_ykrq"), QStringLiteral("20050111")},
+               {QStringLiteral("f_djh"), QString::fromLatin1(number)},
+               {QStringLiteral("f_dnxh"), 1},
+               {QStringLiteral("f_clbm"), QStringLiteral("0001")},
+               {QStringLiteral("f_pc"), QStringLiteral("P1")},
+               {QStringLiteral("f_ycck"), QString::fromLatin1(from)},
+               {QStringLiteral("f_yccw"), QStringLiteral("01")},
+               {QStringLiteral("f_yrck"), QString::fromLatin1(to)},
+               {QStringLiteral("f_yrcw"), QStringLiteral("01")},
+               {QStringLiteral("f_bzsl"), quantity},
+               {QStringLiteral("f_je"), amount},
+               {QStringLiteral("f_scbz"), QStringLiteral("0")}});
+}
+
+void addLoss(mv::Connection &c, const char *number, double quantity, double amount)
+{
+    insertRow(c, kJan, QStringLiteral("clsy"),
+              {{QStringLiteral("f_syrq"), QStringLiteral("20050115")},
+               {QStringLiteral("f_sylx"), 0},
+               {QStringLiteral("f_djh"), QString::fromLatin1(number)},
+               {QStringLiteral("f_dnxh"), 1},
+               {QStringLiteral("f_clbm"), QStringLiteral("0001")},
+               {QStringLiteral("f_pc"), QStringLiteral("P1")},
+               {QStringLiteral("f_ckbm"), kStore},
+               {QStringLiteral("f_cwbm"), QStringLiteral("01")},
+               {QStringLiteral("f_sl"), quantity},
+               {QStringLiteral("f_bzsl"), quantity},
+               {QStringLiteral("f_je"), amount},
+               {QStringLiteral("f_scbz"), QStringLiteral("0")}});
+}
+
+// Totals as a re-post of both periods makes them: a sound database to start from.
+void repost(mv::Connection &c)
+{
+    for (const QString &period : {kJan, kFeb})
+        RepostStockTotals(c, period, rkAll);
+}
+
+// The payables of the live posted in-store lines, as their saves post them.
+void postPayables(mv::Connection &c)
+{
+    for (const QString &period : {kJan, kFeb}) {
+        mv::Transaction tx(c);
+        TStockPoster poster(c, period);
+        QSqlQuery q = c.query(QStringLiteral("select f_rkrq,f_bmbm,f_gysbm,f_je,f_sj from ")
+                              + mv::periodTable(period, QStringLiteral("clrk"))
+                              + QStringLiteral(" where f_scbz='0' and f_qrbz<>'1' order by f_djh,f_dnxh"));
+        QList<QStringList> keys;
+        QList<double> values;
+        while (q.next()) {
+            keys.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+            values.append(q.value(3).toDouble() + q.value(4).toDouble());
+        }
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            poster.PostColumns(ttDayPayable, PartnerKey(ttDayPayable, keys[i][0], keys[i][1], keys[i][2]),
+                               {{QStringLiteral("f_brrkje"), values[i]}});
+            poster.PostColumns(ttPeriodPayable, PartnerKey(ttPeriodPayable, keys[i][0], keys[i][1], keys[i][2]),
+                               {{QStringLiteral("f_rkje"), values[i]}});
+        }
+        poster.Flush();
+        tx.commit();
+    }
+}
+
+// The four stock totals of both periods, every value to the bit.
+QMap<QString, QStringList> stockTotals(mv::Connection &c)
+{
+    QMap<QString, QStringList> all;
+    for (const QString &period : {kJan, kFeb})
+        for (const char *suffix : {"clrhj", "clrpc", "clyhj", "clypc"})
+            all.insert(period + QLatin1String(suffix), dumpTable(c, mv::periodTable(period, QLatin1String(suffix))));
+    return all;
+}
+
+// The payables by key, as the sums of the live posted in-store lines of the key give them.
+void expectPayablesFollowLines(mv::Connection &c, const char *when)
+{
+    for (const QString &period : {kJan, kFeb}) {
+        // Keys taken back to nothing keep their row at 0.
+        QMap<QString, double> stored, lines;
+        QSqlQuery q = c.query(QStringLiteral("select f_rq,f_bmbm,f_gysbm,f_brrkje from ") + mv::periodTable(period, QStringLiteral("yfrhj"))
+                              + QStringLiteral(" where f_brrkje<>0"));
+        while (q.next())
+            stored[q.value(0).toString() + '|' + q.value(1).toString() + '|' + q.value(2).toString()] = q.value(3).toDouble();
+        QSqlQuery l = c.query(QStringLiteral("select f_rkrq,f_bmbm,f_gysbm,f_je+f_sj from ")
+                              + mv::periodTable(period, QStringLiteral("clrk")) + QStringLiteral(" where f_scbz='0' and f_qrbz<>'1'"));
+        while (l.next())
+            lines[l.value(0).toString() + '|' + l.value(1).toString() + '|' + l.value(2).toString()] += l.value(3).toDouble();
+        ASSERT_EQ(stored.keys(), lines.keys()) << when << " " << period.toStdString();
+        for (auto it = lines.cbegin(); it != lines.cend(); ++it)
+            EXPECT_NEAR(stored.value(it.key()), *it, 1e-6) << when << " " << it.key().toStdString();
+    }
+}
+
+// Head office lines of the branch's store room in and out of the range, of another store room.
+void seedOffice(mv::Connection &c)
+{
+    addLine(c, {"clrk", kJan, "20050113", "R009", "02", "01", "0001", "P1", 10, 100});
+    addLine(c, {"clrk", kJan, "20050108", "R008", "02", "01", "0001", "P1", 5, 50});
+    addLine(c, {"clck", kJan, "20050114", "C009", "02", "01", "0001", "P1", 4, 40});
+    addLine(c, {"clrk", kJan, "20050113", "S001", "03", "01", "0001", "", 7, 70});
+    addLine(c, {"clck", kFeb, "20050202", "C109", "02", "01", "0001", "P1", 2, 20});
+    addMove(c, "Y900", "03", "02", 1, 10);
+}
+
+// The branch's own bills of its store room; its totals as it posted them.
+void seedBranch(mv::Connection &c)
+{
+    addLine(c, {"clrk", kJan, "20050112", "R001", "02", "01", "0001", "P1", 12, 120.5});
+    addLine(c, {"clrk", kJan, "20050112", "R001", "02", "02", "0002", "P2", 3, 33.3}, 2);
+    addLine(c, {"clck", kJan, "20050114", "C001", "02", "01", "0001", "P1", 6, 61.25});
+    addLine(c, {"clrk", kFeb, "20050203", "R101", "02", "01", "0002", "P2", 1, 10.01});
+    addMove(c, "Y001", "02", "05", 2, 20.1);
+    addLoss(c, "S001", -1, -10.05);
+    repost(c);
+}
+
+class TransferLedgerTest : public OfficeAndBranchTest {
+protected:
+    mv::Connection &office() { return conn(); }
+    mv::Connection &branch() { return branchDb(); }
+    Exchange ex() const { return Exchange(this, workDir()); }
+
+    void SetUp() override
+    {
+        OfficeAndBranchTest::SetUp();
+        m_period = std::exchange(g_sCurPeriod, kFeb);
+        m_negative = g_bNegativeStock;
+        m_decimals = {g_iQtyDecimals, g_iAmountDecimals};
+        g_iQtyDecimals = 2;
+        g_iAmountDecimals = 2;
+    }
+    void TearDown() override
+    {
+        g_sCurPeriod = m_period;
+        g_bNegativeStock = m_negative;
+        g_iQtyDecimals = m_decimals.first;
+        g_iAmountDecimals = m_decimals.second;
+        OfficeAndBranchTest::TearDown();
+    }
+    void clear(mv::Connection &c)
+    {
+        for (const QString &period : {kJan, kFeb})
+            for (const char *suffix : {"clrk", "clck", "clyk", "clsy", "clrhj", "clrpc", "clyhj", "clypc", "yfrhj", "yfyhj"})
+                c.run(QStringLiteral("delete from ") + mv::periodTable(period, QLatin1String(suffix)));
+        c.run(QStringLiteral("delete from tbzgmx"));
+    }
+    TransferResult send(const QString &list)
+    {
+        const TransferResult built = ex().build(branch(), list, kStart, kEnd);
+        EXPECT_TRUE(built.ok) << built.error.toStdString();
+        EXPECT_TRUE(ex().carry().ok);
+        return LoadTransferPackage(kStore, ex().unpacked(), office());
+    }
+
+private:
+    QString m_period;
+    bool m_negative = false;
+    std::pair<int, int> m_decimals;
+};
+
+// What the package carries, and whether negative stock is allowed.
+struct Package {
+    const char *name;
+    const char *tables;
+    bool negativeStock;
+    const char *replaced;
+};
+const Package kPackages[] = {
+    {"in_and_out_store_lines", "clrk;clck;", false, "仓库02在20050110至20050205的单据已替换：入库单1张、出库单2张"},
+    // The head office's out-store lines replaced by none: the stock they took comes back; the
+    // branch's take it again where it has it.
+    {"out_store_lines_only", "clck;", true, "仓库02在20050110至20050205的单据已替换：出库单2张"},
+    {"everything_with_totals_moves_and_losses", "clrk;clck;clyk;clsy;clrhj;clyhj;", false,
+     "仓库02在20050110至20050205的单据已替换：入库单1张、出库单2张"},
+    {"totals_alone", "clrhj;clyhj;", false, ""},
+};
+
+TEST_P(TransferLedgerTest, TheTotalsAfterALoadAreWhatARepostGivesAndThePayablesFollowTheLines)
+{
+    for (const Package &p : kPackages) {
+        SCOPED_TRACE(p.name);
+        clear(office());
+        clear(branch());
+        seedOffice(office());
+        addValuationRow(office(), "R009", 100);
+        repost(office());
+        postPayables(office());
+        seedBranch(branch());
+        g_bNegativeStock = p.negativeStock;
+
+        const TransferResult loaded = send(QString::fromLatin1(p.tables));
+        ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
+        EXPECT_EQ(loaded.replaced, QString::fromUtf8(p.replaced));
+        const auto afterLoad = stockTotals(office());
+        repost(office());
+        EXPECT_EQ(stockTotals(office()), afterLoad);
+        expectPayablesFollowLines(office(), p.name);
+
+        // Loaded again: the same totals.
+        ASSERT_TRUE(LoadTransferPackage(kStore, ex().unpacked(), office()).ok);
+        EXPECT_EQ(stockTotals(office()), afterLoad);
+        expectPayablesFollowLines(office(), "again");
+    }
+}
+
+TEST_P(TransferLedgerTest, APackageThatWouldLeaveAStockBelowZeroIsRefusedWithTheFiguresNothingWritten)
+{
+    g_bNegativeStock = false;
+    g_sCurPeriod = kJan;
+    // 5 on hand from a bill before the range; the branch's package issues 8 of it.
+    addLine(office(), {"clrk", kJan, "20050105", "R008", "02", "01", "0001", "", 5, 50});
+    addLine(office(), {"clck", kJan, "20050114", "C009", "02", "01", "0001", "", 1, 10});
+    repost(office());
+    postPayables(office());
+    addLine(branch(), {"clck", kJan, "20050114", "C001", "02", "01", "0001", "", 8, 80});
+    const auto before = dumpAll(office());
+
+    const TransferResult refused = send(QStringLiteral("clck;"));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.error.contains(QStringLiteral("库存数量为5"))) << refused.error.toStdString();
+    EXPECT_TRUE(refused.error.contains(QStringLiteral("出库数量8"))) << refused.error.toStdString();
+    EXPECT_TRUE(refused.error.endsWith(QStringLiteral("不能加载！"))) << refused.error.toStdString();
+    EXPECT_EQ(dumpAll(office()), before);
+
+    // Allowed below zero, the same package loads, and the stock is what the lines leave.
+    g_bNegativeStock = true;
+    ASSERT_TRUE(LoadTransferPackage(kStore, ex().unpacked(), office()).ok);
+    const QString clyhj = mv::periodTable(kJan, QStringLiteral("clyhj"));
+    EXPECT_EQ(office().scalar(QStringLiteral("select f_rksl-f_cksl from ") + clyhj + QStringLiteral(" where f_ckbm='02'")).toDouble(),
+              -3.0);
+}
+
+TEST_P(TransferLedgerTest, AReplacedInStoreBillLeavesNothingAndItsNumberServesAgain)
+{
+    g_bNegativeStock = true;
+    g_sCurPeriod = kJan;
+    addLine(office(), {"clrk", kJan, "20050113", "R009", "02", "01", "0001", "", 10, 100});
+    addValuationRow(office(), "R009", 100);
+    // A number of a live bill of the other period keeps its row there.
+    addLine(office(), {"clrk", kJan, "20050113", "R007", "02", "01", "0001", "", 1, 1});
+    addLine(office(), {"clrk", kFeb, "20050215", "R007", "02", "01", "0001", "", 1, 1});
+    addValuationRow(office(), "R007", 1);
+    repost(office());
+    postPayables(office());
+    addLine(branch(), {"clrk", kJan, "20050112", "R001", "02", "01", "0001", "", 12, 120});
+
+    const TransferResult loaded = send(QStringLiteral("clrk;"));
+    ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
+    EXPECT_EQ(loaded.replaced, QStringLiteral("仓库02在20050110至20050205的单据已替换：入库单2张"));
+    EXPECT_FALSE(ValuationNumberTaken(office(), QStringLiteral("R009")));
+    EXPECT_TRUE(ValuationNumberTaken(office(), QStringLiteral("R007")));
+    expectPayablesFollowLines(office(), "replaced");
+
+    TInStoreRecords lines;
+    TInStoreRecord &l = *lines.Add();
+    l.f_djh = QStringLiteral("R009");
+    l.f_rkrq = QStringLiteral("20050120");
+    l.f_ckbm = QStringLiteral("03");
+    l.f_cwbm = QStringLiteral("01");
+    l.f_clbm = QStringLiteral("0001");
+    l.f_bmbm = QStringLiteral("01");
+    l.f_gysbm = QStringLiteral("G1");
+    l.f_sl = 2;
+    l.f_bzsl = 2;
+    l.f_dj = 5;
+    l.f_je = 10;
+    const TServiceResult saved = SaveInStoreBill(office(), lines, false, {}, false);
+    EXPECT_TRUE(saved.ok()) << saved.message.toStdString();
+}
+
+MORVANE_DB_SUITE(TransferLedgerTest);
+
+} // namespace
