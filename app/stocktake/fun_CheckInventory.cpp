@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "fun_BillSave.h"
 #include "fun_MaintenanceSql.h"
+#include "fun_TotalsDecimals.h"
 #include "fun_UnitOfWork.h"
 #include "fun_WorkTable.h"
 #include "var_GlobeUnit.h"
@@ -55,7 +56,9 @@ void RebuildDifferencesOn(mv::Connection &conn, const TCheckRequest &r)
     const QString pdsy = mv::periodTable(r.period, QStringLiteral("_pdsy"));
     const QString keys = batch ? QStringLiteral("f_clbm,f_cwbm,f_pc") : QStringLiteral("f_clbm,f_cwbm");
 
-    // The flags each key had, kept through the rebuild.
+    // The flags each key had, kept through the rebuild; the posted keys' rows themselves where
+    // they are kept.
+    const bool keep = r.postedRows == TCheckRequest::Kept;
     QVariantList flagValues{r.date, r.store};
     const QString scope = QStringLiteral(" where f_pdrq=? and f_ckbm=?")
                           + prefixTerm(QStringLiteral("f_clbm"), r.materialPrefix, kind, flagValues);
@@ -66,9 +69,11 @@ void RebuildDifferencesOn(mv::Connection &conn, const TCheckRequest &r)
                                  + QStringLiteral("(f_clbm varchar(20),f_cwbm varchar(20),f_pc varchar(20),f_jzbz int,f_jzfa int)"));
     RunMaintenanceStep(conn,
                        QStringLiteral("insert into ") + g_sWorkTable + QLatin1Char('(') + keys + QStringLiteral(",f_jzbz,f_jzfa) select ")
-                           + keys + QStringLiteral(",max(f_jzbz),max(f_jzfa) from ") + pdsy + scope + QStringLiteral(" group by ") + keys,
+                           + keys + QStringLiteral(",max(f_jzbz),max(f_jzfa) from ") + pdsy + scope
+                           + (keep ? QStringLiteral(" and f_jzbz<>0") : QString()) + QStringLiteral(" group by ") + keys,
                        flagValues);
-    RunMaintenanceStep(conn, QStringLiteral("delete from ") + pdsy + scope, flagValues);
+    RunMaintenanceStep(conn, QStringLiteral("delete from ") + pdsy + scope + (keep ? QStringLiteral(" and f_jzbz=0") : QString()),
+                       flagValues);
 
     // Each side's condition is written twice (the counted side also decides which book keys
     // stand alone), so its values are bound twice, in the order of the marks.
@@ -99,14 +104,19 @@ void RebuildDifferencesOn(mv::Connection &conn, const TCheckRequest &r)
         + (batch ? QStringLiteral("u.f_pc")
                  : QStringLiteral("coalesce(") + side.arg(QStringLiteral("0"), QStringLiteral("pc")) + QLatin1Char(',')
                        + side.arg(QStringLiteral("1"), QStringLiteral("pc")) + QStringLiteral(") as f_pc"))
-        + QStringLiteral(",sum(u.zmsl) as zmsl,sum(u.zmje) as zmje,sum(u.spsl) as spsl,sum(u.spje) as spje,coalesce(")
+        + QLatin1Char(',') + RoundedTotal(conn, QStringLiteral("sum(u.zmsl)"), DecimalKind::Quantity) + QStringLiteral(" as zmsl,")
+        + RoundedTotal(conn, QStringLiteral("sum(u.zmje)"), DecimalKind::Amount) + QStringLiteral(" as zmje,")
+        + RoundedTotal(conn, QStringLiteral("sum(u.spsl)"), DecimalKind::Quantity) + QStringLiteral(" as spsl,")
+        + RoundedTotal(conn, QStringLiteral("sum(u.spje)"), DecimalKind::Amount) + QStringLiteral(" as spje,coalesce(")
         + side.arg(QStringLiteral("0"), QStringLiteral("dj")) + QLatin1Char(',') + side.arg(QStringLiteral("1"), QStringLiteral("dj"))
         + QStringLiteral(") as dj from (select f_clbm,f_cwbm,") + (batch ? QStringLiteral("f_pc,") : QString())
         + QStringLiteral("f_pc as pc,0 as side,0 as zmsl,0 as zmje,x_sl as spsl,x_je as spje,x_dj as dj from ") + counted
         + QStringLiteral(" c union all select f_clbm,f_cwbm,") + (batch ? QStringLiteral("f_pc,") : QString())
         + QStringLiteral("f_pc,1,x_sl,x_je,0,0,x_dj from ") + book + QStringLiteral(" b) u group by u.f_clbm,u.f_cwbm")
         + (batch ? QStringLiteral(",u.f_pc") : QString()) + QStringLiteral(") r left join ") + g_sWorkTable + QStringLiteral(" w on ")
-        + keyMatch(QStringLiteral("w"), QStringLiteral("r"), batch);
+        + keyMatch(QStringLiteral("w"), QStringLiteral("r"), batch)
+        // A kept posted row stands for its key: no second row beside it.
+        + (keep ? QStringLiteral(" where w.f_clbm is null") : QString());
     RunMaintenanceStep(conn, sql, values);
     DropWorkTable(conn);
 }

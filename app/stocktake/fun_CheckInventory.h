@@ -4,8 +4,14 @@
 // One row per material and position, and batch under batch accounting: the summed book and
 // counted figures. A key counted takes the price and (where batches fold) the batch of its
 // first count line in number order, a key only in the book those of its first snapshot row.
-// A rebuilt row keeps the posted flag and scheme its key had, so checking again never makes a
-// posted difference postable a second time. A material prefix limits the whole rebuild.
+// A posted difference stays as it was posted: the check keeps its row, figures, flag and
+// scheme whatever the count or the book say now, also when its material is no longer counted,
+// so a posted difference is never posted a second time and what it put into the stock stays
+// on record (the re-posting reads the opening's differences from these rows). A changed count
+// of a posted difference reaches the stock through the automatic adjustment run again, which
+// takes the rows afresh (Retaken), takes back what a changed one posted and posts its new
+// difference through the stock check. A material prefix limits the whole rebuild. The summed
+// figures are at their decimals.
 #pragma once
 
 #include "fun_ServiceResult.h"
@@ -23,6 +29,9 @@ struct TCheckRequest {
     QString materialPrefix; // empty: the whole store room
     QString operatorCode;   // written as f_czy
     bool batchAccounting = false;
+    // Kept: posted rows stay as they are; Retaken: every row is built afresh, keeping the
+    // posted flag and scheme of its key (the adjustment, which has read them first).
+    enum PostedRows { Kept, Retaken } postedRows = Kept;
 };
 
 // Runs the rebuild on the connection inside the caller's transaction; throws mv::DbError.

@@ -26,6 +26,8 @@ namespace {
 const QString kNothing = QStringLiteral("盘点损溢表内无符合调整条件的记录");
 const QString kFailed = QStringLiteral("自动调整库存损溢时出错，数据未作任何改动");
 const QString kCheckFailed = QStringLiteral("核对时产生错误");
+// How a refusal of the stock check ends here: the adjustment is what cannot be made.
+const QString kRefusedEnding = QStringLiteral("不能自动调整库存损溢");
 constexpr int kAutoKind = 9;
 const TTotalsTable kTables[] = {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch};
 
@@ -116,7 +118,82 @@ void rebuildDifferences(mv::Connection &conn, const TAdjustRequest &r)
     check.materialPrefix = r.materialPrefix;
     check.operatorCode = g_sOperatorCode;
     check.batchAccounting = g_bBatch;
+    check.postedRows = TCheckRequest::Retaken;
     RebuildDifferencesOn(conn, check);
+}
+
+// A difference row's key as the check folds rows: material and position, and the batch under
+// batch accounting.
+QString rowKey(const QString &material, const QString &position, const QString &batch)
+{
+    return material + QChar(1) + position + (g_bBatch ? QChar(1) + batch : QString());
+}
+
+// A posted difference as it was posted (scheme, rounded difference) or a rebuilt one.
+struct TPostedRow {
+    TDifference difference;
+    int scheme = asProfitLossBills;
+};
+
+// The difference rows of the scope, posted ones only or all, by key, each difference at its
+// decimals.
+QHash<QString, TPostedRow> readDifferenceRows(mv::Connection &conn, const TAdjustRequest &r, const QString &pdsy, bool postedOnly)
+{
+    const TScope rows = scopeOf(conn, r, QStringLiteral("f_pdrq"));
+    QHash<QString, TPostedRow> out;
+    QSqlQuery q = conn.query(QStringLiteral("select f_cwbm,f_clbm,f_pc,f_spsl-f_zmsl,f_spje-f_zmje,f_jzfa from ") + pdsy + kWhere + rows.sql
+                                 + (postedOnly ? QStringLiteral(" and f_jzbz=1") : QString()),
+                             rows.values);
+    while (q.next()) {
+        TPostedRow p;
+        p.difference = {q.value(0).toString(),
+                        q.value(1).toString(),
+                        q.value(2).toString(),
+                        QString(),
+                        RoundTo(q.value(3).toDouble(), DecimalKind::Quantity),
+                        RoundTo(q.value(4).toDouble(), DecimalKind::Amount)};
+        p.scheme = q.value(5).toInt();
+        out.insert(rowKey(p.difference.material, p.difference.position, p.difference.batch), p);
+    }
+    return out;
+}
+
+// What posted differences no longer hold after the rows were taken afresh (a count or book
+// changed, a row gone): each such difference is taken back and its row, if any, posted again.
+// The opening's differences are taken back one by one; a changed row of the bill scheme takes
+// back that scheme's automatic lines of the scope, as a run of the bill scheme always does.
+struct TTakeBack {
+    QList<TDifference> opening;
+    bool bills = false;
+};
+
+TTakeBack changedPostings(mv::Connection &conn, const TAdjustRequest &r, const QString &pdsy, const QHash<QString, TPostedRow> &before)
+{
+    TTakeBack back;
+    const QHash<QString, TPostedRow> now = readDifferenceRows(conn, r, pdsy, false);
+    const TScope rows = scopeOf(conn, r, QStringLiteral("f_pdrq"));
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        const TDifference &was = it->difference;
+        const auto found = now.constFind(it.key());
+        if (found != now.cend() && found->difference.quantity == was.quantity && found->difference.amount == was.amount)
+            continue;
+        if (it->scheme != asOpeningStock) {
+            back.bills = true;
+            continue;
+        }
+        back.opening << was;
+        if (found == now.cend())
+            continue;
+        QVariantList values = rows.values;
+        values << was.material << was.position;
+        if (g_bBatch)
+            values << was.batch;
+        RunMaintenanceStep(conn,
+                           QStringLiteral("update ") + pdsy + QStringLiteral(" set f_jzbz=0,f_jzfa=0") + kWhere + rows.sql
+                               + QStringLiteral(" and f_clbm=? and f_cwbm=?") + (g_bBatch ? QStringLiteral(" and f_pc=?") : QString()),
+                           values);
+    }
+    return back;
 }
 
 // The unposted difference rows of the scope with a quantity to adjust, in material,
@@ -157,22 +234,37 @@ bool readUnpostedDifferences(mv::Connection &conn, const TAdjustRequest &r, cons
 // back must not leave a stock valued further against its quantity. Under the stock locks; the
 // refusal or none.
 std::optional<QString> adjustmentRefusal(mv::Connection &conn, const TAdjustRequest &r, const QList<TDifference> &differences,
-                                         const TStoredBill *earlier)
+                                         const QList<TDifference> &takenBack, const TStoredBill *earlier)
 {
     TStockCheck check;
     // Where the lines mostly take: a loss of the bills, a lowering of the opening stock.
     check.word = r.scheme == asProfitLossBills ? QStringLiteral("损耗") : QStringLiteral("减少");
     check.value = true;
+    check.valueEnding = kRefusedEnding;
     check.byPosition = true;
-    for (const TDifference &d : differences)
+    // A line takes the difference's negation (a loss takes, a surplus gives); a difference
+    // taken back from the opening takes what it gave, first.
+    const auto append = [&](const TDifference &d, double taken) {
         check.lines.append({.store = r.store,
                             .material = d.material,
                             .batch = d.batch,
                             .name = {},
-                            .quantity = -d.quantity,
-                            .amount = -d.amount,
+                            .quantity = taken * d.quantity,
+                            .amount = taken * d.amount,
                             .position = d.position});
-    return StockRefusalLocked(conn, check, QStringLiteral("_clsy"), earlier);
+    };
+    for (const TDifference &d : takenBack)
+        append(d, 1);
+    for (const TDifference &d : differences)
+        append(d, -1);
+    std::optional<QString> refusal = StockRefusalLocked(conn, check, QStringLiteral("_clsy"), earlier);
+    // The check ends its words as a bill's ("…，不能开单！", "…，不能保存！"): what is refused
+    // here is the adjustment.
+    if (refusal)
+        for (const QString &ending : {QStringLiteral("，不能开单！"), QStringLiteral("，不能保存！")})
+            if (refusal->endsWith(ending))
+                *refusal = refusal->left(refusal->size() - ending.size()) + QStringLiteral("，") + kRefusedEnding + QStringLiteral("！");
+    return refusal;
 }
 
 // The automatic profit-and-loss line of a difference.
@@ -228,14 +320,15 @@ QString writeAutomaticBills(mv::Connection &conn, TStockPoster &poster, const TA
     return number;
 }
 
-// Queues the differences into the opening stock of the period totals.
-void postToOpeningStock(TStockPoster &poster, const TAdjustRequest &r, const QList<TDifference> &differences)
+// Queues the differences into the opening stock of the period totals (sign 1), or takes them
+// back out of it (sign -1).
+void postToOpeningStock(TStockPoster &poster, const TAdjustRequest &r, const QList<TDifference> &differences, double sign = 1)
 {
     for (const TDifference &d : differences) {
-        poster.Post(ttPeriod, StockKey(ttPeriod, QString(), r.store, d.position, d.material, d.batch), QStringLiteral("qc"), d.quantity,
-                    d.amount);
+        poster.Post(ttPeriod, StockKey(ttPeriod, QString(), r.store, d.position, d.material, d.batch), QStringLiteral("qc"),
+                    sign * d.quantity, sign * d.amount);
         poster.Post(ttPeriodBatch, StockKey(ttPeriodBatch, QString(), r.store, d.position, d.material, d.batch), QStringLiteral("qc"),
-                    d.quantity, d.amount);
+                    sign * d.quantity, sign * d.amount);
     }
 }
 
@@ -301,25 +394,31 @@ TAdjustResult RunStockTakeAdjustment(mv::Connection &conn, const TAdjustRequest 
             // other: the second finds the first's lines as the earlier ones it takes back, never
             // lines it read before the first deleted them.
             LockBill(conn, g_sCurPeriod, QStringLiteral("_pdsy"), r.date + r.store);
+            // The posted differences as they were posted, then the rows taken afresh: what
+            // a changed one posted is taken back and its new difference posted.
+            const QHash<QString, TPostedRow> posted = readDifferenceRows(conn, r, pdsy, true);
             rebuildDifferences(conn, r);
             failure = kFailed;
+            const TTakeBack back = changedPostings(conn, r, pdsy, posted);
             std::unique_ptr<TStoredBill> earlier;
-            if (r.scheme == asProfitLossBills) {
+            if (r.scheme == asProfitLossBills || back.bills) {
                 earlier = readEarlierAutomaticLines(conn, r, clsy);
                 markBillRowsUnposted(conn, r, pdsy);
             }
             QList<TDifference> differences, agreeing;
-            if (!readUnpostedDifferences(conn, r, pdsy, differences, &agreeing)) {
+            if (!readUnpostedDifferences(conn, r, pdsy, differences, &agreeing) && back.opening.isEmpty()
+                && (!earlier || earlier->rows.isEmpty())) {
                 nothing = true;
                 return TServiceResult::refused(kNothing); // rolled back: nothing was changed
             }
             // Judged before anything reaches the totals, on the stock as it stands with the
-            // earlier lines still posted; a refusal rolls the rebuild back with the rest.
-            if (const std::optional<QString> refusal = adjustmentRefusal(conn, r, differences, earlier.get()))
+            // earlier postings still in it; a refusal rolls the rebuild back with the rest.
+            if (const std::optional<QString> refusal = adjustmentRefusal(conn, r, differences, back.opening, earlier.get()))
                 return TServiceResult::refused(*refusal);
             poster.emplace(conn, g_sCurPeriod);
             if (earlier)
                 removeEarlierAutomaticLines(conn, *poster, r, clsy, *earlier);
+            postToOpeningStock(*poster, r, back.opening, -1);
             if (r.scheme == asProfitLossBills)
                 lastNumber = writeAutomaticBills(conn, *poster, r, clsy, differences, &result.bills, result.notKept);
             else

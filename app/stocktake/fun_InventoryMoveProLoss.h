@@ -5,10 +5,14 @@
 // automatic lines, new lines, postings and marks — is one unit of work on the connection
 // handed in.
 //
-// A difference is posted once: rows posted by either scheme stay posted through any later
-// check or adjustment. The bill scheme first takes back its own earlier automatic lines of
-// the date, store room and material prefix, and marks the rows it had posted unposted, so a
-// repeated run replaces its bills; the opening scheme never adds what was posted before.
+// A difference is in the stock once: the run first reads the posted differences as they were
+// posted, takes the rows afresh, and takes back what a posted difference no longer holds (its
+// count or book changed, or it is no longer counted): a difference in the opening is taken
+// out of it, and a changed row of the bill scheme makes the run take back that scheme's
+// automatic lines of the scope; each such row is posted again with its new difference, by the
+// scheme of the run. The bill scheme always takes back its own earlier automatic lines of the
+// date, store room and material prefix and posts their rows again, so a repeated run replaces
+// its bills; the opening scheme never adds what is posted and unchanged.
 #pragma once
 
 #include "fun_ServiceResult.h"
@@ -51,10 +55,11 @@ QString CheckLinesPerBillText(const QString &typed, int *lines);
 // rounds to no quantity is not posted. Before anything reaches the totals the change goes
 // through the stock check under the stock locks (StockRefusalLocked): the new lines, or the
 // differences to the opening, replacing the earlier automatic lines the bill scheme takes
-// back. Unless negative stock is allowed no stock may be left below zero, and no stock may be
-// left valued further against its quantity (StockValueSound). NothingToPost: no unposted
-// difference row ("盘点损溢表内无符合调整条件的记录"); Refused: the check's message, naming the
-// material and its figures; Failed: the database layer's reason (a full disk, a file that
+// back, and the take-back of changed differences from the opening. Unless negative stock is
+// allowed no stock may be left below zero, and no stock may be left valued further against its
+// quantity (StockValueSound). NothingToPost: no unposted difference row and nothing to take
+// back ("盘点损溢表内无符合调整条件的记录"); Refused: the check's message, naming the material and
+// its figures, ending "…，不能自动调整库存损溢！"; Failed: the database layer's reason (a full disk, a file that
 // cannot be written, the server gone, another desktop's work) or the step's message. After
 // anything but Done nothing is changed: the rebuilt differences, the lines, the totals and
 // the counter are as before.

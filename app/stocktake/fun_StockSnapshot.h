@@ -16,7 +16,6 @@
 
 namespace mv {
 class Connection;
-enum class DbKind;
 } // namespace mv
 
 struct TSnapshotRequest {
@@ -35,9 +34,14 @@ QString PeriodOfDate(mv::Connection &conn, const QString &date);
 // "YYYYMMDD"); empty when the date may be drawn.
 QString CheckSnapshotDate(const QString &date, const QString &periodStart, const QString &today);
 
-// The two statements of a run, their bound values appended to values.
-QString BuildSnapshotDeleteSql(const QString &period, const TSnapshotRequest &request, QVariantList &values, mv::DbKind kind);
-QString BuildSnapshotInsertSql(const QString &period, const TSnapshotRequest &request, QVariantList &values, mv::DbKind kind);
+// The two statements of a run, their bound values appended to values. The delete removes
+// exactly the rows of the date within the filters, the rows the insert writes again. The
+// book figures are at their decimals (quantity, amount; the average price at the price
+// decimals) and leave out what the automatic adjustment of the same count date posted (its
+// automatic lines of the date, the differences it put into the opening): the book the count
+// is compared with, whenever it is taken.
+QString BuildSnapshotDeleteSql(mv::Connection &conn, const QString &period, const TSnapshotRequest &request, QVariantList &values);
+QString BuildSnapshotInsertSql(mv::Connection &conn, const QString &period, const TSnapshotRequest &request, QVariantList &values);
 
 // Deletes and draws the date's snapshot in one unit of work on the connection handed in. Refused when
 // no period holds the date; failed with every row as before, saying the database layer's

@@ -70,6 +70,28 @@ QStringList StockTakeTest::rows(const QString &table, const QString &columns, co
     return out;
 }
 
+QMap<QString, QList<double>> StockTakeTest::totals(const QString &period)
+{
+    QMap<QString, QList<double>> all;
+    for (const char *suffix : {"_clrhj", "_clrpc", "_clyhj", "_clypc"}) {
+        QSqlQuery q = main().query(QStringLiteral("select * from ") + mv::periodTable(period, QLatin1String(suffix)));
+        const QSqlRecord rec = q.record();
+        while (q.next()) {
+            QStringList key{QLatin1String(suffix)};
+            QList<double> values;
+            for (int i = 0; i < rec.count(); ++i) {
+                const QString name = rec.fieldName(i).toLower();
+                if (name == "f_rq" || name == "f_ckbm" || name == "f_cwbm" || name == "f_clbm" || name == "f_pc")
+                    key << q.value(i).toString();
+                else if (name.endsWith("sl") || name.endsWith("je"))
+                    values << q.value(i).toDouble();
+            }
+            all.insert(key.join(QLatin1Char('|')), values);
+        }
+    }
+    return all;
+}
+
 FailingStep::FailingStep(int failAt) : m_seen(std::make_shared<int>(0))
 {
     std::shared_ptr<int> seen = m_seen;

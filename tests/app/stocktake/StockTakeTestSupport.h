@@ -6,6 +6,8 @@
 #include "BillTestSupport.h"
 #include "cls_Inventory.h"
 
+#include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +28,8 @@ protected:
                                       const QString &material, const QString &batch, double quantity, double price);
     // The named columns of the rows as "a|b|c", numbers to 4 decimals, sorted.
     QStringList rows(const QString &table, const QString &columns, const QString &where = QString(), const QVariantList &values = {});
+    // Every value of the four totals tables of the period: key -> figures at full precision.
+    QMap<QString, QList<double>> totals(const QString &period);
 };
 
 // Makes the statement numbered failAt (from 1) of maintenance runs throw while it lives;

@@ -28,32 +28,8 @@ using namespace stocktest;
 
 namespace {
 
-const char *const kTotals[] = {"_clrhj", "_clrpc", "_clyhj", "_clypc"};
-
 class RepostTest : public StockTakeTest {
 protected:
-    // Every value of the four totals tables of the period: key -> figures at full precision.
-    QMap<QString, QList<double>> totals(const QString &period)
-    {
-        QMap<QString, QList<double>> all;
-        for (const char *suffix : kTotals) {
-            QSqlQuery q = main().query("select * from " + mv::periodTable(period, suffix));
-            const QSqlRecord rec = q.record();
-            while (q.next()) {
-                QStringList key{suffix};
-                QList<double> values;
-                for (int i = 0; i < rec.count(); ++i) {
-                    const QString name = rec.fieldName(i).toLower();
-                    if (name == "f_rq" || name == "f_ckbm" || name == "f_cwbm" || name == "f_clbm" || name == "f_pc")
-                        key << q.value(i).toString();
-                    else if (name.endsWith("sl") || name.endsWith("je"))
-                        values << q.value(i).toDouble();
-                }
-                all.insert(key.join('|'), values);
-            }
-        }
-        return all;
-    }
     void expectNear(const QMap<QString, QList<double>> &a, const QMap<QString, QList<double>> &b, const char *when)
     {
         ASSERT_EQ(a.keys(), b.keys()) << when;
@@ -440,32 +416,36 @@ struct TAdjustCheckCase {
 
 const TAdjustCheckCase kAdjustCheckCases[] = {
     // After an issue of 8 from the 10 counted as 4: a loss of 6 from the 2 left.
-    {"bills_below_zero", asProfitLossBills, false, 4, 1, false, false, "材料“材料002”的库存数量为2 小于损耗数量6，不能开单！", 0, 0},
+    {"bills_below_zero", asProfitLossBills, false, 4, 1, false, false, "材料“材料002”的库存数量为2 小于损耗数量6，不能自动调整库存损溢！",
+     0, 0},
     {"bills_below_zero_allowed", asProfitLossBills, false, 4, 1, true, false, "", -4, -4},
     {"bills_value_at_zero", asProfitLossBills, false, 8, 1.5, false, false,
-     "材料“材料002”的库存数量为2、金额为2，损耗后库存数量将为0、金额将为4，不能保存！", 0, 0},
+     "材料“材料002”的库存数量为2、金额为2，损耗后库存数量将为0、金额将为4，不能自动调整库存损溢！", 0, 0},
     {"bills_value_at_zero_balance_kept", asProfitLossBills, false, 8, 1.5, false, true, "", 0, 4},
     {"bills_value_against_quantity", asProfitLossBills, false, 9, 0, false, false,
-     "材料“材料002”的库存数量为2、金额为2，损耗后库存数量将为1、金额将为-8，不能保存！", 0, 0},
+     "材料“材料002”的库存数量为2、金额为2，损耗后库存数量将为1、金额将为-8，不能自动调整库存损溢！", 0, 0},
     {"bills_sound", asProfitLossBills, false, 9, 1, false, false, "", 1, 1},
-    {"opening_below_zero", asOpeningStock, false, 4, 1, false, false, "材料“材料002”的库存数量为2 小于减少数量6，不能开单！", 0, 0},
+    {"opening_below_zero", asOpeningStock, false, 4, 1, false, false, "材料“材料002”的库存数量为2 小于减少数量6，不能自动调整库存损溢！", 0,
+     0},
     {"opening_below_zero_allowed", asOpeningStock, false, 4, 1, true, false, "", -4, -4},
     {"opening_value_at_zero", asOpeningStock, false, 8, 1.5, false, false,
-     "材料“材料002”的库存数量为2、金额为2，减少后库存数量将为0、金额将为4，不能保存！", 0, 0},
+     "材料“材料002”的库存数量为2、金额为2，减少后库存数量将为0、金额将为4，不能自动调整库存损溢！", 0, 0},
     {"opening_value_at_zero_balance_kept", asOpeningStock, false, 8, 1.5, false, true, "", 0, 4},
     {"opening_value_against_quantity", asOpeningStock, false, 9, 0, false, false,
-     "材料“材料002”的库存数量为2、金额为2，减少后库存数量将为1、金额将为-8，不能保存！", 0, 0},
+     "材料“材料002”的库存数量为2、金额为2，减少后库存数量将为1、金额将为-8，不能自动调整库存损溢！", 0, 0},
     {"opening_sound", asOpeningStock, false, 9, 1, false, false, "", 1, 1},
     // The gain of 4 issued: taking it back leaves what the new count gives against nothing.
-    {"rerun_below_zero", asProfitLossBills, true, 11, 1, false, false, "材料“材料002”的库存数量为0 小于减少数量3，不能保存！", 0, 0},
+    {"rerun_below_zero", asProfitLossBills, true, 11, 1, false, false, "材料“材料002”的库存数量为0 小于减少数量3，不能自动调整库存损溢！",
+     0, 0},
     {"rerun_below_zero_allowed", asProfitLossBills, true, 11, 1, true, false, "", -3, -3},
     {"rerun_value_at_zero", asProfitLossBills, true, 14, 1.5, false, false,
-     "材料“材料002”的库存数量为0、金额为0，保存后库存数量将为0、金额将为7，不能保存！", 0, 0},
+     "材料“材料002”的库存数量为0、金额为0，保存后库存数量将为0、金额将为7，不能自动调整库存损溢！", 0, 0},
     {"rerun_value_at_zero_balance_kept", asProfitLossBills, true, 14, 1.5, false, true, "", 0, 7},
     {"rerun_value_against_quantity", asProfitLossBills, true, 15, 0, false, false,
-     "材料“材料002”的库存数量为0、金额为0，保存后库存数量将为1、金额将为-14，不能保存！", 0, 0},
+     "材料“材料002”的库存数量为0、金额为0，保存后库存数量将为1、金额将为-14，不能自动调整库存损溢！", 0, 0},
     // Counted as booked: the gain is only taken back.
-    {"rerun_count_agrees", asProfitLossBills, true, 10, 1, false, false, "材料“材料002”的库存数量为0 小于减少数量4，不能保存！", 0, 0},
+    {"rerun_count_agrees", asProfitLossBills, true, 10, 1, false, false, "材料“材料002”的库存数量为0 小于减少数量4，不能自动调整库存损溢！",
+     0, 0},
     {"rerun_unchanged", asProfitLossBills, true, 14, 1, false, false, "", 0, 0},
     {"rerun_sound", asProfitLossBills, true, 16, 1, false, false, "", 2, 2},
 };
@@ -568,7 +548,7 @@ TEST_P(AdjustPositionTest, ALossTakesNoMoreThanItsPositionHolds)
     TAdjustResult r = RunStockTakeAdjustment(MainConnection(), request(asProfitLossBills));
     g_bUsePosition = false;
     EXPECT_EQ(r.status, TAdjustResult::Refused);
-    EXPECT_EQ(r.message, QString::fromUtf8("材料“材料002”在仓位“B”的库存数量为0 小于损耗数量3，不能开单！"));
+    EXPECT_EQ(r.message, QString::fromUtf8("材料“材料002”在仓位“B”的库存数量为0 小于损耗数量3，不能自动调整库存损溢！"));
     EXPECT_EQ(totals("202301"), before);
     r = RunStockTakeAdjustment(MainConnection(), request(asProfitLossBills));
     EXPECT_EQ(r.status, TAdjustResult::Done) << r.message.toStdString();

@@ -4,6 +4,7 @@
 #include "StockTakeTestSupport.h"
 
 #include "fun_CheckInventory.h"
+#include "fun_DecimalKind.h"
 #include "fun_InStore.h"
 #include "fun_InventorySheet.h"
 #include "fun_StockSnapshot.h"
@@ -34,6 +35,9 @@ protected:
         *in1.Add() = inLine("R1", "20230105", "02", "B", "004", "", 7, 14);
         ASSERT_TRUE(SaveInStoreBill(MainConnection(), in1, false, {}, false).ok());
         *in2.Add() = inLine("R2", "20230110", "01", "A", "001", "P1", 4, 44);
+        // Figures whose sums a float column holds off their decimals (0.1 + 0.31).
+        *in2.Add() = inLine("R2", "20230110", "1012", "", "003", "", 0.1, 0.1);
+        *in2.Add() = inLine("R2", "20230110", "1012", "", "003", "", 0.2, 0.31);
         ASSERT_TRUE(SaveInStoreBill(MainConnection(), in2, false, {}, false).ok());
         ToutStoreRecords out;
         *out.Add() = outLine("C1", "20230108", "01", "A", "001", "P1", 3, 30);
@@ -99,13 +103,15 @@ protected:
             const QString key = QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}
                                     .join('|');
             ASSERT_TRUE(book.contains(key)) << key.toStdString();
-            const double quantity = book[key].first, amount = book[key].second;
-            EXPECT_NEAR(q.value(4).toDouble(), quantity, 1e-9) << key.toStdString();
-            EXPECT_NEAR(q.value(5).toDouble(), amount, 1e-9) << key.toStdString();
-            double price = quantity == 0 ? 0 : amount / quantity;
+            // Every figure at its decimals, to the bit.
+            const double quantity = RoundTo(book[key].first, DecimalKind::Quantity),
+                         amount = RoundTo(book[key].second, DecimalKind::Amount);
+            EXPECT_EQ(q.value(4).toDouble(), quantity) << key.toStdString();
+            EXPECT_EQ(q.value(5).toDouble(), amount) << key.toStdString();
+            double price = quantity == 0 ? 0 : RoundTo(amount / quantity, DecimalKind::Price);
             if (!batch && price < 0)
                 price = q.value(7).toDouble();
-            EXPECT_NEAR(q.value(6).toDouble(), price, 1e-9) << key.toStdString();
+            EXPECT_EQ(q.value(6).toDouble(), price) << key.toStdString();
             EXPECT_EQ(q.value(8).toString(), "ADMIN");
             EXPECT_TRUE(stores.contains(q.value(0).toString())) << key.toStdString();
             ++seen;
@@ -141,25 +147,35 @@ TEST_P(SnapshotTest, BookFiguresAreTheRecountUpToTheDateWithAndWithoutBatches)
         << "without batches a negative average gives way to the last purchase price";
 }
 
-// A filter of store rooms or materials, with and without batches, one row each: the
-// snapshot replaces the rows inside the filter and keeps the others.
+// A filter of store rooms, materials or both, with and without batches, one row each: the
+// snapshot replaces the rows inside the filter and keeps the others, and is taken again for
+// the same filter. Both filters bind their values in the order of the statement; overlapping
+// prefixes (store "0", material "00") delete only the rows of the filter.
 struct SnapshotFilter {
     const char *name;
     bool batch;
     const char *stores;
     const char *materials;
-    QStringList replaced; // store rooms whose rows are new
+    QStringList replaced; // "store|material" of the rows that are new
 };
 
 const SnapshotFilter kSnapshotFilters[] = {
-    {"store_prefix", false, "01", "", {"01", "0101"}},
-    {"store_list", false, "02,1012", "", {"02", "1012"}},
-    {"store_range", false, "01|02", "", {"01", "0101", "02"}},
-    {"material_prefix", false, "", "001", {"01", "0101"}},
-    {"store_prefix_with_batches", true, "01", "", {"01", "0101"}},
-    {"store_list_with_batches", true, "02,1012", "", {"02", "1012"}},
-    {"store_range_with_batches", true, "01|02", "", {"01", "0101", "02"}},
-    {"material_prefix_with_batches", true, "", "001", {"01", "0101"}},
+    {"store_prefix", false, "01", "", {"01|001", "0101|001", "0101|002"}},
+    {"store_list", false, "02,1012", "", {"02|004", "1012|003"}},
+    {"store_range", false, "01|02", "", {"01|001", "0101|001", "0101|002", "02|004"}},
+    {"material_prefix", false, "", "001", {"01|001", "0101|001"}},
+    {"material_list", false, "", "002,004", {"0101|002", "02|004"}},
+    {"store_and_material", false, "01", "001", {"01|001", "0101|001"}},
+    {"store_and_material_overlapping", false, "0", "00", {"01|001", "0101|001", "0101|002", "02|004"}},
+    {"store_list_and_material_prefix", false, "01,1012", "00", {"01|001", "0101|001", "0101|002", "1012|003"}},
+    {"store_prefix_and_material_list", false, "0", "002,004", {"0101|002", "02|004"}},
+    {"store_range_and_material_range", false, "0101|1012", "002|003", {"0101|002", "1012|003"}},
+    {"store_prefix_with_batches", true, "01", "", {"01|001", "0101|001", "0101|002"}},
+    {"store_list_with_batches", true, "02,1012", "", {"02|004", "1012|003"}},
+    {"store_range_with_batches", true, "01|02", "", {"01|001", "0101|001", "0101|002", "02|004"}},
+    {"material_prefix_with_batches", true, "", "001", {"01|001", "0101|001"}},
+    {"store_and_material_with_batches", true, "01", "001", {"01|001", "0101|001"}},
+    {"store_and_material_overlapping_with_batches", true, "0", "00", {"01|001", "0101|001", "0101|002", "02|004"}},
 };
 
 class SnapshotFilters : public SnapshotTest {};
@@ -170,12 +186,16 @@ TEST_P(SnapshotFilters, FiltersAsPrefixListAndRangeReplaceOnlyTheirRows)
     postBills();
     g_bBatch = c.batch;
     ASSERT_TRUE(TakeBookSnapshot(MainConnection(), request("20230131")).ok());
-    main().run("update tb202301_pdxz set f_czy='OLD'");
-    ASSERT_TRUE(TakeBookSnapshot(MainConnection(), request("20230131", c.stores, c.materials)).ok());
-    const QStringList fresh = rows("tb202301_pdxz", "distinct f_ckbm", "f_czy='ADMIN'");
-    EXPECT_EQ(fresh, c.replaced);
-    EXPECT_EQ(count("select count(*) from tb202301_pdxz"), int(recount("20230131", c.batch).size()))
-        << "rows outside the filter stay, rows inside are not doubled";
+    const int all = int(recount("20230131", c.batch).size());
+    QStringList replaced = c.replaced;
+    replaced.sort();
+    for (int run = 1; run <= 2; ++run) {
+        main().run("update tb202301_pdxz set f_czy='OLD'");
+        const TServiceResult r = TakeBookSnapshot(MainConnection(), request("20230131", c.stores, c.materials));
+        ASSERT_TRUE(r.ok()) << "run " << run << ": " << r.message.toStdString();
+        EXPECT_EQ(rows("tb202301_pdxz", "distinct f_ckbm,f_clbm", "f_czy='ADMIN'"), replaced) << "run " << run;
+        EXPECT_EQ(count("select count(*) from tb202301_pdxz"), all) << "rows outside the filter stay, rows inside are not doubled";
+    }
 }
 
 TEST_P(SnapshotTest, AFailedInsertKeepsTheOldRows)
@@ -262,7 +282,7 @@ TEST_P(CheckTest, BatchesFoldWithoutBatchAccountingAndStayApartWithIt)
               (QStringList{"01|A|001|P1|6.0000|24.0000|5.0000|20.0000|4.0000|0|0", "01|A|001|P2|0.0000|0.0000|2.0000|6.0000|3.0000|0|0"}));
 }
 
-TEST_P(CheckTest, ARecheckKeepsPostedFlagsAndAPrefixLimitsTheRebuild)
+TEST_P(CheckTest, ARecheckKeepsPostedRowsAndAPrefixLimitsTheRebuild)
 {
     count("00000001", 1, "A", "001", "", 2, 3);
     count("00000001", 2, "A", "002", "", 1, 1);
@@ -273,8 +293,13 @@ TEST_P(CheckTest, ARecheckKeepsPostedFlagsAndAPrefixLimitsTheRebuild)
     count("00000002", 2, "A", "002", "", 1, 1);
     ASSERT_TRUE(RebuildDifferences(MainConnection(), false, "20230110", "001", "01").ok());
     EXPECT_EQ(differences(),
-              (QStringList{"01|A|001||1.0000|3.0000|3.0000|9.0000|3.0000|1|1", "01|A|002||0.0000|0.0000|1.0000|1.0000|1.0000|0|0"}))
-        << "the posted row stays posted with its scheme; 002 lies outside the prefix and is untouched";
+              (QStringList{"01|A|001||1.0000|3.0000|2.0000|6.0000|3.0000|1|1", "01|A|002||0.0000|0.0000|1.0000|1.0000|1.0000|0|0"}))
+        << "the posted row stays as it was posted, with its scheme; 002 lies outside the prefix and is untouched";
+    // Taken off the sheet, a posted row stays too.
+    main().run("update tb202301_clpd set f_scbz='1' where f_clbm='001'");
+    ASSERT_TRUE(RebuildDifferences(MainConnection(), true, "20230110", "", "01").ok());
+    EXPECT_EQ(differences(),
+              (QStringList{"01|A|001||1.0000|3.0000|2.0000|6.0000|3.0000|1|1", "01|A|002||0.0000|0.0000|2.0000|2.0000|1.0000|0|0"}));
 }
 
 TEST_P(CheckTest, AFailureAtAnyStatementLeavesTheRowsAsTheyWere)
@@ -282,7 +307,7 @@ TEST_P(CheckTest, AFailureAtAnyStatementLeavesTheRowsAsTheyWere)
     count("00000001", 1, "A", "001", "", 2, 3);
     book("A", "002", "", 1, 3);
     ASSERT_TRUE(RebuildDifferences(MainConnection(), true, "20230110", "", "01").ok());
-    main().run("update tb202301_pdsy set f_jzbz=1");
+    main().run("update tb202301_pdsy set f_jzbz=1 where f_clbm='001'");
     count("00000002", 1, "A", "002", "", 4, 3);
     const QStringList before = differences();
     // Fail the first statement, then the second, and so on, until a run gets through.

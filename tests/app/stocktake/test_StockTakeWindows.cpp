@@ -160,7 +160,7 @@ TEST_P(StockTakeWindowTest, TheAdjustmentWindowTellsTheStockRefusalAndWritesNoth
     // Enter through the material, the scheme (转本期损溢) and the lines per bill runs it.
     for (int i = 0; i < 4; ++i)
         QTest::keyClick(form->focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(script.texts(), QStringList{"材料“材料001”的库存数量为0 小于损耗数量2，不能开单！"});
+    EXPECT_EQ(script.texts(), QStringList{"材料“材料001”的库存数量为0 小于损耗数量2，不能自动调整库存损溢！"});
     EXPECT_EQ(script.captions(), QStringList{"提示"});
     EXPECT_FALSE(form->Timer1->isActive());
     EXPECT_TRUE(form->BitBtn1->isEnabled());
