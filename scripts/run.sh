@@ -34,7 +34,13 @@ done
 [ -z "${MORVANE_REGISTRY:-}" ] || export MORVANE_REGISTRY="$(realpath -m -- "$MORVANE_REGISTRY")"
 
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh" -- Morvane
+# The server edition is the program built with -DMORVANE_DB_KIND=SERVER, and that choice
+# reaches one file of the database layer (the library mvdb) only. So the build makes that
+# library again for the server, as build/server/libmvdb.so (the target mvdb_server: that one
+# file compiled again, every other object shared), and the program of build/ runs with it.
+targets=(Morvane)
+[ "$edition" = file ] || targets+=(mvdb_server)
+bash "$root/scripts/build.sh" -- "${targets[@]}"
 prog="$root/build/bin/Morvane"
 
 if [ "$edition" = file ]; then
@@ -45,12 +51,7 @@ if [ "$edition" = file ]; then
   exec "$prog" "${args[@]}"
 fi
 
-# The server edition is the program built with -DMORVANE_DB_KIND=SERVER, and that choice
-# reaches the database layer (the library mvdb) only. So only that library is built again,
-# in build-server/, and the program of build/ runs with it: a few files, not a second program.
-MORVANE_BUILD_DIR="$root/build-server" bash "$root/scripts/build.sh" \
-  -DMORVANE_DB_KIND=SERVER -DMORVANE_BUILD_TESTS=OFF -DMORVANE_BUILD_BENCH=OFF -DMORVANE_PCH=OFF -- mvdb
-libs="$root/build-server/bin"
+libs="$root/build/server"
 [ -f "$libs/libmvdb.so" ] || { echo "服务器版的数据库层没有生成：$libs/libmvdb.so" >&2; exit 1; }
 [ "$build_only" = 1 ] && exit 0
 

@@ -15,11 +15,14 @@ PKGS=(
   xvfb xauth poppler-utils
 )
 
+# One query for every package: the test command runs this three times, and a query a
+# package cost about 6 s of CPU a time.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${PKGS[@]}" 2>/dev/null | awk '/ install ok installed$/ {print $1}' || true)
+declare -A have=()
+while read -r p; do [ -z "$p" ] || have[$p]=1; done <<<"$installed"
 missing=()
 for p in "${PKGS[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [ -n "${have[$p]:-}" ] || missing+=("$p")
 done
 
 if [ ${#missing[@]} -gt 0 ]; then

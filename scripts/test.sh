@@ -14,8 +14,9 @@ export MORVANE_OPTIMIZE=-O1
 # smoke_* entries).
 bash "$root/scripts/build.sh" -DMORVANE_WERROR=ON -- mv_tested || exit 1
 
-# The server edition as `run.sh --server` builds it (the database layer again, built for the
-# server), then started on a server that refuses: it must go for that server, where the file
+# The server edition as `run.sh --server` builds it (the database layer again for the server,
+# build/server/libmvdb.so: its one file that knows the kind compiled again, the rest of the
+# layer's objects shared with the build above), then started on a server that refuses: it must go for that server, where the file
 # edition would make its database file.
 server_edition_check() {
   local t0 dir pid i

@@ -36,15 +36,6 @@
 
 namespace mv {
 
-DbKind buildDatabaseKind()
-{
-#ifdef MORVANE_SERVER_DATABASE
-    return DbKind::Postgres;
-#else
-    return DbKind::Sqlite;
-#endif
-}
-
 ServerParams ServerParams::fromDsn(const QString &dsn)
 {
     ServerParams p;
