@@ -158,9 +158,9 @@ const char *const kChangedAscii =
 // The versions of the locale data a database's upper() follows, which change under an unchanged
 // server when the C library or ICU is upgraded: the database's own collation's (from 15 on) and
 // the C library's (from 10 on; a locale named C.* reports none of its own). Then upper() of each
-// code point of the list in the list's order, each as the hexadecimal digits of its UTF-8 and
-// followed by a comma (uppersAnswer()), so that no text upper() makes, a line end or a comma
-// among them, can run into the next. Columns of a statement; the list is written into it,
+// code point of the list, an array in the list's order, whose text (arrayTexts()) sets every
+// element apart, quoted where it holds a line end, a separator or a quote, so that no text
+// upper() makes can run into the next. Columns of a statement; the list is written into it,
 // digits and commas alone.
 QString versionsAndUppers(int serverVersion, const std::vector<char32_t> &points)
 {
@@ -177,8 +177,8 @@ QString versionsAndUppers(int serverVersion, const std::vector<char32_t> &points
     for (char32_t p : points)
         list += QString::number(uint(p)) + QLatin1Char(',');
     list.back() = QLatin1Char('}');
-    return QStringLiteral("coalesce(%1, '') || '/' || coalesce(%2, ''), array_to_string(array(select encode(convert_to(upper(chr(p)), "
-                          "'UTF8'), 'hex') || ',' from unnest('%3'::int[]) with ordinality u(p, o) order by o), '')")
+    return QStringLiteral("coalesce(%1, '') || '/' || coalesce(%2, ''), array(select upper(chr(p)) from unnest('%3'::int[]) with "
+                          "ordinality u(p, o) order by o)::text")
         .arg(database, library, list);
 }
 
@@ -280,19 +280,42 @@ std::vector<char32_t> confirmedPoints(const Changes &kept)
     return points;
 }
 
-// The server's answer (versionsAndUppers()) where upper() is the map's.
-QByteArray uppersAnswer(const TextCase::Map &map, const std::vector<char32_t> &points)
+// The elements of a text array as the server writes one ("{A,\"\\n\",\"\\\"\"}"): each in double
+// quotes where it is empty or holds a blank, a line end, a comma, a brace, a quote or a
+// backslash, those last two then after a backslash; nothing where the text is not such an
+// array or an element is null (NULL unquoted).
+std::optional<QStringList> arrayTexts(QStringView array)
 {
-    QByteArray out;
-    out.reserve(qsizetype(points.size()) * 7);
-    for (char32_t p : points) {
-        const QString point = pointText(p);
-        qsizetype units = 0;
-        const QString *to = changeAt(map, point, 0, &units);
-        out += (to ? *to : point).toUtf8().toHex();
-        out += ',';
+    if (array.size() < 2 || array.front() != u'{' || array.back() != u'}')
+        return std::nullopt;
+    QStringList out;
+    const qsizetype end = array.size() - 1;
+    if (end == 1)
+        return out;
+    for (qsizetype i = 1;; ++i) { // i: an element's first character
+        QString text;
+        if (i < end && array[i] == u'"') {
+            while (++i < end && array[i] != u'"') {
+                if (array[i] == u'\\' && ++i == end)
+                    return std::nullopt;
+                text += array[i];
+            }
+            if (++i > end)
+                return std::nullopt;
+        } else {
+            const qsizetype from = i;
+            while (i < end && array[i] != u',')
+                ++i;
+            text = array.mid(from, i - from).toString();
+            if (text.isEmpty() || text.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+                return std::nullopt;
+        }
+        out << text;
+        if (i == end)
+            return out;
+        if (array[i] != u',')
+            return std::nullopt;
     }
-    return out;
 }
 
 } // namespace
@@ -321,12 +344,11 @@ struct ServerKind {
     int version = 0;
 };
 
-// The locale data's versions and upper() of each of the points, as the server answers them
-// (versionsAndUppers()).
+// The locale data's versions and upper() of each of the points (versionsAndUppers()).
 struct Uppers {
     std::vector<char32_t> points;
     QString versions;
-    QByteArray uppers;
+    QStringList uppers;
 };
 
 ServerKind kindOf(const QSqlQuery &q)
@@ -374,7 +396,7 @@ std::optional<ServerKind> readKindAndUppers(QSqlQuery &q, const QSqlDatabase &db
         return std::nullopt;
     const ServerKind kind = kindOf(q);
     if (kind.version == greeting->first)
-        *asked = Uppers{basePoints(), q.value(4).toString(), q.value(5).toString().toLatin1()};
+        *asked = Uppers{basePoints(), q.value(4).toString(), arrayTexts(q.value(5).toString()).value_or(QStringList())};
     return kind;
 }
 
@@ -408,12 +430,19 @@ std::shared_ptr<const TextCase::Map> readMap(QSqlQuery &q, const ServerKind &kin
         if (!q.exec(QStringLiteral("select ") + versionsAndUppers(kind.version, answer.points)) || !q.next())
             return nullptr;
         answer.versions = q.value(0).toString();
-        answer.uppers = q.value(1).toString().toLatin1();
+        answer.uppers = arrayTexts(q.value(1).toString()).value_or(QStringList());
     }
     const QByteArray head = keptHead(kind.text, answer.versions);
     if (kept && kept->first == head) {
         std::shared_ptr<const TextCase::Map> map = makeMap(DbKind::Postgres, std::move(kept->second));
-        if (uppersAnswer(*map, answer.points) == answer.uppers) {
+        bool same = answer.uppers.size() == qsizetype(answer.points.size());
+        for (size_t i = 0; same && i < answer.points.size(); ++i) {
+            const QString point = pointText(answer.points[i]);
+            qsizetype units = 0;
+            const QString *to = changeAt(*map, point, 0, &units);
+            same = answer.uppers[qsizetype(i)] == (to ? *to : point);
+        }
+        if (same) {
             if (source)
                 *source = TextCase::Source::Kept;
             return map;

@@ -147,7 +147,7 @@ const WrongCopy kWrongCopies[] = {
          return leaveOut(file, {{97, 97}});
      }},
     {"a change added", "template_utf8", u"\u3042", [](const QString &file, const auto &) { return addChange(file, "12354 X"); }},
-    // The server's answer was once read line by line, which left these out.
+    // Line ends, which an answer read line by line would hide.
     {"the line feed made Z", "template_utf8", u"A\n1", [](const QString &file, const auto &) { return addChange(file, "10 Z"); }},
     {"the carriage return made Z", "template_utf8", u"A\r1", [](const QString &file, const auto &) { return addChange(file, "13 Z"); }},
     {"other versions of the locale data", "template_utf8", u"a1",
