@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -122,12 +123,23 @@ QString rowMaker(const mv::XlsxSheet &sheet, int n)
     return maker.trimmed().isEmpty() ? QString() : maker;
 }
 
-// The codes the rows of a sheet are checked against.
+// The codes the rows of a sheet are checked against; with store positions in use, each store
+// room's positions (CodePartsKey of store room and position).
 struct SheetCodes {
     QSet<QString> stores;
     QSet<QString> materials;
     QSet<QString> operators;
+    QSet<QString> positions;
 };
+
+QSet<QString> storedPositions(mv::Connection &conn, const QString &period)
+{
+    QSet<QString> positions;
+    QSqlQuery q = conn.query(QStringLiteral("select f_ckbm,f_cwbm from ") + mv::periodTable(period, QStringLiteral("_cwda")));
+    while (q.next())
+        positions.insert(CodePartsKey(conn.textCase(), {q.value(0).toString(), q.value(1).toString()}));
+    return positions;
+}
 
 // The problems of one sheet row: the required cells, the codes of store room, material and
 // the operator who made it, then what the statements need beyond them. A maker that is no
@@ -153,6 +165,10 @@ QStringList rowProblems(const mv::XlsxSheet &sheet, int n, const SheetCodes &cod
         lines << head + QStringLiteral("仓库编码不正确");
     if (!materials.contains(mv::compareKey(c[cMaterial - 1], textCase)))
         lines << head + QStringLiteral("材料编码不正确");
+    // A position is one its store room has, as the window takes only such a position.
+    if (g_bUsePosition && !c[cPosition - 1].isEmpty() && stores.contains(mv::compareKey(c[cStore - 1], textCase))
+        && !codes.positions.contains(CodePartsKey(textCase, {c[cStore - 1], c[cPosition - 1]})))
+        lines << head + QStringLiteral("仓位编码不正确");
     if (const QString maker = rowMaker(sheet, n); !maker.isEmpty() && !codes.operators.contains(mv::compareKey(maker, textCase)))
         lines << head + QStringLiteral("制单人编码不正确");
     return lines + cellProblems(sheet, n, head);
@@ -164,7 +180,8 @@ QString checkSheetRows(mv::Connection &conn, const mv::XlsxSheet &sheet, int las
 {
     const SheetCodes codes{storedCodes(conn, mv::periodTable(period, QStringLiteral("_ckda")), QStringLiteral("f_ckbm")),
                            storedCodes(conn, mv::periodTable(period, QStringLiteral("_clda")), QStringLiteral("f_clbm")),
-                           storedCodes(conn, mv::periodTable(period, QStringLiteral("_czyda")), QStringLiteral("f_czybm"))};
+                           storedCodes(conn, mv::periodTable(period, QStringLiteral("_czyda")), QStringLiteral("f_czybm")),
+                           g_bUsePosition ? storedPositions(conn, period) : QSet<QString>()};
     QStringList problems;
     for (int n = 2; n <= last; ++n)
         if (!AddImportProblems(problems, rowProblems(sheet, n, codes, conn.textCase()), false))
@@ -224,8 +241,8 @@ StoredRow storedRow(const SheetLine &l)
 // What the import does to one stock (store room, material and, with batch accounting, batch):
 // the standard quantity and the value it takes there (negative: gives), the sheet rows that do
 // it, and whether it is judged for value: where a stored line is taken out or replaced, where a
-// row takes, or gives figures unsound on their own. A stock the rows only give to at the goods'
-// own value is the goods', as a new bill's.
+// row is judged (StockLineJudged, as a new bill's line). A stock the rows only give quantity to
+// at the goods' own value is the goods', as a new bill's.
 struct StockChange {
     QString store, material, batch, position;
     double quantity = 0, amount = 0;
@@ -350,9 +367,10 @@ private:
                 stored.remove(key);
             }
             stored[key].append(storedRow(l));
-            if (l.live)
-                change(l.row, l.store, l.position, l.material, l.batch, -l.standard, -l.amount,
-                       l.standard < 0 || !StockValueSound(l.standard, l.amount));
+            if (l.live) {
+                const TStockCheckLine line = OpeningStockCheckLine(l.store, l.position, l.material, l.batch, l.standard, l.amount);
+                change(l.row, l.store, l.position, l.material, l.batch, line.quantity, line.amount, StockLineJudged(line));
+            }
         }
         for (StockChange &c : changes)
             c.judged = judgedStocks.contains(StockCreditKey(m_textCase, c.store, c.material, c.batch, g_bBatch));
@@ -378,30 +396,68 @@ private:
                           .position = c.position});
             rows.append(c.rows);
         }
-        const auto check = [](const QList<TStockCheckLine> &lines) {
-            return TStockCheck{.lines = lines, .word = QStringLiteral("减少"), .value = true, .valueEnding = {}, .byPosition = true};
-        };
-        const std::optional<QString> whole = lines.isEmpty()
-                                                 ? std::nullopt
-                                                 : StockRefusalLocked(m_conn, check(lines), QStringLiteral("_clkccsh"), nullptr);
+        const std::optional<QString> whole = lines.isEmpty() ? std::nullopt : refusal(lines);
         if (!whole)
             return {};
+        // Each position's change alone first (what a position holds), then the positions of
+        // each stock not refused so together (its value is the store room's, whatever the
+        // position): rows that fail only together are named together.
         QStringList problems;
+        QHash<QString, QList<qsizetype>> byStock;
+        QStringList stockOrder;
+        QSet<QString> refusedStocks;
         for (qsizetype i = 0; i < lines.size(); ++i) {
-            const std::optional<QString> refusal = StockRefusalLocked(m_conn, check({lines[i]}), QStringLiteral("_clkccsh"), nullptr);
-            if (!refusal)
-                continue;
-            QStringList numbers;
-            for (int row : rows[i])
-                numbers << QString::number(row);
-            if (!AddImportProblems(problems, {QStringLiteral("第%1行：").arg(numbers.join(QStringLiteral("、"))) + *refusal}))
-                break;
+            const TStockCheckLine &l = lines[i];
+            const QString stock = StockCreditKey(m_textCase, l.store, l.material, l.batch, g_bBatch);
+            if (!byStock.contains(stock))
+                stockOrder << stock;
+            byStock[stock] << i;
+            if (const std::optional<QString> refused = refusal({l})) {
+                refusedStocks.insert(stock);
+                if (!addStockProblem(problems, rows[i], *refused))
+                    return problems;
+            }
         }
-        // The stocks are judged apart in the whole check as well; should none be refused on its
-        // own, the whole check's refusal stands all the same.
-        if (problems.isEmpty())
-            problems << *whole;
+        for (const QString &stock : stockOrder) {
+            const QList<qsizetype> &at = byStock[stock];
+            if (at.size() < 2 || refusedStocks.contains(stock))
+                continue;
+            QList<TStockCheckLine> together;
+            QList<int> named;
+            for (qsizetype i : at) {
+                together << lines[i];
+                named << rows[i];
+            }
+            if (const std::optional<QString> refused = refusal(together))
+                if (!addStockProblem(problems, named, *refused))
+                    return problems;
+        }
+        // The stocks stand apart in the whole check as well; should none be refused alone, the
+        // whole check's refusal stands all the same, with every row it judged.
+        if (problems.isEmpty()) {
+            QList<int> every;
+            for (const QList<int> &r : rows)
+                every << r;
+            addStockProblem(problems, every, *whole);
+        }
         return problems;
+    }
+
+    std::optional<QString> refusal(const QList<TStockCheckLine> &lines)
+    {
+        return StockRefusalLocked(m_conn, OpeningStockCheck(lines, true, QStringLiteral("导入")), QStringLiteral("_clkccsh"), nullptr);
+    }
+
+    // Adds a stock's refusal after the sheet rows that change it ("第2、3行："), each once in
+    // the order of the sheet; false once the list is full.
+    static bool addStockProblem(QStringList &problems, QList<int> rows, const QString &refused)
+    {
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        QStringList numbers;
+        for (int row : rows)
+            numbers << QString::number(row);
+        return AddImportProblems(problems, {QStringLiteral("第%1行：").arg(numbers.join(QStringLiteral("、"))) + refused});
     }
 
     const SheetLine &line(int n) const { return m_lines[n - 2]; }

@@ -7,8 +7,10 @@
 // one was taken out of the totals.
 //
 // Every row is checked before anything is written: the required cells, store rooms and
-// materials that exist, a maker (制单人编码) that is a stored operator where the row names one,
-// numbers that read as numbers and texts that fit their columns; the problems are listed with
+// materials that exist, with store positions in use a position (仓位编码) its store room has
+// where the row names one ("…的仓位编码不正确"), a maker (制单人编码) that is a stored operator
+// where the row names one, numbers that read as numbers and texts that fit their columns; the
+// problems are listed with
 // their sheet row numbers. The rows then go in as one unit: a failing row leaves nothing of
 // the import behind. The makers stay stored until the rows are in (LockOperators): a row
 // whose maker another desktop removed meanwhile fails the import and names the row.
@@ -17,10 +19,11 @@
 // numbers and the stock locks, before anything is written (the current period's only): every
 // row together, what the rows replace or mark deleted taken out and what they bring in added,
 // by store room, material and batch. Unless negative stock is allowed no stock may fall below
-// zero ("…小于减少数量…"), and where a stored line is taken out or a row takes (or gives
-// figures unsound on their own) no stock may be left with more value against its quantity
-// ("…减少后库存数量将为…"). Each stock refused is listed with the sheet rows that change it
-// (Problems), and nothing is written.
+// zero ("…小于减少数量…，不能导入！"), and where a stored line is taken out or a row is judged
+// (StockLineJudged, the one rule of every new bill) no stock may be left with more value against
+// its quantity ("…减少后库存数量将为…，不能导入！"). Each stock refused is listed with the sheet
+// rows that change it, each position alone, then the positions of a stock that fail only
+// together ("第2、3行："), and nothing is written (Problems).
 #pragma once
 
 #include "fun_ArchiveSheetImport.h"

@@ -355,42 +355,22 @@ bool stockChecked(const QString &period)
 
 // The stock check of opening lines replacing the stored rows (none for a new bill): each line
 // gives its quantity and amount to its store room's stock, a line below zero takes. A change is
-// judged for value whole. Of a new bill, the stocks where a line takes, or gives figures that
-// are unsound on their own, are judged for value as a requisition's (every line of such a
-// stock, so that what the bill gives there counts); a stock the bill only gives to at the
-// goods' own value is the goods', and its quantity cannot fall: it is left out of the check.
+// judged for value whole; a new bill where a line is judged (OpeningStockCheck).
 TOpeningStockCheck openingStockCheck(const QString &period, const QList<TOpeningStockLine> &lines,
                                      const std::shared_future<TOpeningRows> &made)
 {
     if (!stockChecked(period))
         return {};
     return [&lines, made](mv::Connection &conn, const TStoredBill *stored) {
-        TStockCheck check{.lines = {}, .word = QStringLiteral("减少"), .value = true, .valueEnding = {}, .byPosition = true};
-        check.lines.reserve(lines.size());
+        QList<TStockCheckLine> checked;
+        checked.reserve(lines.size());
         const std::vector<TOpeningFigures> &figures = made.get().figures;
-        QSet<QString> judged;
-        if (!stored)
-            for (qsizetype i = 0; i < lines.size(); ++i) {
-                const TOpeningFigures &f = figures[size_t(i)];
-                if (f.quantity < 0 || !StockValueSound(f.quantity, f.amount))
-                    judged.insert(StockCreditKey(conn.textCase(), lines[i].store, lines[i].material, lines[i].batch, g_bBatch));
-            }
-        if (!stored && judged.isEmpty())
-            return std::optional<QString>();
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const TOpeningStockLine &l = lines[i];
-            if (!stored && !judged.contains(StockCreditKey(conn.textCase(), l.store, l.material, l.batch, g_bBatch)))
-                continue;
             const TOpeningFigures &f = figures[size_t(i)];
-            check.lines.append({.store = l.store,
-                                .material = l.material,
-                                .batch = l.batch,
-                                .name = {},
-                                .quantity = -f.quantity,
-                                .amount = -f.amount,
-                                .position = l.position});
+            checked.append(OpeningStockCheckLine(l.store, l.position, l.material, l.batch, f.quantity, f.amount));
         }
-        return StockRefusalLocked(conn, check, QStringLiteral("_clkccsh"), stored);
+        return StockRefusalLocked(conn, OpeningStockCheck(std::move(checked), stored != nullptr), QStringLiteral("_clkccsh"), stored);
     };
 }
 
@@ -524,6 +504,19 @@ QByteArray OpeningStockStamp(mv::Connection &conn, const QString &period, const 
 
 // ---------------------------------------------------------------------------------------
 // Bill numbers
+
+TStockCheck OpeningStockCheck(QList<TStockCheckLine> lines, bool value, const QString &action)
+{
+    return {
+        .lines = std::move(lines), .word = QStringLiteral("减少"), .value = value, .valueEnding = {}, .byPosition = true, .action = action};
+}
+
+TStockCheckLine OpeningStockCheckLine(const QString &store, const QString &position, const QString &material, const QString &batch,
+                                      double quantity, double amount)
+{
+    return {
+        .store = store, .material = material, .batch = batch, .name = {}, .quantity = -quantity, .amount = -amount, .position = position};
+}
 
 QString CodePartsKey(const mv::TextCase &textCase, const QStringList &parts)
 {

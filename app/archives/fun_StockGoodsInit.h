@@ -30,6 +30,8 @@
 #include <memory>
 
 class TDataSet;
+struct TStockCheck;
+struct TStockCheckLine;
 
 namespace mv {
 class Connection;
@@ -140,10 +142,10 @@ private:
 // negative stock is allowed, what the stored rows gave and the lines give no more must not leave
 // a stock below zero ("…小于减少数量…，不能保存！"), and a change of a stored bill must not leave
 // a stock's value further against its quantity than it is ("…保存后…，不能保存！"); refused
-// else. A new bill is judged for value where a line takes (a negative quantity) or its own
-// figures are unsound (StockValueSound): every line of that store room, material and batch,
-// as a requisition is, "…减少后…，不能保存！"; lines that only give at their own value are the
-// goods' own and not judged. A bill number that is stored already is refused; any failure fails with the message for
+// else. A new bill is judged for value where a line is judged (StockLineJudged: a negative
+// quantity, value alone, value against its quantity): every line of that store room, material
+// and batch, "…减少后…，不能保存！" ("…保存后…" where the line adds value alone); lines that
+// only give quantity at their own value are the goods' own and not judged. A bill number that is stored already is refused; any failure fails with the message for
 // the user (the database
 // layer's words for a full disk, a file that cannot be written or the server gone, else
 // "数据写库错误"). Only a save that is done changes anything; it hands back the stamp of the
@@ -161,6 +163,17 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
 TServiceResult DeleteOpeningBill(mv::Connection &conn, const QString &period, const TOpeningLoadedBill &loaded, bool batchMode);
 // The stamp of the bill's stored rows (empty without rows).
 QByteArray OpeningStockStamp(mv::Connection &conn, const QString &period, const QString &billNo);
+
+// The stock check of opening stock, the window's save and the import alike: each line gives
+// its figures to its stock (OpeningStockCheckLine: a line below zero takes), "…小于减少数量…".
+// value: every stock the lines alter is judged (a change of stored lines); else the stocks
+// where a line is judged (StockLineJudged), the one rule of every new bill. action: what the
+// refusals say cannot be done where it is no save ("导入"; TStockCheck::action).
+TStockCheck OpeningStockCheck(QList<TStockCheckLine> lines, bool value, const QString &action = QString());
+// The check's line of opening figures (standard quantity and amount) at a store room, position,
+// material and batch.
+TStockCheckLine OpeningStockCheckLine(const QString &store, const QString &position, const QString &material, const QString &batch,
+                                      double quantity, double amount);
 
 // The key of a list of codes: each as the database compares it (mv::compareKey by the
 // connection's case: case aside, trailing blanks ignored), each after its length, so that no

@@ -268,11 +268,12 @@ void postSteps(TSaveRun &run, int &step)
 // cannot tell, that it does not know (CommitOutcomeUnknownMessage()).
 TServiceResult SaveBillRows(mv::Connection &conn, const TBillSaveParts &parts, const TBillEditState &edit)
 {
-    // A bill that takes stock is checked against the stock as it stands first, outside the unit
-    // of work: a shortage is told without waiting for another desktop's locks. A change that
-    // only gives is judged under the locks alone (the check that holds either way): a second
+    // A bill with a line judged on its own (StockLineJudged: it takes stock, or changes a value)
+    // is checked against the stock as it stands first, outside the unit of work: a shortage is
+    // told without waiting for another desktop's locks. A change that only gives is judged
+    // under the locks alone (the check that holds either way): a second
     // read of the stored bill and the stock would cost a long bill's change a fifth of its time.
-    if (parts.stock && std::any_of(parts.stock->lines.cbegin(), parts.stock->lines.cend(), StockLineTakes))
+    if (parts.stock && std::any_of(parts.stock->lines.cbegin(), parts.stock->lines.cend(), StockLineJudged))
         if (const TServiceResult checked = CheckBillStock(conn, *parts.stock, parts.suffix, edit, parts.lineTableMessage); !checked.ok())
             return checked;
     QByteArray savedStamp;

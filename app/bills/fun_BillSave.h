@@ -99,12 +99,10 @@ struct TStockCheckLine {
 // taking ("出库", "移库", "损耗"; "减少" where lines mostly give). Unless negative stock is
 // allowed, no stock may be left below zero. Whatever the negative stock setting, no stock may be
 // left with more value against its quantity than it has now (StockValueSound): with value, every
-// stock the change alters (every change but a new receipt, in-store or opening stock); without,
-// every stock where a line takes (a return), a receipt's value being the goods' own only where
-// its lines give. valueEnding: what the value
-// refusal of a stock a line takes from asks ("请重新输入数量"; "不能保存" where empty).
-// The check's line of a bill line that stores what it gives its store room and position (an
-// in-store line; a profit-and-loss line, a loss stored negative): it takes the negation.
+// stock the change alters (every change but a new bill: in-store, its confirmation, opening
+// stock); without, every stock where a line is judged (StockLineJudged), a new bill's value being
+// the goods' own where its lines only give at their own value. valueEnding: what the value
+// refusal of a stock a line takes from asks ("请重新输入数量"; the change's ending where empty).
 template <class TLine>
 TStockCheckLine GivenStockLine(const TLine &l)
 {
@@ -121,16 +119,24 @@ TStockCheckLine GivenStockLine(const TLine &l)
 // the quantities are judged at each line's store position as well (the totals keep stock by
 // position): a line takes no more than its position holds ("材料“name”在仓位“B1”的库存数量为…");
 // the value stays the store room's.
+// action: what the change is called where it is no save of a bill ("导入", "审核"): its
+// refusals end "，不能<action>！" and a value refused where no line takes says "<action>后库存
+// 数量将为…"; empty: a save's words ("不能开单" of a line that takes more than there is, else
+// "不能保存"; "保存后").
 struct TStockCheck {
     QList<TStockCheckLine> lines;
     QString word;
     bool value = false;
     QString valueEnding;
     bool byPosition = false;
+    QString action{};
 };
-// Whether a line takes from its stock: a quantity, or value alone (a receipt's credit of value,
-// a line of no quantity whose amount lowers the stock's value).
-bool StockLineTakes(const TStockCheckLine &line);
+// The one rule of which stocks a new bill's lines have judged for value, every writer's: the
+// stock of a line that takes quantity, of a line of value alone (no quantity, to the decimals,
+// and an amount, either way: a supplier's credit, a value added to what is there), and of a
+// line that gives quantity at a value against it. A line that gives quantity at a value of its
+// own sign, or none, gives the goods' own value and leaves its stock unjudged.
+bool StockLineJudged(const TStockCheckLine &line);
 
 // A stored bill's live rows as a save reads them once under its lock, for its stock check,
 // its take-back and its comparison with the new lines: every column of the table, in line
@@ -370,5 +376,6 @@ std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString 
 // The stock check of a change of stock that is no SaveBillRows save (opening stock, a
 // confirmation), in the caller's transaction under the bill lock: the stock locks of what the
 // check judges, then the refusal, or none, of the lines replacing the stored rows (null: none),
-// as a bill save judges them under its locks ("…小于减少数量…，不能保存！", "…保存后…，不能保存！").
+// as a bill save judges them under its locks ("…小于减少数量…，不能保存！", "…保存后…，不能保存！"),
+// or in the words of the check's action where it names one ("…导入后…，不能导入！").
 std::optional<QString> StockRefusalLocked(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TStoredBill *stored);

@@ -56,10 +56,27 @@ QString StockRefusalMessage(const QString &material, double available, double qu
            + figureText(quantity, DecimalKind::Quantity) + QStringLiteral("，") + ending + QStringLiteral("！");
 }
 
-bool StockLineTakes(const TStockCheckLine &line)
+bool StockLineJudged(const TStockCheckLine &line)
+{
+    const double q = RoundTo(line.quantity, DecimalKind::Quantity);
+    const double a = RoundTo(line.amount, DecimalKind::Amount);
+    // A check's line takes what is positive: one that gives quantity (below zero) is the goods'
+    // own unless it takes value with it.
+    if (q < 0)
+        return a > 0;
+    return q > 0 || a != 0;
+}
+
+namespace {
+
+// Whether a line lowers its stock, quantity or value: its value refused in the words of the
+// check's kind ("减少后", "出库后"), as the stock its lines find.
+bool lowersStock(const TStockCheckLine &line)
 {
     return line.quantity > 0 || (RoundTo(line.quantity, DecimalKind::Quantity) == 0 && RoundTo(line.amount, DecimalKind::Amount) > 0);
 }
+
+} // namespace
 
 bool StockValueSound(double quantity, double amount)
 {
@@ -525,19 +542,26 @@ QString materialName(mv::Connection &conn, const QString &code)
 }
 
 // What a change is called in its refusals: a save gives back less than it gave ("减少", "保存后",
-// "不能保存"), a delete takes everything back ("删除", "删除后", "不能删除").
+// "不能保存"; a line taking more than there is "不能开单"), another change by its action
+// (TStockCheck::action: "导入后", "不能导入"), a delete takes everything back ("删除", "删除后",
+// "不能删除").
 struct TChangeWords {
-    QString reduction; // the quantity refused: "…小于<reduction>数量…"
-    QString after;     // the value refused where no line takes: "…，<after>库存数量将为…"
-    QString ending;
+    QString reduction;  // the quantity refused: "…小于<reduction>数量…"
+    QString after;      // the value refused where no line takes: "…，<after>库存数量将为…"
+    QString ending;     // every refusal's but a line's quantity
+    QString lineEnding; // a line taking more than there is: "…小于<word>数量…，<lineEnding>！"
 };
-TChangeWords saveWords()
+TChangeWords saveWords(const TStockCheck &check)
 {
-    return {QStringLiteral("减少"), QStringLiteral("保存后"), QStringLiteral("不能保存")};
+    if (!check.action.isEmpty()) {
+        const QString ending = QStringLiteral("不能") + check.action;
+        return {QStringLiteral("减少"), check.action + QStringLiteral("后"), ending, ending};
+    }
+    return {QStringLiteral("减少"), QStringLiteral("保存后"), QStringLiteral("不能保存"), QStringLiteral("不能开单")};
 }
 TChangeWords deleteWords()
 {
-    return {QStringLiteral("删除"), QStringLiteral("删除后"), QStringLiteral("不能删除")};
+    return {QStringLiteral("删除"), QStringLiteral("删除后"), QStringLiteral("不能删除"), QStringLiteral("不能删除")};
 }
 
 // What is there for the lines of a check besides what is on hand, by key: what the stored
@@ -569,10 +593,10 @@ struct TStockNet {
             linesQuantity[key] += l.quantity;
             linesAmount[key] += l.amount;
             taking[key] = taking[key] || l.quantity > 0;
-            // A line of value alone that takes value (a supplier's credit on a receipt) takes
-            // as much as a line of quantity does: judged for the value it leaves, never for
-            // quantity, whatever the other lines of its stock give.
-            takingValue[key] = takingValue[key] || StockLineTakes(l);
+            lowering[key] = lowering[key] || lowersStock(l);
+            // A line judged on its own has its stock judged whole for value, never for quantity
+            // where it takes none, whatever the other lines of its stock give.
+            judgedLine[key] = judgedLine[key] || StockLineJudged(l);
         }
     }
     void grow()
@@ -583,7 +607,8 @@ struct TStockNet {
         linesQuantity.resize(n, 0.0);
         linesAmount.resize(n, 0.0);
         taking.resize(n, false);
-        takingValue.resize(n, false);
+        lowering.resize(n, false);
+        judgedLine.resize(n, false);
     }
     // What the stored bill took at key, or null where it took nothing there.
     const TStockTake *storedAt(int key) const { return key < stored->takes.size() ? &stored->take(key) : nullptr; }
@@ -618,9 +643,8 @@ struct TStockNet {
     // hand must cover it.
     bool reduces(int key) const { return given[std::size_t(key)] < 0 && !taking[std::size_t(key)]; }
     // Whether the change's values are judged at key: every key the change alters where the
-    // check asks for values, else those where a line takes: a receipt's value is the goods'
-    // own where its lines give, a line that takes is judged as a requisition's is.
-    bool judgesValue(int key) const { return (check->value || taking[std::size_t(key)] || takingValue[std::size_t(key)]) && changes(key); }
+    // check asks for values, else those where a line is judged (StockLineJudged).
+    bool judgesValue(int key) const { return (check->value || judgedLine[std::size_t(key)]) && changes(key); }
 
     TCreditKeys &keys;
     TStoredTakes *stored;
@@ -629,8 +653,9 @@ struct TStockNet {
     std::vector<double> given;                      // by key
     std::vector<qsizetype> lastLine;                // the last line of the key, by key
     std::vector<double> linesQuantity, linesAmount; // what the lines take together, by key
-    std::vector<bool> taking;                       // whether a line takes there, by key
-    std::vector<bool> takingValue;                  // whether the lines take value alone there, by key
+    std::vector<bool> taking;                       // whether a line takes quantity there, by key
+    std::vector<bool> lowering;                     // whether a line takes quantity or value there, by key
+    std::vector<bool> judgedLine;                   // whether a line there is judged on its own, by key
 };
 
 // With store positions in use the totals keep stock by position, and a line takes from its
@@ -763,7 +788,7 @@ std::optional<QString> positionShortfall(mv::Connection &conn, const TStockCheck
         const double available = onHand(key) + net.given.value(key) - taken.value(key);
         if (!StockCovers(available, l.quantity))
             return StockRefusalMessage(l.name.isEmpty() ? materialName(conn, l.material) : l.name, available, l.quantity, check.word,
-                                       QStringLiteral("不能开单"), &l.position);
+                                       words.lineEnding, &l.position);
         taken[key] += l.quantity;
     }
     for (const QString &key : net.order) {
@@ -799,7 +824,8 @@ std::optional<QString> stockShortfall(mv::Connection &conn, const TStockCheck &c
         const int key = net.lineKey[std::size_t(i)];
         const double available = onHandOf(l, net.keys.key(key)) + net.given[key] - taken[key];
         if (!StockCovers(available, l.quantity))
-            return StockRefusalMessage(l.name.isEmpty() ? materialName(conn, l.material) : l.name, available, l.quantity, check.word);
+            return StockRefusalMessage(l.name.isEmpty() ? materialName(conn, l.material) : l.name, available, l.quantity, check.word,
+                                       words.lineEnding);
         taken[key] += l.quantity;
     }
     for (int key = 0; key < net.keys.size(); ++key) {
@@ -887,7 +913,7 @@ std::optional<QString> valueShortfall(mv::Connection &conn, const TStockCheck &c
         const double leftAmount = RoundTo(found.amount - net.linesAmount[std::size_t(key)], DecimalKind::Amount);
         if (!furtherFromSound(leftQuantity, leftAmount, now.quantity, now.amount))
             continue;
-        if (net.taking[std::size_t(key)] || net.takingValue[std::size_t(key)])
+        if (net.lowering[std::size_t(key)])
             return StockValueMessage(net.name(conn, key), found.quantity, found.amount, check.word + QStringLiteral("后"), leftQuantity,
                                      leftAmount, check.valueEnding.isEmpty() ? words.ending : check.valueEnding);
         return StockValueMessage(net.name(conn, key), now.quantity, now.amount, words.after, leftQuantity, leftAmount, words.ending);
@@ -895,17 +921,17 @@ std::optional<QString> valueShortfall(mv::Connection &conn, const TStockCheck &c
     return std::nullopt;
 }
 
-// Whether any line of the check takes: its value is judged whatever the check asks.
-bool anyTakingLine(const TStockCheck &check)
+// Whether any line of the check is judged on its own, whatever the check asks.
+bool anyJudgedLine(const TStockCheck &check)
 {
-    return std::any_of(check.lines.cbegin(), check.lines.cend(), StockLineTakes);
+    return std::any_of(check.lines.cbegin(), check.lines.cend(), StockLineJudged);
 }
 
-// Whether a check has anything to judge before its keys are made: a line that takes, a stored
+// Whether a check has anything to judge before its keys are made: a line judged, a stored
 // bill that took or gave, or values to judge.
 bool mayRefuse(const TStockCheck &check, const TStoredTakes &stored, bool quantities)
 {
-    if (check.value || anyTakingLine(check))
+    if (check.value || anyJudgedLine(check))
         return !check.lines.isEmpty() || !stored.takes.isEmpty();
     return quantities && !stored.takes.isEmpty();
 }
@@ -1005,7 +1031,7 @@ void checkStockLocked(mv::Connection &conn, const TStockCheck &check, const QStr
 std::optional<QString> StockRefusalLocked(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TStoredBill *stored)
 {
     TStoredTakes takes = takesOf(conn, suffix, stored);
-    return stockRefusal(conn, check, takes, true, saveWords(),
+    return stockRefusal(conn, check, takes, true, saveWords(check),
                         [&] { return stored ? positionTakesOf(conn.textCase(), suffix, *stored) : TPositionTakes(); });
 }
 
@@ -1024,7 +1050,7 @@ std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString 
 TServiceResult CheckBillStock(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TBillEditState &edit,
                               const QString &lineTableMessage)
 {
-    if (g_bNegativeStock && !check.value && !anyTakingLine(check))
+    if (g_bNegativeStock && !check.value && !anyJudgedLine(check))
         return TServiceResult::done();
     try {
         const QHash<QString, TStockTake> stored = edit.editing ? StoredBillTakes(conn, suffix, edit.storedNumber, g_bBatch)
@@ -1032,7 +1058,7 @@ TServiceResult CheckBillStock(mv::Connection &conn, const TStockCheck &check, co
         TStoredTakes takes(conn.textCase(), g_bBatch, stored);
         // The stock as it stands, read here for every key the check judges, never a figure a
         // line holds (a line called up and left as it was holds none).
-        const std::optional<QString> refusal = stockRefusal(conn, check, takes, false, saveWords(), [&] {
+        const std::optional<QString> refusal = stockRefusal(conn, check, takes, false, saveWords(check), [&] {
             return edit.editing ? positionTakesOf(conn, suffix, edit.storedNumber) : TPositionTakes();
         });
         if (!refusal)

@@ -11,6 +11,7 @@
 #include "NativeRead.h"
 #include "TextHash.h"
 #include "fun_StockPosting.h"
+#include "fun_TotalsDecimals.h"
 #include "var_GlobeUnit.h"
 
 #include <QHash>
@@ -114,6 +115,8 @@ QString valuationColumns()
     return QStringLiteral("f_djh,f_gysbm,f_djrq,f_zdrbm,f_bmbm,f_gjje,f_jxsj,f_bz");
 }
 
+// The sums are stored at the amount's decimals, as every figure is: what the lines add up to
+// in doubles (42.500000000000014) is not the bill's amount.
 template <class Lines>
 QVariantList valuationRow(const Lines &bill)
 {
@@ -124,7 +127,14 @@ QVariantList valuationRow(const Lines &bill)
         amount = amount + bill[i]->f_je;
         tax = tax + bill[i]->f_sj;
     }
-    return {first.f_djh, first.f_gysbm, first.f_rkrq, first.f_zdrbm, first.f_bmbm, amount, tax, first.f_bz};
+    return {first.f_djh,
+            first.f_gysbm,
+            first.f_rkrq,
+            first.f_zdrbm,
+            first.f_bmbm,
+            RoundTo(amount, DecimalKind::Amount),
+            RoundTo(tax, DecimalKind::Amount),
+            first.f_bz};
 }
 
 // The provisional rows of numbers, through the table's key on the number: made once for every
@@ -431,10 +441,13 @@ void addValuationEntries(mv::Connection &conn, const mv::StoredKeyColumn &valuat
             conn.run(QStringLiteral("insert into tbzgmx(") + valuationColumns() + QStringLiteral(") values(?,?,?,?,?,?,?,?)"),
                      valuationRow(bill));
         } else {
+            // Each sum at its decimals in the statement that adds to it.
+            const QString update = QStringLiteral("update tbzgmx set f_gjje=")
+                                   + RoundedTotal(conn, QStringLiteral("f_gjje+?"), DecimalKind::Amount) + QStringLiteral(", f_jxsj=")
+                                   + RoundedTotal(conn, QStringLiteral("f_jxsj+?"), DecimalKind::Amount) + QStringLiteral(" where ");
             for (const TInStoreRecord *l : bill) {
                 const mv::KeyRows line = valuation.rows(l->f_djh);
-                conn.run(QStringLiteral("update tbzgmx set f_gjje=f_gjje+?, f_jxsj=f_jxsj+? where ") + line.where,
-                         QVariantList{l->f_je, l->f_sj} + line.values);
+                conn.run(update + line.where, QVariantList{l->f_je, l->f_sj} + line.values);
             }
         }
     }
@@ -476,6 +489,148 @@ std::optional<QString> InStoreSignRefusal(const TInStoreRecords &lines)
     return std::nullopt;
 }
 
+namespace {
+
+// The columns of a line row, in the order inStoreRow gives its values.
+const QStringList &inStoreColumns()
+{
+    static const QStringList columns = QStringLiteral("f_rkrq,f_bmbm,f_gysbm,f_clbm,f_rklxbm,f_djh,f_dnxh,f_ckbm,f_cwbm,f_jldw,f_pc,"
+                                                      "f_bzsl,f_sl,f_dj,f_je,f_sj,f_clsl,f_scrq,f_bzq,f_bz,f_zdrbm,f_ywybm,f_scbz,f_qrbz")
+                                           .split(QLatin1Char(','));
+    return columns;
+}
+
+// Line i's row: state is its f_qrbz ("1" awaiting confirmation, else "0").
+QVariantList inStoreRow(const TInStoreRecord &l, int i, const QString &state)
+{
+    return {l.f_rkrq,
+            l.f_bmbm,
+            l.f_gysbm,
+            l.f_clbm,
+            l.f_rklxbm,
+            l.f_djh,
+            i,
+            l.f_ckbm,
+            l.f_cwbm,
+            l.f_jldw,
+            l.f_pc,
+            l.f_bzsl,
+            l.f_sl,
+            l.f_dj,
+            l.f_je,
+            l.f_sj,
+            l.f_clsl,
+            l.f_scrq,
+            l.f_bzq,
+            l.f_bz,
+            l.f_zdrbm,
+            l.f_ywybm,
+            l.f_scbz.isEmpty() ? QStringLiteral(MV_ROW_LIVE) : l.f_scbz,
+            state};
+}
+
+// One save of an in-store bill, described for the shared save: its rows, the take-back of the
+// stored bill, and what follows the rows (the last prices, the order marks, the provisional
+// row), each a step of its own over what the save learns on its way.
+class TInStoreSave {
+public:
+    TInStoreSave(mv::Connection &conn, const TInStoreRecords &lines, bool fromOrder, const TBillEditState &edit, bool awaiting)
+        : m_lines(lines), m_fromOrder(fromOrder), m_edit(edit), m_awaiting(awaiting)
+    {
+        // The last prices' work on the lines alone goes on beside the save's first statements
+        // on a long bill.
+        if (!awaiting)
+            m_prices = std::async(AsideLaunch(lines.GetCount()), [&lines, textCase = conn.textCase()] {
+                           return lastPrices(lines, textCase);
+                       }).share();
+    }
+
+    TBillSaveParts parts()
+    {
+        static const TTotalsTable steps[] = {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch, ttDayPayable, ttPeriodPayable};
+        TBillSaveParts parts;
+        parts.suffix = QStringLiteral("_clrk");
+        parts.lineTableMessage = kLineTableMessage;
+        parts.columns = inStoreColumns();
+        parts.count = m_lines.GetCount();
+        parts.number = number();
+        parts.row = [this, state = m_awaiting ? QStringLiteral("1") : QStringLiteral("0")](int i) {
+            return inStoreRow(*m_lines.GetItem(i), i, state);
+        };
+        parts.reverse = [this](TStockPoster &poster, const TStoredBill &stored) { reverse(poster, stored); };
+        parts.reverseWrites = [this](mv::Connection &conn, const TStoredBill &stored) { reverseWrites(conn, stored); };
+        parts.afterRows = [this](mv::Connection &conn) { afterRows(conn); };
+        // A bill that awaits confirmation posts nothing until it is confirmed.
+        parts.steps = m_awaiting ? 0 : 6;
+        parts.post = [this](TStockPoster &poster, int step) { queueStep(poster, steps[step - 1], m_lines); };
+        // A line awaiting confirmation gives nothing yet; a new bill's stocks are judged where
+        // a line is (StockLineJudged), a changed bill's wherever it changes them.
+        parts.stock = InStoreStockCheck(m_lines, !m_awaiting, m_edit.editing);
+        return parts;
+    }
+
+private:
+    QString number() const { return m_lines.GetCount() > 0 ? m_lines.GetItem(0)->f_djh : QString(); }
+
+    // The provisional rows' key, made by the first step of an attempt that needs it.
+    const mv::StoredKeyColumn &valuation(mv::Connection &conn)
+    {
+        if (!m_valuationColumn)
+            m_valuationColumn.emplace(valuationKey(conn));
+        return *m_valuationColumn;
+    }
+
+    void reverse(TStockPoster &poster, const TStoredBill &stored)
+    {
+        ReverseReadRows(stored.columns, stored.rows, takeBackColumns(), [&](const TStoredLine &q) { queueTakeBack(poster, q); });
+        // The new lines' keys while the poster is the take-back's: on a long bill this goes on
+        // beside the save's own thread, which posts with them.
+        if (!m_awaiting)
+            lineKeys(poster, m_lines);
+    }
+
+    // The provisional row is deleted and written again, unless it is as it would be written.
+    void reverseWrites(mv::Connection &conn, const TStoredBill &stored)
+    {
+        // Read here, not by the take-back, which may still be queueing on a thread of its own.
+        m_confirmed = takesBackConfirmedLines(stored);
+        m_valuationStays = valuationRowStays(conn, valuation(conn), m_edit.storedNumber, m_lines);
+        if (!m_valuationStays)
+            deleteValuationRow(conn, valuation(conn), m_edit.storedNumber);
+    }
+
+    void afterRows(mv::Connection &conn)
+    {
+        // A confirmation is never undone: the confirmed bill is not put back to await one.
+        if (m_confirmed && m_awaiting)
+            RefuseBillSave(QStringLiteral("该单据已审核，审核后不能再改为未审核！"));
+        // The provisional row of the number belongs to another bill unless this is the
+        // stored bill being changed (whose row the reversal has just removed).
+        const QString bill = number();
+        if (m_lines.GetCount() > 0
+            && !(m_edit.editing && mv::compareKey(m_edit.storedNumber, conn.textCase()) == mv::compareKey(bill, conn.textCase()))
+            && valuationNumberTaken(conn, valuation(conn), bill))
+            RefuseBillNumber(bill);
+        if (!m_awaiting)
+            writeLastPrices(conn, m_prices.get());
+        if (m_fromOrder)
+            MarkIndentLinesReceived(conn, m_lines);
+        if (m_lines.GetCount() > 0 && !m_valuationStays)
+            addValuationEntries(conn, valuation(conn), m_lines);
+    }
+
+    const TInStoreRecords &m_lines;
+    const bool m_fromOrder;
+    const TBillEditState &m_edit;
+    const bool m_awaiting;
+    std::shared_future<TLastPrices> m_prices;
+    std::optional<mv::StoredKeyColumn> m_valuationColumn;
+    bool m_valuationStays = false;
+    bool m_confirmed = false; // the stored bill was confirmed
+};
+
+} // namespace
+
 TServiceResult SaveInStoreBill(mv::Connection &conn, const TInStoreRecords &lines, bool fromOrder, const TBillEditState &edit,
                                bool awaitingConfirmation)
 {
@@ -483,101 +638,8 @@ TServiceResult SaveInStoreBill(mv::Connection &conn, const TInStoreRecords &line
     // goods while adding value: stored so, it would say one thing and post another.
     if (const std::optional<QString> refusal = InStoreSignRefusal(lines))
         return TServiceResult::refused(*refusal);
-    static const TTotalsTable steps[] = {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch, ttDayPayable, ttPeriodPayable};
-    const QString state = awaitingConfirmation ? QStringLiteral("1") : QStringLiteral("0");
-    TBillSaveParts parts;
-    parts.suffix = QStringLiteral("_clrk");
-    parts.lineTableMessage = kLineTableMessage;
-    parts.columns = QStringList{QStringLiteral("f_rkrq"),   QStringLiteral("f_bmbm"),  QStringLiteral("f_gysbm"), QStringLiteral("f_clbm"),
-                                QStringLiteral("f_rklxbm"), QStringLiteral("f_djh"),   QStringLiteral("f_dnxh"),  QStringLiteral("f_ckbm"),
-                                QStringLiteral("f_cwbm"),   QStringLiteral("f_jldw"),  QStringLiteral("f_pc"),    QStringLiteral("f_bzsl"),
-                                QStringLiteral("f_sl"),     QStringLiteral("f_dj"),    QStringLiteral("f_je"),    QStringLiteral("f_sj"),
-                                QStringLiteral("f_clsl"),   QStringLiteral("f_scrq"),  QStringLiteral("f_bzq"),   QStringLiteral("f_bz"),
-                                QStringLiteral("f_zdrbm"),  QStringLiteral("f_ywybm"), QStringLiteral("f_scbz"),  QStringLiteral("f_qrbz")};
-    parts.count = lines.GetCount();
-    parts.number = parts.count > 0 ? lines.GetItem(0)->f_djh : QString();
-    parts.row = [&lines, &state](int i) -> QVariantList {
-        const TInStoreRecord &l = *lines.GetItem(i);
-        return {l.f_rkrq,
-                l.f_bmbm,
-                l.f_gysbm,
-                l.f_clbm,
-                l.f_rklxbm,
-                l.f_djh,
-                i,
-                l.f_ckbm,
-                l.f_cwbm,
-                l.f_jldw,
-                l.f_pc,
-                l.f_bzsl,
-                l.f_sl,
-                l.f_dj,
-                l.f_je,
-                l.f_sj,
-                l.f_clsl,
-                l.f_scrq,
-                l.f_bzq,
-                l.f_bz,
-                l.f_zdrbm,
-                l.f_ywybm,
-                l.f_scbz.isEmpty() ? QStringLiteral(MV_ROW_LIVE) : l.f_scbz,
-                state};
-    };
-    parts.reverse = [&lines, awaitingConfirmation](TStockPoster &poster, const TStoredBill &stored) {
-        ReverseReadRows(stored.columns, stored.rows, takeBackColumns(), [&](const TStoredLine &q) { queueTakeBack(poster, q); });
-        // The new lines' keys while the poster is the take-back's: on a long bill this goes on
-        // beside the save's own thread, which posts with them.
-        if (!awaitingConfirmation)
-            lineKeys(poster, lines);
-    };
-    // The last prices' work on the lines alone goes on beside the save's first statements on
-    // a long bill.
-    std::shared_future<TLastPrices> prices;
-    if (!awaitingConfirmation)
-        prices = std::async(AsideLaunch(lines.GetCount()), [&lines, textCase = conn.textCase()] {
-                     return lastPrices(lines, textCase);
-                 }).share();
-    // The provisional row is deleted and written again, unless it is as it would be written.
-    // The provisional rows' key, made by the first step of an attempt that needs it.
-    std::optional<mv::StoredKeyColumn> valuationColumn;
-    const auto valuation = [&](mv::Connection &conn) -> const mv::StoredKeyColumn & {
-        if (!valuationColumn)
-            valuationColumn.emplace(valuationKey(conn));
-        return *valuationColumn;
-    };
-    bool valuationStays = false;
-    bool confirmed = false;
-    parts.reverseWrites = [&](mv::Connection &conn, const TStoredBill &stored) {
-        // Read here, not by the take-back, which may still be queueing on a thread of its own.
-        confirmed = takesBackConfirmedLines(stored);
-        valuationStays = valuationRowStays(conn, valuation(conn), edit.storedNumber, lines);
-        if (!valuationStays)
-            deleteValuationRow(conn, valuation(conn), edit.storedNumber);
-    };
-    parts.afterRows = [&](mv::Connection &conn) {
-        // A confirmation is never undone: the confirmed bill is not put back to await one.
-        if (confirmed && awaitingConfirmation)
-            RefuseBillSave(QStringLiteral("该单据已审核，审核后不能再改为未审核！"));
-        // The provisional row of the number belongs to another bill unless this is the
-        // stored bill being changed (whose row the reversal has just removed).
-        if (parts.count > 0
-            && !(edit.editing && mv::compareKey(edit.storedNumber, conn.textCase()) == mv::compareKey(parts.number, conn.textCase()))
-            && valuationNumberTaken(conn, valuation(conn), parts.number))
-            RefuseBillNumber(parts.number);
-        if (!awaitingConfirmation)
-            writeLastPrices(conn, prices.get());
-        if (fromOrder)
-            MarkIndentLinesReceived(conn, lines);
-        if (lines.GetCount() > 0 && !valuationStays)
-            addValuationEntries(conn, valuation(conn), lines);
-    };
-    // A bill that awaits confirmation posts nothing until it is confirmed.
-    parts.steps = awaitingConfirmation ? 0 : 6;
-    parts.post = [&lines](TStockPoster &poster, int step) { queueStep(poster, steps[step - 1], lines); };
-    // A line awaiting confirmation gives nothing yet; a new receipt's value is the goods' own
-    // where its lines give, a line that takes is judged as a requisition's is.
-    parts.stock = InStoreStockCheck(lines, !awaitingConfirmation, edit.editing);
-    return SaveBillRows(conn, parts, edit);
+    TInStoreSave save(conn, lines, fromOrder, edit, awaitingConfirmation);
+    return SaveBillRows(conn, save.parts(), edit);
 }
 
 TStockCheck InStoreStockCheck(const TInStoreRecords &lines, bool reachStock, bool value)

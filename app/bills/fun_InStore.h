@@ -22,8 +22,8 @@ class Connection;
 // Unless negative stock is allowed, a bill that takes from a stock (a line of negative
 // quantity) or, changed, gives less to it than it gave (a lower quantity, another store room,
 // material or batch) must not leave that stock below zero; a changed bill must not leave a
-// stock's value further against its quantity than it is, nor may a new bill where a line takes
-// (InStoreStockCheck). A line whose amount's sign is against its quantity is refused
+// stock's value further against its quantity than it is, nor may a new bill where a line is
+// judged (StockLineJudged: a return, a line of value alone; InStoreStockCheck). A line whose amount's sign is against its quantity is refused
 // (InStoreSignRefusal), nothing written. A confirmation is never undone: a stored bill that
 // was confirmed is not saved again awaiting confirmation (failed at step 0). The result: see
 // fun_BillSave.h ("保存到材料入库表时出错" for step 0).
@@ -33,8 +33,8 @@ TServiceResult SaveInStoreBill(mv::Connection &conn, const TInStoreRecords &line
 // The stock check of in-store lines: each gives its standard quantity and amount where they
 // reach the stock (reachStock: not while the bill awaits confirmation), a line of negative
 // quantity takes; "…小于减少数量…". value: whether the values of every line are judged (a
-// change of a stored bill); else only where a line takes, a new receipt's value being the
-// goods' own where its lines give (TStockCheck).
+// change of a stored bill); else only where a line is judged (StockLineJudged), a new
+// receipt's value being the goods' own where its lines give quantity (TStockCheck).
 TStockCheck InStoreStockCheck(const TInStoreRecords &lines, bool reachStock, bool value);
 
 // A line (index from 0) whose amount, at its decimals, has the other sign than its quantity:

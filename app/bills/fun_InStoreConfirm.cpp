@@ -70,13 +70,15 @@ TServiceResult ConfirmInStoreBill(mv::Connection &conn, const QString &billPerio
             // The lines the window showed (and the user confirms), not another desktop's change.
             if (!loadedStamp.isEmpty() && stored != loadedStamp)
                 return TServiceResult::refused(StaleRecordMessage());
-            // The lines reach the stock now: one of negative quantity must find enough there, and
-            // leave the stock's value sound as a requisition must; none may post an amount against
-            // its quantity.
+            // The lines reach the stock now, judged as a new bill's that posts at once: one of
+            // negative quantity must find enough there, and a stock a line is judged at
+            // (StockLineJudged) left no further from sound; none may post an amount against its
+            // quantity. The refusals say the bill cannot be confirmed.
             if (std::optional<QString> refusal = InStoreSignRefusal(lines))
                 return TServiceResult::refused(*refusal);
-            if (const std::optional<QString> refusal = StockRefusalLocked(conn, InStoreStockCheck(lines, true, false),
-                                                                          QStringLiteral("_clrk"), nullptr))
+            TStockCheck check = InStoreStockCheck(lines, true, false);
+            check.action = QStringLiteral("审核");
+            if (const std::optional<QString> refusal = StockRefusalLocked(conn, check, QStringLiteral("_clrk"), nullptr))
                 return TServiceResult::refused(*refusal);
             // The six postings the bill held back, on one poster written once.
             TStockPoster poster(conn, g_sCurPeriod);

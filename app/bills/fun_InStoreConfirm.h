@@ -27,8 +27,9 @@ TServiceResult CheckInStoreConfirm(mv::Connection &conn, const QString &billPeri
 // the database, or (loadedStamp: the stamp of the bill as the window loaded it, compared when
 // not empty) is no longer stored as the window shows it (StaleRecordMessage()), or, unless
 // negative stock is allowed, when a line of negative quantity would leave its stock below zero
-// ("…小于减少数量…，不能保存！", InStoreStockCheck), or, whatever that setting, its stock's
-// value further against its quantity ("…减少后库存数量将为…、金额将为…，不能保存！"), or when a
+// ("…小于减少数量…，不能审核！", InStoreStockCheck), or, whatever that setting, a stock a line
+// is judged at (StockLineJudged) left valued further against its quantity ("…减少后库存数量
+// 将为…、金额将为…，不能审核！"; "审核后" where the line adds value alone), or when a
 // line's amount is against its quantity (InStoreSignRefusal); Failed, with
 // everything rolled back, when the database fails; Done with the confirmation date
 // "YYYYMMDD" as message and the stamp of the confirmed bill as stamp.

@@ -85,6 +85,8 @@ TEST_P(BillRules, TheLastPriceComesFromEveryLineAndAnEmptyQuantityNeverWritesZer
     TInStoreRecord *c = r.Add();
     *c = inLine("1", "20230105", "01", "", "003", "", 3, 10);
     c->f_bzsl = 0;
+    // The prices, not the stock: the value that line leaves at a stock of none may remain.
+    g_bZeroStockBalance = true;
     ASSERT_TRUE(SaveInStoreBill(MainConnection(), r, false, {}, false).ok());
     EXPECT_DOUBLE_EQ(lastPrice("001"), 0.83);
     EXPECT_DOUBLE_EQ(lastPrice("002"), 7.5);
@@ -142,8 +144,9 @@ TEST_P(BillRules, TheLastPricesOfManyMaterialsReachTheirStoredRows)
     EXPECT_EQ(expected.value(QStringLiteral("K0000")), 0.5);
 }
 
-// Lines of several numbers make one provisional row a compared number, its amounts added in
-// the order of the lines; a number that has its row already takes its lines one by one.
+// Lines of several numbers make one provisional row a compared number, its sums at the
+// amount's decimals (10.1 + 0.2 + 0.1 is 10.399999999999999 in doubles); a number that has its
+// row already takes its lines one by one.
 TEST_P(BillRules, ProvisionalRowsAddTheLinesOfEachComparedNumber)
 {
     main().run(
@@ -159,10 +162,8 @@ TEST_P(BillRules, ProvisionalRowsAddTheLinesOfEachComparedNumber)
     AddValuationEntries(main(), r);
     tx.commit();
     EXPECT_EQ(count("select count(*) from tbzgmx"), 3);
-    EXPECT_EQ(zgmx("V1"),
-              QString::number(10.1 + 0.2 + 0.1, 'g', 15) + QLatin1Char('/')
-                  + QString::number(std::round(10.1 * 13) / 100 + std::round(0.2 * 13) / 100 + std::round(0.1 * 13) / 100, 'g', 15));
-    EXPECT_EQ(value("select f_gjje from tbzgmx where f_djh='V1'").toDouble(), 10.1 + 0.2 + 0.1);
+    EXPECT_EQ(zgmx("V1"), QStringLiteral("10.4/1.35"));
+    EXPECT_EQ(value("select f_gjje from tbzgmx where f_djh='V1'").toDouble(), 10.4);
     EXPECT_EQ(value("select f_gjje from tbzgmx where f_djh='V2'").toDouble(), 20.2 + 1);
     EXPECT_EQ(value("select f_gjje from tbzgmx where f_djh='V3'").toDouble(), 1.0 + 4 + 5);
 }

@@ -334,7 +334,7 @@ const ChangeRow kChangeRows[] = {
              must(inStore("R2", {{"001", -5, -50}}, false, true), "receipt awaiting confirmation");
          },
      .change = [] { return ConfirmInStoreBill(MainConnection(), kPeriod, QStringLiteral("R2"), QStringLiteral("ADMIN"), {}); },
-     .refusal = "材料“材料001”的库存数量为2 小于减少数量5，不能开单！"},
+     .refusal = "材料“材料001”的库存数量为2 小于减少数量5，不能审核！"},
 
     // A new receipt's line that takes (a return) is judged as a requisition's: for its
     // quantity and for the value it leaves, whatever the negative stock setting; lines that
@@ -450,7 +450,7 @@ const ChangeRow kChangeRows[] = {
              must(inStore("R2", {{"002", -10, -5}}, false, true), "return awaiting confirmation");
          },
      .change = [] { return ConfirmInStoreBill(MainConnection(), kPeriod, QStringLiteral("R2"), QStringLiteral("ADMIN"), {}); },
-     .refusal = "材料“材料002”的库存数量为10、金额为10，减少后库存数量将为0、金额将为5，不能保存！"},
+     .refusal = "材料“材料002”的库存数量为10、金额为10，减少后库存数量将为0、金额将为5，不能审核！"},
     {.name = "confirmation_of_a_return_leaving_value_against_quantity_where_negative_stock_is_allowed",
      .before =
          [] {
@@ -458,7 +458,7 @@ const ChangeRow kChangeRows[] = {
              must(inStore("R2", {{"002", -12, -6}}, false, true), "return awaiting confirmation");
          },
      .change = [] { return ConfirmInStoreBill(MainConnection(), kPeriod, QStringLiteral("R2"), QStringLiteral("ADMIN"), {}); },
-     .refusal = "材料“材料002”的库存数量为10、金额为10，减少后库存数量将为-2、金额将为4，不能保存！",
+     .refusal = "材料“材料002”的库存数量为10、金额为10，减少后库存数量将为-2、金额将为4，不能审核！",
      .negativeStock = true},
     {.name = "confirmation_of_a_return_at_the_stock_cost",
      .before =

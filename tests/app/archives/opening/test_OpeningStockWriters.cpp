@@ -77,6 +77,11 @@ public:
     }
 
 protected:
+    // Store room 0001's positions A1 and B1.
+    void addPositions()
+    {
+        main().run(QStringLiteral("insert into tb202301_cwda(f_ckbm,f_cwbm,f_bz) values('0001','A1',''),('0001','B1','')"));
+    }
     // Issued from 0001/002 so much that what is on hand is quantity worth amount.
     void leaveOnHand(double quantity, double amount)
     {
@@ -236,7 +241,7 @@ TEST_P(OpeningStockWriters, TheImportJudgesEveryRowTogetherAndListsEachStockRefu
     // Skip mode leaves the stored lines: only the new row takes.
     r = import({sheetRow("1", 1, 0.1, 1), sheetRow("2", 1, -5, -5)}, imSkip);
     ASSERT_EQ(r.status, TOpeningImportResult::Problems);
-    EXPECT_TRUE(r.message.contains(QStringLiteral("第3行：材料“油料”的库存数量为0 小于减少数量5，不能开单！"))) << r.message.toStdString();
+    EXPECT_TRUE(r.message.contains(QStringLiteral("第3行：材料“油料”的库存数量为0 小于减少数量5，不能导入！"))) << r.message.toStdString();
     EXPECT_EQ(stored(), before);
     // What one row takes another gives back.
     r = import({sheetRow("2", 1, -5, -5), sheetRow("2", 2, 5, 5)}, imSkip);
@@ -250,6 +255,7 @@ TEST_P(OpeningStockWriters, TheImportJudgesEveryRowTogetherAndListsEachStockRefu
 TEST_P(OpeningStockWriters, APositionGivesNoMoreThanItHolds)
 {
     g_bUsePosition = true;
+    addPositions();
     ASSERT_TRUE(SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("1"), {line("0001", "A1", "002", "", 5, 5)}, false).ok());
     ASSERT_TRUE(SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("3"), {line("0001", "B1", "002", "", 20, 20)}, false).ok());
     // All of A1 issued.
@@ -274,6 +280,52 @@ TEST_P(OpeningStockWriters, APositionGivesNoMoreThanItHolds)
     EXPECT_EQ(stored(), before);
     // Taken from B1, which holds it, the same passes.
     EXPECT_TRUE(SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("2"), {line("0001", "B1", "002", "", -2, -2)}, false).ok());
+}
+
+// Rows of one stock at two positions, each sound alone, that together leave the store room's
+// value against its quantity are refused together, each row named; either alone goes in.
+TEST_P(OpeningStockWriters, TheImportNamesTheRowsOfAStockRefusedOnlyTogether)
+{
+    g_bUsePosition = true;
+    addPositions();
+    ASSERT_TRUE(SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("1"), {line("0001", "A1", "002", "", 1, 1)}, false).ok());
+    QVariantList atA1 = sheetRow("2", 1, 0, -0.6);
+    atA1[4] = QStringLiteral("A1");
+    QVariantList atB1 = sheetRow("2", 2, 0, -0.6);
+    atB1[4] = QStringLiteral("B1");
+    const QStringList before = stored();
+    const TOpeningImportResult r = import({atA1, atB1}, imSkip);
+    ASSERT_EQ(r.status, TOpeningImportResult::Problems);
+    EXPECT_TRUE(
+        r.message.contains(QStringLiteral("第2、3行：材料“油料”的库存数量为1、金额为1，减少后库存数量将为1、金额将为-0.2，不能导入！")))
+        << r.message.toStdString();
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(import({atB1}, imSkip).status, TOpeningImportResult::Done);
+    expectTotalsMatchLines(false, QStringLiteral("one row"));
+}
+
+// With store positions in use a row's position is one its store room has, as the window takes
+// no other: a position unknown there is a problem of its row, nothing written; without
+// positions in use the column is stored as the sheet holds it.
+TEST_P(OpeningStockWriters, TheImportTakesOnlyAPositionItsStoreRoomHas)
+{
+    g_bUsePosition = true;
+    addPositions();
+    // B1 is a position of 0001 alone.
+    main().run(QStringLiteral("insert into tb202301_cwda(f_ckbm,f_cwbm,f_bz) values('0002','C1','')"));
+    QVariantList unknown = sheetRow("2", 1, 1, 1);
+    unknown[4] = QStringLiteral("C1");
+    QVariantList known = sheetRow("2", 2, 1, 1);
+    known[4] = QStringLiteral(" b1");
+    const QStringList before = stored();
+    TOpeningImportResult r = import({known, unknown}, imSkip);
+    ASSERT_EQ(r.status, TOpeningImportResult::Problems);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("第3行单据号:2的仓位编码不正确"))) << r.message.toStdString();
+    EXPECT_FALSE(r.message.contains(QStringLiteral("第2行"))) << r.message.toStdString();
+    EXPECT_EQ(stored(), before);
+    g_bUsePosition = false;
+    r = import({known, unknown}, imSkip);
+    EXPECT_EQ(r.status, TOpeningImportResult::Done) << r.message.toStdString();
 }
 
 // Figures beyond their decimals are stored at them, by the window's save and the import alike,
