@@ -5,6 +5,7 @@
 #include "FlatTestSupport.h"
 
 #include "Database.h"
+#include "DesktopSupport.h"
 #include "cls_DataSet.h"
 #include "frm_MaterialManArchives.h"
 #include "frm_StoreRoomArchives.h"
@@ -247,6 +248,24 @@ TEST_P(TwoDesktops, TheSecondToAddACodeIsRefusedAndTheFirstKept)
         // A row the desktop stored itself is updated under its code, as before.
         EXPECT_EQ(save(*other, a, code, QStringLiteral("再"), {}).saved, 2);
     }
+}
+
+// On the server two desktops can claim a code at the same moment: neither sees the other's
+// uncommitted row, and the key holds the later insert until the first commits, then refuses it.
+// The later desktop hears that the code exists, as it would a moment later.
+TEST_P(TwoDesktops, AtTheSameMomentTheKeyRefusesTheLaterOne)
+{
+    if (kind() == mv::DbKind::Sqlite)
+        GTEST_SKIP() << "the file database lets one writer in at a time, after the other's commit";
+    const int self = main().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+    apptest::HoldingDesktop first(databaseName(), self, [](mv::Connection &conn) {
+        conn.run(QStringLiteral("insert into tb202301_ckda(f_ckbm,f_ckmc,f_fzr,f_dh,f_ip) values('0007','先','','','')"));
+    });
+    const TServiceResult later = save(main(), StoreRoomCodes, QStringLiteral("0007"), QStringLiteral("后"), {true, QString()});
+    EXPECT_EQ(first.finish(), QString());
+    EXPECT_EQ(later.status, TServiceResult::Refused) << later.message.toStdString();
+    EXPECT_EQ(later.message, StoreRoomService::DuplicateRefusal(QStringLiteral("0007")));
+    EXPECT_EQ(stored(StoreRoomCodes), (QStringList{QStringLiteral("0001:原料库"), QStringLiteral("0007:先")}));
 }
 
 MORVANE_DB_SUITE(TwoDesktops);
