@@ -32,21 +32,31 @@ QString CodeByName(mv::Connection &conn, const QString &table, const QString &co
     return code;
 }
 
+namespace {
+
+// Whether a row of the table holds the position of the store room.
+bool positionRow(mv::Connection &conn, const QString &table, const QString &storeCode, const QString &position)
+{
+    TDataSet q(&conn);
+    q.open(QStringLiteral("select f_ckbm from ") + table + QStringLiteral(" where ") + mv::textEquals(QStringLiteral("f_ckbm"))
+               + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_cwbm")),
+           {storeCode, position});
+    return !q.isEmpty();
+}
+
+} // namespace
+
 bool PositionHasBusiness(mv::Connection &conn, const QString &period, const QString &storeCode, const QString &position)
 {
-    TDataSet qSet(&conn);
-    TDataSet *q = &qSet;
-    for (const char *suffix : {"_clyhj", "_clypc"}) {
-        CloseQuery(q);
-        q->open(QStringLiteral("select f_ckbm from ") + mv::periodTable(period, QString::fromLatin1(suffix)) + QStringLiteral(" where ")
-                    + mv::textEquals(QStringLiteral("f_ckbm")) + QStringLiteral(" and ") + mv::textEquals(QStringLiteral("f_cwbm")),
-                {storeCode, position});
-        const bool found = !q->isEmpty();
-        CloseQuery(q);
-        if (found)
+    for (const char *suffix : {"_clyhj", "_clypc"})
+        if (positionRow(conn, mv::periodTable(period, QString::fromLatin1(suffix)), storeCode, position))
             return true;
-    }
     return false;
+}
+
+bool PositionStored(mv::Connection &conn, const QString &period, const QString &storeCode, const QString &position)
+{
+    return positionRow(conn, mv::periodTable(period, QStringLiteral("_cwda")), storeCode, position);
 }
 
 namespace {

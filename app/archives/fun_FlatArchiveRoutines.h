@@ -22,3 +22,5 @@ QStringList DepartmentNames(mv::Connection &conn, const QString &period);
 // Whether the position of the store room has a row in the period totals, by material or by
 // batch.
 bool PositionHasBusiness(mv::Connection &conn, const QString &period, const QString &storeCode, const QString &position);
+// Whether the store room has the position in its archive (names compare as codes do).
+bool PositionStored(mv::Connection &conn, const QString &period, const QString &storeCode, const QString &position);

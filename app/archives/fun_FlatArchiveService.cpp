@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -52,33 +53,105 @@ TServiceResult deleteUnlessRefused(mv::Connection &conn, TFlatDocuments &record,
         [](const mv::DbError &e) { return DatabaseFailureReason(e); });
 }
 
-// The record's save (insert or update) in a unit of work of its own, unless refusal (asked
-// inside it, before the write) says why not; then after, asked when the save is done, may add
-// to the same unit. A failure is told in the words of its kind, and nothing is kept.
-TServiceResult saveUnlessRefused(mv::Connection &conn, TDocuments &record, const std::function<QString()> &refusal = nullptr,
-                                 const std::function<void()> &after = nullptr)
+// What a row's save asks of its archive beyond the record: the label of its messages, whether
+// a code is stored, the refusal of changing the old code (its business, asked inside the unit)
+// and the delete of the old row (throwing what stopped it).
+struct TCodeRules {
+    QString label;
+    std::function<bool(const QString &code)> stored;
+    std::function<QString(const QString &code)> duplicate;
+    std::function<QString(const QString &oldCode)> changeRefusal;
+    std::function<void(const QString &oldCode)> deleteOld;
+    // A code as the messages name it; as it stands when not given.
+    std::function<QString(const QString &code)> shown;
+};
+
+// The record's save (insert or update) under code in a unit of work of its own, as how says
+// (TFlatRowSave): a code the row claims that is stored already is refused, so is a change the
+// rules refuse; the old row of a changed code goes in the same unit. before, when given, runs
+// first inside the unit (a look-up the record needs). A failure is told in the words of its
+// kind, a changed code's after ChangeFailedPrefix, and nothing is kept.
+TServiceResult saveRow(mv::Connection &conn, TDocuments &record, const QString &code, const TFlatRowSave &how, const TCodeRules &rules,
+                       const std::function<void()> &before = nullptr)
 {
-    return RunUnitOfWork(
+    const bool changing = !how.replaces.isEmpty();
+    const bool claims = how.adding || changing;
+    const auto named = [&](const QString &c) { return rules.shown ? rules.shown(c) : c; };
+    const auto reason = changing ? PrefixedFailure(ChangeFailedPrefix(rules.label, named(how.replaces), named(code)))
+                                 : std::function<QString(const mv::DbError &)>(DatabaseFailureReason);
+    bool keyRefused = false;
+    const TServiceResult result = RunUnitOfWork(
         conn,
         [&](mv::Connection &) {
-            if (refusal) {
-                const QString why = refusal();
-                if (!why.isEmpty())
-                    return TServiceResult::refused(why);
-            }
+            if (before)
+                before();
+            if (claims && rules.stored(code))
+                return TServiceResult::refused(rules.duplicate(code));
+            const QString why = changing && rules.changeRefusal ? rules.changeRefusal(how.replaces) : QString();
+            if (!why.isEmpty())
+                return TServiceResult::refused(why);
             const int saved = record.SaveRecord();
             if (saved == 0) {
                 record.ThrowFailure();
                 return TServiceResult::failed(QString());
             }
-            if (after)
-                after();
+            if (changing)
+                rules.deleteOld(how.replaces);
             return TServiceResult::done(saved);
         },
-        [](const mv::DbError &e) { return DatabaseFailureReason(e); });
+        [&](const mv::DbError &e) {
+            keyRefused = e.failure() == mv::DbFailure::Constraint;
+            return reason(e);
+        });
+    // Two desktops claiming one code at the same moment: the key refuses the later insert once
+    // the first is committed, and the later one hears what it would have heard a moment after.
+    if (keyRefused && claims) {
+        try {
+            if (rules.stored(code))
+                return TServiceResult::refused(rules.duplicate(code));
+        } catch (const std::exception &) {
+            // The reason already told stands.
+        }
+    }
+    return result;
+}
+
+// The record of the old code deleted; what stopped it is thrown.
+template <class Record>
+void deleteOrThrow(Record &record)
+{
+    if (!record.DeleteRecord())
+        record.ThrowFailure();
+}
+
+// The rules of an archive whose code is one column of one period table (the column without
+// its "f_", the record's field code): the words and the business rule of the archive's service.
+template <class Record, class CodeField>
+TCodeRules singleCodeRules(mv::Connection &conn, const QString &period, const QString &suffix, const QString &column, CodeField code,
+                           const QString &label, QString (*duplicate)(const QString &),
+                           QString (*inUse)(mv::Connection &, const QString &, const QString &, int))
+{
+    TCodeRules rules;
+    rules.label = label;
+    const QString table = mv::periodTable(period, suffix);
+    rules.stored = [&conn, table, column](const QString &c) { return ArchiveCodeExists(conn, table, column, c); };
+    rules.duplicate = duplicate;
+    rules.changeRefusal = [&conn, period, inUse](const QString &old) { return inUse(conn, period, old, 1); };
+    rules.deleteOld = [&conn, period, code](const QString &old) {
+        Record gone(nullptr, period);
+        gone.UseConnection(conn);
+        gone.*code = old;
+        deleteOrThrow(gone);
+    };
+    return rules;
 }
 
 } // namespace
+
+QString ChangeFailedPrefix(const QString &label, const QString &oldCode, const QString &newCode)
+{
+    return label + oldCode + QStringLiteral("未能改为") + newCode + QStringLiteral("，原记录保留。");
+}
 
 namespace StoreRoomService {
 
@@ -100,8 +173,13 @@ TServiceResult Delete(mv::Connection &conn, const QString &period, const QString
     return deleteUnlessRefused(conn, record, [&] { return InUseRefusal(conn, period, code, 0); });
 }
 
+QString DuplicateRefusal(const QString &code)
+{
+    return CodeLabel() + code + QStringLiteral("已经存在，请检查！");
+}
+
 TServiceResult Save(mv::Connection &conn, const QString &period, const QString &code, const QString &name, const QString &head,
-                    const QString &phone, const QString &address)
+                    const QString &phone, const QString &address, const TFlatRowSave &how)
 {
     TStoreRoom record(nullptr, period);
     record.UseConnection(conn);
@@ -110,7 +188,9 @@ TServiceResult Save(mv::Connection &conn, const QString &period, const QString &
     record.f_fzr = head;
     record.f_dh = phone;
     record.f_ip = address;
-    return saveUnlessRefused(conn, record);
+    return saveRow(conn, record, code, how,
+                   singleCodeRules<TStoreRoom>(conn, period, QStringLiteral("_ckda"), QStringLiteral("ckbm"), &TStoreRoom::f_ckbm,
+                                               CodeLabel(), DuplicateRefusal, InUseRefusal));
 }
 
 } // namespace StoreRoomService
@@ -135,18 +215,25 @@ TServiceResult Delete(mv::Connection &conn, const QString &period, const QString
     return deleteUnlessRefused(conn, record, [&] { return InUseRefusal(conn, period, code, 0); });
 }
 
-TServiceResult Save(mv::Connection &conn, const QString &period, const QString &code, const QString &name, const QString &departmentName)
+QString DuplicateRefusal(const QString &code)
+{
+    return QStringLiteral("货物编码：") + code + QStringLiteral("已经存在，请检查");
+}
+
+TServiceResult Save(mv::Connection &conn, const QString &period, const QString &code, const QString &name, const QString &departmentName,
+                    const TFlatRowSave &how)
 {
     TMaterialMan record(nullptr, period);
     record.UseConnection(conn);
     record.f_clybm = code;
     record.f_clymc = name;
+    const TCodeRules rules = singleCodeRules<TMaterialMan>(conn, period, QStringLiteral("_clyda"), QStringLiteral("clybm"),
+                                                           &TMaterialMan::f_clybm, CodeLabel(), DuplicateRefusal, InUseRefusal);
     // The department's code is looked up inside the unit, so the row names a department
     // that stood when it was written.
-    return saveUnlessRefused(conn, record, [&] {
+    return saveRow(conn, record, code, how, rules, [&] {
         record.f_bmbm = CodeByName(conn, mv::periodTable(period, QStringLiteral("_bmda")), QStringLiteral("f_bmbm"),
                                    QStringLiteral("f_bmmc"), departmentName);
-        return QString();
     });
 }
 
@@ -173,14 +260,41 @@ TServiceResult Delete(mv::Connection &conn, const QString &period, const QString
     return deleteUnlessRefused(conn, record, [&] { return InUseRefusal(conn, period, storeCode, position, 0); });
 }
 
-TServiceResult Save(mv::Connection &conn, const QString &period, const QString &storeCode, const QString &position, const QString &remark)
+QString DuplicateRefusal(const QString &position)
+{
+    return CodeLabel() + position + QStringLiteral("已经存在，请检查！");
+}
+
+TServiceResult Save(mv::Connection &conn, const QString &period, const QString &storeCode, const QString &position, const QString &remark,
+                    const TFlatRowSave &how)
 {
     TStoreRoomPosition record(nullptr, period);
     record.UseConnection(conn);
     record.f_ckbm = storeCode;
     record.f_cwbm = position;
     record.f_bz = remark;
-    return saveUnlessRefused(conn, record);
+    TCodeRules rules;
+    rules.label = CodeLabel();
+    rules.stored = [&](const QString &name) { return PositionStored(conn, period, storeCode, name); };
+    rules.duplicate = DuplicateRefusal;
+    // The movements of the new name would come under the renamed position, those of the old
+    // one lose theirs: either refuses, the new name first as the window asks.
+    rules.changeRefusal = [&](const QString &old) {
+        for (const QString &name : {position, old}) {
+            const QString why = InUseRefusal(conn, period, storeCode, name, 1);
+            if (!why.isEmpty())
+                return why;
+        }
+        return QString();
+    };
+    rules.deleteOld = [&](const QString &old) {
+        TStoreRoomPosition gone(nullptr, period);
+        gone.UseConnection(conn);
+        gone.f_ckbm = storeCode;
+        gone.f_cwbm = old;
+        deleteOrThrow(gone);
+    };
+    return saveRow(conn, record, position, how, rules);
 }
 
 } // namespace StoreRoomPositionService
@@ -253,7 +367,7 @@ QString DuplicateRefusal(TTypeKind kind, const QString &number)
 }
 
 TServiceResult Save(mv::Connection &conn, const QString &period, TTypeKind kind, const QString &number, const QString &name,
-                    const QString &remark, const QString &replaces)
+                    const QString &remark, const TFlatRowSave &how)
 {
     const std::optional<int> value = wholeNumber(number);
     if (!value)
@@ -261,26 +375,18 @@ TServiceResult Save(mv::Connection &conn, const QString &period, TTypeKind kind,
     const QString shown = QString::number(*value);
     // A replaced number that is the same number (typed with other zeros before it) is no
     // change of number.
-    const std::optional<int> old = wholeNumber(replaces);
-    const bool renumbered = old && *old != *value;
+    const std::optional<int> old = wholeNumber(how.replaces);
+    const TFlatRowSave as{how.adding, old && *old != *value ? QString::number(*old) : QString()};
     const std::unique_ptr<TTypeDocuments> record = typeRecord(conn, period, kind, shown, name, remark);
     const TTypeTable table = typeTable(kind);
-    return saveUnlessRefused(
-        conn, *record,
-        [&] {
-            if (!renumbered)
-                return QString();
-            if (TypeNumberStored(conn, mv::periodTable(period, table.archive), table.number, shown))
-                return DuplicateRefusal(kind, shown);
-            return InUseRefusal(conn, period, kind, QString::number(*old), 1);
-        },
-        [&] {
-            if (!renumbered)
-                return;
-            const std::unique_ptr<TTypeDocuments> gone = typeRecord(conn, period, kind, QString::number(*old));
-            if (!gone->DeleteRecord())
-                gone->ThrowFailure();
-        });
+    TCodeRules rules;
+    rules.label = CodeLabel(kind);
+    rules.stored = [&](const QString &n) { return TypeNumberStored(conn, mv::periodTable(period, table.archive), table.number, n); };
+    rules.duplicate = [&](const QString &n) { return DuplicateRefusal(kind, n); };
+    rules.changeRefusal = [&](const QString &n) { return InUseRefusal(conn, period, kind, n, 1); };
+    rules.deleteOld = [&](const QString &n) { deleteOrThrow(*typeRecord(conn, period, kind, n)); };
+    rules.shown = TTypeDocuments::FormatTypeNumber;
+    return saveRow(conn, *record, shown, as, rules);
 }
 
 TServiceResult Delete(mv::Connection &conn, const QString &period, TTypeKind kind, const QString &number)

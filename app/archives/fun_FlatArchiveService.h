@@ -14,6 +14,25 @@ namespace mv {
 class Connection;
 }
 
+// How the save of a row stands to the stored rows. A row the window listed, or saved before,
+// is updated under its code. A row the window adds, and a row whose code the user changed,
+// claim a code that must still be free when they are written: another desktop may have stored
+// it since the window listed its rows, and its row is not overwritten but the save refused in
+// the archive's words for a code that exists (DuplicateRefusal).
+struct TFlatRowSave {
+    // The row is not stored yet: its code is added.
+    bool adding = false;
+    // The stored code the row had before the user changed it; empty when none. The old code
+    // must have no business; the row is written under the new code and the old row deleted in
+    // one unit of work, both or neither. A failure then says that the code was not changed and
+    // the old row kept (ChangeFailedPrefix), before the reason.
+    QString replaces;
+};
+
+// label + old code + "未能改为" + new code + "，原记录保留。": how a failed change of a code
+// begins its message.
+QString ChangeFailedPrefix(const QString &label, const QString &oldCode, const QString &newCode);
+
 namespace StoreRoomService {
 
 // "仓库编码：", the label every message of the archive starts with.
@@ -24,10 +43,13 @@ QString InUseRefusal(mv::Connection &conn, const QString &period, const QString 
 // Deletes the store room, refused with InUseRefusal(…, 0) while it is in use; failed (without
 // a message) when the statement fails, and then nothing is changed.
 TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &code);
-// Inserts the store room, or updates name, head, telephone and address of the stored one;
-// saved: 1 inserted, 2 updated. A failure changes nothing and says its kind.
+// "仓库编码：{code}已经存在，请检查！".
+QString DuplicateRefusal(const QString &code);
+// Inserts the store room, or updates name, head, telephone and address of the stored one, as
+// how says (TFlatRowSave); saved: 1 inserted, 2 updated. Refused or failed, nothing is
+// changed, and a failure says its kind.
 TServiceResult Save(mv::Connection &conn, const QString &period, const QString &code, const QString &name, const QString &head,
-                    const QString &phone, const QString &address);
+                    const QString &phone, const QString &address, const TFlatRowSave &how = {});
 
 } // namespace StoreRoomService
 
@@ -38,9 +60,12 @@ QString CodeLabel();
 // The same rule over the in-store lines (f_ywybm) and the out-store lines (f_clybm).
 QString InUseRefusal(mv::Connection &conn, const QString &period, const QString &code, int mode);
 TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &code);
-// Inserts or updates the clerk; the department is given by its name as the window shows it
-// (the lowest code of that name; none when no department has it).
-TServiceResult Save(mv::Connection &conn, const QString &period, const QString &code, const QString &name, const QString &departmentName);
+// "货物编码：{code}已经存在，请检查", the window's own words.
+QString DuplicateRefusal(const QString &code);
+// Inserts or updates the clerk as how says; the department is given by its name as the window
+// shows it (the lowest code of that name; none when no department has it).
+TServiceResult Save(mv::Connection &conn, const QString &period, const QString &code, const QString &name, const QString &departmentName,
+                    const TFlatRowSave &how = {});
 
 } // namespace MaterialManService
 
@@ -52,8 +77,12 @@ QString CodeLabel();
 // its store room.
 QString InUseRefusal(mv::Connection &conn, const QString &period, const QString &storeCode, const QString &position, int mode);
 TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &storeCode, const QString &position);
-// Inserts the position of the store room or updates its remark.
-TServiceResult Save(mv::Connection &conn, const QString &period, const QString &storeCode, const QString &position, const QString &remark);
+// "仓位名称：{position}已经存在，请检查！".
+QString DuplicateRefusal(const QString &position);
+// Inserts the position of the store room or updates its remark, as how says; a position
+// renamed is refused while the new name or the old one has business in the store room.
+TServiceResult Save(mv::Connection &conn, const QString &period, const QString &storeCode, const QString &position, const QString &remark,
+                    const TFlatRowSave &how = {});
 
 } // namespace StoreRoomPositionService
 
@@ -72,15 +101,16 @@ QString InUseRefusal(mv::Connection &conn, const QString &period, TTypeKind kind
 // The refusal of a number another type already has, in the window's words.
 QString DuplicateRefusal(TTypeKind kind, const QString &number);
 
-// One row of the type window as typed: its number, name and remark. replaces: the stored
-// number the row showed before the user changed it (empty when the row keeps its number or
-// is new). In one unit of work: a changed number that another type already holds is refused
+// One row of the type window as typed: its number, name and remark, saved as how says
+// (TFlatRowSave; how.replaces: the stored number the row showed before the user changed it).
+// In one unit of work: an added or changed number that another type already holds is refused
 // (DuplicateRefusal), and so is the change of a number the stock lines use (InUseRefusal, mode
 // 1); then the type is inserted or its name and remark updated, and the replaced type goes.
-// Refused or failed, nothing is changed. saved: 1 inserted, 2 updated. A number that is no
-// whole number is refused.
+// A replaced number that is the same number (other zeros before it) is no change. Refused or
+// failed, nothing is changed. saved: 1 inserted, 2 updated. A number that is no whole number
+// is refused.
 TServiceResult Save(mv::Connection &conn, const QString &period, TTypeKind kind, const QString &number, const QString &name,
-                    const QString &remark, const QString &replaces = QString());
+                    const QString &remark, const TFlatRowSave &how = {});
 // Deletes the type, refused with InUseRefusal(…, 0) while the stock lines use it.
 TServiceResult Delete(mv::Connection &conn, const QString &period, TTypeKind kind, const QString &number);
 

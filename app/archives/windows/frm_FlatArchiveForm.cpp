@@ -27,6 +27,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -221,10 +223,11 @@ void TFlatArchiveForm::FormClose()
         } else {
             SetCell(EditCol, EditRow, text);
         }
-        SaveRow(CurRow);
-        // A confirmed change of code also takes the old code's row away.
+        // A confirmed change of code also takes the old code's row away, in the same unit.
         if (passed)
-            DeleteReplacedCode();
+            SaveCodeRow(CurRow);
+        else
+            SaveRow(CurRow);
     }
     LogFunctionExit(MainConnection(), RightCode ? *RightCode : GetRightCodeByName(MainConnection(), windowTitle()));
 }
@@ -271,10 +274,35 @@ bool TFlatArchiveForm::SameCode(const QString &a, const QString &b)
 void TFlatArchiveForm::RebuildKnownCodes()
 {
     KnownCodes.clear();
+    StoredCodes.clear();
     if (Cell(0, 0).trimmed().isEmpty())
         return;
     for (int r = 0; r <= LastRow(); ++r)
         KnownCodes.append(Cell(0, r));
+    StoredCodes = KnownCodes;
+}
+
+TFlatRowSave TFlatArchiveForm::RowSave(int row, const QString &replaced) const
+{
+    auto stored = [this](const QString &code) {
+        return std::any_of(StoredCodes.begin(), StoredCodes.end(), [&](const QString &s) { return SameCode(s, code); });
+    };
+    // A replaced code the window never stored (a proposed code typed over) leaves nothing to
+    // delete: whatever stands under it now is another desktop's.
+    if (!replaced.isEmpty() && stored(replaced))
+        return {true, replaced};
+    return {!stored(Cell(0, row).trimmed()), QString()};
+}
+
+bool TFlatArchiveForm::ShowRowSave(int row, const TFlatRowSave &how, const TServiceResult &result)
+{
+    if (!ShowServiceResult(result))
+        return false;
+    if (!how.replaces.isEmpty())
+        StoredCodes.removeIf([&](const QString &s) { return SameCode(s, how.replaces); });
+    if (how.adding)
+        StoredCodes.append(Cell(0, row).trimmed());
+    return true;
 }
 
 void TFlatArchiveForm::SetEditorLimit()
@@ -417,19 +445,6 @@ bool TFlatArchiveForm::CheckCodeCell()
     return true;
 }
 
-void TFlatArchiveForm::DeleteReplacedCode()
-{
-    if (ReplacedCode.isEmpty())
-        return;
-    const QString old = ReplacedCode;
-    ReplacedCode.clear();
-    // The row under its old code goes in a step of its own (one statement, or the archive
-    // service's own unit of work); when it cannot, the user learns that the archive now holds
-    // both.
-    if (!DeleteCode(old))
-        ShowApplicationError(QStringLiteral("原编码") + old + QStringLiteral("的记录未能删除，新编码的记录已保存，请检查！"), this);
-}
-
 bool TFlatArchiveForm::CommitCodeCell()
 {
     // An empty code cell left empty holds nothing to commit; it never keeps the user there.
@@ -446,8 +461,24 @@ bool TFlatArchiveForm::CommitCodeCell()
 
 bool TFlatArchiveForm::SaveCodeRow(int row)
 {
+    // The old code goes with the save that writes the new one, or stays with it refused.
+    const QString replaced = std::exchange(ReplacedCode, QString());
+    if (SaveRowReplacing(row, replaced))
+        return true;
+    if (EditCol == 0 && EditRow == row) {
+        RestoreEditedCell();
+        // The row stands for the code it shows again: the old one, or none for a new row.
+        if (row < KnownCodes.size())
+            KnownCodes[row] = PreviousCellText.trimmed();
+    } else if (!replaced.isEmpty() && row < KnownCodes.size()) {
+        KnownCodes[row] = replaced;
+    }
+    return false;
+}
+
+bool TFlatArchiveForm::SaveRowReplacing(int row, const QString &)
+{
     SaveRow(row);
-    DeleteReplacedCode();
     return true;
 }
 
@@ -816,29 +847,16 @@ QString TTypeArchiveForm::GetNextCode()
 
 void TTypeArchiveForm::SaveRow(int row)
 {
-    saveTypeRow(row, QString());
+    SaveRowReplacing(row, QString());
 }
 
-bool TTypeArchiveForm::SaveCodeRow(int row)
-{
-    // The old number goes with the save that writes the new one, or stays with it refused.
-    const QString replaced = std::exchange(ReplacedCode, QString());
-    if (saveTypeRow(row, replaced))
-        return true;
-    if (!replaced.isEmpty() && row < KnownCodes.size())
-        KnownCodes[row] = replaced;
-    if (EditCol == 0 && EditRow == row)
-        RestoreEditedCell();
-    return false;
-}
-
-bool TTypeArchiveForm::saveTypeRow(int row, const QString &replaced)
+bool TTypeArchiveForm::SaveRowReplacing(int row, const QString &replaced)
 {
     // A row without its name is not finished: nothing is written yet.
     if (row > LastRow() || Cell(0, row).trimmed().isEmpty() || Cell(1, row).trimmed().isEmpty())
         return true;
-    return ShowServiceResult(
-        TypeArchiveService::Save(MainConnection(), Period, m_kind, Cell(0, row), Cell(1, row), Cell(2, row), replaced));
+    const TFlatRowSave how = RowSave(row, replaced);
+    return ShowRowSave(row, how, TypeArchiveService::Save(MainConnection(), Period, m_kind, Cell(0, row), Cell(1, row), Cell(2, row), how));
 }
 
 bool TTypeArchiveForm::CodeInUse(const QString &code, int mode)

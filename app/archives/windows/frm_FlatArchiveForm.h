@@ -99,6 +99,9 @@ public:
     int EditRow = 0;
     QString TypedText;
     QStringList KnownCodes;
+    // The codes of the rows the window listed or saved since: a row under any other code is
+    // added, and its code must still be free when it is written (TFlatRowSave).
+    QStringList StoredCodes;
     QString LastProposedCode;
     QString ReplacedCode;
     QString PreviousCellText;
@@ -139,10 +142,15 @@ public:
     virtual QString GetNextCode() = 0;
     virtual void SaveRow(int row) = 0;
     virtual bool CheckCodeCell();
-    virtual void DeleteReplacedCode();
-    // The save of a row whose code cell passed its checks: the row, then the row of the code it
-    // replaced; false when the save was refused and the cell holds what it held before.
-    virtual bool SaveCodeRow(int row);
+    // The save of a row whose code cell passed its checks, replacing the code ReplacedCode
+    // names: the row under its new code and the old row's delete in one unit of work of the
+    // archive's service, both or neither. False when the save was refused or failed: the code
+    // cell then holds what it held before and the old code is the row's again.
+    bool SaveCodeRow(int row);
+    // The row's save through the archive's service, replacing the code replaced (empty: none);
+    // what it answers is shown; false when refused or failed. An archive without changes of
+    // code (the operators) saves the row alone.
+    virtual bool SaveRowReplacing(int row, const QString &replaced);
     bool CommitCodeCell();
     // Whether the code has business; shows "{label}{code}已经发生业务，不能删除！" (mode 0)
     // or "…不能修改！" (mode 1) and gives true when it has.
@@ -169,8 +177,15 @@ public:
     // ShowCellEditor over the cell (col, row).
     void LayEditor(int col, int row);
     void SetEditorLimit();
-    // KnownCodes from the first column, empty when the first code cell is empty.
+    // KnownCodes and StoredCodes from the first column, empty when the first code cell is
+    // empty.
     void RebuildKnownCodes();
+    // How the row's save stands to the stored rows: a replaced code the window stored is
+    // replaced; a row whose code the window did not list or save is added.
+    TFlatRowSave RowSave(int row, const QString &replaced) const;
+    // Shows what the row's save answered; a row saved is stored under its code from now on.
+    // True when the save was done.
+    bool ShowRowSave(int row, const TFlatRowSave &how, const TServiceResult &result);
     // Whether two codes are the same code (without regard to case, trailing blanks ignored).
     static bool SameCode(const QString &a, const QString &b);
     int LastRow() const;
@@ -239,7 +254,7 @@ public:
     // shown.
     void SaveRow(int row) override;
     // A changed number: the new row and the old row's delete in the service's one unit of work.
-    bool SaveCodeRow(int row) override;
+    bool SaveRowReplacing(int row, const QString &replaced) override;
     // The number on the period's stock lines of this direction.
     bool CodeInUse(const QString &code, int mode) override;
     bool DeleteCode(const QString &code) override;
@@ -252,8 +267,5 @@ protected:
                                                       const QString &remark = QString()) const = 0;
 
 private:
-    // The row's save, replacing the number replaced (empty: none); false when refused or failed.
-    bool saveTypeRow(int row, const QString &replaced);
-
     TypeArchiveService::TTypeKind m_kind;
 };

@@ -32,7 +32,7 @@ TFlatArchiveForm::Spec materialManSpec()
     s.exitSavesRow = true;
     s.label = MaterialManService::CodeLabel();
     s.deleteQuestion = QStringLiteral("是否删除选定的货物员？");
-    s.duplicateMessage = QStringLiteral("货物编码：%1已经存在，请检查");
+    s.duplicateMessage = MaterialManService::DuplicateRefusal(QStringLiteral("%1"));
     s.replaceQuestion = QStringLiteral("是否覆盖货物员编码：%1?");
     s.printTitle = QStringLiteral("货物员档案");
     s.printPageLine = true;
@@ -144,17 +144,6 @@ bool TfrmMaterialManArchives::eventFilter(QObject *watched, QEvent *event)
     return TFlatArchiveForm::eventFilter(watched, event);
 }
 
-bool TfrmMaterialManArchives::EnterCommit()
-{
-    PreviousCellText = Cell(CurCol, CurRow);
-    SetCell(CurCol, CurRow, Editor->text());
-    if (!CheckCodeCell())
-        return false;
-    DeleteReplacedCode();
-    SaveRow(CurRow);
-    return true;
-}
-
 bool TfrmMaterialManArchives::FillGrid()
 {
     TMaterialMan record(&CreatePOSDM()->POSelect, Period);
@@ -169,9 +158,15 @@ QString TfrmMaterialManArchives::GetNextCode()
 
 void TfrmMaterialManArchives::SaveRow(int row)
 {
+    SaveRowReplacing(row, QString());
+}
+
+bool TfrmMaterialManArchives::SaveRowReplacing(int row, const QString &replaced)
+{
     if (row > LastRow() || Cell(0, row).trimmed().isEmpty() || Cell(1, row).trimmed().isEmpty())
-        return;
-    ShowServiceResult(MaterialManService::Save(MainConnection(), Period, Cell(0, row), Cell(1, row), Cell(2, row)));
+        return true;
+    const TFlatRowSave how = RowSave(row, replaced);
+    return ShowRowSave(row, how, MaterialManService::Save(MainConnection(), Period, Cell(0, row), Cell(1, row), Cell(2, row), how));
 }
 
 bool TfrmMaterialManArchives::CodeInUse(const QString &code, int mode)

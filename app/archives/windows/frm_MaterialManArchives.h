@@ -28,6 +28,8 @@ public:
     bool FillGrid() override;
     QString GetNextCode() override;
     void SaveRow(int row) override;
+    // The row through the clerk service; a changed code moves in its one unit of work.
+    bool SaveRowReplacing(int row, const QString &replaced) override;
     bool CodeInUse(const QString &code, int mode) override;
     bool DeleteCode(const QString &code) override;
     bool DeleteAskedCode(const QString &code) override;
@@ -35,8 +37,6 @@ public:
     TArchiveImportSpec ImportSpec() const override;
 
 protected:
-    // The old code's row goes before the row is saved under the new code.
-    bool EnterCommit() override;
     void CellEntered() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

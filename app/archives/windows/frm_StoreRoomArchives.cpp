@@ -27,7 +27,7 @@ TFlatArchiveForm::Spec storeRoomSpec()
     s.hasImport = true;
     s.label = StoreRoomService::CodeLabel();
     s.deleteQuestion = QStringLiteral("是否删除选定的仓库？");
-    s.duplicateMessage = QStringLiteral("仓库编码：%1已经存在，请检查！");
+    s.duplicateMessage = StoreRoomService::DuplicateRefusal(QStringLiteral("%1"));
     s.replaceQuestion = QStringLiteral("是否覆盖仓库编码：%1?");
     s.printTitle = QStringLiteral("仓库档案");
     s.printPageLine = true;
@@ -57,10 +57,17 @@ QString TfrmStoreRoomArchives::GetNextCode()
 
 void TfrmStoreRoomArchives::SaveRow(int row)
 {
+    SaveRowReplacing(row, QString());
+}
+
+bool TfrmStoreRoomArchives::SaveRowReplacing(int row, const QString &replaced)
+{
     if (row > LastRow() || Cell(0, row).trimmed().isEmpty() || Cell(1, row).trimmed().isEmpty())
-        return;
-    ShowServiceResult(
-        StoreRoomService::Save(MainConnection(), Period, Cell(0, row), Cell(1, row), Cell(2, row), Cell(3, row), Cell(4, row)));
+        return true;
+    const TFlatRowSave how = RowSave(row, replaced);
+    return ShowRowSave(
+        row, how,
+        StoreRoomService::Save(MainConnection(), Period, Cell(0, row), Cell(1, row), Cell(2, row), Cell(3, row), Cell(4, row), how));
 }
 
 bool TfrmStoreRoomArchives::CodeInUse(const QString &code, int mode)

@@ -18,6 +18,8 @@ public:
     bool FillGrid() override;
     QString GetNextCode() override;
     void SaveRow(int row) override;
+    // The row through the store-room service; a changed code moves in its one unit of work.
+    bool SaveRowReplacing(int row, const QString &replaced) override;
     // The service's rule: the code in the period totals, by material and by batch.
     bool CodeInUse(const QString &code, int mode) override;
     bool DeleteCode(const QString &code) override;

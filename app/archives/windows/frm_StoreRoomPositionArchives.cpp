@@ -39,7 +39,7 @@ TFlatArchiveForm::Spec positionSpec()
     s.fillsWorkArea = false;
     s.label = QStringLiteral("仓位名称：");
     s.deleteQuestion = QStringLiteral("是否删除选定的仓位？");
-    s.duplicateMessage = QStringLiteral("仓位名称：%1已经存在，请检查！");
+    s.duplicateMessage = StoreRoomPositionService::DuplicateRefusal(QStringLiteral("%1"));
     s.replaceQuestion = QStringLiteral("是否覆盖仓位名称：%1？");
     s.printTitle = QStringLiteral("仓位档案");
     s.printPageLine = true;
@@ -131,12 +131,18 @@ bool TfrmStoreRoomPositionArchives::FillGrid()
 
 void TfrmStoreRoomPositionArchives::SaveRow(int row)
 {
+    SaveRowReplacing(row, QString());
+}
+
+bool TfrmStoreRoomPositionArchives::SaveRowReplacing(int row, const QString &replaced)
+{
     if (row > LastRow() || Cell(0, row).trimmed().isEmpty())
-        return;
+        return true;
     const QString store = StoreCode();
     if (store.isEmpty())
-        return;
-    ShowServiceResult(StoreRoomPositionService::Save(MainConnection(), Period, store, Cell(0, row), Cell(1, row)));
+        return true;
+    const TFlatRowSave how = RowSave(row, replaced);
+    return ShowRowSave(row, how, StoreRoomPositionService::Save(MainConnection(), Period, store, Cell(0, row), Cell(1, row), how));
 }
 
 bool TfrmStoreRoomPositionArchives::CheckCodeCell()

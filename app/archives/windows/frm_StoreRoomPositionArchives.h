@@ -33,6 +33,9 @@ public:
     bool FillGrid() override;
     QString GetNextCode() override { return QString(); }
     void SaveRow(int row) override;
+    // The row through the position service within the chosen store room; a renamed position
+    // moves in its one unit of work.
+    bool SaveRowReplacing(int row, const QString &replaced) override;
     bool CheckCodeCell() override;
     bool CodeInUse(const QString &code, int mode) override;
     bool DeleteCode(const QString &code) override;

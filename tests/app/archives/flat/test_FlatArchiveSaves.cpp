@@ -87,7 +87,7 @@ TEST_P(TypeSaveService, SavesWholeOrNotAtAll)
     const QStringList before = types(c.kind);
 
     const TServiceResult r = TypeArchiveService::Save(main(), QStringLiteral("202301"), c.kind, QString::fromUtf8(c.number),
-                                                      QStringLiteral("新"), QStringLiteral("备"), QString::fromUtf8(c.replaces));
+                                                      QStringLiteral("新"), QStringLiteral("备"), {false, QString::fromUtf8(c.replaces)});
     EXPECT_EQ(r.saved, c.saved);
     EXPECT_EQ(r.ok(), c.saved != 0);
     if (c.saved == 0) {

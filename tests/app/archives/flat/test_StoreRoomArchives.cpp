@@ -158,7 +158,8 @@ TEST_P(StoreRoomWindow, ChangedCodesAreGuarded)
     EXPECT_EQ(names(), QStringLiteral("2:0002-0007"));
 }
 
-TEST_P(StoreRoomWindow, AChangedCodeWhoseOldRowCannotGoIsReported)
+// The old row that cannot go takes the new one with it: the change is one unit of work.
+TEST_P(StoreRoomWindow, AChangedCodeWhoseOldRowCannotGoIsNotMade)
 {
     storeRoom(QStringLiteral("0001"), QStringLiteral("原料库"));
     if (kind() == mv::DbKind::Sqlite) {
@@ -173,7 +174,9 @@ TEST_P(StoreRoomWindow, AChangedCodeWhoseOldRowCannotGoIsReported)
     script.answer(mv::IDYES).answer(mv::IDOK);
     type(f, 0, 0, QStringLiteral("7"));
     ASSERT_EQ(script.count(), 2);
-    EXPECT_EQ(script.texts()[1], QStringLiteral("原编码0001的记录未能删除，新编码的记录已保存，请检查！"));
+    EXPECT_EQ(script.texts()[1], QStringLiteral("仓库编码：0001未能改为0007，原记录保留。数据库执行出错（详细原因已记入日志）！"));
+    EXPECT_EQ(names(), QStringLiteral("1:0001-0001"));
+    EXPECT_EQ(f->Cell(0, 0), QStringLiteral("0001"));
 }
 
 // A row the database will not take is told, not passed over as saved.
