@@ -34,6 +34,7 @@ struct Sequence {
     // issue after it), "book", "count M Q A" (the sheet's line of M set), "drop M" (taken off
     // the sheet), "check", "adj0" / "adj1" (either scheme; "adj1!" refused).
     const char *steps;
+    bool batch = false; // batch accounting: the book and the differences by batch
 };
 
 const Sequence kSequences[] = {
@@ -58,6 +59,14 @@ const Sequence kSequences[] = {
     // The count changed up and down, the scheme changing between runs.
     {"count_up_and_down", "in 001 1 0.15; in 002 0.3 0.41; book; count 001 0.5 0.08; check; adj0; count 001 1.2 0.18; check; adj1; "
                           "count 001 0.4 0.06; adj0; count 002 0.35 0.47; drop 001; check; adj1"},
+    {"book_again_between_runs_with_batches",
+     "in 001 2 2; in 002 0.3 0.41; book; count 001 1.5 1.2; count 002 0.1 0.14; check; adj0; book; check; adj0; book; adj1; "
+     "count 001 1.7 1.36; book; check; adj1; book; adj0",
+     true},
+    {"row_vanishing_with_batches", "count 001 0.1 0.2; count 003 0.6 0.6; check; adj0; drop 003; check; count 003 0.03 0.1; check; adj1",
+     true},
+    {"opening_lowered_after_an_issue_with_batches",
+     "in 002 1 0.15; book; count 002 0.5 0.08; check; adj1; out 002 0.5 0.08; count 002 0.1 0.02; check; adj1!", true},
 };
 
 class StockTakeSequences : public StockTakeTest {
@@ -97,16 +106,21 @@ protected:
             *l = countLine(kSheet, kDate, kStore, "", it.key(), "", it->first, it->first == 0 ? 0 : it->second / it->first);
             l->f_je = it->second;
         }
-        const TServiceResult saved = SaveSheet(MainConnection(), lines, {stored, stored ? kSheet : QString(), stamp}, false);
+        const TServiceResult saved = SaveSheet(MainConnection(), lines, {stored, stored ? kSheet : QString(), stamp}, g_bBatch);
         ASSERT_TRUE(saved.ok()) << saved.message.toStdString();
     }
 
     void adjust(int scheme, bool refused)
     {
+        const auto before = totals("202301");
+        const QStringList lines = rows("tb202301_clsy", "*"), differences = rows("tb202301_pdsy", "*");
         const TAdjustResult r = RunStockTakeAdjustment(MainConnection(), {scheme, 20, kDate, kStore, ""});
         if (refused) {
             EXPECT_EQ(r.status, TAdjustResult::Refused) << r.message.toStdString();
             EXPECT_TRUE(r.message.endsWith("，不能自动调整库存损溢！")) << r.message.toStdString();
+            EXPECT_EQ(totals("202301"), before) << "refused: nothing written";
+            EXPECT_EQ(rows("tb202301_clsy", "*"), lines);
+            EXPECT_EQ(rows("tb202301_pdsy", "*"), differences);
             return;
         }
         ASSERT_TRUE(r.status == TAdjustResult::Done || r.status == TAdjustResult::NothingToPost) << r.message.toStdString();
@@ -162,7 +176,7 @@ protected:
         else if (what == "out")
             issue(w[1], w[2].toDouble(), w[3].toDouble());
         else if (what == "book")
-            ASSERT_TRUE(TakeBookSnapshot(MainConnection(), {kDate, kStore, "", g_sOperatorCode, false}).ok());
+            ASSERT_TRUE(TakeBookSnapshot(MainConnection(), {kDate, kStore, "", g_sOperatorCode, g_bBatch}).ok());
         else if (what == "count" || what == "drop") {
             if (what == "count")
                 m_counted[w[1]] = {w[2].toDouble(), w[3].toDouble()};
@@ -182,6 +196,7 @@ protected:
 TEST_P(StockTakeSequences, TotalsAreTheRepostAndEachStockTheCount)
 {
     const Sequence &c = mvtest::currentRow(kSequences);
+    g_bBatch = c.batch;
     for (const QString &step : QString(c.steps).split(';')) {
         SCOPED_TRACE(step.trimmed().toStdString());
         run(step.trimmed());
