@@ -27,7 +27,7 @@ const QString kNothing = QStringLiteral("盘点损溢表内无符合调整条件
 const QString kFailed = QStringLiteral("自动调整库存损溢时出错，数据未作任何改动");
 const QString kCheckFailed = QStringLiteral("核对时产生错误");
 // How a refusal of the stock check ends here: the adjustment is what cannot be made.
-const QString kRefusedEnding = QStringLiteral("不能自动调整库存损溢");
+const QString kAdjustAction = QStringLiteral("自动调整库存损溢");
 constexpr int kAutoKind = 9;
 const TTotalsTable kTables[] = {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch};
 
@@ -240,7 +240,8 @@ std::optional<QString> adjustmentRefusal(mv::Connection &conn, const TAdjustRequ
     // Where the lines mostly take: a loss of the bills, a lowering of the opening stock.
     check.word = r.scheme == asProfitLossBills ? QStringLiteral("损耗") : QStringLiteral("减少");
     check.value = true;
-    check.valueEnding = kRefusedEnding;
+    // Its refusals end in the adjustment's own words, not a bill save's.
+    check.action = kAdjustAction;
     check.byPosition = true;
     // A line takes the difference's negation (a loss takes, a surplus gives); a difference
     // taken back from the opening takes what it gave, first.
@@ -257,14 +258,7 @@ std::optional<QString> adjustmentRefusal(mv::Connection &conn, const TAdjustRequ
         append(d, 1);
     for (const TDifference &d : differences)
         append(d, -1);
-    std::optional<QString> refusal = StockRefusalLocked(conn, check, QStringLiteral("_clsy"), earlier);
-    // The check ends its words as a bill's ("…，不能开单！", "…，不能保存！"): what is refused
-    // here is the adjustment.
-    if (refusal)
-        for (const QString &ending : {QStringLiteral("，不能开单！"), QStringLiteral("，不能保存！")})
-            if (refusal->endsWith(ending))
-                *refusal = refusal->left(refusal->size() - ending.size()) + QStringLiteral("，") + kRefusedEnding + QStringLiteral("！");
-    return refusal;
+    return StockRefusalLocked(conn, check, QStringLiteral("_clsy"), earlier);
 }
 
 // The automatic profit-and-loss line of a difference.
