@@ -26,7 +26,7 @@ namespace {
 const QString kNothing = QStringLiteral("盘点损溢表内无符合调整条件的记录");
 const QString kFailed = QStringLiteral("自动调整库存损溢时出错，数据未作任何改动");
 const QString kCheckFailed = QStringLiteral("核对时产生错误");
-// How a refusal of the stock check ends here: the adjustment is what cannot be made.
+// What the stock check calls this change in its refusals ("…，不能自动调整库存损溢！").
 const QString kAdjustAction = QStringLiteral("自动调整库存损溢");
 constexpr int kAutoKind = 9;
 const TTotalsTable kTables[] = {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch};
