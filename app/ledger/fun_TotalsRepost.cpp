@@ -118,13 +118,17 @@ QStringList targetKeys(const TTarget &t)
 }
 
 // Where a re-post is limited to some keys: the rows whose store room, material and position
-// (named as the statement names them) stand in the scope table; nothing where it is not.
+// (named as the statement names them; a null one as an empty text, as the scope holds it)
+// stand in the scope table; nothing where it is not.
 QString inScope(const QString &scope, const QString &store, const QString &material, const QString &position)
 {
     if (scope.isEmpty())
         return QString();
-    return QStringLiteral(" and exists (select 1 from ") + scope + QStringLiteral(" k where k.f_ckbm=") + store
-           + QStringLiteral(" and k.f_clbm=") + material + QStringLiteral(" and k.f_cwbm=") + position + QLatin1Char(')');
+    const auto part = [](const char *column, const QString &named) {
+        return QStringLiteral(" k.") + QLatin1String(column) + QStringLiteral("=coalesce(") + named + QStringLiteral(",'')");
+    };
+    return QStringLiteral(" and exists (select 1 from ") + scope + QStringLiteral(" k where") + part("f_ckbm", store)
+           + QStringLiteral(" and") + part("f_clbm", material) + QStringLiteral(" and") + part("f_cwbm", position) + QLatin1Char(')');
 }
 
 // Fill the work table with the grouped rows (key columns named as the target's, then f_sl

@@ -10,7 +10,8 @@ namespace mv {
 class Connection;
 }
 
-// A key of the stock as the totals keep it, less the date and the batch.
+// A key of the stock as the totals keep it, less the date and the batch; a null code is
+// given as an empty text.
 struct TTouchedStock {
     QString store;
     QString material;

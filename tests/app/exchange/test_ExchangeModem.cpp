@@ -191,6 +191,14 @@ TEST_P(ModemExchangeTest, BranchStartsAndBothLoad)
     ASSERT_TRUE(bothEnded()) << officeLog.join('\n').toStdString() << "\n--\n" << branchLog.join('\n').toStdString();
     EXPECT_TRUE(officeLog.contains(ExchangeLogLine(QStringLiteral("文件加载完毕")))) << officeLog.join('\n').toStdString();
     EXPECT_TRUE(branchLog.contains(ExchangeLogLine(QStringLiteral("文件加载完毕")))) << branchLog.join('\n').toStdString();
+    // After the words of the load, which of the head office's bills of the branch it replaced;
+    // the branch's archives replace no bill.
+    const qsizetype loaded = officeLog.indexOf(ExchangeLogLine(QStringLiteral("文件加载完毕")));
+    ASSERT_LT(loaded + 1, officeLog.size());
+    EXPECT_TRUE(officeLog[loaded + 1].startsWith(ExchangeLogLine(QStringLiteral("仓库") + kBranch + QStringLiteral("在"))))
+        << officeLog.join('\n').toStdString();
+    EXPECT_TRUE(officeLog[loaded + 1].contains(QStringLiteral("的单据已替换：入库单"))) << officeLog.join('\n').toStdString();
+    EXPECT_FALSE(branchLog.join('\n').contains(QStringLiteral("单据已替换"))) << branchLog.join('\n').toStdString();
     EXPECT_EQ(office->probeStoreCode, kBranch);
     EXPECT_EQ(dumpTable(conn(), mv::periodTable(kJan, QStringLiteral("clrk"))),
               dumpTable(branchDb(), mv::periodTable(kJan, QStringLiteral("clrk"))));

@@ -131,7 +131,8 @@ TEST_P(ExchangeWindowTest, APackageCarriedByHandLoadsOnlyForAListedBranch)
         mvtest::DialogScript script;
         script.answer(mv::IDOK, carried + QStringLiteral("/Other.QRC")).answer(mv::IDOK, QStringLiteral("02 二号店")).always(mv::IDOK);
         office.btnHandLoadClick();
-        EXPECT_EQ(script.texts().last(), QStringLiteral("手工加载失败"));
+        // The box says why under its words.
+        EXPECT_EQ(script.texts().last(), QStringLiteral("手工加载失败\n无法读取数据包的索引文件“ddd.txt”"));
         EXPECT_EQ(inLines(), 0);
     }
     {

@@ -275,7 +275,6 @@ TEST_P(TransferLedgerTest, TheTotalsAfterALoadAreWhatARepostGivesAndThePayablesF
 TEST_P(TransferLedgerTest, APackageThatWouldLeaveAStockBelowZeroIsRefusedWithTheFiguresNothingWritten)
 {
     g_bNegativeStock = false;
-    g_sCurPeriod = kJan;
     // 5 on hand from a bill before the range; the branch's package issues 8 of it.
     addLine(office(), {"clrk", kJan, "20050105", "R008", "02", "01", "0001", "", 5, 50});
     addLine(office(), {"clck", kJan, "20050114", "C009", "02", "01", "0001", "", 1, 10});
@@ -284,18 +283,27 @@ TEST_P(TransferLedgerTest, APackageThatWouldLeaveAStockBelowZeroIsRefusedWithThe
     addLine(branch(), {"clck", kJan, "20050114", "C001", "02", "01", "0001", "", 8, 80});
     const auto before = dumpAll(office());
 
-    const TransferResult refused = send(QStringLiteral("clck;"));
-    EXPECT_FALSE(refused.ok);
-    EXPECT_TRUE(refused.error.contains(QStringLiteral("库存数量为5"))) << refused.error.toStdString();
-    EXPECT_TRUE(refused.error.contains(QStringLiteral("出库数量8"))) << refused.error.toStdString();
-    EXPECT_TRUE(refused.error.endsWith(QStringLiteral("不能加载！"))) << refused.error.toStdString();
-    EXPECT_EQ(dumpAll(office()), before);
+    // In its own period, and in the next one, whose opening it would leave below zero.
+    for (const QString &current : {kJan, kFeb}) {
+        g_sCurPeriod = current;
+        const TransferResult refused = send(QStringLiteral("clck;"));
+        EXPECT_FALSE(refused.ok) << current.toStdString();
+        EXPECT_TRUE(refused.error.contains(QStringLiteral("库存数量为5"))) << refused.error.toStdString();
+        EXPECT_TRUE(refused.error.contains(QStringLiteral("出库数量8"))) << refused.error.toStdString();
+        EXPECT_TRUE(refused.error.endsWith(QStringLiteral("不能加载！"))) << refused.error.toStdString();
+        EXPECT_EQ(dumpAll(office()), before) << current.toStdString();
+    }
 
     // Allowed below zero, the same package loads, and the stock is what the lines leave.
     g_bNegativeStock = true;
     ASSERT_TRUE(LoadTransferPackage(kStore, ex().unpacked(), office()).ok);
     const QString clyhj = mv::periodTable(kJan, QStringLiteral("clyhj"));
     EXPECT_EQ(office().scalar(QStringLiteral("select f_rksl-f_cksl from ") + clyhj + QStringLiteral(" where f_ckbm='02'")).toDouble(),
+              -3.0);
+    EXPECT_EQ(office()
+                  .scalar(QStringLiteral("select f_qcsl from ") + mv::periodTable(kFeb, QStringLiteral("clyhj"))
+                          + QStringLiteral(" where f_ckbm='02'"))
+                  .toDouble(),
               -3.0);
 }
 
