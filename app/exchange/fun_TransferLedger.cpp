@@ -37,17 +37,6 @@ QString replacedKey(const QString &period, const QString &number)
     return period + QChar(0x1f) + number;
 }
 
-// A refusal of the stock check in the words of a load.
-QString loadRefusal(QString message)
-{
-    for (const QString &ending : {QStringLiteral("不能开单！"), QStringLiteral("不能保存！")})
-        if (message.endsWith(ending)) {
-            message.chop(ending.size());
-            message += QStringLiteral("不能加载！");
-        }
-    return message;
-}
-
 } // namespace
 
 TTransferLedger::TTransferLedger(mv::Connection &conn, const QString &storeCode, const QString &startDate, const QString &endDate)
@@ -154,7 +143,11 @@ std::optional<QString> TTransferLedger::stockRefusal()
     // opening as well; a later period's (none in use) is not judged. Values are judged where
     // the change takes (an out-store line received, an in-store line removed), as a bill's
     // save judges them; a received receipt's value is the goods' own.
-    TStockCheck check{{}, QStringLiteral("出库"), false, QStringLiteral("不能加载"), true};
+    // Its refusals end in a load's words ("…，不能加载！").
+    TStockCheck check;
+    check.word = QStringLiteral("出库");
+    check.byPosition = true;
+    check.action = QStringLiteral("加载");
     for (const Effect &e : std::as_const(m_effects))
         if (!g_sCurPeriod.isEmpty() && e.period <= g_sCurPeriod && (e.quantity != 0 || e.amount != 0))
             check.lines.append({.store = e.store,
@@ -166,8 +159,7 @@ std::optional<QString> TTransferLedger::stockRefusal()
                                 .position = e.position});
     if (check.lines.isEmpty())
         return std::nullopt;
-    const std::optional<QString> refusal = StockRefusalLocked(m_conn, check, QStringLiteral("_clck"), nullptr);
-    return refusal ? std::optional<QString>(loadRefusal(*refusal)) : std::nullopt;
+    return StockRefusalLocked(m_conn, check, QStringLiteral("_clck"), nullptr);
 }
 
 void TTransferLedger::post()
