@@ -36,11 +36,24 @@ public:
         if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) && target && target != m_notice
             && (target == m_window || target->isAncestorOf(m_window)))
             place();
+        if (type == QEvent::Paint && target == m_notice)
+            m_shown = true;
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
             return false;
+        const bool toNotice = target && (target == m_notice || m_notice->isAncestorOf(target));
+        // Enter, Esc or Space pressed once the notice is on the screen is the user's answer to
+        // it, as to any message: it closes the notice and nothing else, and the focus stays on
+        // the number the notice asks for (Esc would close the window, Enter leave the number).
+        // Keys typed before it could be read (before it was drawn) go on as typed.
+        if (type == QEvent::KeyPress && m_shown && (toNotice || (target && m_window->isAncestorOf(target)))
+            && AnswersNotice(static_cast<QKeyEvent *>(event))) {
+            qApp->removeEventFilter(this);
+            m_notice->close();
+            return true;
+        }
         // A key the window system hands to the notice itself (it never asks for the keyboard,
         // but a window manager may give it) is the window's, typed on.
-        if (target && (target == m_notice || m_notice->isAncestorOf(target))) {
+        if (toNotice) {
             QWidget *control = m_window->focusWidget() ? m_window->focusWidget() : m_window.data();
             const mv::HeldKey key = mv::HeldKey::of(static_cast<QKeyEvent *>(event));
             qApp->removeEventFilter(this);
@@ -67,9 +80,18 @@ private:
         m_notice->move(StationNoticePlace(windowRect, kept, m_notice->size() + QSize(0, titleBar), screen));
     }
 
+    static bool AnswersNotice(const QKeyEvent *key)
+    {
+        const int k = key->key();
+        return (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape || k == Qt::Key_Space)
+               && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    }
+
     QMessageBox *m_notice;
     QPointer<QWidget> m_window;
     QRect m_head;
+    // Drawn on the screen: a key from now on may be the user's answer to it.
+    bool m_shown = false;
 };
 
 } // namespace

@@ -4,7 +4,8 @@
 // It comes just as the user may already be typing into the window, so it takes none of the
 // window's keys: it stands beside the window without the focus, and it goes by itself at the
 // first key typed into the window (that key goes on where it was typed), with the window, or
-// with its OK. Nor does it hide what is typed: it stands beside the window where the screen has
+// with its OK. Enter, Esc or Space pressed once it is drawn answer it as they answer a message:
+// it goes, and the focus stays on the number it asks for. Nor does it hide what is typed: it stands beside the window where the screen has
 // the room, else under the head fields, never over them. One routine shows it for every window
 // that has it.
 #pragma once

@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 QPointer<TfrmAfreshAccount> frmAfreshAccount;
@@ -86,8 +87,12 @@ void TfrmAfreshAccount::FillPeriodList()
 
 void TfrmAfreshAccount::BitBtn3Click()
 {
-    for (QCheckBox *b : {cbxrk, cbxll, cbxyk, cbxsy, cbokcclcsh})
-        b->setChecked(true);
+    // As a check box ticks and unticks, by a click or by Space on it: the five boxes ticked, or,
+    // when they all are already, unticked.
+    const QList<QCheckBox *> boxes{cbxrk, cbxll, cbxyk, cbxsy, cbokcclcsh};
+    const bool all = std::all_of(boxes.cbegin(), boxes.cend(), [](const QCheckBox *b) { return b->isChecked(); });
+    for (QCheckBox *b : boxes)
+        b->setChecked(!all);
 }
 
 int TfrmAfreshAccount::TickedKinds() const

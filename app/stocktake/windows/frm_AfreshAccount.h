@@ -18,7 +18,7 @@ public:
 
     QComboBox *cbxPhaseNo = nullptr;
     QCheckBox *cbxrk = nullptr, *cbxll = nullptr, *cbxyk = nullptr, *cbxsy = nullptr, *cbokcclcsh = nullptr;
-    QPushButton *BitBtn3 = nullptr; // "全选"
+    QPushButton *BitBtn3 = nullptr; // "全选": ticks the five, or unticks them when all are ticked
     QPushButton *BitBtn1 = nullptr; // "确定"
     QPushButton *BitBtn2 = nullptr; // "取消"
     QProgressBar *ggProgress = nullptr;

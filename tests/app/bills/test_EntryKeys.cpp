@@ -1,18 +1,22 @@
 // Where the keys take the user in the bill entry windows opened from the menu: Enter in an
 // empty position of a store room that has none goes on as in every other cell, Tab and Backtab
-// walk the head in its order and from its last field into the grid, and a quantity refused on
-// Enter is selected, so that the figure typed next replaces it. On both database kinds.
+// walk the head in its order and from its last field into the grid, a quantity refused on Enter
+// is selected, so that the figure typed next replaces it, and the key that answers the server's
+// notice on the first bill leaves the focus on the number. On both database kinds.
 #include "BillWindowSupport.h"
 
 #include "KeyBurst.h"
 #include "ServiceHarness.h"
 #include "frm_BillEntryWindow.h"
+#include "frm_PaperBillWindow.h"
 #include "frm_StockBillWindow.h"
 #include "var_GlobeUnit.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPointer>
 
 namespace {
 
@@ -88,11 +92,12 @@ struct RefusedRow {
     const char *name;
     const char *caption;
     const char *keys; // from the first head field to the quantity typed, with Enter
+    const char *refusal;
 };
 
 const RefusedRow kRefusedRows[] = {
-    {"requisition", "领料单录入", "01\n\n01\n\nY1\n\n\n002\n15\n"},
-    {"move", "移库单录入", "01\n\n02\n\n002\n15\n"},
+    {"requisition", "领料单录入", "01\n\n01\n\nY1\n\n\n002\n15\n", "该商品的当前库存数量低于出库数量，不能出库！"},
+    {"move", "移库单录入", "01\n\n02\n\n002\n15\n", "该商品的当前库存数量低于移库数量，不能移库！"},
 };
 
 class RefusedQuantity : public EntryKeys {};
@@ -109,7 +114,7 @@ TEST_P(RefusedQuantity, IsSelectedAndTypedOver)
         mvtest::DialogScript script;
         script.always(mv::IDOK);
         mvtest::TypeWithWaits(QString::fromUtf8(row.keys));
-        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("该商品的当前库存数量低于出库数量，不能出库！")});
+        EXPECT_EQ(script.texts(), QStringList{QString::fromUtf8(row.refusal)});
     }
     EXPECT_EQ(QApplication::focusWidget(), w->edtCELLS);
     EXPECT_EQ(w->FCurCol, w->Cols.quantity);
@@ -121,7 +126,60 @@ TEST_P(RefusedQuantity, IsSelectedAndTypedOver)
     EXPECT_EQ(w->LineCount(), 1);
 }
 
+// The server's notice on a desktop's first bill, answered with Enter, Esc or Space once it is
+// on the screen: it goes, the window stays, and the focus stays on the number it asks for, so
+// the number typed next is the bill's, not the department's.
+struct NoticeRow {
+    const char *name;
+    const char *caption;
+    const char *answer; // the key that answers the notice
+    const char *department;
+};
+
+const NoticeRow kNoticeRows[] = {
+    {"in_store_enter", "入库单录入", "\n", "edtbm"},         {"in_store_escape", "入库单录入", "\x1b", "edtbm"},
+    {"in_store_space", "入库单录入", " ", "edtbm"},          {"requisition_enter", "领料单录入", "\n", "edtlybm"},
+    {"requisition_escape", "领料单录入", "\x1b", "edtlybm"}, {"requisition_space", "领料单录入", " ", "edtlybm"},
+};
+
+class NoticeAnswered : public EntryKeys {
+protected:
+    void TearDown() override
+    {
+        TBillEntryWindow::s_stationNoticeOnAnyDatabase = false;
+        EntryKeys::TearDown();
+    }
+};
+
+TEST_P(NoticeAnswered, TheFocusStaysOnTheNumber)
+{
+    const NoticeRow &row = mvtest::currentRow(kNoticeRows);
+    TBillEntryWindow::s_stationNoticeOnAnyDatabase = true;
+    mvtest::DialogScript script;
+    auto *w = dynamic_cast<TPaperBillWindow *>(openWindow(row.caption));
+    ASSERT_NE(w, nullptr);
+    mvtest::TypeBurst(QString()); // the window and its notice drawn, read by the user
+    QPointer<QMessageBox> notice = w->findChild<QMessageBox *>(QStringLiteral("StationNumberNotice"));
+    ASSERT_TRUE(notice && notice->isVisible());
+    ASSERT_EQ(QApplication::focusWidget(), w->edtdjh);
+
+    mvtest::TypeWithWaits(QString::fromUtf8(row.answer));
+    EXPECT_TRUE(!notice || !notice->isVisible()) << "the key answered the notice";
+    ASSERT_TRUE(w->isVisible()) << "and left the window open";
+    EXPECT_EQ(QApplication::focusWidget(), w->edtdjh);
+    mvtest::TypeWithWaits(QStringLiteral("00000007\n"));
+    EXPECT_EQ(w->edtdjh->text(), QStringLiteral("00000007"));
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->objectName(), QString::fromUtf8(row.department)) << "Enter on the number goes on to the department";
+    auto *department = qobject_cast<QLineEdit *>(focus);
+    ASSERT_NE(department, nullptr);
+    EXPECT_TRUE(department->text().isEmpty());
+    EXPECT_EQ(script.count(), 0) << script.texts().join(QLatin1Char('|')).toStdString();
+}
+
 } // namespace
 
 MORVANE_DB_ROWS(EntryKeyWalk, kWalkRows);
+MORVANE_DB_ROWS(NoticeAnswered, kNoticeRows);
 MORVANE_DB_ROWS(RefusedQuantity, kRefusedRows);
