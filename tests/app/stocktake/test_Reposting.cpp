@@ -439,10 +439,10 @@ const TAdjustCheckCase kAdjustCheckCases[] = {
      0, 0},
     {"rerun_below_zero_allowed", asProfitLossBills, true, 11, 1, true, false, "", -3, -3},
     {"rerun_value_at_zero", asProfitLossBills, true, 14, 1.5, false, false,
-     "材料“材料002”的库存数量为0、金额为0，保存后库存数量将为0、金额将为7，不能自动调整库存损溢！", 0, 0},
+     "材料“材料002”的库存数量为0、金额为0，自动调整库存损溢后库存数量将为0、金额将为7，不能自动调整库存损溢！", 0, 0},
     {"rerun_value_at_zero_balance_kept", asProfitLossBills, true, 14, 1.5, false, true, "", 0, 7},
     {"rerun_value_against_quantity", asProfitLossBills, true, 15, 0, false, false,
-     "材料“材料002”的库存数量为0、金额为0，保存后库存数量将为1、金额将为-14，不能自动调整库存损溢！", 0, 0},
+     "材料“材料002”的库存数量为0、金额为0，自动调整库存损溢后库存数量将为1、金额将为-14，不能自动调整库存损溢！", 0, 0},
     // Counted as booked: the gain is only taken back.
     {"rerun_count_agrees", asProfitLossBills, true, 10, 1, false, false, "材料“材料002”的库存数量为0 小于减少数量4，不能自动调整库存损溢！",
      0, 0},
