@@ -19,6 +19,7 @@
 #include "fun_PurchaseStore.h"
 #include "fun_Reconnect.h"
 #include "fun_SQLPublic.h"
+#include "fun_StockGoodsInit.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,9 +77,9 @@ const TWriterRow kWriters[] = {
     {"store_opening_number", [] { return StoreOpeningNumber(QStringLiteral("STOCKGOODSINIT"), QStringLiteral("00000041")); },
      "下一张单据号没有保存：",
      [] {
-         QString notKept;
-         EXPECT_EQ(proposeOpening(QStringLiteral("STOCKGOODSINIT"), notKept), QStringLiteral("00000042"));
-         EXPECT_EQ(notKept, QString());
+         // The proposal built on it asks the database which numbers are free; what is kept
+         // for this run is the number itself.
+         EXPECT_EQ(ReadNumberCounter(g_sOpeningBillKey, QStringLiteral("STOCKGOODSINIT")), std::optional<QString>(QStringLiteral("00000041")));
      }},
     {"propose_opening_number_never_written",
      [] {
