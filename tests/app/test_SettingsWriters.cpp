@@ -79,7 +79,8 @@ const TWriterRow kWriters[] = {
      [] {
          // The proposal built on it asks the database which numbers are free; what is kept
          // for this run is the number itself.
-         EXPECT_EQ(ReadNumberCounter(g_sOpeningBillKey, QStringLiteral("STOCKGOODSINIT")), std::optional<QString>(QStringLiteral("00000041")));
+         EXPECT_EQ(ReadNumberCounter(g_sOpeningBillKey, QStringLiteral("STOCKGOODSINIT")),
+                   std::optional<QString>(QStringLiteral("00000041")));
      }},
     {"propose_opening_number_never_written",
      [] {
