@@ -1,11 +1,10 @@
-# Precompiled headers. Most of a translation unit's compile time here goes to parsing the Qt
-# and standard headers, so every C++ target gets one precompiled header made of the heavy
-# headers it can reach. There are two families: the libraries without windows (the service
-# libraries of cmake/MorvaneLayers.cmake and everything else that reaches no widget) get Qt
-# Core, and Sql or Gui where they link them; the windows, the program and whatever else
-# links Qt's widgets get the widget headers on top. The test programs add GoogleTest. The
-# header set follows the links, so a library without windows never sees a widget header this
-# way either.
+# Precompiled headers. A translation unit that reaches Qt's widgets spends much of its compile
+# time parsing them with the Qt, standard and test headers, so each such target gets one
+# precompiled header made of the heavy headers it can reach: Qt Core, Sql where it links it,
+# the widget headers, and GoogleTest for the test programs. The libraries without windows (the
+# service libraries of cmake/MorvaneLayers.cmake and everything else that reaches no widget)
+# get none, which costs them nothing (see mv_apply_precompiled_headers); so a library without
+# windows never sees a widget header this way either.
 
 include(${CMAKE_CURRENT_LIST_DIR}/MorvaneClosure.cmake)
 
@@ -14,7 +13,6 @@ set(MV_PCH_CORE <QString> <QStringList> <QVariant> <QList> <QHash> <QMap> <QObje
   <QDate> <QDateTime> <QFile> <QDir> <QRegularExpression>
   <functional> <memory> <vector> <map> <algorithm>)
 set(MV_PCH_SQL <QSqlDatabase> <QSqlQuery> <QSqlError> <QSqlRecord>)
-set(MV_PCH_GUI <QImage> <QPainter>)
 set(MV_PCH_WIDGETS <QWidget> <QDialog> <QLabel> <QLineEdit> <QPushButton>
   <QTableWidget> <QTreeWidget> <QComboBox> <QLayout> <QKeyEvent> <QApplication>)
 set(MV_PCH_TEST <gtest/gtest.h>)
@@ -103,7 +101,13 @@ function(mv_apply_precompiled_headers)
       continue()
     endif()
     mv_compile_closure(${t} closure)
-    if(NOT "Qt6::Core" IN_LIST closure)
+    # Only code that reaches Qt's widgets gets a header. Without them the headers parse about
+    # as fast as a precompiled one loads (the database layer's batch 32.3 CPU-seconds with it,
+    # 33.6 without; a database test batch at -O0 39.6 and 39.5: reading the 135 MB file costs
+    # the system time the parsing saves), and each such header cost about 25 CPU-seconds to
+    # make with its carrier; with the widgets and GoogleTest it saves about 3 s a batch
+    # (27.5 against 30.7), measured on the loaded machine, alternating, four times each.
+    if(NOT "Qt6::Widgets" IN_LIST closure)
       continue()
     endif()
     set(headers ${MV_PCH_CORE})
@@ -114,15 +118,9 @@ function(mv_apply_precompiled_headers)
       list(APPEND links Qt6::Sql)
       string(APPEND key _sql)
     endif()
-    if("Qt6::Widgets" IN_LIST closure)
-      list(APPEND headers ${MV_PCH_WIDGETS})
-      list(APPEND links Qt6::Widgets)
-      string(APPEND key _widgets)
-    elseif("Qt6::Gui" IN_LIST closure)
-      list(APPEND headers ${MV_PCH_GUI})
-      list(APPEND links Qt6::Gui)
-      string(APPEND key _gui)
-    endif()
+    list(APPEND headers ${MV_PCH_WIDGETS})
+    list(APPEND links Qt6::Widgets)
+    string(APPEND key _widgets)
     if("GTest::gtest" IN_LIST closure)
       list(APPEND headers ${MV_PCH_TEST})
       list(APPEND links GTest::gtest)

@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "DbKind.h"
 #include "TextCase.h"
 
 class QSqlError;
@@ -29,12 +30,6 @@ namespace mv {
 
 class WriteTurns;
 class StatementCache;
-
-// Numbers as the program stores them: 0 the file database, 1 the server database.
-enum class DbKind { Sqlite = 0, Postgres = 1 };
-
-// The kind this program was built for.
-DbKind buildDatabaseKind();
 
 struct ServerParams {
     QString host = QStringLiteral("127.0.0.1");
