@@ -66,6 +66,15 @@ struct TCodeRules {
     std::function<QString(const QString &code)> shown;
 };
 
+} // namespace
+
+QString StaleRowRefusal(const QString &label, const QString &code)
+{
+    return label + code + QStringLiteral("已被其他用户删除或修改，请刷新后重新输入！");
+}
+
+namespace {
+
 // The record's save (insert or update) under code in a unit of work of its own, as how says
 // (TFlatRowSave): a code the row claims that is stored already is refused, so is a change the
 // rules refuse; the old row of a changed code goes in the same unit. before, when given, runs
@@ -85,6 +94,13 @@ TServiceResult saveRow(mv::Connection &conn, TDocuments &record, const QString &
         [&](mv::Connection &) {
             if (before)
                 before();
+            // The row the window loaded (or the one whose code it changes) must still be
+            // stored: another desktop may have changed its code or deleted it meanwhile, and
+            // writing it again would bring back what that desktop did away with.
+            const QString &loaded = changing ? how.replaces : code;
+            if (!how.adding || changing)
+                if (!rules.stored(loaded))
+                    return TServiceResult::refused(StaleRowRefusal(rules.label, named(loaded)));
             if (claims && rules.stored(code))
                 return TServiceResult::refused(rules.duplicate(code));
             const QString why = changing && rules.changeRefusal ? rules.changeRefusal(how.replaces) : QString();

@@ -32,6 +32,9 @@ struct TFlatRowSave {
 // label + old code + "未能改为" + new code + "，原记录保留。": how a failed change of a code
 // begins its message.
 QString ChangeFailedPrefix(const QString &label, const QString &oldCode, const QString &newCode);
+// label + code + "已被其他用户删除或修改，请刷新后重新输入！": a row the window loaded (or whose
+// code it changes) that another desktop changed or deleted meanwhile is not written again.
+QString StaleRowRefusal(const QString &label, const QString &code);
 
 namespace StoreRoomService {
 

@@ -193,6 +193,40 @@ TEST_P(CodeChangeService, MovesTheRowWholeOrNotAtAll)
 
 MORVANE_DB_ROWS(CodeChangeService, kChangeCases);
 
+// A row another desktop changed the code of meanwhile is not written back under its old code,
+// neither as it was edited nor under a code of its own.
+struct StaleCase {
+    const char *name;
+    TCodedArchive archive;
+    bool changing; // the stale row's code is changed too, else only its name
+};
+
+const StaleCase kStaleCases[] = {
+    {"store_room_edited", StoreRoomCodes, false}, {"store_room_code_changed", StoreRoomCodes, true},
+    {"clerk_edited", ClerkCodes, false},          {"clerk_code_changed", ClerkCodes, true},
+    {"position_edited", PositionNames, false},    {"position_name_changed", PositionNames, true},
+};
+
+class StaleRowService : public CodeChangeTest {};
+
+TEST_P(StaleRowService, ARowAnotherDesktopChangedIsNotWrittenAgain)
+{
+    const StaleCase &c = mvtest::currentRow(kStaleCases);
+    const TCodedArchive a = c.archive;
+    const QString from = oldCode(a);
+    ASSERT_TRUE(save(main(), a, newCode(a), QStringLiteral("他人"), {true, from}).ok());
+    const QStringList before = stored(a);
+
+    const QString other = a == PositionNames ? QStringLiteral("A-09") : QStringLiteral("0009");
+    const TServiceResult r = c.changing ? save(main(), a, other, QStringLiteral("改"), {true, from})
+                                        : save(main(), a, from, QStringLiteral("改"), {});
+    EXPECT_EQ(r.status, TServiceResult::Refused) << r.message.toStdString();
+    EXPECT_EQ(r.message, StaleRowRefusal(label(a), from));
+    EXPECT_EQ(stored(a), before) << "the other desktop's row stands alone";
+}
+
+MORVANE_DB_ROWS(StaleRowService, kStaleCases);
+
 // ---------------------------------------------------------------------------------------
 // Failures of the database itself: a file that cannot be written, the server gone. A full disk
 // is left out: a change of one code fits in the pages the file has.

@@ -54,23 +54,24 @@ struct SaveCase {
     int saved;           // 1 inserted, 2 updated; 0 refused or failed
     const char *refusal; // the refusal's words; "" when saved or failed without a rule
     const char *after;   // the table after, "|" between types; "" when unchanged
+    bool adding;         // the window never stored the row: its number is added
 };
 
 const SaveCase kTypeSaveCases[] = {
-    {"in_new_number", InStoreTypes, "5", "", false, false, 1, "", "0:购进:|1:退回:|5:新:备"},
-    {"in_stored_number_updated", InStoreTypes, "0001", "", false, false, 2, "", "0:购进:|1:新:备"},
-    {"in_number_changed_to_a_free_one", InStoreTypes, "5", "0001", false, false, 1, "", "0:购进:|5:新:备"},
-    {"in_same_number_other_zeros", InStoreTypes, "0001", "1", false, false, 2, "", "0:购进:|1:新:备"},
-    {"in_changed_to_a_stored_number", InStoreTypes, "0", "0001", false, false, 0, "入库类型编码：0000已存在，请检查！", ""},
-    {"in_changed_number_in_use", InStoreTypes, "5", "0001", true, false, 0, "入库类型编码：0001已经发生业务，不能修改！", ""},
-    {"in_old_row_cannot_go", InStoreTypes, "5", "0001", false, true, 0, "", ""},
-    {"in_no_whole_number", InStoreTypes, "5x", "", false, false, 0, "入库类型编码：“5x”不是有效的整数", ""},
-    {"out_new_number", OutStoreTypes, "3", "", false, false, 1, "", "0:领料:|1:退回:|2:借用:|3:新:备"},
-    {"out_stored_number_updated", OutStoreTypes, "2", "", false, false, 2, "", "0:领料:|1:退回:|2:新:备"},
-    {"out_number_changed_to_a_free_one", OutStoreTypes, "7", "0001", false, false, 1, "", "0:领料:|2:借用:|7:新:备"},
-    {"out_changed_to_a_stored_number", OutStoreTypes, "2", "0001", false, false, 0, "出库类型编码：0002已经存在，请检查！", ""},
-    {"out_changed_number_in_use", OutStoreTypes, "7", "0001", true, false, 0, "出库类型编码：0001已经发生业务，不能修改！", ""},
-    {"out_old_row_cannot_go", OutStoreTypes, "7", "0001", false, true, 0, "", ""},
+    {"in_new_number", InStoreTypes, "5", "", false, false, 1, "", "0:购进:|1:退回:|5:新:备", true},
+    {"in_stored_number_updated", InStoreTypes, "0001", "", false, false, 2, "", "0:购进:|1:新:备", false},
+    {"in_number_changed_to_a_free_one", InStoreTypes, "5", "0001", false, false, 1, "", "0:购进:|5:新:备", false},
+    {"in_same_number_other_zeros", InStoreTypes, "0001", "1", false, false, 2, "", "0:购进:|1:新:备", false},
+    {"in_changed_to_a_stored_number", InStoreTypes, "0", "0001", false, false, 0, "入库类型编码：0000已存在，请检查！", "", false},
+    {"in_changed_number_in_use", InStoreTypes, "5", "0001", true, false, 0, "入库类型编码：0001已经发生业务，不能修改！", "", false},
+    {"in_old_row_cannot_go", InStoreTypes, "5", "0001", false, true, 0, "", "", false},
+    {"in_no_whole_number", InStoreTypes, "5x", "", false, false, 0, "入库类型编码：“5x”不是有效的整数", "", false},
+    {"out_new_number", OutStoreTypes, "3", "", false, false, 1, "", "0:领料:|1:退回:|2:借用:|3:新:备", true},
+    {"out_stored_number_updated", OutStoreTypes, "2", "", false, false, 2, "", "0:领料:|1:退回:|2:新:备", false},
+    {"out_number_changed_to_a_free_one", OutStoreTypes, "7", "0001", false, false, 1, "", "0:领料:|2:借用:|7:新:备", false},
+    {"out_changed_to_a_stored_number", OutStoreTypes, "2", "0001", false, false, 0, "出库类型编码：0002已经存在，请检查！", "", false},
+    {"out_changed_number_in_use", OutStoreTypes, "7", "0001", true, false, 0, "出库类型编码：0001已经发生业务，不能修改！", "", false},
+    {"out_old_row_cannot_go", OutStoreTypes, "7", "0001", false, true, 0, "", "", false},
 };
 
 TEST_P(TypeSaveService, SavesWholeOrNotAtAll)
@@ -87,7 +88,8 @@ TEST_P(TypeSaveService, SavesWholeOrNotAtAll)
     const QStringList before = types(c.kind);
 
     const TServiceResult r = TypeArchiveService::Save(main(), QStringLiteral("202301"), c.kind, QString::fromUtf8(c.number),
-                                                      QStringLiteral("新"), QStringLiteral("备"), {false, QString::fromUtf8(c.replaces)});
+                                                      QStringLiteral("新"), QStringLiteral("备"),
+                                                      {c.adding, QString::fromUtf8(c.replaces)});
     EXPECT_EQ(r.saved, c.saved);
     EXPECT_EQ(r.ok(), c.saved != 0);
     if (c.saved == 0) {
