@@ -35,12 +35,16 @@ struct Sequence {
     // the sheet), "check", "adj0" / "adj1" (either scheme; "adj1!" refused).
     const char *steps;
     bool batch = false; // batch accounting: the book and the differences by batch
+    // A refused adjustment's words, where the row pins them: what it takes back and posts again
+    // at one stock quoted as one change of the stock as it stands.
+    const char *refusal = nullptr;
 };
 
 const Sequence kSequences[] = {
     // The count lowered after the opening took it and an issue took the rest: refused.
-    {"opening_lowered_after_an_issue", "in 002 1 0.15; book; count 002 0.5 0.08; check; adj1; out 002 0.5 0.08; count 002 0.1 0.02; "
-                                       "check; adj1!"},
+    {"opening_lowered_after_an_issue",
+     "in 002 1 0.15; book; count 002 0.5 0.08; check; adj1; out 002 0.5 0.08; count 002 0.1 0.02; check; adj1!", false,
+     "材料“材料002”的库存数量为0 小于减少数量0.4，不能自动调整库存损溢！"},
     {"opening_raised", "in 001 1 1; book; count 001 0 0; check; adj1; count 001 2 2; check; adj1"},
     {"opening_lowered", "in 001 3 0.9; book; count 001 2.5 0.75; check; adj1; count 001 0.7 0.21; check; adj1; adj1"},
     {"bills_then_opening_after_a_change", "in 001 3 0.9; book; count 001 2.5 0.75; check; adj0; count 001 2.8 0.84; check; adj1"},
@@ -118,6 +122,9 @@ protected:
         if (refused) {
             EXPECT_EQ(r.status, TAdjustResult::Refused) << r.message.toStdString();
             EXPECT_TRUE(r.message.endsWith("，不能自动调整库存损溢！")) << r.message.toStdString();
+            if (m_refusal) {
+                EXPECT_EQ(r.message, QString::fromUtf8(m_refusal));
+            }
             EXPECT_EQ(totals("202301"), before) << "refused: nothing written";
             EXPECT_EQ(rows("tb202301_clsy", "*"), lines);
             EXPECT_EQ(rows("tb202301_pdsy", "*"), differences);
@@ -190,6 +197,7 @@ protected:
     }
 
     int m_bills = 0;
+    const char *m_refusal = nullptr;
     QMap<QString, QPair<double, double>> m_counted; // material -> quantity, amount
 };
 
@@ -197,6 +205,7 @@ TEST_P(StockTakeSequences, TotalsAreTheRepostAndEachStockTheCount)
 {
     const Sequence &c = mvtest::currentRow(kSequences);
     g_bBatch = c.batch;
+    m_refusal = c.refusal;
     for (const QString &step : QString(c.steps).split(';')) {
         SCOPED_TRACE(step.trimmed().toStdString());
         run(step.trimmed());
