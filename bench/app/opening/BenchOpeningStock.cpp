@@ -10,7 +10,9 @@
 // touched then at its decimals, as the ledger writes it). One run covers
 // both database kinds; times are by the clock, each case run five times, and at the end each
 // case prints on one line its median with the least and most, the floor's median, their
-// ratio and the peak resident size of the process. Each save over the first bill's totals
+// ratio and the peak resident size of the process. A new bill's save prints a second line:
+// against the same rows through the C API (the bill's rows and the totals rows the save left,
+// one transaction). Each save over the first bill's totals
 // prints a second line: against the same work through the C API (the stored bill read by its
 // number, the totals rows it touches read by key, its changed rows and every totals row it
 // alters rewritten, by key, the faster of delete and insert or update in place, one
@@ -219,6 +221,41 @@ bool sameAsLineByLine(const Totals &before, const QList<TOpeningStockLine> *old,
     return true;
 }
 
+// The same rows as a new bill's save writes, through the SQLite C API or libpq, from the same
+// empty totals: the bill's rows and the rows the save left in both totals tables (the columns
+// it writes, the others at their defaults), in one transaction, five times after the save's
+// own runs. False with the state told where it failed.
+bool sameRows(benchmark::State &state, mv::DbKind kind, const char *name, int n, const QList<TOpeningStockLine> &lines)
+{
+    const benchfloor::Target target = benchfloor::targetOf(DM->g_conn);
+    QString error;
+    std::vector<benchfloor::TableInsert> tables{
+        {mv::periodTable(kPeriod, QStringLiteral("_clkccsh")), lineColumns(), floorRows(QStringLiteral("00000001"), lines), {}}};
+    for (const auto &[suffix, columns] : {std::pair{"_clyhj", "f_ckbm,f_cwbm,f_clbm,f_qcsl,f_qcje"},
+                                          std::pair{"_clypc", "f_ckbm,f_cwbm,f_clbm,f_pc,f_qcsl,f_qcje,f_rkrq,f_scrq,f_bzq"}}) {
+        benchfloor::TableInsert t{mv::periodTable(kPeriod, QString::fromLatin1(suffix)), {}, {}, {}};
+        if (benchfloor::readRows(target, QStringLiteral("select ") + QLatin1String(columns) + QStringLiteral(" from ") + t.table, t.rows,
+                                 t.columns, &error)
+            < 0) {
+            state.SkipWithError(error.toStdString().c_str());
+            return false;
+        }
+        tables.push_back(std::move(t));
+    }
+    std::vector<double> ms;
+    for (int run = 0; run < 5; ++run) {
+        clearSavedBills();
+        const double s = benchfloor::insertTables(target, tables, &error);
+        if (s < 0) {
+            state.SkipWithError(error.toStdString().c_str());
+            return false;
+        }
+        ms.push_back(s * 1000);
+    }
+    record(kind, (std::string(name) + "SameRows").c_str(), n, ms);
+    return true;
+}
+
 void saveBill(benchmark::State &state, mv::DbKind kind, bool batch, bool amongOthers)
 {
     const int n = int(state.range(0));
@@ -243,8 +280,11 @@ void saveBill(benchmark::State &state, mv::DbKind kind, bool batch, bool amongOt
             return;
         }
     }
-    record(kind, amongOthers ? "SaveBillBatchAmongOtherBills" : batch ? "SaveBillBatch" : "SaveBillPlain", n, ms);
+    const char *name = amongOthers ? "SaveBillBatchAmongOtherBills" : batch ? "SaveBillBatch" : "SaveBillPlain";
+    record(kind, name, n, ms);
     state.SetItemsProcessed(state.iterations() * n);
+    if (!amongOthers)
+        sameRows(state, kind, name, n, lines);
 }
 
 // The totals tables of a bill with their keys, and the opening pair it posts.
@@ -505,6 +545,12 @@ int main(int argc, char **argv)
                                     kind, name, n, benchfloor::median(ms), ms.front(), ms.back(), floor, ms.size(),
                                     benchfloor::median(ms) / floor, peak);
                         const std::string key = std::string(kind) + name + "/" + std::to_string(n);
+                        if (const std::vector<double> same = runs((std::string(name) + "SameRows").c_str()); !same.empty())
+                            std::printf("%s %s %ld lines: %.1f ms (%.1f-%.1f) against the same rows through the C API (the bill's "
+                                        "and both totals tables' rows the save writes, one transaction) %.1f ms, medians of %zu: "
+                                        "ratio %.2f\n",
+                                        kind, name, n, benchfloor::median(ms), ms.front(), ms.back(), benchfloor::median(same), same.size(),
+                                        benchfloor::median(ms) / benchfloor::median(same));
                         if (const std::vector<double> same = runs((std::string(name) + "SameWork").c_str()); !ms.empty() && !same.empty()) {
                             std::printf("%s %s %ld lines: %.1f ms (%.1f-%.1f) against the same work through the C API (%s) %.1f ms, "
                                         "medians of %zu: ratio %.2f\n",
