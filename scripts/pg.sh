@@ -1,5 +1,6 @@
 # Throwaway PostgreSQL cluster on a loopback port, for the tests. Source this file, then
-# pg_start (exports MORVANE_PG_DSN) and pg_stop (stops it and removes its folder).
+# pg_start (exports MORVANE_PG_DSN) and pg_stop (stops it and removes its folder). Arguments
+# of pg_start are further server options ("-c name=value").
 
 pg_bin() {
   local d
@@ -9,7 +10,7 @@ pg_bin() {
 }
 
 pg_start() {
-  local bin port as=()
+  local bin port as=() extra="$*"
   bin=$(pg_bin) || return 1
   PG_DIR=$(mktemp -d /tmp/morvane-pg.XXXXXX)
   # The server refuses to run as root: run it as the postgres user then.
@@ -21,7 +22,7 @@ pg_start() {
     || { cat "$PG_DIR/initdb.log" >&2; return 1; }
   for port in $(seq 54329 54399); do
     if "${as[@]}" "$bin/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/server.log" -w -t 30 \
-        -o "-p $port -k $PG_DIR -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+        -o "-p $port -k $PG_DIR -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200 $extra" \
         start >/dev/null 2>&1; then
       PG_PORT=$port
       export MORVANE_PG_DSN="host=127.0.0.1 port=$port user=postgres dbname=postgres"

@@ -43,7 +43,13 @@ server_edition_check || { echo "server edition check failed" >&2; exit 1; }
 
 source "$root/scripts/pg.sh"
 trap pg_stop EXIT
-pg_start || { echo "could not start the PostgreSQL test server" >&2; exit 1; }
+# The suites make and drop thousands of small databases and need nothing of the server's
+# background work: no autovacuum, no query compilation, the least write-ahead log, a small
+# buffer pool (every database dropped and every checkpoint walks all of it) and no line a
+# checkpoint. On two cores the longest suites took 13% less time so, the server 17% less CPU.
+# The benchmarks measured by hand start the server as it comes.
+pg_start -c autovacuum=off -c jit=off -c wal_level=minimal -c max_wal_senders=0 -c shared_buffers=32MB -c log_checkpoints=off \
+  || { echo "could not start the PostgreSQL test server" >&2; exit 1; }
 # With the server up every PostgreSQL suite must run: a missing server fails, never skips.
 export MORVANE_PG_REQUIRED=1
 
