@@ -415,6 +415,7 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
     QList<QVariantList> inPlace; // the stored rows brought to their new line where they stand
     QList<qsizetype> kept;       // the stored rows that stay as they are
     std::future<void> queueing;
+    std::future<TBillKeepPlanPtr> keeping;
     // On the server a changed bill's first totals reads go with the read of its stored rows:
     // the server reads the totals while the save compares and takes back.
     const QList<TNativeRead::Statement> readAfterBill = loaded && conn.kind() != mv::DbKind::Sqlite
@@ -437,6 +438,11 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
             // The stored lines go back out first, then the new ones in, as line by line; the
             // totals are only gathered meanwhile and written once the rows are.
             queueing = queueOpeningTotals(*totals, stored, lines, made.get(), batchMode);
+            // Which stored rows stay is worked out from the rows alone, beside the stock check.
+            if (stored)
+                keeping = std::async(AsideLaunch(stored->rows.size()), [&rows, stored, kind = conn.kind()] {
+                    return PlanKeptBillRows(kind, lineColumns(), rows, *stored, true);
+                });
         },
         [&](mv::Connection &conn, const TStoredBill &stored) {
             // The totals read ahead are taken in first, each table's as it comes, once the
@@ -452,7 +458,7 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
             // long bill rewrites that row alone, on the file database in place. The totals
             // still take every old line back and every new line in, so they come out as line
             // by line.
-            rows = KeepUnchangedBillRows(conn, table, lineColumns(), rows, loaded->billNo, stored, &kept, &inPlace);
+            rows = KeepUnchangedBillRows(conn, table, lineColumns(), rows, loaded->billNo, stored, &kept, &inPlace, keeping.get());
         },
         [&](mv::Connection &conn) {
             // Many lines a statement.
@@ -468,9 +474,14 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
             totals->Flush();
         },
         [&] {
-            // A short bill's queueing not asked for is not done at all.
-            if (queueing.valid() && queueing.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
-                queueing.wait();
+            // A short bill's queueing or keep plan not asked for is not worked out at all; a
+            // long one's ends before the stored rows it reads go.
+            const auto settle = [](const auto &work) {
+                if (work.valid() && work.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
+                    work.wait();
+            };
+            settle(queueing);
+            settle(keeping);
         },
         readAfterBill, openingStockCheck(period, lines, made));
 }

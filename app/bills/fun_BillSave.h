@@ -23,6 +23,7 @@
 #include <atomic>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -294,9 +295,22 @@ void DeleteStoredBillRows(mv::Connection &conn, const QString &table, const TSto
 // whose other columns are null; each is written by its row number (TStoredBill::places). Unless a
 // row is stored twice under its line or cannot be named, the rows that stay and those updated
 // are not touched otherwise.
+// planned: what becomes of each row, as PlanKeptBillRows worked it out for the same rows.
+struct TBillKeepPlan;
+struct TBillKeepPlanDeleter {
+    void operator()(TBillKeepPlan *plan) const;
+};
+using TBillKeepPlanPtr = std::unique_ptr<TBillKeepPlan, TBillKeepPlanDeleter>;
 QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &table, const QStringList &columns,
                                           const QList<QVariantList> &rows, const QString &storedNumber, const TStoredBill &stored,
-                                          QList<qsizetype> *keptStored = nullptr, QList<QVariantList> *updated = nullptr);
+                                          QList<qsizetype> *keptStored = nullptr, QList<QVariantList> *updated = nullptr,
+                                          TBillKeepPlanPtr planned = nullptr);
+
+// Which stored rows KeepUnchangedBillRows keeps, moves in place (inPlaceAsked: where it is given
+// updated) or deletes, worked out from the rows alone, without a statement: a save works it out
+// on a thread of its own while its connection does other work.
+TBillKeepPlanPtr PlanKeptBillRows(mv::DbKind kind, const QStringList &columns, const QList<QVariantList> &rows, const TStoredBill &stored,
+                                  bool inPlaceAsked);
 
 // Whether the statement (values bound) reads exactly one row, holding in each column what
 // writing the value of that column (as the connection binds it) would store, to the bit.

@@ -229,9 +229,9 @@ TKeepColumns keepColumns(const QStringList &columns, const TStoredBill &stored)
 // Whether stored rows may be brought to their new lines in place: where the caller takes them,
 // on the file database, every row's place read, and no line stored twice (it would go with the
 // delete of its other row).
-bool mayUpdateInPlace(mv::Connection &conn, const TStoredBill &stored, const TKeepColumns &k, bool asked)
+bool mayUpdateInPlace(mv::DbKind kind, const TStoredBill &stored, const TKeepColumns &k, bool asked)
 {
-    if (!asked || conn.kind() != mv::DbKind::Sqlite || stored.places.size() != size_t(stored.rows.size()))
+    if (!asked || kind != mv::DbKind::Sqlite || stored.places.size() != size_t(stored.rows.size()))
         return false;
     QSet<qlonglong> lines;
     lines.reserve(stored.rows.size());
@@ -338,22 +338,46 @@ TKeepPlan keepPlan(const TStoredBill &stored, const QList<QVariantList> &rows, c
 
 } // namespace
 
+struct TBillKeepPlan {
+    TKeepColumns k;
+    TKeepPlan plan;
+    bool inPlaceAsked = false;
+};
+
+TBillKeepPlanPtr PlanKeptBillRows(mv::DbKind kind, const QStringList &columns, const QList<QVariantList> &rows, const TStoredBill &stored,
+                                  bool inPlaceAsked)
+{
+    TBillKeepPlanPtr made(new TBillKeepPlan);
+    made->k = keepColumns(columns, stored);
+    made->inPlaceAsked = inPlaceAsked;
+    if (made->k.line >= 0 && made->k.number >= 0)
+        made->plan = keepPlan(stored, rows, made->k, mayUpdateInPlace(kind, stored, made->k, inPlaceAsked));
+    return made;
+}
+
+void TBillKeepPlanDeleter::operator()(TBillKeepPlan *plan) const
+{
+    delete plan;
+}
+
 QList<QVariantList> KeepUnchangedBillRows(mv::Connection &conn, const QString &table, const QStringList &columns,
                                           const QList<QVariantList> &rows, const QString & /*storedNumber*/, const TStoredBill &stored,
-                                          QList<qsizetype> *keptStored, QList<QVariantList> *updated)
+                                          QList<qsizetype> *keptStored, QList<QVariantList> *updated, TBillKeepPlanPtr planned)
 {
     if (keptStored)
         keptStored->clear();
     if (updated)
         updated->clear();
-    const TKeepColumns k = keepColumns(columns, stored);
+    if (!planned || planned->inPlaceAsked != (updated != nullptr))
+        planned = PlanKeptBillRows(conn.kind(), columns, rows, stored, updated != nullptr);
+    const TKeepColumns &k = planned->k;
     // Without the number and the line no row can be named: every row of the stored number
     // goes, found as the stored bill found them.
     if (k.line < 0 || k.number < 0) {
         DeleteStoredBillRows(conn, table, stored);
         return rows;
     }
-    TKeepPlan plan = keepPlan(stored, rows, k, mayUpdateInPlace(conn, stored, k, updated != nullptr));
+    TKeepPlan &plan = planned->plan;
     if (plan.unnamed || plan.gone.size() == stored.rows.size()) {
         DeleteStoredBillRows(conn, table, stored);
         return rows;

@@ -132,17 +132,17 @@ QHash<QString, TStockOnHand> GetStoreStockFigures(mv::Connection &conn, bool wit
     // Straight from the database library: a store room holds thousands of materials. The
     // store room's rows are found through the table's key, which begins with the room's code,
     // not by comparing the code of every room's rows.
-    const mv::KeyRows room = mv::storedKeyRows(conn, sums.table, QStringLiteral("f_ckbm"), storeCode);
+    // A few materials are found by their spellings too, where they can be listed: the room's
+    // thousands of rows are then compared only where the material is one of them.
+    const QStringList keyColumns{QStringLiteral("f_ckbm"), QStringLiteral("f_clbm")};
+    const QList<int> widths = conn.textColumnWidths(sums.table, keyColumns);
+    const mv::KeyRows room = mv::textKeyRows(keyColumns[0], storeCode, conn.textCase(), widths[0]);
     QString where = room.where;
     QVariantList values = room.values;
     if (materials) {
-        QStringList marks;
-        for (const QString &m : *materials) {
-            marks << mv::textKey(QStringLiteral("?"));
-            values << m;
-        }
-        where = QLatin1Char('(') + where + QStringLiteral(") and ") + mv::textKey(QStringLiteral("f_clbm")) + QStringLiteral(" in (")
-                + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        const mv::KeyRows among = mv::textKeyAmongRows(keyColumns[1], *materials, conn.textCase(), widths[1]);
+        where = QLatin1Char('(') + where + QStringLiteral(") and ") + among.where;
+        values += among.values;
     }
     TNativeRead q(conn,
                   QStringLiteral("select ") + keys + QLatin1Char(',') + sums.columns + QStringLiteral(" from ") + sums.table

@@ -43,6 +43,21 @@ QString rangedParts(const QList<KeyPart> &parts, const QList<QStringList> &spell
     return QLatin1Char('(') + any.join(QStringLiteral(" or ")) + QLatin1Char(')');
 }
 
+// On the server: the column among the spellings, each followed by every count of blanks a
+// column of width characters leaves room for.
+QString paddedIn(const QString &column, const QStringList &spellings, int width, QVariantList &values)
+{
+    QStringList marks;
+    for (const QString &s : spellings)
+        for (QString spelling = s;; spelling += QLatin1Char(' ')) {
+            marks << QStringLiteral("?");
+            values << spelling;
+            if (spelling.size() >= width)
+                break;
+        }
+    return column + QStringLiteral(" in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
 } // namespace
 
 QStringList keySpellings(const QString &compared, const TextCase &textCase)
@@ -89,19 +104,9 @@ KeyRows listedKeyRows(const QList<KeyPart> &parts, const TextCase &textCase)
     if (textCase.kind() == DbKind::Sqlite) {
         rows.where = rangedParts(parts, spellings, 0, rows.values);
     } else {
-        // A column of w characters holds a spelling followed by at most w - len blanks.
         QStringList lists;
-        for (qsizetype i = 0; i < parts.size(); ++i) {
-            QStringList marks;
-            for (const QString &s : spellings[i])
-                for (QString spelling = s;; spelling += QLatin1Char(' ')) {
-                    marks << QStringLiteral("?");
-                    rows.values << spelling;
-                    if (spelling.size() >= parts[i].width)
-                        break;
-                }
-            lists << parts[i].column + QStringLiteral(" in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-        }
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            lists << paddedIn(parts[i].column, spellings[i], parts[i].width, rows.values);
         rows.where = lists.join(QStringLiteral(" and "));
     }
     // The comparison itself always stands: the spellings only narrow the rows it is made on.
@@ -118,6 +123,29 @@ KeyRows textKeyRows(const QString &column, const QString &value, const TextCase 
     if (keyPartListable(part, textCase))
         return listedKeyRows({part}, textCase);
     return {textEquals(column), {value}};
+}
+
+KeyRows textKeyAmongRows(const QString &column, const QStringList &values, const TextCase &textCase, int width)
+{
+    KeyRows rows;
+    QStringList marks;
+    for (const QString &v : values) {
+        marks << textKey(QStringLiteral("?"));
+        rows.values << v;
+    }
+    rows.where = textKey(column) + QStringLiteral(" in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    if (textCase.kind() != DbKind::Postgres)
+        return rows;
+    QStringList spellings;
+    for (const QString &v : values) {
+        const KeyPart part{column, compareKey(v, textCase), width};
+        if (!keyPartListable(part, textCase))
+            return rows;
+        spellings << keySpellings(part.compared, textCase);
+    }
+    QVariantList listed;
+    const QString in = paddedIn(column, spellings, width, listed);
+    return {in + QStringLiteral(" and ") + rows.where, listed + rows.values};
 }
 
 int keyColumnWidth(Connection &conn, const QString &table, const QString &column)

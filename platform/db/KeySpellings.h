@@ -52,6 +52,12 @@ KeyRows listedKeyRows(const QList<KeyPart> &parts, const TextCase &textCase);
 // listed, else the comparison alone, bound to the value as given.
 KeyRows textKeyRows(const QString &column, const QString &value, const TextCase &textCase, int width = -1);
 
+// The column compared (textKey()) with any of the values. On the server, where every value's
+// key can be listed, their spellings stand before the comparison, so that the comparison is
+// made only on the rows that hold one of them (the plain column's index, or a cheap test of each
+// row first); elsewhere the comparison alone.
+KeyRows textKeyAmongRows(const QString &column, const QStringList &values, const TextCase &textCase, int width = -1);
+
 // The width textKeyRows() needs of a table's column: the server's (one look into its
 // catalogue), -1 on the file database, which needs none.
 int keyColumnWidth(Connection &conn, const QString &table, const QString &column);

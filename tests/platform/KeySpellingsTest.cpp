@@ -5,6 +5,7 @@
 #include "TestHarness.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <QStringList>
 
 using mvtest::DatabaseTest;
@@ -152,6 +153,49 @@ TEST_P(KeySpellings, AKeyFindsEveryStoredSpellingOfItAndNoOtherRow)
     EXPECT_EQ(indexServes(rows.where, rows.values), listed) << rows.where.toStdString();
 }
 
+// Several keys of one column at once (a store room's stock of a few materials): every row any
+// of them finds and no other; on the server their spellings are listed only where each key's
+// can be, on the file database never.
+struct AmongCase {
+    const char *name;
+    std::vector<const char *> keys;
+    bool listedOnServer;
+};
+
+const AmongCase kAmongCases[] = {
+    {"digits_and_letters", {"digits", "letters_in_either_case", "typed_lower"}, true},
+    {"one_beyond_ascii", {"digits", "beyond_ascii"}, false},
+    {"one_folded_by_the_server", {"typed_with_blanks", "server_folds_these"}, false},
+};
+
+class KeysAmong : public KeySpellings {};
+
+TEST_P(KeysAmong, SeveralKeysFindEveryRowOfAnyOfThemAndNoOther)
+{
+    const AmongCase &c = mvtest::currentRow(kAmongCases);
+    QStringList keys;
+    QList<int> expected;
+    int n = 0;
+    for (const char *name : c.keys) {
+        const auto kc = std::find_if(std::begin(kKeyCases), std::end(kKeyCases),
+                                     [&](const KeyCase &k) { return qstrcmp(k.name, name) == 0; });
+        ASSERT_NE(kc, std::end(kKeyCases)) << name;
+        keys << QString::fromUtf8(kc->key);
+        for (const auto *rows : {&kc->found, &kc->missed})
+            for (const char *stored : *rows) {
+                conn().run(QStringLiteral("insert into tbkeys values (?, 'x', ?)"), {QString::fromUtf8(stored), ++n});
+                if (rows == &kc->found)
+                    expected << n;
+            }
+    }
+    const mv::KeyRows rows = mv::textKeyAmongRows(QStringLiteral("f_a"), keys, conn().textCase(),
+                                                  conn().textColumnWidths(QStringLiteral("tbkeys"), {QStringLiteral("f_a")})[0]);
+    EXPECT_EQ(rows.where.startsWith(QStringLiteral("f_a in (")), kind() == mv::DbKind::Postgres && c.listedOnServer)
+        << rows.where.toStdString();
+    EXPECT_EQ(numbers(rows.where, rows.values), expected);
+}
+
 } // namespace
 
 MORVANE_DB_ROWS(KeySpellings, kKeyCases);
+MORVANE_DB_ROWS(KeysAmong, kAmongCases);
