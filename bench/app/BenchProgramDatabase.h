@@ -1,5 +1,6 @@
 // A fresh program database of either kind on DM->g_conn for one benchmark, with the tables
-// of its period; a server database is dropped again at the end. PostgreSQL comes from
+// of its period (a copy of the one made first for it); a server database is dropped again at
+// the end. PostgreSQL comes from
 // MORVANE_PG_DSN; without it the server benchmarks are skipped.
 #pragma once
 
@@ -17,6 +18,68 @@
 #include <string>
 #include <vector>
 
+// The program's database of a period is made once a process for each kind and copied for
+// every benchmark: its hundreds of tables cost the server about a second to make, a copy a
+// few milliseconds, and the smoke runs (ctest) make dozens. The copy is the database the making
+// leaves, file for file.
+class BenchProgramTemplates {
+public:
+    // The made database for the settings the making reads (the period, start date, company and
+    // version): a server database's name, or the file database's path; made on first use with
+    // make on a connection of its own, empty with *error where it failed.
+    static QString made(mv::DbKind kind, const mv::ServerParams &server, const std::function<void(mv::Connection &)> &make, QString *error)
+    {
+        const QString key = QStringList{kind == mv::DbKind::Sqlite ? QStringLiteral("file") : QStringLiteral("server"), g_sCurPeriod,
+                                        g_sStartDate, g_sCompanyName, g_sProgramVersion}
+                                .join(QLatin1Char('\n'));
+        if (const auto found = made().find(key); found != made().end())
+            return found->second;
+        const QString name = QStringLiteral("benchtpl_%1_%2").arg(QCoreApplication::applicationPid()).arg(made().size() + 1);
+        mv::Connection c(QStringLiteral("benchtemplate"));
+        bool opened;
+        QString target;
+        if (kind == mv::DbKind::Sqlite) {
+            target = QDir::current().filePath(name + QStringLiteral(".db"));
+            QFile::remove(target);
+            opened = c.openFile(target, error);
+        } else {
+            target = name;
+            mv::ServerParams p = server;
+            p.database = QStringLiteral("postgres");
+            mv::Connection admin(QStringLiteral("benchadmin"));
+            if (!admin.openServer(p, error) || !admin.execIgnoringErrors(QStringLiteral("create database ") + name, {}, error))
+                return QString();
+            p.database = name;
+            opened = c.openServer(p, error);
+        }
+        if (!opened)
+            return QString();
+        make(c);
+        // Nothing may be open on a database the server copies, nor unwritten in a file copied.
+        c.close();
+        made()[key] = target;
+        return target;
+    }
+    // The server's made databases dropped, at the end of the process's benchmarks.
+    static void dropAll(const QString &dsn)
+    {
+        mv::ServerParams p = mv::ServerParams::fromDsn(dsn);
+        p.database = QStringLiteral("postgres");
+        mv::Connection admin(QStringLiteral("benchadmin"));
+        for (const auto &[key, name] : made())
+            if (key.startsWith(QStringLiteral("server")) && (admin.isOpen() || admin.openServer(p)))
+                admin.execIgnoringErrors(QStringLiteral("drop database if exists ") + name + QStringLiteral(" with (force)"));
+        made().clear();
+    }
+
+private:
+    static std::map<QString, QString> &made()
+    {
+        static std::map<QString, QString> templates;
+        return templates;
+    }
+};
+
 class BenchProgramDatabase {
 public:
     // beforeClose runs before the connection closes (modules that hold queries on it).
@@ -26,23 +89,46 @@ public:
     {
         static int counter = 0;
         ++counter;
+        g_sCurPeriod = period;
+        g_sCompanyName = QStringLiteral("基准单位");
+        g_sStartDate = period + QStringLiteral("01");
+        const QString dsn = QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN"));
+        if (kind == mv::DbKind::Postgres && dsn.isEmpty()) {
+            state.SkipWithError("MORVANE_PG_DSN not set");
+            return;
+        }
+        const mv::ServerParams server = kind == mv::DbKind::Postgres ? mv::ServerParams::fromDsn(dsn) : mv::ServerParams();
         QString error;
+        const QString made = BenchProgramTemplates::made(
+            kind, server,
+            [&period](mv::Connection &c) {
+                CreateDatabaseObjects(c);
+                // The benchmarks' bills are made by this operator, and a save refuses a maker
+                // the period does not hold.
+                const QString operators = mv::periodTable(period, QStringLiteral("_czyda"));
+                c.run(QStringLiteral("insert into ") + operators
+                      + QStringLiteral("(f_czybm,f_czymc) select 'ADMIN','基准操作员' where not exists (select 1 from ") + operators
+                      + QStringLiteral(" where f_czybm='ADMIN')"));
+            },
+            &error);
+        if (made.isEmpty()) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
         if (kind == mv::DbKind::Sqlite) {
             const QString file = QDir::current().filePath(QStringLiteral("%1%2.db").arg(prefix).arg(counter));
             QFile::remove(file);
-            if (!DM->g_conn.openFile(file, &error))
-                state.SkipWithError(error.toStdString().c_str());
+            if (!QFile::copy(made, file) || !DM->g_conn.openFile(file, &error))
+                state.SkipWithError(error.isEmpty() ? "the program's database was not copied" : error.toStdString().c_str());
         } else {
-            const QString dsn = QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN"));
-            if (dsn.isEmpty()) {
-                state.SkipWithError("MORVANE_PG_DSN not set");
-                return;
-            }
             m_name = QStringLiteral("%1_%2_%3").arg(prefix).arg(QCoreApplication::applicationPid()).arg(counter);
-            mv::ServerParams p = mv::ServerParams::fromDsn(dsn);
+            mv::ServerParams p = server;
             p.database = QStringLiteral("postgres");
             mv::Connection admin(QStringLiteral("benchadmin"));
-            if (!admin.openServer(p, &error) || !admin.execIgnoringErrors(QStringLiteral("create database ") + m_name, {}, &error)) {
+            if (!admin.openServer(p, &error)
+                || !admin.execIgnoringErrors(QStringLiteral("create database ") + m_name + QStringLiteral(" template ") + made
+                                                 + QStringLiteral(" strategy file_copy"),
+                                             {}, &error)) {
                 state.SkipWithError(error.toStdString().c_str());
                 m_name.clear();
                 return;
@@ -53,16 +139,8 @@ public:
                 return;
             }
         }
-        g_sCurPeriod = period;
-        g_sCompanyName = QStringLiteral("基准单位");
-        g_sStartDate = period + QStringLiteral("01");
-        CreateDatabaseObjects(DM->g_conn);
-        // The benchmarks' bills are made by this operator, and a save refuses a maker the
-        // period does not hold.
-        const QString operators = mv::periodTable(period, QStringLiteral("_czyda"));
-        DM->g_conn.run(QStringLiteral("insert into ") + operators
-                       + QStringLiteral("(f_czybm,f_czymc) select 'ADMIN','基准操作员' where not exists (select 1 from ") + operators
-                       + QStringLiteral(" where f_czybm='ADMIN')"));
+        // What making a database writes beside it.
+        KeepDBConfigValue(QStringLiteral("XTQYRQ"), g_sStartDate);
     }
     ~BenchProgramDatabase()
     {
@@ -136,6 +214,7 @@ int RunProgramBenchmarks(int argc, char **argv, const std::function<void()> &set
     BenchSecondsRecorder recorder(seconds);
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
+    BenchProgramTemplates::dropAll(QString::fromLocal8Bit(qgetenv("MORVANE_PG_DSN")));
     if (report)
         report(seconds);
     return 0;
