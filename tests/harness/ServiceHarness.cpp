@@ -141,8 +141,12 @@ QStringList billRowsImage(mv::Connection &conn, const QString &table, const QStr
     return out;
 }
 
-// Creating and dropping test databases goes through the server's maintenance database.
-bool serverAdminExec(const QString &sql, QString *error)
+namespace {
+
+// Runs `use` on the session on the server's maintenance database; false with the message when
+// it could not be opened or `use` raised a database error.
+template <class Use>
+bool onServerAdmin(QString *error, Use &&use)
 {
     const QCoreApplication *app = QCoreApplication::instance();
     const bool kept = app && QThread::currentThread() == app->thread();
@@ -156,13 +160,28 @@ bool serverAdminExec(const QString &sql, QString *error)
         (kept ? g_admin : own) = std::move(opened);
     }
     try {
-        admin->run(sql);
+        use(*admin);
     } catch (const mv::DbError &e) {
         if (error)
             *error = e.logText();
         return false;
     }
     return true;
+}
+
+} // namespace
+
+// Creating and dropping test databases goes through the server's maintenance database.
+bool serverAdminExec(const QString &sql, QString *error)
+{
+    return onServerAdmin(error, [&](mv::Connection &admin) { admin.run(sql); });
+}
+
+QVariant serverAdminValue(const QString &sql, QString *error)
+{
+    QVariant value;
+    onServerAdmin(error, [&](mv::Connection &admin) { value = admin.scalar(sql); });
+    return value;
 }
 
 ServerGone::ServerGone(const QString &database, int pid) : m_database(database)
@@ -181,6 +200,11 @@ ServerGone::~ServerGone()
 }
 
 void DatabaseTest::SetUp()
+{
+    setUpDatabase(true);
+}
+
+void DatabaseTest::setUpDatabase(bool makeServerDatabase)
 {
     WorkspaceTest::SetUp();
     if (HasFatalFailure())
@@ -201,12 +225,19 @@ void DatabaseTest::SetUp()
         GTEST_SKIP() << "MORVANE_PG_DSN is not set: no PostgreSQL server for this run";
     }
     m_dbName = uniqueName("mvtest").toLower();
-    // Copied file by file: the server's default way writes every page of the template to its
-    // log as well, which costs it nearly twice as much, and every test makes a database.
-    ASSERT_TRUE(serverAdminExec(QStringLiteral("create database ") + m_dbName + QStringLiteral(" strategy file_copy"), &error))
-        << error.toStdString();
+    if (makeServerDatabase) {
+        ASSERT_TRUE(createServerDatabase(QString(), &error)) << error.toStdString();
+    }
     // The session is opened when the test first asks for it: the program's suites work
     // through the data module's own, and a session costs the server tens of milliseconds.
+}
+
+bool DatabaseTest::createServerDatabase(const QString &templateName, QString *error)
+{
+    // Copied file by file: the server's default way writes every page of the template to its
+    // log as well, which costs it nearly twice as much, and every test makes a database.
+    const QString from = templateName.isEmpty() ? QString() : QStringLiteral(" template ") + templateName;
+    return serverAdminExec(QStringLiteral("create database ") + m_dbName + from + QStringLiteral(" strategy file_copy"), error);
 }
 
 mv::Connection &DatabaseTest::conn()
@@ -245,9 +276,7 @@ bool DatabaseTest::copyServerTemplate(const QString &templateName, QString *erro
         m_conn->close();
     // Dropped with whatever session is still on it: the caller closed its own.
     const bool copied = serverAdminExec(QStringLiteral("drop database if exists ") + m_dbName + QStringLiteral(" with (force)"), error)
-                        && serverAdminExec(QStringLiteral("create database ") + m_dbName + QStringLiteral(" template ") + templateName
-                                               + QStringLiteral(" strategy file_copy"),
-                                           error);
+                        && createServerDatabase(templateName, error);
     QString openError;
     if (ownOpen && !m_conn->openServer(serverParams(m_dbName), &openError))
         ADD_FAILURE() << "the test's connection did not open again: " << openError.toStdString();

@@ -88,6 +88,12 @@ protected:
     // False on the file database, and with *error when the server refused. Every other session
     // on the test's database must be closed first and opened again after.
     bool copyServerTemplate(const QString &templateName, QString *error);
+    // SetUp(), on the server without making the test's database when makeServerDatabase is
+    // false: the fixture makes it (createServerDatabase) before anything opens it.
+    void setUpDatabase(bool makeServerDatabase);
+    // Makes the test's server database, a copy of the template database when one is named;
+    // false with *error when the server refused.
+    bool createServerDatabase(const QString &templateName, QString *error);
 
 public:
     static QString serverDsn(); // MORVANE_PG_DSN, empty when unset
@@ -125,6 +131,8 @@ QString serverTemplate(const QString &key, const std::function<void(mv::Connecti
 // Runs one statement on the test server's maintenance database (creating and dropping
 // databases); false with the message when it fails.
 bool serverAdminExec(const QString &sql, QString *error);
+// The first column of the first row of a query there; invalid with the message when it fails.
+QVariant serverAdminValue(const QString &sql, QString *error);
 
 // The test server as a desktop meets it when the server has gone away: the session of the
 // server process pid is ended (and waited for), and the database takes no new session while

@@ -20,10 +20,9 @@ void ArchiveDbTest::BeforeOpen()
 
 void ArchiveDbTest::SetUp()
 {
-    apptest::ProgramDbTest::SetUp();
+    SetUpProgramDatabase(kPeriod, QStringLiteral("20230101"));
     if (HasFatalFailure() || IsSkipped())
         return;
-    createProgramDatabase(kPeriod, QStringLiteral("20230101"));
     LoadSysParams(MainConnection());
     g_sCurPeriod = kPeriod;
     logInAdministrator();

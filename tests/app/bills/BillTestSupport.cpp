@@ -60,10 +60,9 @@ void BillDbTest::stockOf(double quantity, double amount)
 
 void BillDbTest::SetUp()
 {
-    apptest::ProgramDbTest::SetUp();
+    SetUpProgramDatabase(kPeriod, QStringLiteral("20230101"));
     if (HasFatalFailure() || IsSkipped())
         return;
-    createProgramDatabase(kPeriod, QStringLiteral("20230101"));
     logInAdministrator();
     g_iQtyDecimals = 2;
     g_iPriceDecimals = 2;

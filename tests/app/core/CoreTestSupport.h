@@ -16,7 +16,10 @@ protected:
 
     // Parameters, rights and the first period of a new database, made on the main
     // connection for the period (the company "测试单位", start date 20230105).
-    void createNewDatabase(const QString &period = QStringLiteral("202301")) { createProgramDatabase(period, QStringLiteral("20230105")); }
+    void createNewDatabase(const QString &period = QStringLiteral("202301")) { createProgramDatabase(period, kStartDate); }
+    // SetUp() and then createNewDatabase(period) (SetUpProgramDatabase).
+    void SetUpNewDatabase(const QString &period = QStringLiteral("202301")) { SetUpProgramDatabase(period, kStartDate); }
+    static inline const QString kStartDate = QStringLiteral("20230105");
 
     QList<bool> programEnds; // each end asked for: true when at once
 

@@ -18,10 +18,9 @@ class LoginService : public CoreDbTest {
 protected:
     void SetUp() override
     {
-        CoreDbTest::SetUp();
+        SetUpNewDatabase();
         if (HasFatalFailure() || IsSkipped())
             return;
-        createNewDatabase();
         LoadSysParams(MainConnection());
         main().run(QStringLiteral("insert into tb202301_czyda(f_czybm,f_czymc,f_czykl,f_ckbm) values(?,?,?,?)"),
                    {QStringLiteral("A01"), QStringLiteral("张三"), QStringLiteral("Pw 1"), QStringLiteral("01")});

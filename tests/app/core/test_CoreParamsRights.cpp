@@ -128,10 +128,9 @@ class Rights : public CoreDbTest {
 protected:
     void SetUp() override
     {
-        CoreDbTest::SetUp();
+        SetUpNewDatabase(QStringLiteral("202301"));
         if (HasFatalFailure() || IsSkipped())
             return;
-        createNewDatabase(QStringLiteral("202301"));
         LoadSysParams(MainConnection());
         AddOperatorRight(QStringLiteral("0001"), QStringLiteral("0201"), MainConnection());
         AddOperatorRight(QStringLiteral("ABC"), QStringLiteral("020101"), MainConnection());

@@ -310,35 +310,78 @@ protected:
             add(QStringLiteral("select '") + table + QStringLiteral(": ' || r::text from ") + table + QStringLiteral(" r order by 1"));
         return out;
     }
+
+    // The database to copy made first, as an earlier test of the program would have: its
+    // making wrote the start date beside it, which the copy must write again.
+    void makeTemplateFirst()
+    {
+        g_sCurPeriod = QStringLiteral("202301");
+        g_sCompanyName = QStringLiteral("测试单位");
+        g_sStartDate = kStartDate;
+        QString error;
+        ASSERT_FALSE(programDatabaseTemplate(&error).isEmpty()) << error.toStdString();
+        WriteDBConfigValue(QStringLiteral("XTQYRQ"), QString());
+    }
+
+    // The main connection's database against one made table by table, and the start date
+    // written beside it.
+    void expectWhatMakingHolds()
+    {
+        const QStringList copied = image(main());
+        EXPECT_EQ(ReadDBConfigValue(QStringLiteral("XTQYRQ")), kStartDate);
+        EXPECT_GT(copied.size(), 1000);
+
+        QString error;
+        const QString made = databaseName() + QStringLiteral("_made");
+        ASSERT_TRUE(mvtest::serverAdminExec(QStringLiteral("create database ") + made, &error)) << error.toStdString();
+        {
+            mv::Connection c(QStringLiteral("made_here"));
+            ASSERT_TRUE(c.openServer(serverParams(made), &error)) << error.toStdString();
+            CreateDatabaseObjects(c);
+            EXPECT_EQ(copied, image(c));
+            c.close();
+        }
+        mvtest::serverAdminExec(QStringLiteral("drop database ") + made + QStringLiteral(" with (force)"), nullptr);
+    }
 };
 
 TEST_P(CopiedDatabase, HoldsWhatMakingTheDatabaseHolds)
 {
     if (kind() != mv::DbKind::Postgres)
         GTEST_SKIP() << "the file database is made in every test";
-    // The database to copy made first, as an earlier test of the program would have: its
-    // making wrote the start date beside it, which the copy must write again.
-    g_sCurPeriod = QStringLiteral("202301");
-    g_sCompanyName = QStringLiteral("测试单位");
-    g_sStartDate = QStringLiteral("20230105");
-    QString error;
-    ASSERT_FALSE(programDatabaseTemplate(&error).isEmpty()) << error.toStdString();
-    WriteDBConfigValue(QStringLiteral("XTQYRQ"), QString());
+    makeTemplateFirst();
     createNewDatabase();
-    const QStringList copied = image(main());
-    EXPECT_EQ(ReadDBConfigValue(QStringLiteral("XTQYRQ")), QStringLiteral("20230105"));
-    EXPECT_GT(copied.size(), 1000);
+    expectWhatMakingHolds();
+}
 
-    const QString made = databaseName() + QStringLiteral("_made");
-    ASSERT_TRUE(mvtest::serverAdminExec(QStringLiteral("create database ") + made, &error)) << error.toStdString();
+// A fixture that sets up with the program's database at once has its database made as the
+// copy straight away: the same database, the settings of a new one and the start date beside
+// it, on the test's own database.
+class CopiedAtSetUp : public CopiedDatabase {
+protected:
+    void BeforeOpen() override
     {
-        mv::Connection c(QStringLiteral("made_here"));
-        ASSERT_TRUE(c.openServer(serverParams(made), &error)) << error.toStdString();
-        CreateDatabaseObjects(c);
-        EXPECT_EQ(copied, image(c));
-        c.close();
+        CopiedDatabase::BeforeOpen();
+        if (kind() != mv::DbKind::Postgres)
+            return;
+        makeTemplateFirst();
+        // The settings of a new database are the set-up's own to give.
+        ResetGlobalSettings();
     }
-    mvtest::serverAdminExec(QStringLiteral("drop database ") + made + QStringLiteral(" with (force)"), nullptr);
+    void SetUp() override { SetUpNewDatabase(); }
+};
+
+TEST_P(CopiedAtSetUp, HoldsWhatMakingTheDatabaseHoldsWithItsSettings)
+{
+    EXPECT_EQ(g_sCurPeriod, QStringLiteral("202301"));
+    EXPECT_EQ(g_sCompanyName, QStringLiteral("测试单位"));
+    EXPECT_EQ(g_sStartDate, kStartDate);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tbxtjzq where f_jzq = '202301'")), 1);
+    if (kind() != mv::DbKind::Postgres)
+        return;
+    EXPECT_EQ(text(QStringLiteral("select current_database()")), databaseName());
+    EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from tbxtjzq")).toInt(), 1);
+    expectWhatMakingHolds();
 }
 
 class SchemaUpgrade : public CoreDbTest {
@@ -932,6 +975,7 @@ TEST_P(DataModule, ScratchDataSetHoldsItsRowsAndTheTableListHasOurs)
 MORVANE_DB_SUITE(DataModule);
 MORVANE_DB_SUITE(NewDatabase);
 MORVANE_DB_SUITE(CopiedDatabase);
+MORVANE_DB_SUITE(CopiedAtSetUp);
 MORVANE_DB_SUITE(SchemaUpgrade);
 
 } // namespace

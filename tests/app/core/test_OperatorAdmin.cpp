@@ -24,10 +24,9 @@ class OperatorAdminTest : public CoreDbTest {
 protected:
     void SetUp() override
     {
-        CoreDbTest::SetUp();
+        SetUpNewDatabase(kPeriod);
         if (HasFatalFailure() || IsSkipped())
             return;
-        createNewDatabase(kPeriod);
     }
     QString row(const QString &code)
     {

@@ -26,10 +26,9 @@ class AccountingTest : public apptest::ProgramDbTest {
 protected:
     void SetUp() override
     {
-        apptest::ProgramDbTest::SetUp();
+        SetUpProgramDatabase(P, QStringLiteral("20260501"));
         if (IsSkipped() || HasFatalFailure())
             return;
-        createProgramDatabase(P, QStringLiteral("20260501"));
         settings = makeSettings(QStringLiteral("0001"));
         CreateAccountingDatabase(settings, QStringLiteral("测试帐套"), 2026, 5);
         ASSERT_EQ(WriteAccountSettings(settings), QString());

@@ -76,10 +76,9 @@ class ContractOpeners : public apptest::ProgramDbTest {
 protected:
     void SetUp() override
     {
-        ProgramDbTest::SetUp();
+        SetUpProgramDatabase(QStringLiteral("202301"), QStringLiteral("20230105"));
         if (IsSkipped() || HasFatalFailure())
             return;
-        createProgramDatabase(QStringLiteral("202301"), QStringLiteral("20230105"));
         LoadSysParams(MainConnection());
         logInAdministrator();
         SetContractFactory([this] { return std::make_unique<RecordingContract>(calls, alive, failCalls, forwardQuery); });

@@ -71,13 +71,16 @@ QStringList RowCounts(mv::Connection &conn, const QStringList &periods)
     return counts;
 }
 
+void MaintenanceDbTest::BeforeOpen()
+{
+    m_temp = std::make_unique<apptest::TempFolderRedirect>(path(QStringLiteral("tmp")));
+}
+
 void MaintenanceDbTest::SetUp()
 {
-    apptest::ProgramDbTest::SetUp();
+    SetUpProgramDatabase(kOld, QStringLiteral("20240101"));
     if (HasFatalFailure() || IsSkipped())
         return;
-    m_temp = std::make_unique<apptest::TempFolderRedirect>(path(QStringLiteral("tmp")));
-    createProgramDatabase(kOld, QStringLiteral("20240101"));
     // The first period starts on the system's start date, not on the day the test runs.
     main().run("update tbxtjzq set f_qsrq='20240101' where f_jzq=?", {kOld});
     g_sDBName = QStringLiteral("QuarnCL");

@@ -32,6 +32,7 @@ QStringList RowCounts(mv::Connection &conn, const QStringList &periods);
 
 class MaintenanceDbTest : public apptest::ProgramDbTest {
 protected:
+    void BeforeOpen() override;
     void SetUp() override;
     void TearDown() override;
 

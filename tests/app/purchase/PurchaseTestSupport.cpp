@@ -15,10 +15,9 @@ const QString kPeriod = QStringLiteral("202301");
 
 void PurchaseDbTest::SetUp()
 {
-    apptest::ProgramDbTest::SetUp();
+    SetUpProgramDatabase(kPeriod, QStringLiteral("20230101"));
     if (HasFatalFailure() || IsSkipped())
         return;
-    createProgramDatabase(kPeriod, QStringLiteral("20230101"));
     logInAdministrator();
 #ifdef MORVANE_TEST_WINDOWS
     // As the program's start does: the one rule for what an edit selects as it is entered.

@@ -33,10 +33,9 @@ class QueryFixtureTest : public apptest::ProgramDbTest {
 protected:
     void SetUp() override
     {
-        ProgramDbTest::SetUp();
+        SetUpProgramDatabase(QStringLiteral("202401"), QStringLiteral("20240101"));
         if (IsSkipped() || HasFatalFailure())
             return;
-        createProgramDatabase(QStringLiteral("202401"), QStringLiteral("20240101"));
         m_oldStore = g_sOperatorStore;
         g_sOperatorStore.clear();
         // One transaction makes the two further periods' tables quickly.

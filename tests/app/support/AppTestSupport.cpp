@@ -12,21 +12,60 @@ namespace apptest {
 
 void ProgramDbTest::SetUp()
 {
-    mvtest::DatabaseTest::SetUp();
+    if (prepare(true))
+        openMain();
+}
+
+bool ProgramDbTest::prepare(bool makeServerDatabase)
+{
+    setUpDatabase(makeServerDatabase);
     if (HasFatalFailure() || IsSkipped())
-        return;
+        return false;
     ResetGlobalSettings();
     BeforeOpen();
     if (HasFatalFailure())
-        return;
-
+        return false;
     m_dm = std::make_unique<TDM>();
+    return true;
+}
+
+void ProgramDbTest::openMain()
+{
     QString error;
     if (kind() == mv::DbKind::Sqlite) {
         ASSERT_TRUE(DM->g_conn.openFile(databaseName(), &error)) << error.toStdString();
     } else {
         ASSERT_TRUE(DM->g_conn.openServer(serverParams(databaseName()), &error)) << error.toStdString();
     }
+}
+
+void ProgramDbTest::SetUpProgramDatabase(const QString &period, const QString &startDate)
+{
+    if (kind() != mv::DbKind::Postgres || !copiesProgramDatabase()) {
+        ProgramDbTest::SetUp();
+        if (!HasFatalFailure() && !IsSkipped())
+            createProgramDatabase(period, startDate);
+        return;
+    }
+    if (!prepare(false) || IsSkipped())
+        return;
+    setProgramSettings(period, startDate);
+    const QString made = madeProgramTemplate();
+    QString error;
+    const bool copied = !made.isEmpty() && createServerDatabase(made, &error);
+    if (!made.isEmpty() && !copied)
+        ADD_FAILURE() << "the program's database was not copied: " << error.toStdString();
+    // Where there is no copy, the database is made empty and then the program's in it.
+    if (!copied) {
+        ASSERT_TRUE(createServerDatabase(QString(), &error)) << error.toStdString();
+    }
+    openMain();
+    if (HasFatalFailure())
+        return;
+    if (copied)
+        writeBesideProgramDatabase();
+    else
+        CreateDatabaseObjects(main());
 }
 
 void ProgramDbTest::TearDown()
@@ -56,23 +95,32 @@ int ProgramDbTest::count(const QString &sql, const QVariantList &values)
 
 void ProgramDbTest::createProgramDatabase(const QString &period, const QString &startDate)
 {
+    setProgramSettings(period, startDate);
+    if (!copyProgramDatabase())
+        CreateDatabaseObjects(main());
+}
+
+void ProgramDbTest::setProgramSettings(const QString &period, const QString &startDate)
+{
     g_sCurPeriod = period;
     g_sCompanyName = QStringLiteral("测试单位");
     g_sStartDate = startDate;
-    if (!copyProgramDatabase())
-        CreateDatabaseObjects(main());
 }
 
 QString ProgramDbTest::programDatabaseTemplate(QString *error)
 {
     // Everything the making reads: the settings, the server's day and the seed archive it
-    // takes the print layouts from.
+    // takes the print layouts from. The day is read on the session the test databases are
+    // made through: the test's own database may not be there yet.
+    const QVariant today = mvtest::serverAdminValue(QStringLiteral("select to_char(localtimestamp, 'YYYYMMDD')"), error);
+    if (!today.isValid())
+        return QString();
     const QFileInfo seed(PrintSeedArchive() + QStringLiteral(".QRC"));
     const QString key = QStringList{g_sCurPeriod,
                                     g_sStartDate,
                                     g_sCompanyName,
                                     g_sProgramVersion,
-                                    text(QStringLiteral("select to_char(localtimestamp, 'YYYYMMDD')")),
+                                    today.toString(),
                                     seed.exists() ? seed.absoluteFilePath() : QString(),
                                     seed.exists() ? QString::number(seed.size()) : QString(),
                                     seed.exists() ? seed.lastModified().toString(Qt::ISODateWithMs) : QString()}
@@ -94,15 +142,13 @@ bool ProgramDbTest::copyProgramDatabase()
     };
     if (!pristine())
         return false;
-    QString error;
-    const QString made = programDatabaseTemplate(&error);
-    if (made.isEmpty()) {
-        ADD_FAILURE() << "the program's database was not made: " << error.toStdString();
+    const QString made = madeProgramTemplate();
+    if (made.isEmpty())
         return false;
-    }
     // Made on its own connection: nothing of it may have reached the test's database.
     EXPECT_TRUE(pristine()) << "making the program's database wrote through the main connection";
     main().close();
+    QString error;
     const bool copied = copyServerTemplate(made, &error);
     QString openError;
     if (!main().openServer(serverParams(databaseName()), &openError))
@@ -112,9 +158,22 @@ bool ProgramDbTest::copyProgramDatabase()
             ADD_FAILURE() << "the program's database was not copied: " << error.toStdString();
         return false;
     }
-    // What making a database writes beside it.
-    WriteDBConfigValue(QStringLiteral("XTQYRQ"), g_sStartDate);
+    writeBesideProgramDatabase();
     return true;
+}
+
+QString ProgramDbTest::madeProgramTemplate()
+{
+    QString error;
+    const QString made = programDatabaseTemplate(&error);
+    if (made.isEmpty())
+        ADD_FAILURE() << "the program's database was not made: " << error.toStdString();
+    return made;
+}
+
+void ProgramDbTest::writeBesideProgramDatabase()
+{
+    WriteDBConfigValue(QStringLiteral("XTQYRQ"), g_sStartDate);
 }
 
 void ProgramDbTest::logInAdministrator()

@@ -37,6 +37,10 @@ protected:
     // On the server the database is a copy of one made the same way for an earlier test of the
     // program, where nothing was put into the test's database yet (see copyProgramDatabase).
     void createProgramDatabase(const QString &period, const QString &startDate);
+    // SetUp() and then createProgramDatabase(period, startDate), for a fixture that puts
+    // nothing into its database before: on the server the test's database is made once, as
+    // the copy, instead of made empty and replaced.
+    void SetUpProgramDatabase(const QString &period, const QString &startDate);
     // False in the suites of the making itself, which must see every step of it run.
     virtual bool copiesProgramDatabase() const { return true; }
     // The server database kept for the program that createProgramDatabase() copies for the
@@ -47,6 +51,15 @@ protected:
     static void logInAdministrator();
 
 private:
+    // Up to the main data module, not yet connected; false on a fatal failure. The test's
+    // server database is left to the caller when makeServerDatabase is false.
+    bool prepare(bool makeServerDatabase);
+    void openMain();
+    void setProgramSettings(const QString &period, const QString &startDate);
+    // programDatabaseTemplate() with its failure recorded.
+    QString madeProgramTemplate();
+    // What making a database writes beside it.
+    static void writeBesideProgramDatabase();
     bool copyProgramDatabase();
     std::unique_ptr<TDM> m_dm;
 };

@@ -61,6 +61,20 @@ void WindowDbTest::SetUp()
     coretest::CoreDbTest::SetUp();
     if (HasFatalFailure() || IsSkipped())
         return;
+    registerWindows();
+}
+
+void WindowDbTest::SetUpWithNewDatabase()
+{
+    SetUpNewDatabase(QStringLiteral("202301"));
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    registerWindows();
+    loadNewDatabase();
+}
+
+void WindowDbTest::registerWindows()
+{
     ClearWindowOpeners();
     RegisterCoreWindows();
 }
@@ -78,7 +92,12 @@ void WindowDbTest::TearDown()
 void WindowDbTest::newDatabase()
 {
     createNewDatabase(QStringLiteral("202301"));
-    UpgradeSchema(main());
+    loadNewDatabase();
+}
+
+void WindowDbTest::loadNewDatabase()
+{
+    UpgradeSchema(MainConnection());
     LoadSysParams(MainConnection());
 }
 

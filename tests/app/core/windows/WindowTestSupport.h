@@ -29,6 +29,8 @@ protected:
 
     // A new database (period 202301, company "测试单位") with its parameters loaded.
     void newDatabase();
+    // SetUp() and then newDatabase(), the database made as the copy at once (SetUpNewDatabase).
+    void SetUpWithNewDatabase();
     // An operator of the current period.
     void addOperator(const QString &code, const QString &name, const QString &password);
     void grant(const QString &operatorCode, const QString &rightCode);
@@ -41,6 +43,10 @@ protected:
 
     OpenerCalls calls;
     TFrmQuarnTovka *mainWindow = nullptr;
+
+private:
+    static void registerWindows();
+    static void loadNewDatabase();
 };
 
 // Closes and frees the windows the program keeps between uses.

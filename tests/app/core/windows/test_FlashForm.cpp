@@ -73,10 +73,9 @@ class FlashFormTest : public WindowDbTest {
 protected:
     void SetUp() override
     {
-        WindowDbTest::SetUp();
+        SetUpWithNewDatabase();
         if (HasFatalFailure() || IsSkipped())
             return;
-        newDatabase();
         createMainWindow();
         mainWindow->show();
         FlashForm = new TFlashForm(nullptr);

@@ -45,10 +45,9 @@ class LoginTest : public WindowDbTest {
 protected:
     void SetUp() override
     {
-        WindowDbTest::SetUp();
+        SetUpWithNewDatabase();
         if (HasFatalFailure() || IsSkipped())
             return;
-        newDatabase();
     }
     QString param(const char *name) { return GetSysParam(QString::fromLatin1(name), main()); }
 };

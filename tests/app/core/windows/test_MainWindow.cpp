@@ -254,10 +254,9 @@ class MainWindowTest : public WindowDbTest {
 protected:
     void SetUp() override
     {
-        WindowDbTest::SetUp();
+        SetUpWithNewDatabase();
         if (HasFatalFailure() || IsSkipped())
             return;
-        newDatabase();
         createMainWindow();
     }
     QAction *action(const char *caption) { return mainWindow->ActionByCaption(QString::fromUtf8(caption)); }

@@ -29,10 +29,9 @@ class OpPowerTest : public WindowDbTest {
 protected:
     void SetUp() override
     {
-        WindowDbTest::SetUp();
+        SetUpWithNewDatabase();
         if (HasFatalFailure() || IsSkipped())
             return;
-        newDatabase();
         createMainWindow();
         mainWindow->show();
         loginAs(QStringLiteral("ADMIN"), QStringLiteral("管理员"));
