@@ -32,9 +32,9 @@ public:
         const QString key = QStringList{kind == mv::DbKind::Sqlite ? QStringLiteral("file") : QStringLiteral("server"), g_sCurPeriod,
                                         g_sStartDate, g_sCompanyName, g_sProgramVersion}
                                 .join(QLatin1Char('\n'));
-        if (const auto found = made().find(key); found != made().end())
+        if (const auto found = templates().find(key); found != templates().end())
             return found->second;
-        const QString name = QStringLiteral("benchtpl_%1_%2").arg(QCoreApplication::applicationPid()).arg(made().size() + 1);
+        const QString name = QStringLiteral("benchtpl_%1_%2").arg(QCoreApplication::applicationPid()).arg(templates().size() + 1);
         mv::Connection c(QStringLiteral("benchtemplate"));
         bool opened;
         QString target;
@@ -54,26 +54,43 @@ public:
         }
         if (!opened)
             return QString();
-        make(c);
+        // One whose making failed is not left behind.
+        try {
+            make(c);
+        } catch (...) {
+            c.close();
+            forget(kind, server, target);
+            throw;
+        }
         // Nothing may be open on a database the server copies, nor unwritten in a file copied.
         c.close();
-        made()[key] = target;
+        templates()[key] = target;
         return target;
     }
     // The server's made databases dropped, at the end of the process's benchmarks.
     static void dropAll(const QString &dsn)
     {
-        mv::ServerParams p = mv::ServerParams::fromDsn(dsn);
-        p.database = QStringLiteral("postgres");
-        mv::Connection admin(QStringLiteral("benchadmin"));
-        for (const auto &[key, name] : made())
-            if (key.startsWith(QStringLiteral("server")) && (admin.isOpen() || admin.openServer(p)))
-                admin.execIgnoringErrors(QStringLiteral("drop database if exists ") + name + QStringLiteral(" with (force)"));
-        made().clear();
+        for (const auto &[key, name] : templates())
+            if (key.startsWith(QStringLiteral("server")))
+                forget(mv::DbKind::Postgres, mv::ServerParams::fromDsn(dsn), name);
+        templates().clear();
     }
 
 private:
-    static std::map<QString, QString> &made()
+    // A made database gone: the server's dropped, the file removed.
+    static void forget(mv::DbKind kind, mv::ServerParams server, const QString &target)
+    {
+        if (kind == mv::DbKind::Sqlite) {
+            QFile::remove(target);
+            return;
+        }
+        server.database = QStringLiteral("postgres");
+        mv::Connection admin(QStringLiteral("benchadmin"));
+        if (admin.openServer(server))
+            admin.execIgnoringErrors(QStringLiteral("drop database if exists ") + target + QStringLiteral(" with (force)"));
+    }
+    // The made databases by the key of their settings.
+    static std::map<QString, QString> &templates()
     {
         static std::map<QString, QString> templates;
         return templates;
