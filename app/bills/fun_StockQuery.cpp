@@ -20,7 +20,11 @@ struct OnHand {
     double amount = 0;
 };
 
-// The pairs that make up stock on hand: added pairs count up, the others down.
+// The pairs that make up stock on hand: added pairs count up, the others down. The database
+// adds up each column over the rows and then the columns into the quantity and the amount, in
+// the order written here (each column's sum, a missing one as 0): the same additions of the
+// same doubles as adding the sums up here would make, so the figures are the same to the bit,
+// only two of them a row come back instead of every column's sum.
 struct OnHandSums {
     explicit OnHandSums(bool withBatch)
     {
@@ -28,29 +32,26 @@ struct OnHandSums {
             in << QStringLiteral("qtsr");
             out << QStringLiteral("qtzc");
         }
-        QStringList sums;
-        for (const QStringList *pairs : {&in, &out})
-            for (const QString &p : *pairs)
-                sums << QStringLiteral("sum(f_%1sl)").arg(p) << QStringLiteral("sum(f_%1je)").arg(p);
-        columns = sums.join(QLatin1Char(','));
+        QStringList figures;
+        for (const char *figure : {"sl", "je"}) {
+            QString sum = QStringLiteral("0");
+            for (const QStringList *pairs : {&in, &out})
+                for (const QString &p : *pairs)
+                    sum += (pairs == &in ? QStringLiteral("+coalesce(sum(f_") : QStringLiteral("-coalesce(sum(f_")) + p
+                           + QLatin1String(figure) + QStringLiteral("),0)");
+            figures << sum;
+        }
+        columns = figures.join(QLatin1Char(','));
         table = mv::periodTable(g_sCurPeriod, withBatch ? QStringLiteral("_clypc") : QStringLiteral("_clyhj"));
     }
-    // The figures of the sums that begin at column col of the row (number(i): column i as a
-    // number, null as 0).
+    // The figures that begin at column col of the row (number(i): column i as a number, null
+    // as 0).
     template <class Number>
-    OnHand read(const Number &number, int col) const
+    static OnHand read(const Number &number, int col)
     {
-        OnHand h;
-        for (int sign : {1, -1}) {
-            const QStringList &pairs = sign > 0 ? in : out;
-            for (int i = 0; i < pairs.size(); ++i) {
-                h.quantity += sign * number(col++);
-                h.amount += sign * number(col++);
-            }
-        }
-        return h;
+        return {number(col), number(col + 1)};
     }
-    OnHand read(const QSqlQuery &q, int col) const
+    static OnHand read(const QSqlQuery &q, int col)
     {
         return read([&q](int i) { return q.value(i).toDouble(); }, col);
     }
