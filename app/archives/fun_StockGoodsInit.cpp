@@ -193,6 +193,11 @@ void TOpeningTotals::ReadStoredRows()
     m_poster->ReadFirstRows();
 }
 
+void TOpeningTotals::PrepareFlush()
+{
+    m_poster->PrepareFlush();
+}
+
 // ---------------------------------------------------------------------------------------
 // Bills
 
@@ -416,6 +421,7 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
     QList<qsizetype> kept;       // the stored rows that stay as they are
     std::future<void> queueing;
     std::future<TBillKeepPlanPtr> keeping;
+    std::future<void> preparing;
     // On the server a changed bill's first totals reads go with the read of its stored rows:
     // the server reads the totals while the save compares and takes back.
     const QList<TNativeRead::Statement> readAfterBill = loaded && conn.kind() != mv::DbKind::Sqlite
@@ -435,6 +441,7 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
             rows = made.get().rows;
             inPlace.clear();
             kept.clear();
+            preparing = {};
             // The stored lines go back out first, then the new ones in, as line by line; the
             // totals are only gathered meanwhile and written once the rows are.
             queueing = queueOpeningTotals(*totals, stored, lines, made.get(), batchMode);
@@ -453,6 +460,9 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
                 queueing.get();
                 stored.stampAside();
                 totals->ReadStoredRows();
+                // What the totals write is worked out on a thread of its own while the bill's
+                // rows are written; the totals are that thread's until the post takes them back.
+                preparing = std::async(AsideLaunch(lines.size() + stored.rows.size()), [&totals] { totals->PrepareFlush(); });
             }
             // A stored row the new line writes again stays as it is; one line changed in a
             // long bill rewrites that row alone, on the file database in place. The totals
@@ -470,18 +480,21 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
             // the stamps' threads start once the queueing is done.
             if (queueing.valid())
                 queueing.get();
+            if (preparing.valid())
+                preparing.get();
             startStamps();
             totals->Flush();
         },
         [&] {
-            // A short bill's queueing or keep plan not asked for is not worked out at all; a
-            // long one's ends before the stored rows it reads go.
+            // A short bill's queueing, keep plan or totals' writes not asked for are not worked
+            // out at all; a long one's end before the stored rows and totals they read go.
             const auto settle = [](const auto &work) {
                 if (work.valid() && work.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
                     work.wait();
             };
             settle(queueing);
             settle(keeping);
+            settle(preparing);
         },
         readAfterBill, openingStockCheck(period, lines, made));
 }

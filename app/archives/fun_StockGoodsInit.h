@@ -123,6 +123,9 @@ public:
     void ReadAhead(std::shared_ptr<TReadAhead> ahead);
     // The stored rows the flush reads, read now (TStockPoster::ReadFirstRows).
     void ReadStoredRows();
+    // What the flush writes of them, worked out now without the connection
+    // (TStockPoster::PrepareFlush).
+    void PrepareFlush();
 
 private:
     TStockPoster::LineKey lineKey(QStringView store, QStringView position, QStringView material, QStringView batch);

@@ -380,11 +380,39 @@ void TStockPoster::ReadFirstRows()
         m_readFirst.emplace_back(t, t->pending.size());
 }
 
+void TStockPoster::PrepareFlush()
+{
+    m_prepared.clear();
+    // Only where every table of the first run was read with the postings it has now.
+    if (m_conn.kind() == mv::DbKind::Sqlite || m_deferTakeBacks || m_readFirst.empty())
+        return;
+    const std::vector<Table *> run = flushRuns(false).front();
+    if (run.size() != m_readFirst.size())
+        return;
+    for (size_t i = 0; i < run.size(); ++i)
+        if (m_readFirst[i].first != run[i] || m_readFirst[i].second != run[i]->pending.size())
+            return;
+    for (Table *t : run) {
+        auto flush = std::make_unique<TTableFlush>(*this, *t);
+        flush->plan(true);
+        m_prepared.push_back(std::move(flush));
+    }
+}
+
 void TStockPoster::Flush()
 {
     // The totals change only with the bill that changes them, in one transaction.
-    if (!m_order.isEmpty() && !m_conn.inTransaction())
+    if ((!m_order.isEmpty() || !m_prepared.empty()) && !m_conn.inTransaction())
         throw mv::DbError(QStringLiteral("totals written outside a transaction"));
+    // What PrepareFlush() worked out is written first; anything queued since is a flush of its
+    // own after it, its rows read again.
+    if (!m_prepared.empty()) {
+        const std::vector<std::unique_ptr<TTableFlush>> prepared = std::move(m_prepared);
+        m_prepared.clear();
+        m_readFirst.clear();
+        for (const std::unique_ptr<TTableFlush> &flush : prepared)
+            flush->write();
+    }
     bool first = true;
     for (const std::vector<Table *> &run : flushRuns(true)) {
         // The first run's rows read already (ReadFirstRows), where nothing was queued since.

@@ -69,6 +69,8 @@ struct TTotalsLine {
 };
 
 class TStockKeyParts;
+class TServerArray;
+struct TTableFlush;
 
 class TStockPoster {
 public:
@@ -121,6 +123,13 @@ public:
     void ReadFirstRows();
     // The reads of the stored rows the next Flush() makes first, as the keys stand now.
     QList<TNativeRead::Statement> FirstReads();
+    // Works out now what the next Flush() writes of the tables whose stored rows ReadFirstRows()
+    // read, each row's figures and the values of the statements, without the connection: a save
+    // has it worked out on a thread of its own while it writes its bill's rows. Until it has
+    // ended nothing else may touch the poster. That Flush() writes what was worked out, then
+    // whatever was queued since as a flush of its own; on the file database nothing is worked
+    // out ahead.
+    void PrepareFlush();
     // Rows read ahead (TReadAhead) that the next Flush() takes where its first reads are those
     // statements, instead of reading them again; else it lets them go.
     void ReadAhead(std::shared_ptr<TReadAhead> ahead) { m_readAhead = std::move(ahead); }
@@ -163,11 +172,17 @@ private:
     QSet<size_t> writeRound(Table &t, const std::vector<Creation> &round);
     // Updates adding runs of postings to stored rows, many rows a statement.
     void writeChains(Table &t, const QList<const Chain *> &chains);
-    // Writes stored rows with their figures as the postings leave them, many rows a statement.
+    // Writes stored rows with their figures as the postings leave them, many rows a statement:
+    // on the server the rows in the order they are written, by shape, with the values of each
+    // shape's statement (settledShapes, worked out without the connection), then written.
     struct Settled;
-    QSet<int> writeSettled(Table &t, std::vector<Settled> &rows);
-    // The checked writes of rows of one shape on the server, one statement for them all.
-    QSet<int> writeSettledChecked(Table &t, const QList<const Settled *> &rows);
+    struct SettledShapes;
+    SettledShapes settledShapes(const Table &t, std::vector<Settled> &rows) const;
+    QSet<int> writeShapes(Table &t, const SettledShapes &shapes);
+    // The checked writes of rows of one shape on the server, one statement for them all, and
+    // the values it is given.
+    static std::vector<TServerArray> checkedValues(const Table &t, const QList<const Settled *> &rows);
+    QSet<int> writeSettledChecked(Table &t, const QList<const Settled *> &rows, const std::vector<TServerArray> &values);
     // Where the transaction writes alone on the file database: the rows are written by their
     // row number, read with their figures.
     bool writesInPlace() const;
@@ -181,6 +196,8 @@ private:
     std::shared_ptr<TReadAhead> m_readAhead;
     // The tables ReadFirstRows() read the stored rows of, with the postings each had then.
     std::vector<std::pair<Table *, size_t>> m_readFirst;
+    // What PrepareFlush() worked out, table by table in the order they are written.
+    std::vector<std::unique_ptr<TTableFlush>> m_prepared;
     const void *m_keyedLines = nullptr;
     std::vector<LineKey> m_lineKeys;
 };

@@ -17,10 +17,8 @@
 void TStockPoster::flushLoaded(Table &t)
 {
     TTableFlush flush(*this, t);
-    flush.createMissingRows();
-    flush.settleStoredRows();
-    while (flush.chainPass()) {
-    }
+    flush.plan(!writesInPlace());
+    flush.write();
 }
 
 TTableFlush::TTableFlush(TStockPoster &poster, TStockPoster::Table &t) : poster(poster), t(t)
@@ -87,10 +85,10 @@ bool TTableFlush::creation(size_t k, int &i, TStockPoster::Creation &c) const
 // A key without a row read gets it inserted with every posting of its key already added. On
 // the file database the transaction has held the write lock since it began, so no other
 // desktop creates it meanwhile; on the server one may, and then its row takes this save's
-// postings from the first that creates, as chains.
-void TTableFlush::createMissingRows()
+// postings from the first that creates, as chains (write()). The stored rows of every other key
+// are settled here (settleKey).
+void TTableFlush::plan(bool checkedWrites)
 {
-    std::vector<TStockPoster::Creation> creating;
     for (size_t k = 0; k < keys.size(); ++k) {
         int i = start[k];
         next[k] = i;
@@ -102,14 +100,10 @@ void TTableFlush::createMissingRows()
             creating.push_back(std::move(c));
         next[k] = i;
     }
-    if (creating.empty())
-        return;
-    for (size_t k : poster.writeRound(t, creating))
-        for (const TStockPoster::Creation &c : creating)
-            if (c.index == k) {
-                next[k] = c.firstOp;
-                found[k] = t.firstRow(keys[k].canon);
-            }
+    for (size_t k = 0; k < keys.size(); ++k)
+        settleKey(k, settled);
+    if (checkedWrites)
+        shapes = poster.settledShapes(t, settled);
 }
 
 // A stored row's figures as the postings from..end of its key leave them (after, the columns
@@ -176,41 +170,62 @@ bool TTableFlush::leftAsIs(int row, const std::vector<std::pair<int, double>> &a
 // while it still holds the figures it was read with, and otherwise (as a row created here by
 // its first posting, or one whose figures are not plain numbers) takes the rest of its
 // postings in chains, in the database.
-void TTableFlush::settleStoredRows()
+void TTableFlush::settleKey(size_t k, std::vector<TStockPoster::Settled> &out)
 {
-    std::vector<std::pair<int, double>> after;
+    if (next[k] >= start[k + 1])
+        return;
+    std::vector<std::pair<int, double>> &after = scratch;
     const TBatchDates *dated = nullptr;
-    std::vector<TStockPoster::Settled> settled;
-    for (size_t k = 0; k < keys.size(); ++k) {
-        if (next[k] >= start[k + 1])
+    for (int row = found[k]; row >= 0; row = t.stored[size_t(row)].next) {
+        if (!finalFigures(row, next[k], start[k + 1], after, dated)) {
+            chained[k].push_back(row);
             continue;
-        for (int row = found[k]; row >= 0; row = t.stored[size_t(row)].next) {
-            if (!finalFigures(row, next[k], start[k + 1], after, dated)) {
-                chained[k].push_back(row);
-                continue;
-            }
-            if (leftAsIs(row, after, dated))
-                continue;
-            const size_t base = size_t(t.stored[size_t(row)].slot) * size_t(t.figureColumns);
-            // Dates the row holds already are not written again: a changed opening bill
-            // brings the same dates with other figures.
-            TStockPoster::Settled r{row, after, {}, datesAsIs(row, dated) ? nullptr : dated, k};
-            for (const auto &f : after)
-                r.before.push_back(t.figures[base + size_t(f.first)]);
-            settled.push_back(std::move(r));
         }
+        if (leftAsIs(row, after, dated))
+            continue;
+        const size_t base = size_t(t.stored[size_t(row)].slot) * size_t(t.figureColumns);
+        // Dates the row holds already are not written again: a changed opening bill
+        // brings the same dates with other figures.
+        TStockPoster::Settled r{row, after, {}, datesAsIs(row, dated) ? nullptr : dated, k};
+        for (const auto &f : after)
+            r.before.push_back(t.figures[base + size_t(f.first)]);
+        out.push_back(std::move(r));
     }
+}
+
+void TTableFlush::write()
+{
+    // The rows of keys another desktop created meanwhile take this save's postings from the
+    // first that creates on.
+    std::vector<TStockPoster::Settled> late;
+    if (!creating.empty())
+        for (size_t k : poster.writeRound(t, creating))
+            for (const TStockPoster::Creation &c : creating)
+                if (c.index == k) {
+                    next[k] = c.firstOp;
+                    found[k] = t.firstRow(keys[k].canon);
+                    settleKey(k, late);
+                }
     QSet<int> missed;
-    if (poster.writesInPlace())
+    if (poster.writesInPlace()) {
         poster.writeSettledInPlace(t, settled);
-    else
-        missed = poster.writeSettled(t, settled);
-    for (const TStockPoster::Settled &r : settled)
-        if (missed.contains(r.row))
-            chained[r.key].push_back(r.row);
+        poster.writeSettledInPlace(t, late);
+    } else {
+        if (!shapes)
+            shapes = poster.settledShapes(t, settled);
+        missed = poster.writeShapes(t, *shapes);
+        if (!late.empty())
+            missed.unite(poster.writeShapes(t, poster.settledShapes(t, late)));
+    }
+    for (const std::vector<TStockPoster::Settled> *rows : {&settled, &late})
+        for (const TStockPoster::Settled &r : *rows)
+            if (missed.contains(r.row))
+                chained[r.key].push_back(r.row);
     for (size_t k = 0; k < keys.size(); ++k)
         if (chained[k].empty())
             next[k] = start[k + 1];
+    while (chainPass()) {
+    }
 }
 
 // Pass p adds the p-th piece of at most kChain postings of every key still waiting, so a row

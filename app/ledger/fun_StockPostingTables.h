@@ -20,6 +20,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace posting {
@@ -638,15 +639,22 @@ struct TStockPoster::Settled {
     }
 };
 
+struct TStockPoster::SettledShapes {
+    std::vector<QList<const Settled *>> rows;      // each shape's rows, in the order they are written
+    std::vector<std::vector<TServerArray>> values; // each shape's statement values
+};
+
 // The flush of one table (flushLoaded): the waiting postings by key, then what becomes of each
 // key's row, step by step; and the steps of the read and the writes it makes, each short. A
 // friend of the poster.
 struct TTableFlush {
     TTableFlush(TStockPoster &poster, TStockPoster::Table &t);
 
-    void createMissingRows();
-    void settleStoredRows();
-    bool chainPass();
+    // What becomes of each key's row, worked out from the rows read without the connection:
+    // the rows to create and the stored rows to write with their figures as they end (and, for
+    // the server's checked writes, the statements' values). Then those writes, and the chains.
+    void plan(bool checkedWrites);
+    void write();
 
     // The read (fun_StockPostingRead).
     static QStringList storedColumns(const TStockPoster::Table &t, mv::DbKind kind);
@@ -672,6 +680,10 @@ private:
     bool datesAsIs(int row, const TBatchDates *dated) const;
     bool leftAsIs(int row, const std::vector<std::pair<int, double>> &after, const TBatchDates *dated) const;
     void writeChains(const std::list<TStockPoster::Chain> &chains);
+    // The stored rows of key k from its next posting on: written with their figures as they
+    // end (into settled), or in chains.
+    void settleKey(size_t k, std::vector<TStockPoster::Settled> &settled);
+    bool chainPass();
 
     TStockPoster &poster;
     TStockPoster::Table &t;
@@ -684,4 +696,8 @@ private:
     std::vector<int> next;                 // each key's first posting still to write
     std::vector<int> found;                // each key's first stored row, as found by the key
     std::vector<std::vector<int>> chained; // each key's stored rows that take the rest in chains
+    std::vector<TStockPoster::Creation> creating;
+    std::vector<TStockPoster::Settled> settled;
+    std::optional<TStockPoster::SettledShapes> shapes; // worked out by plan() for the checked writes
+    std::vector<std::pair<int, double>> scratch;       // a row's figures as they end, one key after another
 };

@@ -258,31 +258,38 @@ void TStockPoster::writeChains(Table &t, const QList<const Chain *> &chains)
 // Writes the rows' figures (and dates) as they end where another desktop may write meanwhile
 // (the server): only where a row still holds the figures it was read with, to the bit; returns
 // the rows another desktop has changed, which were not written.
-QSet<int> TStockPoster::writeSettled(Table &t, std::vector<Settled> &rows)
+TStockPoster::SettledShapes TStockPoster::settledShapes(const Table &t, std::vector<Settled> &rows) const
 {
-    QSet<int> missed;
+    SettledShapes shapes;
     if (rows.empty())
-        return missed;
+        return shapes;
     const TableInfo &ti = info(t.id);
     std::sort(rows.begin(), rows.end(), [&](const Settled &a, const Settled &b) {
         return m_names->joinedLess(t.stored[size_t(a.row)].spelled, t.stored[size_t(b.row)].spelled, ti);
     });
     // Rows of one shape (the columns they write, with or without dates) share a statement;
     // most rows have the shape of the row before.
-    std::vector<QList<const Settled *>> shapes;
     size_t current = 0;
     for (const Settled &r : rows) {
-        if (shapes.empty() || !r.sameShape(*shapes[current].first())) {
+        if (shapes.rows.empty() || !r.sameShape(*shapes.rows[current].first())) {
             current = 0;
-            while (current < shapes.size() && !r.sameShape(*shapes[current].first()))
+            while (current < shapes.rows.size() && !r.sameShape(*shapes.rows[current].first()))
                 ++current;
-            if (current == shapes.size())
-                shapes.emplace_back();
+            if (current == shapes.rows.size())
+                shapes.rows.emplace_back();
         }
-        shapes[current].append(&r);
+        shapes.rows[current].append(&r);
     }
-    for (const QList<const Settled *> &shape : shapes)
-        missed.unite(writeSettledChecked(t, shape));
+    for (const QList<const Settled *> &shape : shapes.rows)
+        shapes.values.push_back(checkedValues(t, shape));
+    return shapes;
+}
+
+QSet<int> TStockPoster::writeShapes(Table &t, const SettledShapes &shapes)
+{
+    QSet<int> missed;
+    for (size_t i = 0; i < shapes.rows.size(); ++i)
+        missed.unite(writeSettledChecked(t, shapes.rows[i], shapes.values[i]));
     return missed;
 }
 
@@ -356,16 +363,9 @@ const std::pair<QString, QString> &byPlaceOnly()
 
 } // namespace
 
-// On the server one statement writes every row of the shape, each value column as an array
-// (unnest) joined to the table by the row's place as the load read it: a row is written only
-// while its version there is the one read (the same place and the same transaction that made
-// it; another desktop's change makes a new version, and a place freed is taken again only by
-// a row another transaction makes) and it holds, to the bit, the figures it was read with; the
-// rows written come back by their number in the arrays. The server would join many rows by
-// hashing the whole table, once for every statement and in no order of keys, or look each up
-// in the key's index; gone to straight by its place, each row is found in the order of the
-// arrays, the one order of keys every desktop writes in, and as fast in a table of any size.
-QSet<int> TStockPoster::writeSettledChecked(Table &t, const QList<const Settled *> &rows)
+// The arrays of the statement below: each row's place and version, the figures it ends with,
+// its dates, and the figures it was read with.
+std::vector<TServerArray> TStockPoster::checkedValues(const Table &t, const QList<const Settled *> &rows)
 {
     const Settled &first = *rows.first();
     std::vector<TServerArray> values(2 + first.figures.size() * 2 + (first.dated ? 3 : 0));
@@ -384,6 +384,21 @@ QSet<int> TStockPoster::writeSettledChecked(Table &t, const QList<const Settled 
         for (double b : r->before)
             values[a++].add(b);
     }
+    return values;
+}
+
+// On the server one statement writes every row of the shape, each value column as an array
+// (unnest) joined to the table by the row's place as the load read it: a row is written only
+// while its version there is the one read (the same place and the same transaction that made
+// it; another desktop's change makes a new version, and a place freed is taken again only by
+// a row another transaction makes) and it holds, to the bit, the figures it was read with; the
+// rows written come back by their number in the arrays. The server would join many rows by
+// hashing the whole table, once for every statement and in no order of keys, or look each up
+// in the key's index; gone to straight by its place, each row is found in the order of the
+// arrays, the one order of keys every desktop writes in, and as fast in a table of any size.
+QSet<int> TStockPoster::writeSettledChecked(Table &t, const QList<const Settled *> &rows, const std::vector<TServerArray> &values)
+{
+    const Settled &first = *rows.first();
     TBulkStatement &statement = TTableFlush::checkedStatement(*this, t, first);
     for (const TServerArray &v : values)
         statement.add(v);

@@ -194,23 +194,27 @@ TEST_P(StockPoster, RowsReadBeforeTheFlushAreReadAgainWhereMoreWasQueuedSince)
 {
     storeRow(QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("M1"), 1.0, 10.0);
     storeRow(QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("M2"), 1.0, 10.0);
-    for (bool moreQueued : {false, true}) {
-        SCOPED_TRACE(moreQueued ? "more queued after the read" : "nothing queued after the read");
-        mv::Transaction tx(main());
-        TStockPoster poster(main(), kPeriod);
-        auto post = [&](const char *material, double quantity) { postTo(poster, material, quantity); };
-        post("M1", 2.0);
-        poster.ReadFirstRows();
-        if (moreQueued) {
-            post("M2", 4.0);
-            post("M3", 8.0);
+    // Each way twice: with the writes worked out ahead (on the server) and without.
+    const QMap<QString, QString> expected{{QStringLiteral("01|A|M1"), QStringLiteral("9/12")},
+                                          {QStringLiteral("01|A|M2"), QStringLiteral("9/11")},
+                                          {QStringLiteral("01|A|M3"), QStringLiteral("16/1")}};
+    for (bool prepared : {false, true})
+        for (bool moreQueued : {false, true}) {
+            SCOPED_TRACE(std::string(prepared ? "worked out ahead, " : "") + (moreQueued ? "more queued after" : "nothing queued after"));
+            mv::Transaction tx(main());
+            TStockPoster poster(main(), kPeriod);
+            auto post = [&](const char *material, double quantity) { postTo(poster, material, quantity); };
+            post("M1", 2.0);
+            poster.ReadFirstRows();
+            if (prepared)
+                poster.PrepareFlush();
+            if (moreQueued) {
+                post("M2", 4.0);
+                post("M3", 8.0);
+            }
+            poster.Flush();
+            tx.commit();
         }
-        poster.Flush();
-        tx.commit();
-    }
-    const QMap<QString, QString> expected{{QStringLiteral("01|A|M1"), QStringLiteral("5/11")},
-                                          {QStringLiteral("01|A|M2"), QStringLiteral("5/10.5")},
-                                          {QStringLiteral("01|A|M3"), QStringLiteral("8/0.5")}};
     EXPECT_EQ(rows(), expected);
 }
 
@@ -490,62 +494,73 @@ TEST_P(StockPoster, StoredRowsStillAsReadAreWrittenAtOnceAndARowChangedMeanwhile
         QStringList key;
         double quantity, amount;
     };
-    std::vector<Row> rows;
-    for (int i = 0; i < int(positions.size()); ++i) {
-        Row r{{QStringLiteral("01"), positions[i], QStringLiteral("M%1").arg(i), i % 2 ? QStringLiteral("批 ") : QString()},
-              0.1 * i,
-              1.0 / (i + 3)};
-        main().run(QStringLiteral("insert into ") + table + QStringLiteral("(f_ckbm,f_cwbm,f_clbm,f_pc,f_rksl,f_rkje) values(?,?,?,?,?,?)"),
-                   {r.key[0], r.key[1], r.key[2], r.key[3], r.quantity, r.amount});
-        rows.push_back(r);
-    }
-    const int pid = main().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
-    QString waitingStatement;
-    apptest::HoldingDesktop other(
-        databaseName(), pid,
-        [&](mv::Connection &c) { c.run(QStringLiteral("lock table ") + table + QStringLiteral(" in share row exclusive mode")); },
-        [&](mv::Connection &c) {
-            waitingStatement = c.scalar(QStringLiteral("select query from pg_stat_activity where pid=?"), {pid}).toString();
-            c.run(QStringLiteral("update ") + table + QStringLiteral(" set f_rksl=7.25 where f_cwbm='x'"));
-        });
-    const TBatchDates dates{QStringLiteral("20230105"), QStringLiteral("生产 1 "), 30};
-    QMap<QString, QString> expected;
-    {
-        mv::Transaction tx(main());
-        TStockPoster poster(main(), kPeriod);
-        for (Row &r : rows) {
-            const double q1 = 0.2, a1 = 0.7, q2 = 1e-310, a2 = 1.0 / 3;
-            poster.Post(ttPeriodBatch, r.key, QStringLiteral("rk"), q1, a1, &dates);
-            poster.Post(ttPeriodBatch, r.key, QStringLiteral("rk"), q2, a2);
-            const QString k = r.key[1] + QLatin1Char('|') + r.key[2];
-            const double stored = k == changed ? 7.25 : r.quantity;
-            // At their decimals, the chain's figures rounded by the database as the program rounds.
-            expected.insert(k, QString::number(RoundTo(stored + q1 + q2, DecimalKind::Quantity), 'g', 17) + QLatin1Char('/')
-                                   + QString::number(RoundTo(r.amount + a1 + a2, DecimalKind::Amount), 'g', 17)
-                                   + QStringLiteral("/20230105/生产 1 /30"));
+    // With the writes worked out before the other desktop's change (PrepareFlush) and without.
+    for (bool prepared : {false, true}) {
+        SCOPED_TRACE(prepared ? "worked out ahead" : "worked out at the flush");
+        main().run(QStringLiteral("delete from ") + table);
+        main().run(QStringLiteral("delete from mv_written"));
+        std::vector<Row> rows;
+        for (int i = 0; i < int(positions.size()); ++i) {
+            Row r{{QStringLiteral("01"), positions[i], QStringLiteral("M%1").arg(i), i % 2 ? QStringLiteral("批 ") : QString()},
+                  0.1 * i,
+                  1.0 / (i + 3)};
+            main().run(QStringLiteral("insert into ") + table
+                           + QStringLiteral("(f_ckbm,f_cwbm,f_clbm,f_pc,f_rksl,f_rkje) values(?,?,?,?,?,?)"),
+                       {r.key[0], r.key[1], r.key[2], r.key[3], r.quantity, r.amount});
+            rows.push_back(r);
         }
-        poster.Flush();
-        tx.commit();
+        const int pid = main().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+        QString waitingStatement;
+        apptest::HoldingDesktop other(
+            databaseName(), pid,
+            [&](mv::Connection &c) { c.run(QStringLiteral("lock table ") + table + QStringLiteral(" in share row exclusive mode")); },
+            [&](mv::Connection &c) {
+                waitingStatement = c.scalar(QStringLiteral("select query from pg_stat_activity where pid=?"), {pid}).toString();
+                c.run(QStringLiteral("update ") + table + QStringLiteral(" set f_rksl=7.25 where f_cwbm='x'"));
+            });
+        const TBatchDates dates{QStringLiteral("20230105"), QStringLiteral("生产 1 "), 30};
+        QMap<QString, QString> expected;
+        {
+            mv::Transaction tx(main());
+            TStockPoster poster(main(), kPeriod);
+            for (Row &r : rows) {
+                const double q1 = 0.2, a1 = 0.7, q2 = 1e-310, a2 = 1.0 / 3;
+                poster.Post(ttPeriodBatch, r.key, QStringLiteral("rk"), q1, a1, &dates);
+                poster.Post(ttPeriodBatch, r.key, QStringLiteral("rk"), q2, a2);
+                const QString k = r.key[1] + QLatin1Char('|') + r.key[2];
+                const double stored = k == changed ? 7.25 : r.quantity;
+                // At their decimals, the chain's figures rounded by the database as the program rounds.
+                expected.insert(k, QString::number(RoundTo(stored + q1 + q2, DecimalKind::Quantity), 'g', 17) + QLatin1Char('/')
+                                       + QString::number(RoundTo(r.amount + a1 + a2, DecimalKind::Amount), 'g', 17)
+                                       + QStringLiteral("/20230105/生产 1 /30"));
+            }
+            if (prepared) {
+                poster.ReadFirstRows();
+                poster.PrepareFlush();
+            }
+            poster.Flush();
+            tx.commit();
+        }
+        ASSERT_TRUE(other.finish().isEmpty());
+        EXPECT_TRUE(waitingStatement.startsWith(QStringLiteral("update "))) << waitingStatement.toStdString();
+        QMap<QString, QString> stored;
+        QSqlQuery q = main().query(QStringLiteral("select f_cwbm || '|' || f_clbm, f_rksl, f_rkje, f_rkrq, f_scrq, f_bzq from ") + table);
+        while (q.next())
+            stored.insert(q.value(0).toString(), QString::number(q.value(1).toDouble(), 'g', 17) + QLatin1Char('/')
+                                                     + QString::number(q.value(2).toDouble(), 'g', 17) + QLatin1Char('/')
+                                                     + q.value(3).toString() + QLatin1Char('/') + q.value(4).toString() + QLatin1Char('/')
+                                                     + q.value(5).toString());
+        EXPECT_EQ(stored, expected);
+        // The changed row was written by the other desktop, then by the chain.
+        QMap<QString, QString> ways;
+        for (const QString &k : expected.keys())
+            ways.insert(k, k == changed ? QStringLiteral("chain,other") : QStringLiteral("at once"));
+        QMap<QString, QString> written;
+        q = main().query(QStringLiteral("select k, string_agg(way, ',' order by way) from mv_written group by k"));
+        while (q.next())
+            written.insert(q.value(0).toString(), q.value(1).toString());
+        EXPECT_EQ(written, ways);
     }
-    ASSERT_TRUE(other.finish().isEmpty());
-    EXPECT_TRUE(waitingStatement.startsWith(QStringLiteral("update "))) << waitingStatement.toStdString();
-    QMap<QString, QString> stored;
-    QSqlQuery q = main().query(QStringLiteral("select f_cwbm || '|' || f_clbm, f_rksl, f_rkje, f_rkrq, f_scrq, f_bzq from ") + table);
-    while (q.next())
-        stored.insert(q.value(0).toString(), QString::number(q.value(1).toDouble(), 'g', 17) + QLatin1Char('/')
-                                                 + QString::number(q.value(2).toDouble(), 'g', 17) + QLatin1Char('/')
-                                                 + q.value(3).toString() + QLatin1Char('/') + q.value(4).toString() + QLatin1Char('/')
-                                                 + q.value(5).toString());
-    EXPECT_EQ(stored, expected);
-    // The changed row was written by the other desktop, then by the chain.
-    QMap<QString, QString> ways;
-    for (const QString &k : expected.keys())
-        ways.insert(k, k == changed ? QStringLiteral("chain,other") : QStringLiteral("at once"));
-    QMap<QString, QString> written;
-    q = main().query(QStringLiteral("select k, string_agg(way, ',' order by way) from mv_written group by k"));
-    while (q.next())
-        written.insert(q.value(0).toString(), q.value(1).toString());
-    EXPECT_EQ(written, ways);
 }
 
 // What happens on the server while the save's stream of new rows waits for another desktop
@@ -554,8 +569,11 @@ TEST_P(StockPoster, StoredRowsStillAsReadAreWrittenAtOnceAndARowChangedMeanwhile
 struct GateRow {
     const char *name;
     bool sessionEnds;
+    bool prepared; // the writes worked out before the stream (PrepareFlush)
 };
-const GateRow kGateRows[] = {{"another_desktop_creates_a_key", false}, {"the_session_ends", true}};
+const GateRow kGateRows[] = {{"another_desktop_creates_a_key", false, false},
+                             {"another_desktop_creates_a_key_worked_out_ahead", false, true},
+                             {"the_session_ends", true, false}};
 
 class StockPosterGate : public StockPoster {};
 
@@ -597,6 +615,10 @@ TEST_P(StockPosterGate, AKeyCreatedMeanwhileLeavesTheFiguresOfLineByLineAndALost
             const double q = RoundTo(afterOther ? 0.3 + q1 + q2 : q1 + q2, DecimalKind::Quantity);
             const double a = RoundTo(afterOther ? 0.05 + a1 + a2 : a1 + a2, DecimalKind::Amount);
             expected.insert(QStringLiteral("01|A|") + key(i), QString::number(q, 'g', 17) + QLatin1Char('/') + QString::number(a, 'g', 17));
+        }
+        if (row.prepared) {
+            poster.ReadFirstRows();
+            poster.PrepareFlush();
         }
         poster.Flush();
         // The transaction goes on after the stream was taken back.
