@@ -193,6 +193,11 @@ void TOpeningTotals::ReadStoredRows()
     m_poster->ReadFirstRows();
 }
 
+bool TOpeningTotals::StoredRowsInHand()
+{
+    return m_poster->FirstRowsInHand();
+}
+
 void TOpeningTotals::PrepareFlush()
 {
     m_poster->PrepareFlush();
@@ -419,7 +424,8 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
     QList<QVariantList> rows;    // the rows still to insert
     QList<QVariantList> inPlace; // the stored rows brought to their new line where they stand
     QList<qsizetype> kept;       // the stored rows that stay as they are
-    std::future<void> queueing;
+    std::shared_future<void> queueing;
+    std::future<bool> reading;
     std::future<TBillKeepPlanPtr> keeping;
     std::future<void> preparing;
     // On the server a changed bill's first totals reads go with the read of its stored rows:
@@ -444,7 +450,19 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
             preparing = {};
             // The stored lines go back out first, then the new ones in, as line by line; the
             // totals are only gathered meanwhile and written once the rows are.
-            queueing = queueOpeningTotals(*totals, stored, lines, made.get(), batchMode);
+            queueing = queueOpeningTotals(*totals, stored, lines, made.get(), batchMode).share();
+            // The stored totals rows read ahead are taken in once the queueing is done, on a
+            // thread of their own while the stock is checked, where they come whole; the totals
+            // are that thread's until the take-back has it back.
+            reading = {};
+            if (stored && stored->readAhead)
+                reading = std::async(AsideLaunch(lines.size() + stored->rows.size()), [&totals, queued = queueing] {
+                    queued.get();
+                    if (!totals->StoredRowsInHand())
+                        return false;
+                    totals->ReadStoredRows();
+                    return true;
+                });
             // Which stored rows stay is worked out from the rows alone, beside the stock check.
             if (stored)
                 keeping = std::async(AsideLaunch(stored->rows.size()), [&rows, stored, kind = conn.kind()] {
@@ -457,9 +475,11 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
             // The totals are the save's again from there on; what failed in the queueing fails
             // the save there.
             if (stored.readAhead) {
+                const bool read = reading.valid() && reading.get();
                 queueing.get();
                 stored.stampAside();
-                totals->ReadStoredRows();
+                if (!read)
+                    totals->ReadStoredRows();
                 // What the totals write is worked out on a thread of its own while the bill's
                 // rows are written; the totals are that thread's until the post takes them back.
                 preparing = std::async(AsideLaunch(lines.size() + stored.rows.size()), [&totals] { totals->PrepareFlush(); });
@@ -492,6 +512,7 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
                 if (work.valid() && work.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
                     work.wait();
             };
+            settle(reading);
             settle(queueing);
             settle(keeping);
             settle(preparing);

@@ -121,8 +121,10 @@ public:
                                                        bool batchMode);
     // Rows read ahead that the flush takes where its first reads are those (TStockPoster::ReadAhead).
     void ReadAhead(std::shared_ptr<TReadAhead> ahead);
-    // The stored rows the flush reads, read now (TStockPoster::ReadFirstRows).
+    // The stored rows the flush reads, read now (TStockPoster::ReadFirstRows), and whether they
+    // are all read ahead and in hand (TStockPoster::FirstRowsInHand).
     void ReadStoredRows();
+    bool StoredRowsInHand();
     // What the flush writes of them, worked out now without the connection
     // (TStockPoster::PrepareFlush).
     void PrepareFlush();

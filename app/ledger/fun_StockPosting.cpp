@@ -371,6 +371,18 @@ QList<TNativeRead::Statement> TStockPoster::FirstReads()
     return storedReads(flushRuns(false).front(), nullptr);
 }
 
+bool TStockPoster::FirstRowsInHand()
+{
+    if (!m_readAhead)
+        return false;
+    const std::vector<Table *> run = flushRuns(false).front();
+    // A daily table's reads may first ask the connection for the widths of its key.
+    for (const Table *t : run)
+        if (info(t->id).kinds[0] == pkDate)
+            return false;
+    return m_readAhead->takenWhole(storedReads(run, nullptr));
+}
+
 void TStockPoster::ReadFirstRows()
 {
     m_readFirst.clear();

@@ -121,6 +121,11 @@ public:
     // whose own statements would wait for rows read ahead takes them meanwhile, each table's
     // as it comes. That Flush() writes them without reading again, unless more was queued since.
     void ReadFirstRows();
+    // Whether the stored rows ReadFirstRows() reads are all read ahead, in hand and without a
+    // failure, waiting until the reads ahead have ended: ReadFirstRows() then reads them without
+    // the connection, and may run on a thread of its own while the connection does other work
+    // (nothing else touching the poster meanwhile).
+    bool FirstRowsInHand();
     // The reads of the stored rows the next Flush() makes first, as the keys stand now.
     QList<TNativeRead::Statement> FirstReads();
     // Works out now what the next Flush() writes of the tables whose stored rows ReadFirstRows()

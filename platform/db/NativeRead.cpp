@@ -539,13 +539,33 @@ QList<TNativeRead::Statement> TReadAhead::statements() const
     return s.statements.mid(s.reading + 1);
 }
 
-std::unique_ptr<TNativeRead> TReadAhead::take(const QList<TNativeRead::Statement> &statements)
+bool TReadAhead::same(const QList<TNativeRead::Statement> &statements) const
 {
     const QList<TNativeRead::Statement> ahead = this->statements();
     bool same = !ahead.isEmpty() && ahead.size() == statements.size();
     for (qsizetype i = 0; same && i < ahead.size(); ++i)
         same = ahead[i].sql == statements[i].sql && ahead[i].values == statements[i].values;
-    if (!same) {
+    return same;
+}
+
+bool TReadAhead::takenWhole(const QList<TNativeRead::Statement> &statements) const
+{
+    if (!m_read || !same(statements))
+        return false;
+    TNativeRead::Source &s = *m_read->m_source;
+    if (!s.ahead.valid())
+        return false;
+    s.ahead.wait();
+    // The thread taking them has ended: what it changed is in hand here.
+    const std::lock_guard<std::mutex> lock(s.handing);
+    if (!s.sendFailure.isEmpty() || s.taken != s.statements.size() || s.held.size() != size_t(s.statements.size() - s.reading - 1))
+        return false;
+    return std::all_of(s.held.cbegin(), s.held.cend(), [](const PGresult *r) { return PQresultStatus(r) == PGRES_TUPLES_OK; });
+}
+
+std::unique_ptr<TNativeRead> TReadAhead::take(const QList<TNativeRead::Statement> &statements)
+{
+    if (!same(statements)) {
         m_read.reset();
         return nullptr;
     }

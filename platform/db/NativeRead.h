@@ -99,8 +99,14 @@ public:
     // let go. Once only. A failure of the server's in them is thrown by the read's next(), as
     // a read's own.
     std::unique_ptr<TNativeRead> take(const QList<TNativeRead::Statement> &statements);
+    // Whether statements are those taken ahead and every one's rows are in hand without a
+    // failure, waiting until they are: the read take() gives then reads them without the
+    // connection, and may read them on another thread while the connection runs other
+    // statements. Nothing else may use this meanwhile.
+    bool takenWhole(const QList<TNativeRead::Statement> &statements) const;
 
 private:
+    bool same(const QList<TNativeRead::Statement> &statements) const;
     std::unique_ptr<TNativeRead> m_read;
 };
 

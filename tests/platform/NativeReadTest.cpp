@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -262,6 +263,25 @@ TEST_P(NativeRead, ASeriesReadAheadGivesItsRowsToTheReadOfThoseStatements)
     }
     EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from tbBeside")).toInt(), 4) << "both transactions committed";
 
+    // Every statement's rows in hand without a failure (the server's, taken ahead): read on
+    // another thread while the connection runs a statement of its own.
+    {
+        mv::Transaction tx(conn());
+        TReadAhead read(conn(), seriesAfter(ahead));
+        EXPECT_FALSE(read.takenWhole({ahead.first()})) << "fewer statements";
+        if (kind() == mv::DbKind::Sqlite) {
+            EXPECT_FALSE(read.takenWhole(ahead)) << "nothing is taken ahead";
+        } else {
+            ASSERT_TRUE(read.takenWhole(ahead));
+            std::unique_ptr<TNativeRead> rows = read.take(ahead);
+            ASSERT_TRUE(rows);
+            std::future<QStringList> beside = std::async(std::launch::async, [&] { return rowsOf(*rows); });
+            conn().run(QStringLiteral("insert into tbBeside values (2)"));
+            EXPECT_EQ(beside.get(), (QStringList{QStringLiteral("0:R003"), QStringLiteral("1:R002")}));
+            EXPECT_EQ(conn().scalar(QStringLiteral("select count(*) from tbBeside")).toInt(), 5);
+        }
+    }
+
     // Dropped unread, and failing.
     {
         TReadAhead dropped(conn(), seriesAfter(ahead));
@@ -270,6 +290,7 @@ TEST_P(NativeRead, ASeriesReadAheadGivesItsRowsToTheReadOfThoseStatements)
     {
         mv::Transaction tx(conn());
         TReadAhead read(conn(), seriesAfter(failing));
+        EXPECT_FALSE(read.takenWhole(failing)) << "a statement failed";
         std::unique_ptr<TNativeRead> rows = read.take(failing);
         ASSERT_TRUE(rows);
         ASSERT_TRUE(rows->next());
