@@ -6,17 +6,32 @@
 
 #include <QSet>
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
-// FNV-1a over the UTF-8 of the parts: the same key on every desktop and release.
-qint64 lockKey(const QStringList &parts)
+// FNV-1a over the UTF-8 of the parts joined by U+001F: the same key on every desktop and
+// release. Parts of ASCII alone are their own UTF-8, taken a character at a time (a bill of
+// thousands of materials locks as many keys); any other part goes through its UTF-8.
+qint64 lockKey(std::initializer_list<QStringView> parts)
 {
-    const QByteArray text = parts.join(QChar(0x1f)).toUtf8();
     quint64 h = 14695981039346656037ULL;
-    for (char c : text) {
-        h ^= static_cast<unsigned char>(c);
+    const auto add = [&h](unsigned char c) {
+        h ^= c;
         h *= 1099511628211ULL;
+    };
+    bool first = true;
+    for (QStringView part : parts) {
+        if (!std::exchange(first, false))
+            add(0x1f);
+        if (std::all_of(part.begin(), part.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+            for (QChar c : part)
+                add(static_cast<unsigned char>(c.unicode()));
+        } else {
+            for (char c : part.toUtf8())
+                add(static_cast<unsigned char>(c));
+        }
     }
     return static_cast<qint64>(h);
 }

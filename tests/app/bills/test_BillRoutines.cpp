@@ -3,6 +3,7 @@
 #include "BillTestSupport.h"
 
 #include "Registry.h"
+#include "fun_BillLedger.h"
 #include "fun_BillNavigation.h"
 #include "fun_BillNumber.h"
 #include "fun_BillSave.h"
@@ -132,6 +133,31 @@ TEST(StockCreditKey, IsOneExactlyWhereEveryPartComparesEqual)
                         << a[2].toStdString() << " against " << b[0].toStdString() << "|" << b[1].toStdString() << "|"
                         << b[2].toStdString();
                 }
+}
+
+// A lock is keyed by FNV-1a over the UTF-8 of its parts joined by U+001F, the parts' keys as the
+// database compares them: the same key on every desktop and release, whatever the parts hold.
+TEST(LockKeys, AreTheHashOfThePartsUtf8)
+{
+    const auto fnv = [](const QStringList &parts) {
+        quint64 h = 14695981039346656037ULL;
+        for (char c : parts.join(QChar(0x1f)).toUtf8()) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 1099511628211ULL;
+        }
+        return static_cast<qint64>(h);
+    };
+    const mv::TextCase kind = mv::TextCase::ofFile();
+    const QString parts[][3] = {
+        {"0001", "000002501", "P1"}, {"仓库 ", "材料b", "批次"}, {"", "", ""}, {"01", "é\u0001", QString(QChar(0x1f))}};
+    for (const auto &p : parts) {
+        EXPECT_EQ(StockLockKey(kind, "202401", p[0], p[1], p[2]),
+                  fnv({"202401", "stock", mv::compareKey(p[0], kind), mv::compareKey(p[1], kind), mv::compareKey(p[2], kind)}))
+            << p[1].toStdString();
+        EXPECT_EQ(BillLockKey(kind, "202401", "_clrk", p[1]), fnv({"202401", "_clrk", mv::compareKey(p[1], kind)})) << p[1].toStdString();
+    }
+    // A key as every release before made it.
+    EXPECT_EQ(BillLockKey(kind, "202401", "_clrk", "r1"), Q_INT64_C(1502291620866921684));
 }
 
 TEST(BillShare, NumbersDatesAndCapitals)
