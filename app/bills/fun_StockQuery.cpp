@@ -28,6 +28,8 @@ struct OnHand {
 struct OnHandSums {
     explicit OnHandSums(bool withBatch)
     {
+        QStringList in{QStringLiteral("qc"), QStringLiteral("rk"), QStringLiteral("yr"), QStringLiteral("sy")};
+        QStringList out{QStringLiteral("ck"), QStringLiteral("yc"), QStringLiteral("sh")};
         if (!withBatch) {
             in << QStringLiteral("qtsr");
             out << QStringLiteral("qtzc");
@@ -35,10 +37,10 @@ struct OnHandSums {
         QStringList figures;
         for (const char *figure : {"sl", "je"}) {
             QString sum = QStringLiteral("0");
-            for (const QStringList *pairs : {&in, &out})
-                for (const QString &p : *pairs)
-                    sum += (pairs == &in ? QStringLiteral("+coalesce(sum(f_") : QStringLiteral("-coalesce(sum(f_")) + p
-                           + QLatin1String(figure) + QStringLiteral("),0)");
+            for (const QString &p : in)
+                sum += QStringLiteral("+coalesce(sum(f_") + p + QLatin1String(figure) + QStringLiteral("),0)");
+            for (const QString &p : out)
+                sum += QStringLiteral("-coalesce(sum(f_") + p + QLatin1String(figure) + QStringLiteral("),0)");
             figures << sum;
         }
         columns = figures.join(QLatin1Char(','));
@@ -55,8 +57,6 @@ struct OnHandSums {
     {
         return read([&q](int i) { return q.value(i).toDouble(); }, col);
     }
-    QStringList in{QStringLiteral("qc"), QStringLiteral("rk"), QStringLiteral("yr"), QStringLiteral("sy")};
-    QStringList out{QStringLiteral("ck"), QStringLiteral("yc"), QStringLiteral("sh")};
     QString columns;
     QString table;
 };

@@ -392,18 +392,24 @@ void TStockPoster::ReadFirstRows()
         m_readFirst.emplace_back(t, t->pending.size());
 }
 
+bool TStockPoster::readFirstAsQueued(const std::vector<Table *> &run) const
+{
+    if (m_readFirst.size() != run.size())
+        return false;
+    for (size_t i = 0; i < run.size(); ++i)
+        if (m_readFirst[i].first != run[i] || m_readFirst[i].second != run[i]->pending.size())
+            return false;
+    return true;
+}
+
 void TStockPoster::PrepareFlush()
 {
     m_prepared.clear();
-    // Only where every table of the first run was read with the postings it has now.
-    if (m_conn.kind() == mv::DbKind::Sqlite || m_deferTakeBacks || m_readFirst.empty())
+    if (m_conn.kind() == mv::DbKind::Sqlite || m_deferTakeBacks)
         return;
     const std::vector<Table *> run = flushRuns(false).front();
-    if (run.size() != m_readFirst.size())
+    if (!readFirstAsQueued(run))
         return;
-    for (size_t i = 0; i < run.size(); ++i)
-        if (m_readFirst[i].first != run[i] || m_readFirst[i].second != run[i]->pending.size())
-            return;
     for (Table *t : run) {
         auto flush = std::make_unique<TTableFlush>(*this, *t);
         flush->plan(true);
@@ -428,10 +434,7 @@ void TStockPoster::Flush()
     bool first = true;
     for (const std::vector<Table *> &run : flushRuns(true)) {
         // The first run's rows read already (ReadFirstRows), where nothing was queued since.
-        bool readAlready = first && m_readFirst.size() == run.size();
-        for (size_t i = 0; readAlready && i < run.size(); ++i)
-            readAlready = m_readFirst[i].first == run[i] && m_readFirst[i].second == run[i]->pending.size();
-        if (!readAlready)
+        if (!first || !readFirstAsQueued(run))
             loadStoredRows(run);
         first = false;
         for (Table *tab : run)

@@ -201,6 +201,8 @@ private:
     std::shared_ptr<TReadAhead> m_readAhead;
     // The tables ReadFirstRows() read the stored rows of, with the postings each had then.
     std::vector<std::pair<Table *, size_t>> m_readFirst;
+    // Whether those are the run's tables, nothing queued to them since.
+    bool readFirstAsQueued(const std::vector<Table *> &run) const;
     // What PrepareFlush() worked out, table by table in the order they are written.
     std::vector<std::unique_ptr<TTableFlush>> m_prepared;
     const void *m_keyedLines = nullptr;

@@ -211,9 +211,7 @@ void TTableFlush::write()
         poster.writeSettledInPlace(t, settled);
         poster.writeSettledInPlace(t, late);
     } else {
-        if (!shapes)
-            shapes = poster.settledShapes(t, settled);
-        missed = poster.writeShapes(t, *shapes);
+        missed = poster.writeShapes(t, shapes);
         if (!late.empty())
             missed.unite(poster.writeShapes(t, poster.settledShapes(t, late)));
     }

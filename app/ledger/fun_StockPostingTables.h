@@ -20,7 +20,6 @@
 #include <array>
 #include <map>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace posting {
@@ -698,6 +697,6 @@ private:
     std::vector<std::vector<int>> chained; // each key's stored rows that take the rest in chains
     std::vector<TStockPoster::Creation> creating;
     std::vector<TStockPoster::Settled> settled;
-    std::optional<TStockPoster::SettledShapes> shapes; // worked out by plan() for the checked writes
-    std::vector<std::pair<int, double>> scratch;       // a row's figures as they end, one key after another
+    TStockPoster::SettledShapes shapes;          // worked out by plan() for the checked writes
+    std::vector<std::pair<int, double>> scratch; // a row's figures as they end, one key after another
 };
