@@ -54,10 +54,17 @@ TStoredBill::TStoredBill(mv::Connection &conn, const QString &table, const QStri
     // In line order. Every row of a number on the file database comes in the order of the
     // table's key (number, line) as it stands, where ordering by the line alone sorts the rows
     // once more; that is line order unless the rows hold the number spelt more than one way
-    // (rows an import wrote), which are then read again by their line.
+    // (rows an import wrote), which are then read again by their line. The server sends a
+    // bill's rows as they lie, mostly in line order already, and they are put in it here:
+    // its sort of a long bill took longer than finding the rows.
     const qsizetype numberAt = columns.indexOf(QStringLiteral("f_djh"), Qt::CaseInsensitive);
+    const qsizetype lineAt = columns.indexOf(QStringLiteral("f_dnxh"), Qt::CaseInsensitive);
     const bool byKey = file && lines && everyRow && numberAt >= 0;
-    read(!lines ? QString() : byKey ? QStringLiteral(" order by f_djh,f_dnxh") : QStringLiteral(" order by f_dnxh"));
+    read(!lines ? QString() : byKey ? QStringLiteral(" order by f_djh,f_dnxh") : file ? QStringLiteral(" order by f_dnxh") : QString());
+    if (lines && !file && !rows.sortByWholeNumber(int(lineAt))) {
+        readAhead.reset();
+        read(QStringLiteral(" order by f_dnxh"));
+    }
     if (byKey) {
         for (qsizetype r = 1; r < rows.size(); ++r) {
             if (!sameNative(rows.at(r, int(numberAt)), rows.at(0, int(numberAt)))) {

@@ -1,6 +1,8 @@
 #include "KeySpellings.h"
 #include "RowFlag.h"
 
+#include <algorithm>
+
 namespace mv {
 
 namespace {
@@ -58,6 +60,17 @@ QString paddedIn(const QString &column, const QStringList &spellings, int width,
     return column + QStringLiteral(" in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
+// Whether a key's listed spellings on the server are exactly the rows its comparison finds: a
+// key of ASCII digits alone, which no character's upper-case form is and whose only other
+// spellings are its trailing blanks, which the list holds up to the column's width. The
+// comparison is then left out, as the server works it out on every row the list finds.
+bool listExact(const QString &compared, const TextCase &textCase)
+{
+    if (textCase.kind() != DbKind::Postgres || compared.isEmpty())
+        return false;
+    return std::all_of(compared.cbegin(), compared.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
 } // namespace
 
 QStringList keySpellings(const QString &compared, const TextCase &textCase)
@@ -109,8 +122,11 @@ KeyRows listedKeyRows(const QList<KeyPart> &parts, const TextCase &textCase)
             lists << paddedIn(parts[i].column, spellings[i], parts[i].width, rows.values);
         rows.where = lists.join(QStringLiteral(" and "));
     }
-    // The comparison itself always stands: the spellings only narrow the rows it is made on.
+    // The comparison stands beside the spellings, which only narrow the rows it is made on,
+    // but where they are exactly its rows.
     for (const KeyPart &part : parts) {
+        if (listExact(part.compared, textCase))
+            continue;
         rows.where += QStringLiteral(" and ") + textEquals(part.column);
         rows.values << part.compared;
     }
@@ -137,14 +153,18 @@ KeyRows textKeyAmongRows(const QString &column, const QStringList &values, const
     if (textCase.kind() != DbKind::Postgres)
         return rows;
     QStringList spellings;
+    bool exact = true;
     for (const QString &v : values) {
         const KeyPart part{column, compareKey(v, textCase), width};
         if (!keyPartListable(part, textCase))
             return rows;
         spellings << keySpellings(part.compared, textCase);
+        exact = exact && listExact(part.compared, textCase);
     }
     QVariantList listed;
     const QString in = paddedIn(column, spellings, width, listed);
+    if (exact)
+        return {in, listed};
     return {in + QStringLiteral(" and ") + rows.where, listed + rows.values};
 }
 

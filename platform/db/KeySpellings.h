@@ -44,8 +44,9 @@ bool keyPartListable(const KeyPart &part, const TextCase &textCase);
 
 // The rows whose parts compare equal to the keys, every part listable (keyPartListable()): the
 // spellings of each part, the first parts before the later ones as the table's key or index
-// orders them, and each part's comparison beside them. An AND of terms, so it may be joined to
-// other conditions by "and" as it stands.
+// orders them, and each part's comparison beside them (not on the server for a part of ASCII
+// digits alone, whose listed spellings are exactly the rows it finds). An AND of terms, so it
+// may be joined to other conditions by "and" as it stands.
 KeyRows listedKeyRows(const QList<KeyPart> &parts, const TextCase &textCase);
 
 // One column compared with a value (textEquals()): the listed form where the value's key can be
@@ -55,7 +56,8 @@ KeyRows textKeyRows(const QString &column, const QString &value, const TextCase 
 // The column compared (textKey()) with any of the values. On the server, where every value's
 // key can be listed, their spellings stand before the comparison, so that the comparison is
 // made only on the rows that hold one of them (the plain column's index, or a cheap test of each
-// row first); elsewhere the comparison alone.
+// row first), or stand alone where every value is of ASCII digits; elsewhere the comparison
+// alone.
 KeyRows textKeyAmongRows(const QString &column, const QStringList &values, const TextCase &textCase, int width = -1);
 
 // The width textKeyRows() needs of a table's column: the server's (one look into its

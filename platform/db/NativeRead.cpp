@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <numeric>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <string>
@@ -609,6 +610,30 @@ void TNativeRows::append(const TNativeRead &read)
     // The texts' room from the first row's, for the rows the caller expects.
     if (m_expected > 1 && m_cells.size() == std::size_t(m_width))
         m_texts.reserve(m_texts.size() * std::size_t(m_expected) * 5 / 4);
+}
+
+bool TNativeRows::sortByWholeNumber(int column)
+{
+    const qsizetype n = size();
+    bool sorted = true;
+    for (qsizetype r = 0; r < n; ++r) {
+        const Cell &c = cell(r, column);
+        if (c.type != QMetaType::Int && c.type != QMetaType::LongLong)
+            return false;
+        sorted = sorted && (r == 0 || cell(r - 1, column).integer <= c.integer);
+    }
+    if (sorted)
+        return true;
+    std::vector<qsizetype> order(static_cast<std::size_t>(n));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return cell(a, column).integer < cell(b, column).integer; });
+    std::vector<Cell> cells;
+    cells.reserve(m_cells.size());
+    for (qsizetype r : order)
+        cells.insert(cells.end(), m_cells.begin() + r * m_width, m_cells.begin() + (r + 1) * m_width);
+    m_cells = std::move(cells);
+    return true;
 }
 
 mv::NativeValue TNativeRows::at(qsizetype row, int column) const

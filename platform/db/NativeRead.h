@@ -136,6 +136,10 @@ public:
     double real(qsizetype row, int column) const;
     // The row's part of a stamp (mv::RowsStamp::rowPart).
     QByteArray stampPart(qsizetype row) const;
+    // Puts the rows in the order of the column's whole numbers, rows of one number in the order
+    // they stand; false, nothing moved, where a value of the column is no whole number. Rows
+    // mostly come in that order already, and are then left as they are.
+    bool sortByWholeNumber(int column);
 
 private:
     struct Cell {

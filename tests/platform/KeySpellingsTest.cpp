@@ -26,6 +26,7 @@ struct KeyCase {
 const KeyCase kKeyCases[] = {
     {"digits", "00000001", {"00000001", "00000001  "}, {"0000000", "000000010", "00000001x", "00000001 x", " 00000001"}, true, true},
     {"typed_with_blanks", "00000001   ", {"00000001", "00000001  "}, {"0000000"}, true, true},
+    {"other_digits", "0012", {"0012", "0012      "}, {"00120", "0012x", "012", "0012 1", "0012\t"}, true, true},
     {"letters_in_either_case", "AB1", {"ab1", "AB1 ", "aB1", "Ab1   "}, {"ab1x", "ab 1", "Ab12", "AB"}, true, true},
     {"typed_lower", "ab-1", {"AB-1", "aB-1 "}, {"AB_1", "AB-"}, true, true},
     {"control_character", "a\t1", {"A\t1", "a\t1 "}, {"a 1", "A\t", "a\t1\t"}, true, true},
@@ -144,6 +145,13 @@ TEST_P(KeySpellings, AKeyFindsEveryStoredSpellingOfItAndNoOtherRow)
     }
     EXPECT_EQ(listed, kind() == mv::DbKind::Sqlite ? c.listedOnFile : c.listedOnServer);
     EXPECT_EQ(numbers(rows.where, rows.values), expected);
+    // On the server the spellings of a key of digits alone are exactly its rows, and the
+    // comparison, worked out on every row they find, is left out.
+    if (key.size() == 1 && listed) {
+        const QString k = mv::compareKey(key[0], conn().textCase());
+        const bool digits = !k.isEmpty() && std::all_of(k.cbegin(), k.cend(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
+        EXPECT_EQ(rows.where.contains(mv::textEquals(columns[0])), !(digits && kind() == mv::DbKind::Postgres)) << rows.where.toStdString();
+    }
     // The comparison alone finds the same rows.
     QString compared;
     for (const QString &column : columns)
@@ -156,16 +164,19 @@ TEST_P(KeySpellings, AKeyFindsEveryStoredSpellingOfItAndNoOtherRow)
 // Several keys of one column at once (a store room's stock of a few materials): every row any
 // of them finds and no other; on the server their spellings are listed only where each key's
 // can be, on the file database never.
+// Where every key is of digits alone, the list stands without the comparison on the server.
 struct AmongCase {
     const char *name;
     std::vector<const char *> keys;
     bool listedOnServer;
+    bool listAloneOnServer;
 };
 
 const AmongCase kAmongCases[] = {
-    {"digits_and_letters", {"digits", "letters_in_either_case", "typed_lower"}, true},
-    {"one_beyond_ascii", {"digits", "beyond_ascii"}, false},
-    {"one_folded_by_the_server", {"typed_with_blanks", "server_folds_these"}, false},
+    {"digits_and_letters", {"digits", "letters_in_either_case", "typed_lower"}, true, false},
+    {"one_beyond_ascii", {"digits", "beyond_ascii"}, false, false},
+    {"one_folded_by_the_server", {"typed_with_blanks", "server_folds_these"}, false, false},
+    {"every_key_digits", {"digits", "other_digits"}, true, true},
 };
 
 class KeysAmong : public KeySpellings {};
@@ -191,6 +202,8 @@ TEST_P(KeysAmong, SeveralKeysFindEveryRowOfAnyOfThemAndNoOther)
     const mv::KeyRows rows = mv::textKeyAmongRows(QStringLiteral("f_a"), keys, conn().textCase(),
                                                   conn().textColumnWidths(QStringLiteral("tbkeys"), {QStringLiteral("f_a")})[0]);
     EXPECT_EQ(rows.where.startsWith(QStringLiteral("f_a in (")), kind() == mv::DbKind::Postgres && c.listedOnServer)
+        << rows.where.toStdString();
+    EXPECT_EQ(!rows.where.contains(mv::textKey(QStringLiteral("f_a"))), kind() == mv::DbKind::Postgres && c.listAloneOnServer)
         << rows.where.toStdString();
     EXPECT_EQ(numbers(rows.where, rows.values), expected);
 }

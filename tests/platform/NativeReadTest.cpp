@@ -101,6 +101,35 @@ TEST_P(NativeRead, KeptRowsAndTheirStampAreThoseOfTheConnectionsRead)
     EXPECT_EQ(row, rows.size());
 }
 
+// A stored bill's rows come from the server as they lie and are put in line order kept: by a
+// whole-number column, rows of one number as they came, every value moving with its row.
+TEST_P(NativeRead, KeptRowsSortByAWholeNumberKeepingRowsOfOneNumberInTheirOrder)
+{
+    const auto kept = [&](const QString &sql) {
+        TNativeRead r(conn(), sql);
+        TNativeRows rows(3);
+        while (r.next())
+            rows.append(r);
+        return rows;
+    };
+    TNativeRows rows = kept(QStringLiteral("select f_flag, f_djh, f_sl from tbRead where f_djh is not null order by f_djh desc"));
+    ASSERT_TRUE(rows.sortByWholeNumber(0));
+    QStringList order;
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        order << QString::number(rows.real(r, 0)) + QLatin1Char(' ') + rows.text(r, 1) + QLatin1Char(' ') + rows.text(r, 2);
+    EXPECT_EQ(order, QStringList({QStringLiteral("1 R004 1e-07"), QStringLiteral("1 R001 1.1"), QStringLiteral("2 R002 -0.3"),
+                                  QStringLiteral("6 R003 123456789.125")}));
+    EXPECT_EQ(rows.stampPart(3), kept(QStringLiteral("select f_flag, f_djh, f_sl from tbRead where f_djh = 'R003'")).stampPart(0));
+    // A text or a null among the column's values: nothing moves.
+    for (const char *sql : {"select f_djh, f_flag, f_sl from tbRead where f_djh is not null order by f_djh desc",
+                            "select case when f_djh is null then null else f_flag end, f_djh, f_sl from tbRead order by f_rq desc"}) {
+        TNativeRows other = kept(QString::fromLatin1(sql));
+        const QByteArray first = other.stampPart(0);
+        EXPECT_FALSE(other.sortByWholeNumber(0)) << sql;
+        EXPECT_EQ(other.stampPart(0), first) << sql;
+    }
+}
+
 TEST_P(NativeRead, SeesTheOpenTransactionAndBindsNumbersAndTexts)
 {
     mv::Transaction tx(conn());

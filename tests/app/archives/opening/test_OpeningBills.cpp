@@ -727,7 +727,8 @@ TEST_P(OpeningBills, ANumberFindsTheRowsOfEverySpellingOfIt)
     const QStringList stored{"00000001", "00000001    ", "0000000", "00000001x", "000000010", "ab1",  "AB1 ",
                              "aB1",      "ab1x",         "Ab12",    "abcd",      "ABCD  ",    "Is1",  "iS1 ",
                              "单01",     "单01 ",        "a b",     "A B  ",     "A-1",       "a-1 ", "000000000001"};
-    for (int i = 0; i < stored.size(); ++i)
+    // Written last line first, so that they lie out of line order.
+    for (int i = int(stored.size()) - 1; i >= 0; --i)
         main().run(QStringLiteral(
                        "insert into tb202301_clkccsh(f_djh,f_dnxh,f_cshrq,f_ckbm,f_cwbm,f_clbm) values(?,?,'20230101','0001','','001001')"),
                    {stored[i], i});
