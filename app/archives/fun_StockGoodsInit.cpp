@@ -220,39 +220,54 @@ const QStringList &lineColumns()
     return columns;
 }
 
-// Takes every live stored line of the bill back out of the totals, in line order: its standard
-// quantity, as it was posted. A row marked deleted (only an import writes one) was never posted.
-void reverseStored(TOpeningTotals &totals, const TStoredBill &stored)
-{
-    const auto at = [&](const char *column) { return StoredColumnAt(stored, QString::fromLatin1(column)); };
-    const qsizetype store = at("f_ckbm"), position = at("f_cwbm"), material = at("f_clbm"), batch = at("f_pc"), quantity = at("f_bzsl"),
-                    amount = at("f_je"), deleted = at("f_scbz");
-    const TNativeRows &rows = stored.rows;
+// The stored rows of an opening bill as the take-back and the stock check read them: a row's
+// store room, position, material and batch, its standard quantity as it was posted and its
+// amount. A row marked deleted (only an import writes one) was never posted.
+struct TStoredOpeningRows {
+    explicit TStoredOpeningRows(const TStoredBill &stored)
+        : rows(stored.rows), store(at(stored, "f_ckbm")), position(at(stored, "f_cwbm")), material(at(stored, "f_clbm")),
+          batch(at(stored, "f_pc")), quantity(at(stored, "f_bzsl")), amount(at(stored, "f_je")), deleted(at(stored, "f_scbz"))
+    {
+    }
+    static qsizetype at(const TStoredBill &stored, const char *column) { return StoredColumnAt(stored, QString::fromLatin1(column)); }
     // The mark as a save stores it, one character, is looked at as it stands; any other is
     // read as its text.
-    const auto live = [&](qsizetype r) {
+    bool live(qsizetype r) const
+    {
         const mv::NativeValue mark = rows.at(r, int(deleted));
         if (mark.type == QMetaType::QString && mark.bytes.size() == 1)
             return mark.bytes[0] == MV_ROW_LIVE[0];
         return IsLiveOpeningRow(rows.text(r, int(deleted)));
-    };
+    }
     // A code is mostly plain ASCII: taken as a view of its bytes widened, without a QString
     // made; anything else is read as a text.
-    struct Part {
-        qsizetype column;
+    struct Code {
         char16_t buffer[64];
         QString other;
         QStringView view;
-    } parts[] = {{store, {}, {}, {}}, {position, {}, {}, {}}, {material, {}, {}, {}}, {batch, {}, {}, {}}};
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        if (!live(r))
+    };
+    QStringView code(qsizetype r, qsizetype column, Code &c) const
+    {
+        if (!mv::asciiView(rows.at(r, int(column)), c.buffer, qsizetype(std::size(c.buffer)), c.view)) {
+            c.other = rows.text(r, int(column));
+            c.view = c.other;
+        }
+        return c.view;
+    }
+    const TNativeRows &rows;
+    const qsizetype store, position, material, batch, quantity, amount, deleted;
+};
+
+// Takes every live stored line of the bill back out of the totals, in line order.
+void reverseStored(TOpeningTotals &totals, const TStoredBill &stored)
+{
+    const TStoredOpeningRows rows(stored);
+    TStoredOpeningRows::Code codes[4];
+    for (qsizetype r = 0; r < rows.rows.size(); ++r) {
+        if (!rows.live(r))
             continue;
-        for (Part &p : parts)
-            if (!mv::asciiView(rows.at(r, int(p.column)), p.buffer, qsizetype(std::size(p.buffer)), p.view)) {
-                p.other = rows.text(r, int(p.column));
-                p.view = p.other;
-            }
-        totals.Reverse(parts[0].view, parts[1].view, parts[2].view, parts[3].view, rows.real(r, int(quantity)), rows.real(r, int(amount)));
+        totals.Reverse(rows.code(r, rows.store, codes[0]), rows.code(r, rows.position, codes[1]), rows.code(r, rows.material, codes[2]),
+                       rows.code(r, rows.batch, codes[3]), rows.rows.real(r, int(rows.quantity)), rows.rows.real(r, int(rows.amount)));
     }
 }
 
@@ -363,24 +378,49 @@ bool stockChecked(const QString &period)
     return period == g_sCurPeriod;
 }
 
+// The stored rows the lines in their places write again as they stand, marked: a live row whose
+// line only gives (StockLineOnlyGives) the very codes and figures the row gave. A line mended in
+// a long bill leaves the others so, and they are left out of the stock check together.
+std::vector<bool> writtenAgain(const TStoredBill &stored, const QList<TOpeningStockLine> &lines,
+                               const std::vector<TOpeningFigures> &figures)
+{
+    const TStoredOpeningRows rows(stored);
+    std::vector<bool> again(std::size_t(rows.rows.size()), false);
+    TStoredOpeningRows::Code code;
+    for (qsizetype r = 0; r < std::min(rows.rows.size(), lines.size()); ++r) {
+        const TOpeningStockLine &l = lines[r];
+        const TOpeningFigures &f = figures[std::size_t(r)];
+        again[std::size_t(r)] = rows.rows.real(r, int(rows.quantity)) == f.quantity && rows.rows.real(r, int(rows.amount)) == f.amount
+                                && StockLineOnlyGives(-f.quantity, -f.amount) && rows.live(r) && rows.code(r, rows.store, code) == l.store
+                                && rows.code(r, rows.position, code) == l.position && rows.code(r, rows.material, code) == l.material
+                                && rows.code(r, rows.batch, code) == l.batch;
+    }
+    return again;
+}
+
 // The stock check of opening lines replacing the stored rows (none for a new bill): each line
 // gives its quantity and amount to its store room's stock, a line below zero takes. A change is
-// judged for value whole; a new bill where a line is judged (OpeningStockCheck).
+// judged for value whole; a new bill where a line is judged (OpeningStockCheck). A stored row
+// written again as it stands is left out with its line.
 TOpeningStockCheck openingStockCheck(const QString &period, const QList<TOpeningStockLine> &lines,
                                      const std::shared_future<TOpeningRows> &made)
 {
     if (!stockChecked(period))
         return {};
     return [&lines, made](mv::Connection &conn, const TStoredBill *stored) {
-        QList<TStockCheckLine> checked;
-        checked.reserve(lines.size());
         const std::vector<TOpeningFigures> &figures = made.get().figures;
+        const std::vector<bool> again = stored ? writtenAgain(*stored, lines, figures) : std::vector<bool>();
+        QList<TStockCheckLine> checked;
+        checked.reserve(lines.size() - std::count(again.cbegin(), again.cend(), true));
         for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (std::size_t(i) < again.size() && again[std::size_t(i)])
+                continue;
             const TOpeningStockLine &l = lines[i];
             const TOpeningFigures &f = figures[size_t(i)];
             checked.append(OpeningStockCheckLine(l.store, l.position, l.material, l.batch, f.quantity, f.amount));
         }
-        return StockRefusalLocked(conn, OpeningStockCheck(std::move(checked), stored != nullptr), QStringLiteral("_clkccsh"), stored);
+        return StockRefusalLocked(conn, OpeningStockCheck(std::move(checked), stored != nullptr), QStringLiteral("_clkccsh"), stored,
+                                  stored ? &again : nullptr);
     };
 }
 

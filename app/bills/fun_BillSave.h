@@ -392,4 +392,13 @@ std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString 
 // check judges, then the refusal, or none, of the lines replacing the stored rows (null: none),
 // as a bill save judges them under its locks ("…小于减少数量…，不能保存！", "…保存后…，不能保存！"),
 // or in the words of the check's action where it names one ("…导入后…，不能导入！").
-std::optional<QString> StockRefusalLocked(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TStoredBill *stored);
+// leftOut (one mark a stored row, else ignored): stored rows the caller has left out of the
+// check together with the lines that write them again as they stand (StockLineOnlyGives).
+std::optional<QString> StockRefusalLocked(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TStoredBill *stored,
+                                          const std::vector<bool> *leftOut = nullptr);
+// Whether a check's line of these figures only gives: it takes no quantity, lowers no value
+// and is not judged on its own (StockLineJudged). Such a line that writes a stored row again as
+// it stands (the same store room, position, material, batch and figures) changes nothing the
+// check judges: what the row gave and what the line gives cancel, and the two may be left out
+// of the check together, as a bill of thousands of lines mostly changed in a few is.
+bool StockLineOnlyGives(double quantity, double amount);

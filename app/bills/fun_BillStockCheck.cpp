@@ -465,7 +465,9 @@ bool TStoredTakes::sameSpelling(qsizetype r, int column, const QString &text) co
     return rows->type(r, column) == QMetaType::QString && sameText(rows->at(r, column).bytes, text);
 }
 
-TStoredTakes storedTakes(const mv::TextCase &textCase, const QString &suffix, const TStoredBill &stored, bool withBatch)
+// leftOut: rows of the stored bill the check leaves out (StockRefusalLocked), or null.
+TStoredTakes storedTakes(const mv::TextCase &textCase, const QString &suffix, const TStoredBill &stored, bool withBatch,
+                         const std::vector<bool> *leftOut = nullptr)
 {
     const TTakeShape shape = takeShape(suffix);
     const QList<TTakeSide> &sides = shape.sides;
@@ -485,6 +487,8 @@ TStoredTakes storedTakes(const mv::TextCase &textCase, const QString &suffix, co
     t.takes.reserve(rows.size() * sides.size());
     t.namedAt.reserve(std::size_t(rows.size() * sides.size()));
     for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (leftOut && (*leftOut)[std::size_t(r)])
+            continue;
         // As the read of the stored rows compares it: f_qrbz<>'1' or f_qrbz is null; an
         // opening row's f_scbz "0".
         if (state >= 0 && !shape.counts(rows.isNull(r, state), rows.isNull(r, state) ? QString() : rows.text(r, state)))
@@ -704,7 +708,8 @@ TPositionTakes positionTakesOf(mv::Connection &conn, const QString &suffix, cons
 }
 
 // The same of the rows read already under the bill lock.
-TPositionTakes positionTakesOf(const mv::TextCase &textCase, const QString &suffix, const TStoredBill &stored)
+TPositionTakes positionTakesOf(const mv::TextCase &textCase, const QString &suffix, const TStoredBill &stored,
+                               const std::vector<bool> *leftOut = nullptr)
 {
     const TTakeShape shape = takeShape(suffix);
     auto column = [&](const char *name) { return int(stored.columns.indexOf(QLatin1String(name), Qt::CaseInsensitive)); };
@@ -717,7 +722,8 @@ TPositionTakes positionTakesOf(const mv::TextCase &textCase, const QString &suff
     TPositionTakes taken;
     const TNativeRows &rows = stored.rows;
     for (qsizetype r = 0; r < rows.size(); ++r) {
-        if (state >= 0 && !shape.counts(rows.isNull(r, state), rows.isNull(r, state) ? QString() : rows.text(r, state)))
+        if ((leftOut && (*leftOut)[std::size_t(r)])
+            || (state >= 0 && !shape.counts(rows.isNull(r, state), rows.isNull(r, state) ? QString() : rows.text(r, state))))
             continue;
         addPositionTakes(
             taken, textCase, shape.sides, g_bBatch,
@@ -1001,9 +1007,9 @@ std::optional<QString> stockRefusal(mv::Connection &conn, const TStockCheck &che
     return valueShortfall(conn, check, net, stock, words);
 }
 
-TStoredTakes takesOf(mv::Connection &conn, const QString &suffix, const TStoredBill *stored)
+TStoredTakes takesOf(mv::Connection &conn, const QString &suffix, const TStoredBill *stored, const std::vector<bool> *leftOut = nullptr)
 {
-    return stored ? storedTakes(conn.textCase(), suffix, *stored, g_bBatch) : TStoredTakes(conn.textCase(), g_bBatch);
+    return stored ? storedTakes(conn.textCase(), suffix, *stored, g_bBatch, leftOut) : TStoredTakes(conn.textCase(), g_bBatch);
 }
 
 // A delete judges what taking the whole bill back leaves, the value too, and with positions
@@ -1028,11 +1034,22 @@ void checkStockLocked(mv::Connection &conn, const TStockCheck &check, const QStr
 
 } // namespace billsave
 
-std::optional<QString> StockRefusalLocked(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TStoredBill *stored)
+std::optional<QString> StockRefusalLocked(mv::Connection &conn, const TStockCheck &check, const QString &suffix, const TStoredBill *stored,
+                                          const std::vector<bool> *leftOut)
 {
-    TStoredTakes takes = takesOf(conn, suffix, stored);
+    if (leftOut && stored && leftOut->size() != std::size_t(stored->rows.size()))
+        leftOut = nullptr;
+    TStoredTakes takes = takesOf(conn, suffix, stored, leftOut);
     return stockRefusal(conn, check, takes, true, saveWords(check),
-                        [&] { return stored ? positionTakesOf(conn.textCase(), suffix, *stored) : TPositionTakes(); });
+                        [&] { return stored ? positionTakesOf(conn.textCase(), suffix, *stored, leftOut) : TPositionTakes(); });
+}
+
+bool StockLineOnlyGives(double quantity, double amount)
+{
+    TStockCheckLine line;
+    line.quantity = quantity;
+    line.amount = amount;
+    return !(quantity > 0) && !lowersStock(line) && !StockLineJudged(line);
 }
 
 std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString &suffix, const QString &number)

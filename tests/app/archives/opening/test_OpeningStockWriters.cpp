@@ -377,6 +377,53 @@ TEST_P(OpeningStockWriters, TheBatchTotalsTakeOpeningStockInEitherMode)
     }
 }
 
+// A changed bill of three lines, its middle line changed so: the lines written again as they
+// stand are left out of the check, every other is judged whatever else stays.
+struct MendCase {
+    const char *name;
+    std::function<void(TOpeningStockLine &)> mend;
+    bool positions;      // store positions in use
+    const char *refusal; // a part of the refusal; null: done
+};
+
+const MendCase kMendCases[] = {
+    {"unchanged", [](TOpeningStockLine &) {}, false, nullptr},
+    {"quantity_lowered", [](TOpeningStockLine &l) { l.quantity = QStringLiteral("5"); }, false, "库存数量为2 小于减少数量5"},
+    {"amount_lowered", [](TOpeningStockLine &l) { l.amount = QStringLiteral("1"); }, false, "保存后库存数量将为2、金额将为-7"},
+    {"material_changed", [](TOpeningStockLine &l) { l.material = QStringLiteral("001001"); }, false, "库存数量为2 小于减少数量10"},
+    {"store_changed", [](TOpeningStockLine &l) { l.store = QStringLiteral("0002"); }, false, "库存数量为2 小于减少数量10"},
+    {"position_changed", [](TOpeningStockLine &l) { l.position = QStringLiteral("A1"); }, true, "在仓位“”的库存数量为2 小于减少数量10"},
+    {"position_changed_unused", [](TOpeningStockLine &l) { l.position = QStringLiteral("A1"); }, false, nullptr},
+    {"batch_changed_unused", [](TOpeningStockLine &l) { l.batch = QStringLiteral("P1"); }, false, nullptr},
+};
+
+class OpeningMendChecks : public OpeningStockWriters {};
+
+TEST_P(OpeningMendChecks, EveryLineNotWrittenAgainAsItStandsIsJudged)
+{
+    const MendCase &c = mvtest::currentRow(kMendCases);
+    g_bUsePosition = c.positions;
+    addPositions();
+    const QList<TOpeningStockLine> stored3{line("0001", "", "001001", "", 1, 1), line("0001", "", "002", "", 10, 10),
+                                           line("0001", "", "001001", "", 2, 2)};
+    ASSERT_TRUE(SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("1"), stored3, false).ok());
+    leaveOnHand(2, 2);
+    const QStringList before = stored();
+    QList<TOpeningStockLine> lines = stored3;
+    c.mend(lines[1]);
+    const TOpeningLoadedBill loaded{QStringLiteral("1"), OpeningStockStamp(MainConnection(), kPeriod, QStringLiteral("1"))};
+    const TServiceResult r = SaveOpeningStock(MainConnection(), kPeriod, QStringLiteral("1"), lines, false, &loaded);
+    if (c.refusal) {
+        EXPECT_EQ(r.status, TServiceResult::Refused);
+        EXPECT_TRUE(r.message.contains(QString::fromUtf8(c.refusal))) << r.message.toStdString();
+        EXPECT_EQ(stored(), before);
+    } else {
+        EXPECT_TRUE(r.ok()) << r.message.toStdString();
+        expectTotalsMatchLines(false, QString::fromUtf8(c.name));
+    }
+}
+
 MORVANE_DB_SUITE(OpeningStockWriters);
+MORVANE_DB_ROWS(OpeningMendChecks, kMendCases);
 
 } // namespace
