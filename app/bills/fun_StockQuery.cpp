@@ -20,11 +20,13 @@ struct OnHand {
     double amount = 0;
 };
 
-// The pairs that make up stock on hand: added pairs count up, the others down. The database
-// adds up each column over the rows and then the columns into the quantity and the amount, in
-// the order written here (each column's sum, a missing one as 0): the same additions of the
-// same doubles as adding the sums up here would make, so the figures are the same to the bit,
-// only two of them a row come back instead of every column's sum.
+// The pairs that make up stock on hand: added pairs count up, the others down. For one key the
+// database adds up each column over the rows and then the columns into the quantity and the
+// amount, in the order written here (each column's sum, a missing one as 0). For a store room
+// it adds up each row's columns alone (rowColumns) and the rows of a key are added here: a
+// room's grouped sums cost the server several times its rows' read. Where a key has one row the
+// figures are the same doubles either way; where it has several (positions, spellings) only the
+// order of the additions differs, below the decimals the figures are rounded to.
 struct OnHandSums {
     explicit OnHandSums(bool withBatch)
     {
@@ -34,16 +36,22 @@ struct OnHandSums {
             in << QStringLiteral("qtsr");
             out << QStringLiteral("qtzc");
         }
-        QStringList figures;
+        QStringList figures, rowFigures;
         for (const char *figure : {"sl", "je"}) {
-            QString sum = QStringLiteral("0");
-            for (const QString &p : in)
+            QString sum = QStringLiteral("0"), row = QStringLiteral("0");
+            for (const QString &p : in) {
                 sum += QStringLiteral("+coalesce(sum(f_") + p + QLatin1String(figure) + QStringLiteral("),0)");
-            for (const QString &p : out)
+                row += QStringLiteral("+coalesce(f_") + p + QLatin1String(figure) + QStringLiteral(",0)");
+            }
+            for (const QString &p : out) {
                 sum += QStringLiteral("-coalesce(sum(f_") + p + QLatin1String(figure) + QStringLiteral("),0)");
+                row += QStringLiteral("-coalesce(f_") + p + QLatin1String(figure) + QStringLiteral(",0)");
+            }
             figures << sum;
+            rowFigures << row;
         }
         columns = figures.join(QLatin1Char(','));
+        rowColumns = rowFigures.join(QLatin1Char(','));
         table = mv::periodTable(g_sCurPeriod, withBatch ? QStringLiteral("_clypc") : QStringLiteral("_clyhj"));
     }
     // The figures that begin at column col of the row (number(i): column i as a number, null
@@ -57,7 +65,8 @@ struct OnHandSums {
     {
         return read([&q](int i) { return q.value(i).toDouble(); }, col);
     }
-    QString columns;
+    QString columns;    // a key's two sums
+    QString rowColumns; // a row's two figures
     QString table;
 };
 
@@ -146,10 +155,11 @@ QHash<QString, TStockOnHand> GetStoreStockFigures(mv::Connection &conn, bool wit
         values += among.values;
     }
     TNativeRead q(conn,
-                  QStringLiteral("select ") + keys + QLatin1Char(',') + sums.columns + QStringLiteral(" from ") + sums.table
-                      + QStringLiteral(" where ") + where + QStringLiteral(" group by ") + keys,
+                  QStringLiteral("select ") + keys + QLatin1Char(',') + sums.rowColumns + QStringLiteral(" from ") + sums.table
+                      + QStringLiteral(" where ") + where,
                   values);
-    // Spellings the database compares as one (case, trailing blanks) add up, as in one lookup.
+    // A key's rows (its positions, and spellings the database compares as one: case, trailing
+    // blanks) add up, as in one lookup.
     QHash<QString, OnHand> raw;
     const int first = withBatch ? 3 : 2;
     while (q.next()) {

@@ -263,10 +263,10 @@ TStockPoster::SettledShapes TStockPoster::settledShapes(const Table &t, std::vec
     SettledShapes shapes;
     if (rows.empty())
         return shapes;
-    const TableInfo &ti = info(t.id);
-    std::sort(rows.begin(), rows.end(), [&](const Settled &a, const Settled &b) {
-        return m_names->joinedLess(t.stored[size_t(a.row)].spelled, t.stored[size_t(b.row)].spelled, ti);
-    });
+    // In the order of their places (page, then line), the order the server finds them in
+    // whichever way it joins them (see writeSettledChecked).
+    std::sort(rows.begin(), rows.end(),
+              [&](const Settled &a, const Settled &b) { return t.stored[size_t(a.row)].place < t.stored[size_t(b.row)].place; });
     // Rows of one shape (the columns they write, with or without dates) share a statement;
     // most rows have the shape of the row before.
     size_t current = 0;
@@ -328,6 +328,8 @@ TBulkStatement &TTableFlush::checkedStatement(TStockPoster &poster, TStockPoster
         where << QStringLiteral("float8send(") + t.name + QLatin1Char('.') + t.columns[first.figures[i].first]
                      + QStringLiteral(")=float8send(v.b%1)").arg(i);
     }
+    // The places once more, as one list: the server fetches them all in one pass.
+    where << t.name + QStringLiteral(".ctid=any(?::tid[])");
     const QString sql = QStringLiteral("update ") + t.name + QStringLiteral(" set ") + sets.join(QLatin1Char(','))
                         + QStringLiteral(" from unnest(") + arrays.join(QLatin1Char(',')) + QStringLiteral(") with ordinality as v(")
                         + columns.join(QLatin1Char(',')) + QStringLiteral(",n) where ") + where.join(QStringLiteral(" and "))
@@ -338,12 +340,12 @@ TBulkStatement &TTableFlush::checkedStatement(TStockPoster &poster, TStockPoster
 namespace {
 
 // For one statement, every way to the rows but by their place is turned off (the server goes
-// to a place given row by row since PostgreSQL 12), and the settings as they were are put back
-// after it, kept meanwhile in settings of the program's own: the transaction's later
-// statements are planned as the server would plan them. The two statements around it.
+// to the places given since PostgreSQL 12), and the settings as they were are put back after
+// it, kept meanwhile in settings of the program's own: the transaction's later statements are
+// planned as the server would plan them. The two statements around it.
 const std::pair<QString, QString> &byPlaceOnly()
 {
-    static const char *const kWays[] = {"enable_hashjoin", "enable_mergejoin", "enable_indexscan", "enable_bitmapscan", "enable_seqscan"};
+    static const char *const kWays[] = {"enable_mergejoin", "enable_indexscan", "enable_bitmapscan", "enable_seqscan"};
     static const std::pair<QString, QString> around = [] {
         QStringList read, keep, off, back;
         for (const char *w : kWays) {
@@ -393,15 +395,19 @@ std::vector<TServerArray> TStockPoster::checkedValues(const Table &t, const QLis
 // it; another desktop's change makes a new version, and a place freed is taken again only by
 // a row another transaction makes) and it holds, to the bit, the figures it was read with; the
 // rows written come back by their number in the arrays. The server would join many rows by
-// hashing the whole table, once for every statement and in no order of keys, or look each up
-// in the key's index; gone to straight by its place, each row is found in the order of the
-// arrays, the one order of keys every desktop writes in, and as fast in a table of any size.
+// hashing the whole table or look each up in the key's index; gone to straight by their
+// places, in one pass for many rows (the list of places) or row by row for a few, the rows are
+// found as fast in a table of any size. The arrays are in the order of the places, the order
+// the one pass finds them in, so every desktop writes its rows in one order whichever side the
+// server hashes; where a place read has gone stale meanwhile (another desktop wrote the row),
+// the two may cross, and the deadlock the server then ends is run again as every other.
 QSet<int> TStockPoster::writeSettledChecked(Table &t, const QList<const Settled *> &rows, const std::vector<TServerArray> &values)
 {
     const Settled &first = *rows.first();
     TBulkStatement &statement = TTableFlush::checkedStatement(*this, t, first);
     for (const TServerArray &v : values)
         statement.add(v);
+    statement.add(values.front());
     // The three statements go to the server at once.
     const QList<QStringList> returned = rows.size() > 1 ? statement.execRowsBetween(byPlaceOnly().first, byPlaceOnly().second)
                                                         : statement.execRowsBetween(QString(), QString());

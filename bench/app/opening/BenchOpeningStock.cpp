@@ -540,22 +540,30 @@ int main(int argc, char **argv)
                 for (const char *name : {"SaveBillPlain", "SaveBillBatch", "SaveBillOntoExistingTotalsBatch", "ChangeBillBatch",
                                          "ChangeOneLineBatch", "SaveBillBatchAmongOtherBills", "ChangeOneLineBatchAmongOtherBills"})
                     if (const std::vector<double> ms = runs(name); !ms.empty()) {
-                        std::printf("%s %s %ld lines: %.0f ms (%.0f-%.0f) against the floor (its rows through the C API, multi-row, "
-                                    "one transaction) %.0f ms, medians of %zu: ratio %.2f (goal at most 3); peak resident %.0f MB\n",
+                        // The bill's rows are a part of what a save writes: its goal stands against the
+                        // same rows, the bill's and the totals rows, below.
+                        std::printf("%s %s %ld lines: %.0f ms (%.0f-%.0f) against the bill's rows alone through the C API (multi-row, "
+                                    "one transaction) %.0f ms, medians of %zu: ratio %.2f; peak resident %.0f MB\n",
                                     kind, name, n, benchfloor::median(ms), ms.front(), ms.back(), floor, ms.size(),
                                     benchfloor::median(ms) / floor, peak);
                         const std::string key = std::string(kind) + name + "/" + std::to_string(n);
                         if (const std::vector<double> same = runs((std::string(name) + "SameRows").c_str()); !same.empty())
                             std::printf("%s %s %ld lines: %.1f ms (%.1f-%.1f) against the same rows through the C API (the bill's "
                                         "and both totals tables' rows the save writes, one transaction) %.1f ms, medians of %zu: "
-                                        "ratio %.2f\n",
+                                        "ratio %.2f (goal at most 3)\n",
                                         kind, name, n, benchfloor::median(ms), ms.front(), ms.back(), benchfloor::median(same), same.size(),
                                         benchfloor::median(ms) / benchfloor::median(same));
                         if (const std::vector<double> same = runs((std::string(name) + "SameWork").c_str()); !ms.empty() && !same.empty()) {
+                            // A change of every line, and of one line, against its same work.
+                            const std::string named = name;
+                            const std::string goal = named == "ChangeBillBatch"             ? " (goal at most 1.5)"
+                                                     : named.rfind("ChangeOneLine", 0) == 0 ? " (goal at most 2)"
+                                                                                            : "";
                             std::printf("%s %s %ld lines: %.1f ms (%.1f-%.1f) against the same work through the C API (%s) %.1f ms, "
-                                        "medians of %zu: ratio %.2f\n",
+                                        "medians of %zu: ratio %.2f%s\n",
                                         kind, name, n, benchfloor::median(ms), ms.front(), ms.back(), g_sameWorkWhat[key].c_str(),
-                                        benchfloor::median(same), same.size(), benchfloor::median(ms) / benchfloor::median(same));
+                                        benchfloor::median(same), same.size(), benchfloor::median(ms) / benchfloor::median(same),
+                                        goal.c_str());
                             // Apart from the ratio's line, whose words stay the same from run to run.
                             std::printf("%s %s %ld lines: the same work's fastest way each step, in %zu runs: %s\n", kind, name, n,
                                         same.size(), g_sameWorkWon[key].c_str());

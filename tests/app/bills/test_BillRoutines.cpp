@@ -355,6 +355,11 @@ TEST_P(BillRoutines, StockOnHandAndUnitCosts)
                   GetStockQuantity(MainConnection(), withBatch, "01", "001", "P1"))
             << withBatch;
         EXPECT_EQ(store.value(StockCreditKey(k, "01", "002", "", withBatch)), withBatch ? 0.0 : 2.5) << withBatch;
+        const QHash<QString, TStockOnHand> figures = GetStoreStockFigures(main(), withBatch, "01");
+        EXPECT_EQ(figures.value(StockCreditKey(k, "01", "001", "P1", withBatch)).amount,
+                  GetStockAmount(MainConnection(), withBatch, "01", "001", "P1"))
+            << withBatch;
+        EXPECT_EQ(figures.value(StockCreditKey(k, "01", "002", "", withBatch)).amount, withBatch ? 0.0 : 25.0) << withBatch;
     }
     main().run("delete from tb202301_clyhj where f_cwbm='C' or f_ckbm='02'");
     main().run("update tb202301_clypc set f_qcsl=0.004");

@@ -280,6 +280,53 @@ TEST_P(StockPoster, EveryRowRewrittenAtOnceStaysInItsPage)
     }
 }
 
+// On the server the stored rows are written in the order of their places as read, a few rows
+// or many (the server then joins them another way), not in the order of their keys: two saves
+// wait for each other rather than lock each other out. The rows are stored in an order of keys
+// of their own, so that the two orders differ.
+TEST_P(StockPoster, StoredRowsAreWrittenInTheOrderOfTheirPlacesFewOrMany)
+{
+    if (kind() != mv::DbKind::Postgres)
+        GTEST_SKIP() << "row places: the server database";
+    main().run(QStringLiteral("create table mv_written (n serial, k varchar(30))"));
+    main().run(QStringLiteral("create function mv_log() returns trigger language plpgsql as $$ begin insert into mv_written(k) "
+                              "values (new.f_clbm); return new; end $$"));
+    main().run(QStringLiteral("create trigger mv_log after update on ") + periodTable()
+               + QStringLiteral(" for each row execute function mv_log()"));
+    for (int keys : {3, 100, 600}) {
+        SCOPED_TRACE(keys);
+        main().run(QStringLiteral("delete from ") + periodTable());
+        main().run(QStringLiteral("delete from mv_written"));
+        for (int i = 0; i < keys; ++i)
+            storeRow(QStringLiteral("01"), QStringLiteral("A"), QStringLiteral("M%1").arg((i * 37) % keys, 4, 10, QLatin1Char('0')), 1.0,
+                     10.0);
+        QStringList byPlace;
+        QSqlQuery q = main().query(QStringLiteral("select f_clbm from ") + periodTable() + QStringLiteral(" order by ctid"));
+        while (q.next())
+            byPlace << q.value(0).toString();
+        {
+            mv::Transaction tx(main());
+            TStockPoster poster(main(), kPeriod);
+            for (int i = 0; i < keys; ++i)
+                poster.Post(ttPeriod,
+                            StockKey(ttPeriod, {}, QStringLiteral("01"), QStringLiteral("A"),
+                                     QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0')), {}),
+                            QStringLiteral("rk"), 2.0, 0.5);
+            poster.Flush();
+            tx.commit();
+        }
+        QStringList written;
+        q = main().query(QStringLiteral("select k from mv_written order by n"));
+        while (q.next())
+            written << q.value(0).toString();
+        EXPECT_EQ(written, byPlace);
+        EXPECT_EQ(main()
+                      .scalar(QStringLiteral("select count(*) from ") + periodTable() + QStringLiteral(" where f_rksl=3 and f_rkje=10.5"))
+                      .toInt(),
+                  keys);
+    }
+}
+
 TEST_P(StockPoster, ABatchRowWhoseDatesAreOfAnotherKindTakesThePostedOnes)
 {
     const QString table = mv::periodTable(kPeriod, QStringLiteral("_clypc"));
