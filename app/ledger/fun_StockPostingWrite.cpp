@@ -400,7 +400,9 @@ std::vector<TServerArray> TStockPoster::checkedValues(const Table &t, const QLis
 // found as fast in a table of any size. The arrays are in the order of the places, the order
 // the one pass finds them in, so every desktop writes its rows in one order whichever side the
 // server hashes; where a place read has gone stale meanwhile (another desktop wrote the row),
-// the two may cross, and the deadlock the server then ends is run again as every other.
+// or a hash outgrows the server's working memory (some hundred thousand rows) and is taken in
+// parts, two desktops' orders may cross, and the deadlock the server then ends is run again
+// as every other.
 QSet<int> TStockPoster::writeSettledChecked(Table &t, const QList<const Settled *> &rows, const std::vector<TServerArray> &values)
 {
     const Settled &first = *rows.first();
