@@ -1049,7 +1049,7 @@ bool StockLineOnlyGives(double quantity, double amount)
     TStockCheckLine line;
     line.quantity = quantity;
     line.amount = amount;
-    return !(quantity > 0) && !lowersStock(line) && !StockLineJudged(line);
+    return !lowersStock(line) && !StockLineJudged(line);
 }
 
 std::optional<QString> StockRefusalOfDelete(mv::Connection &conn, const QString &suffix, const QString &number)
