@@ -1,6 +1,7 @@
 # Throwaway PostgreSQL cluster on a loopback port, for the tests. Source this file, then
 # pg_start (exports MORVANE_PG_DSN) and pg_stop (stops it and removes its folder). Arguments
-# of pg_start are further server options ("-c name=value").
+# of pg_start are further server options ("-c name=value"). The cluster lies in $PG_BASE
+# where set (/tmp otherwise).
 
 pg_bin() {
   local d
@@ -12,7 +13,7 @@ pg_bin() {
 pg_start() {
   local bin port as=() extra="$*"
   bin=$(pg_bin) || return 1
-  PG_DIR=$(mktemp -d /tmp/morvane-pg.XXXXXX)
+  PG_DIR=$(mktemp -d "${PG_BASE:-/tmp}/morvane-pg.XXXXXX")
   # The server refuses to run as root: run it as the postgres user then.
   if [ "$(id -u)" = 0 ]; then
     chown postgres: "$PG_DIR"

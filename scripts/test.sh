@@ -41,8 +41,24 @@ server_edition_check() {
 }
 server_edition_check || { echo "server edition check failed" >&2; exit 1; }
 
+# The server's cluster and the suites' own files (every database file, archive and package
+# they write lies under $TMPDIR) go to memory where the machine has a memory-backed folder
+# with room (a run keeps about 250 MB there at most): on a disk every database a suite makes,
+# drops and writes goes through the file system's journal and write-back. On two cores the
+# tests took 12% less time so (502 s against 571, eight at once).
+scratch=
+shm_free=$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }')
+if [ "${shm_free:-0}" -ge 2097152 ] && [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ]; then
+  scratch=$(mktemp -d /dev/shm/morvane-tests.XXXXXX 2>/dev/null) || scratch=
+fi
+if [ -n "$scratch" ]; then
+  export PG_BASE="$scratch" TMPDIR="$scratch/tmp"
+  mkdir -p "$TMPDIR"
+  chmod 755 "$scratch"
+fi
+
 source "$root/scripts/pg.sh"
-trap pg_stop EXIT
+trap 'pg_stop; [ -z "$scratch" ] || rm -rf "$scratch"' EXIT
 # The suites make and drop thousands of small databases and need nothing of the server's
 # background work: no autovacuum, no query compilation, the least write-ahead log, a small
 # buffer pool (every database dropped and every checkpoint walks all of it) and no line a
@@ -53,9 +69,8 @@ pg_start -c autovacuum=off -c jit=off -c wal_level=minimal -c max_wal_senders=0 
 # With the server up every PostgreSQL suite must run: a missing server fails, never skips.
 export MORVANE_PG_REQUIRED=1
 
-# The suites wait much of their time (on the server, their files, their peers): eight at once
-# keep two cores busy where one a core would leave them waiting (the README gives the times
-# measured on a clean clone on two cores). A larger machine runs one a core.
-jobs=$(nproc)
-[ "$jobs" -ge 8 ] || jobs=8
+# The suites wait part of their time (on the server, their files, their peers): two at once a
+# core keep the cores busy (under 1% idle), where more only share the caches among more
+# processes: on two cores the tests took 453 s four at once, 479 s six and 502 s eight.
+jobs=$(( $(nproc) * 2 ))
 cd "$root/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$jobs}" "$@"
