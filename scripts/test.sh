@@ -49,12 +49,14 @@ server_edition_check || { echo "server edition check failed" >&2; exit 1; }
 scratch=
 shm_free=$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }')
 if [ "${shm_free:-0}" -ge 2097152 ] && [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ]; then
-  scratch=$(mktemp -d /dev/shm/morvane-tests.XXXXXX 2>/dev/null) || scratch=
+  # A short name: a file transfer case announces a path in a test's folder, which must fit
+  # the protocol's 40 bytes (as one under /tmp does).
+  scratch=$(mktemp -d /dev/shm/mvXXXXXX 2>/dev/null) || scratch=
 fi
 if [ -n "$scratch" ]; then
-  export PG_BASE="$scratch" TMPDIR="$scratch/tmp"
-  mkdir -p "$TMPDIR"
+  # The server's user reaches its cluster in the folder.
   chmod 755 "$scratch"
+  export PG_BASE="$scratch" TMPDIR="$scratch"
 fi
 
 source "$root/scripts/pg.sh"
