@@ -82,12 +82,9 @@ void queueTakeBack(TStockPoster &poster, const TStoredLine &q)
     const double je = q.real(8);
     const double sj = q.real(9);
     static const QString rk = QStringLiteral("rk");
-    static const QString dayPayable = payableColumn(ttDayPayable);
-    static const QString periodPayable = payableColumn(ttPeriodPayable);
     for (TTotalsTable t : {ttDay, ttPeriod, ttDayBatch, ttPeriodBatch})
         poster.Reverse(t, key, rk, bzsl, je);
-    poster.ReverseColumn(ttDayPayable, key, dayPayable, je + sj);
-    poster.ReverseColumn(ttPeriodPayable, key, periodPayable, je + sj);
+    QueueInStorePayable(poster, key, je + sj, true);
 }
 
 // Whether a stored line the take-back takes back (queueTakeBack: one not awaiting
@@ -673,4 +670,22 @@ QString NextFreeInStoreNumber(mv::Connection &conn, const QString &number)
 QString ProposeInStoreNumber(mv::Connection &conn, QString &notKept)
 {
     return NextFreeInStoreNumber(conn, ProposeBillNumber(conn, bnInStore, QStringLiteral("_clrk"), notKept));
+}
+
+void QueueInStorePayable(TStockPoster &poster, const TStockPoster::LineKey &key, double amountWithTax, bool takeBack)
+{
+    static const QString dayPayable = payableColumn(ttDayPayable);
+    static const QString periodPayable = payableColumn(ttPeriodPayable);
+    if (takeBack) {
+        poster.ReverseColumn(ttDayPayable, key, dayPayable, amountWithTax);
+        poster.ReverseColumn(ttPeriodPayable, key, periodPayable, amountWithTax);
+    } else {
+        poster.PostColumn(ttDayPayable, key, dayPayable, amountWithTax);
+        poster.PostColumn(ttPeriodPayable, key, periodPayable, amountWithTax);
+    }
+}
+
+void DeleteInStoreValuationRow(mv::Connection &conn, const QString &number)
+{
+    deleteValuationRow(conn, valuationKey(conn), number);
 }

@@ -8,6 +8,7 @@
 
 #include "cls_InStore.h"
 #include "fun_BillSave.h"
+#include "fun_StockPosting.h"
 
 #include <optional>
 
@@ -53,6 +54,12 @@ bool ReverseInStoreBill(mv::Connection &conn, const QString &period, const QStri
 // and period batch totals (the rk pair), daily and period payables (f_je + f_sj, the amount
 // the reversal takes back). The save writes them step by step, the confirmation at once.
 void QueueInStorePostings(TStockPoster &poster, const TInStoreRecords &lines);
+// The payables of one posted in-store line of the key (its date, department and supplier):
+// its amount with its tax (f_je + f_sj) added to the day's and the period's payables, as a
+// save posts it, or taken back from them (takeBack), as a take-back of a stored line does.
+void QueueInStorePayable(TStockPoster &poster, const TStockPoster::LineKey &key, double amountWithTax, bool takeBack);
+// Deletes the provisional row of the number (tbzgmx), as a save over the bill and its delete do.
+void DeleteInStoreValuationRow(mv::Connection &conn, const QString &number);
 // Marks every purchase order named by a line as received (f_rkbz = 1). In the caller's
 // transaction on conn, as the next one.
 bool MarkIndentLinesReceived(mv::Connection &conn, const TInStoreRecords &lines);

@@ -8,6 +8,8 @@
 #include "cls_Com.h"
 #include "fun_SQLPublic.h"
 #include "fun_ReceivedTotals.h"
+#include "fun_ReceivedForm.h"
+#include "fun_StockLineKinds.h"
 #include "fun_TransferLedger.h"
 #include "fun_UnitOfWork.h"
 
@@ -33,6 +35,14 @@ const QString kSysMsgFile = QStringLiteral("tbsysmsg");
 const QStringList kCompanionFiles = {QStringLiteral("ddd.txt"), QStringLiteral("setup.cfg"), QStringLiteral("tbsysmsg"),
                                      QStringLiteral("zeb.txt")};
 const QString kDailyBatch = QStringLiteral("clrpc");
+// Tests only: called as a load reaches each of its steps, inside its transaction.
+std::function<void(const QString &)> g_loadStepHook;
+
+void loadStep(const QString &step)
+{
+    if (g_loadStepHook)
+        g_loadStepHook(step);
+}
 const QString kPeriodBatch = QStringLiteral("clypc");
 
 bool isSuffix(const QString &a, const char *b)
@@ -160,18 +170,14 @@ bool readIndex(const QString &path, QStringList &lines)
     return !lines.isEmpty();
 }
 
-bool loadBillsFromPackage(const char *dateColumn, const QString &billWord, const QString &storeCode, const QString &fileName,
-                          const QString &startDate, const QString &endDate, const QString &folder, QStringList &log, mv::Connection &conn)
+bool loadBillsFromPackage(const QString &billWord, const QString &fileName, const QString &folder, QStringList &log, mv::Connection &conn)
 {
     const TransferName name = requireTransferName(fileName);
     mv::TableFileReader data;
     openReceived(QDir(folder).filePath(fileName), data);
-    const QString date = QString::fromLatin1(dateColumn);
-    // The sending store's lines of the range go, live and deleted alike, also when the
-    // package brings none.
-    conn.run(QStringLiteral("delete from ") + name.table + QStringLiteral(" where f_ckbm = ? and ") + date + QStringLiteral(" >= ? and ")
-                 + date + QStringLiteral(" <= ?"),
-             {storeCode, startDate, endDate});
+    // The sending store's lines of the range are gone already, live and deleted alike, also
+    // where the package brings none: the ledger deleted them and took in what they did
+    // (TTransferLedger::remove).
     if (data.isEmpty())
         return true;
     const int billAt = receivedColumn(data, QStringLiteral("f_djh"));
@@ -206,19 +212,20 @@ bool loadBillsFromPackage(const char *dateColumn, const QString &billWord, const
     return true;
 }
 
-// Hands the ledger what the load of the files of the periods removes and brings, before it
-// writes: the in-store and out-store lines, the move and profit-and-loss lines of a table
-// replaced (one received with rows), the keys of received stock totals.
+// Hands the ledger what the load of the files of the periods removes and brings, before a
+// received row is written: the ledger deletes the in-store and out-store lines the load
+// replaces, and the move and profit-and-loss lines of a table replaced (one received with
+// rows), and takes in what they did; then the received lines and the keys of received totals.
 void gatherChanges(TTransferLedger &ledger, const QStringList &periods, const QList<TransferName> &files, const QString &folder)
 {
     for (const QString &period : periods) {
         for (const TransferName &t : files) {
             if (t.period != period)
                 continue;
-            const bool bills = t.suffix == QLatin1String("clrk") || t.suffix == QLatin1String("clck");
-            const bool whole = t.suffix == QLatin1String("clyk") || t.suffix == QLatin1String("clsy");
+            const bool lines = IsStockLineTable(t.suffix);
+            const bool whole = lines && t.suffix != QLatin1String("clrk") && t.suffix != QLatin1String("clck");
             const bool totals = t.suffix == QLatin1String("clrhj") || t.suffix == QLatin1String("clyhj");
-            if (!bills && !whole && !totals)
+            if (!lines && !totals)
                 continue;
             mv::TableFileReader data;
             openReceived(QDir(folder).filePath(t.file), data);
@@ -234,7 +241,7 @@ void gatherChanges(TTransferLedger &ledger, const QStringList &periods, const QL
             }
             if (whole && data.isEmpty())
                 continue;
-            ledger.removing(period, t.suffix);
+            ledger.remove(period, t.suffix);
             ledger.receiving(period, t.suffix, data);
         }
     }
@@ -456,16 +463,14 @@ void MergeTotalsTable(const QString &period, const QString &fileName, const QStr
     MergeReceivedTotals(conn, batches, period, batchRows);
 }
 
-bool LoadInStoreBillsFromPackage(const QString &storeCode, const QString &fileName, const QString &startDate, const QString &endDate,
-                                 const QString &folder, QStringList &log, mv::Connection &conn)
+bool LoadInStoreBillsFromPackage(const QString &fileName, const QString &folder, QStringList &log, mv::Connection &conn)
 {
-    return loadBillsFromPackage("f_rkrq", QStringLiteral("入库单号"), storeCode, fileName, startDate, endDate, folder, log, conn);
+    return loadBillsFromPackage(QStringLiteral("入库单号"), fileName, folder, log, conn);
 }
 
-bool LoadOutStoreBillsFromPackage(const QString &storeCode, const QString &fileName, const QString &startDate, const QString &endDate,
-                                  const QString &folder, QStringList &log, mv::Connection &conn)
+bool LoadOutStoreBillsFromPackage(const QString &fileName, const QString &folder, QStringList &log, mv::Connection &conn)
 {
-    return loadBillsFromPackage("f_ckrq", QStringLiteral("出库单号"), storeCode, fileName, startDate, endDate, folder, log, conn);
+    return loadBillsFromPackage(QStringLiteral("出库单号"), fileName, folder, log, conn);
 }
 
 void ImportTransferTable(const QString &tableName, const QString &filePath, mv::Connection &conn)
@@ -477,7 +482,11 @@ void ImportTransferTable(const QString &tableName, const QString &filePath, mv::
         ReplaceTableRows(tableName, data, conn);
 }
 
-void ReplaceTableRows(const QString &tableName, mv::TableFileReader &rows, mv::Connection &conn)
+namespace {
+
+// The received rows in place of the table's: deleted first (deleteFirst), or deleted already
+// by the ledger, which took in what they did to the stock (the move and profit-and-loss lines).
+void writeReceivedRows(const QString &tableName, mv::TableFileReader &rows, mv::Connection &conn, bool deleteFirst)
 {
     const TransferName name = requireTransferName(tableName);
     // The stock, payable and receivable totals are the ledger's to write, key by key
@@ -505,7 +514,8 @@ void ReplaceTableRows(const QString &tableName, mv::TableFileReader &rows, mv::C
         fills.append(mv::fillForNull(local.field(i).metaType()));
     }
     TNameIndexPause nameIndex(conn, table); // the whole table is replaced
-    conn.run(QStringLiteral("delete from ") + table);
+    if (deleteFirst)
+        conn.run(QStringLiteral("delete from ") + table);
     QSqlQuery insert = conn.prepared(QStringLiteral("insert into ") + table + QStringLiteral(" (") + names.join(QLatin1Char(','))
                                      + QStringLiteral(") values (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
     QVariantList row, values;
@@ -524,6 +534,13 @@ void ReplaceTableRows(const QString &tableName, mv::TableFileReader &rows, mv::C
     nameIndex.resume();
 }
 
+} // namespace
+
+void ReplaceTableRows(const QString &tableName, mv::TableFileReader &rows, mv::Connection &conn)
+{
+    writeReceivedRows(tableName, rows, conn, true);
+}
+
 TransferResult LoadTransferPackage(const QString &storeCode, const QString &folder, mv::Connection &conn)
 {
     TransferResult r;
@@ -536,9 +553,16 @@ TransferResult LoadTransferPackage(const QString &storeCode, const QString &fold
     const int comma = int(first.indexOf(QLatin1Char(',')));
     const QString startDate = comma < 0 ? first : first.left(comma);
     const QString endDate = comma < 0 ? QString() : first.mid(comma + 1);
+    if (const std::optional<QString> refusal = TReceivedForm::rangeRefusal(startDate, endDate)) {
+        r.error = *refusal;
+        return r;
+    }
 
-    // Every name once: what the package may carry, and what is logged and left alone.
+    // Every name once: what the package may carry, and what is logged and left alone. A table
+    // the index names twice (or once more in another case, a second file) would be judged,
+    // counted and written twice: such a package is refused.
     QList<TransferName> files;
+    QSet<QString> named;
     for (int i = 1; i < index.size(); ++i) {
         const QString name = index[i].trimmed();
         if (name.isEmpty() || kCompanionFiles.contains(name.toLower()))
@@ -548,6 +572,11 @@ TransferResult LoadTransferPackage(const QString &storeCode, const QString &fold
             r.log.append(QStringLiteral("==============文件%1不是可以接收的数据，已跳过").arg(name));
             continue;
         }
+        if (named.contains(parsed->table.toLower())) {
+            r.error = QStringLiteral("数据包中数据表%1出现不止一次，没有加载任何数据！").arg(parsed->table);
+            return r;
+        }
+        named.insert(parsed->table.toLower());
         files.append(*parsed);
     }
 
@@ -572,8 +601,17 @@ TransferResult LoadTransferPackage(const QString &storeCode, const QString &fold
             const QStringList periods = GetTransferPeriods(startDate, endDate, c).split(QLatin1Char(';'), Qt::SkipEmptyParts);
             if (periods.isEmpty())
                 return TServiceResult::refused(QStringLiteral("本机没有日期范围%1-%2的会计期间").arg(startDate, endDate));
+            // Every file of a period the receiver keeps is held to the rules of typed input, its
+            // codes in the form this database stores them, before a row is read for the load.
+            TReceivedForm form(c, startDate, endDate);
+            for (const TransferName &t : files)
+                if (periods.contains(t.period))
+                    if (const std::optional<QString> refusal = form.bringToForm(QDir(folder).filePath(t.file), t.file, t.period, t.suffix))
+                        return TServiceResult::refused(*refusal);
             TTransferLedger ledger(c, storeCode, startDate, endDate);
+            loadStep(QStringLiteral("delete"));
             gatherChanges(ledger, periods, files, folder);
+            loadStep(QStringLiteral("check"));
             if (const std::optional<QString> refusal = ledger.stockRefusal())
                 return TServiceResult::refused(*refusal);
             for (const QString &period : periods) {
@@ -582,19 +620,27 @@ TransferResult LoadTransferPackage(const QString &storeCode, const QString &fold
                         continue;
                     const QString &file = t.file;
                     bool ok = true;
-                    if (t.suffix == QLatin1String("clrhj") || t.suffix == QLatin1String("clyhj"))
+                    if (t.suffix == QLatin1String("clrhj") || t.suffix == QLatin1String("clyhj")) {
                         MergeTotalsTable(period, file, folder, c);
-                    else if (t.suffix == QLatin1String("clrk"))
-                        ok = LoadInStoreBillsFromPackage(storeCode, file, startDate, endDate, folder, r.log, c);
-                    else if (t.suffix == QLatin1String("clck"))
-                        ok = LoadOutStoreBillsFromPackage(storeCode, file, startDate, endDate, folder, r.log, c);
-                    else if (t.suffix == kDailyBatch || t.suffix == kPeriodBatch)
+                    } else if (t.suffix == QLatin1String("clrk")) {
+                        ok = LoadInStoreBillsFromPackage(file, folder, r.log, c);
+                    } else if (t.suffix == QLatin1String("clck")) {
+                        ok = LoadOutStoreBillsFromPackage(file, folder, r.log, c);
+                    } else if (t.suffix == kDailyBatch || t.suffix == kPeriodBatch) {
                         continue; // merged with their totals
-                    else
+                    } else if (IsStockLineTable(t.suffix)) {
+                        // Emptied by the ledger where the file brings rows.
+                        mv::TableFileReader data;
+                        openReceived(QDir(folder).filePath(file), data);
+                        if (!data.isEmpty())
+                            writeReceivedRows(file, data, c, false);
+                    } else {
                         ImportTransferTable(file, QDir(folder).filePath(file), c);
-                    // The log says which bill is there already; everything goes back.
+                    }
+                    // The log says which bill is there already, and so does the refusal;
+                    // everything goes back.
                     if (!ok)
-                        return TServiceResult::refused(QString());
+                        return TServiceResult::refused(r.log.constLast().mid(r.log.constLast().lastIndexOf(QLatin1Char('=')) + 1));
                 }
             }
             ledger.post();
@@ -607,4 +653,20 @@ TransferResult LoadTransferPackage(const QString &storeCode, const QString &fold
     r.ok = run.ok();
     r.error = run.message;
     return r;
+}
+
+QString TransferErrorForLog(const TransferResult &r)
+{
+    if (r.ok || r.error.isEmpty())
+        return QString();
+    // A bill-number clash stands in the log already, in the log's own form.
+    for (const QString &line : r.log)
+        if (line.endsWith(r.error))
+            return QString();
+    return r.error;
+}
+
+void SetTransferLoadStepHook(std::function<void(const QString &step)> hook)
+{
+    g_loadStepHook = std::move(hook);
 }

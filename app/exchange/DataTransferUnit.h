@@ -20,6 +20,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 struct TransferResult {
     bool ok = false;
@@ -71,27 +72,37 @@ bool PackTransferFolder(const QString &startDate, const QString &endDate, const 
 TransferResult UnpackTransferPackage(const QString &packageFolder, const QString &targetFolder);
 
 // Loads an unpacked package as one unit of work (run again after a conflict with another
-// desktop): all of it or nothing. The lines it replaces and brings go through the ledger
-// (TTransferLedger): the stock check of what it leaves first (a refusal says why in error,
-// nothing written), then the payables, the provisional rows of the replaced in-store bills and
-// the stock totals of every key touched, which then equal a re-post. storeCode names the sending store: the branch's code at the
-// head office, the own unit code at a branch. A failure says why in error: a file that cannot
-// be read, the database layer's words for a failure it recognises (a full disk, a file that
-// cannot be written, the server gone), else "加载数据包时出错，没有加载任何数据！"; a bill
-// already there is said in the log.
+// desktop): all of it or nothing. A package is outside input: one whose range is no two dates,
+// whose index names a table twice (in any case), or whose rows break the rules of typed input
+// (TReceivedForm: figures, codes, dates) is refused, naming what, before anything changes; its
+// codes are stored in the form this database keeps them. The lines it replaces and brings go
+// through the ledger (TTransferLedger): it deletes the lines replaced, handed back by the
+// delete, the stock check of what the load leaves comes next (a refusal says why in error,
+// nothing written), then the rows are written, and the payables, the provisional rows of the
+// replaced in-store bills and the stock totals of every key touched follow, which then equal
+// a re-post. storeCode names the sending store: the branch's code at the head office, the own
+// unit code at a branch. A failure says why in error: a file that cannot be read, the database
+// layer's words for a failure it recognises (a full disk, a file that cannot be written, the
+// server gone), a bill already there ("入库单号R1已存在，请检查！", said in the log as well),
+// else "加载数据包时出错，没有加载任何数据！".
 TransferResult LoadTransferPackage(const QString &storeCode, const QString &folder, mv::Connection &conn);
+// Why a load failed, for a log that holds r.log already: empty where that says it.
+QString TransferErrorForLog(const TransferResult &r);
+// Tests only: a routine called as a load reaches each step ("delete": before the lines it
+// replaces are deleted; "check": before the stock check), inside its transaction; none to stop.
+void SetTransferLoadStepHook(std::function<void(const QString &step)> hook);
 
 // The special loaders. fileName is a name of the package index ("tb" + period + "_" +
-// suffix); a name of any other form throws. Database and file errors throw mv::DbError;
-// the line loaders give false (with the log line) when a received line's bill and line
-// number belong to a live line already there.
+// suffix); a name of any other form throws. Database and file errors throw mv::DbError.
 // MergeTotalsTable hands the received stock totals and their batch rows to the ledger
 // (MergeReceivedTotals), which alone writes the totals tables.
+// The line loaders insert the received lines; the sending store's lines of the range are
+// deleted before, by the ledger (TTransferLedger::remove), which takes in what they did. They
+// give false (with the log line) when a received line's bill and line number belong to a live
+// line there.
 void MergeTotalsTable(const QString &period, const QString &fileName, const QString &folder, mv::Connection &conn);
-bool LoadInStoreBillsFromPackage(const QString &storeCode, const QString &fileName, const QString &startDate, const QString &endDate,
-                                 const QString &folder, QStringList &log, mv::Connection &conn);
-bool LoadOutStoreBillsFromPackage(const QString &storeCode, const QString &fileName, const QString &startDate, const QString &endDate,
-                                  const QString &folder, QStringList &log, mv::Connection &conn);
+bool LoadInStoreBillsFromPackage(const QString &fileName, const QString &folder, QStringList &log, mv::Connection &conn);
+bool LoadOutStoreBillsFromPackage(const QString &fileName, const QString &folder, QStringList &log, mv::Connection &conn);
 
 // Replaces every row of the table by the received ones when the file holds rows; an empty
 // file leaves the table as it is. tableName is an index name as above.

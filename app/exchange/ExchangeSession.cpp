@@ -215,8 +215,8 @@ bool ExchangeSession::loadReceivedPackage(bool unpacked, bool checkStoreCode)
     const TransferResult r = LoadTransferPackage(code, path(ExchangeFile::RecvTables), conn());
     for (const QString &l : r.log)
         emit logLine(l);
-    if (!r.ok && !r.error.isEmpty())
-        emit logLine(line(r.error));
+    if (const QString error = TransferErrorForLog(r); !error.isEmpty())
+        emit logLine(line(error));
     m_replacedWords = r.ok ? r.replaced : QString();
     return r.ok;
 }

@@ -1,10 +1,12 @@
 #include "fun_TransferLedger.h"
 
 #include "Database.h"
-#include "KeySpellings.h"
 #include "RowFlag.h"
 #include "TableFile.h"
 #include "fun_BillSave.h"
+#include "fun_DecimalKind.h"
+#include "fun_InStore.h"
+#include "fun_StockLineKinds.h"
 #include "fun_StockPosting.h"
 #include "var_GlobeUnit.h"
 
@@ -13,23 +15,28 @@
 
 namespace {
 
+const QString kInStore = QStringLiteral("clrk");
+const QString kOutStore = QStringLiteral("clck");
+
 // The columns of a table's rows that the stock, the payables and the replaced bills need.
 QStringList columnsOf(const QString &suffix)
 {
-    if (suffix == QLatin1String("clrk"))
-        return QStringLiteral("f_djh,f_rkrq,f_ckbm,f_cwbm,f_clbm,f_pc,f_bmbm,f_gysbm,f_bzsl,f_je,f_sj,f_qrbz").split(QLatin1Char(','));
-    if (suffix == QLatin1String("clck"))
-        return QStringLiteral("f_djh,f_ckbm,f_cwbm,f_clbm,f_pc,f_bzsl,f_cb").split(QLatin1Char(','));
-    if (suffix == QLatin1String("clyk"))
-        return QStringLiteral("f_ycck,f_yccw,f_yrck,f_yrcw,f_clbm,f_pc,f_bzsl,f_je").split(QLatin1Char(','));
-    if (suffix == QLatin1String("clsy"))
-        return QStringLiteral("f_ckbm,f_cwbm,f_clbm,f_pc,f_bzsl,f_je,f_sl").split(QLatin1Char(','));
-    throw mv::DbError(QStringLiteral("“%1”不是单据明细表").arg(suffix));
+    QStringList columns = StockLineColumns(suffix);
+    if (columns.isEmpty())
+        throw mv::DbError(QStringLiteral("“%1”不是单据明细表").arg(suffix));
+    QStringList more{QStringLiteral("f_djh"), QStringLiteral("f_scbz")};
+    if (suffix == kInStore)
+        more << QStringLiteral("f_rkrq") << QStringLiteral("f_bmbm") << QStringLiteral("f_gysbm") << QStringLiteral("f_je")
+             << QStringLiteral("f_sj");
+    for (const QString &c : std::as_const(more))
+        if (!columns.contains(c))
+            columns.append(c);
+    return columns;
 }
 
 bool byStoreAndDate(const QString &suffix)
 {
-    return suffix == QLatin1String("clrk") || suffix == QLatin1String("clck");
+    return suffix == kInStore || suffix == kOutStore;
 }
 
 QString replacedKey(const QString &period, const QString &number)
@@ -44,22 +51,28 @@ TTransferLedger::TTransferLedger(mv::Connection &conn, const QString &storeCode,
 {
 }
 
-void TTransferLedger::removing(const QString &period, const QString &suffix)
+void TTransferLedger::remove(const QString &period, const QString &suffix)
 {
     const QStringList columns = columnsOf(suffix);
-    QString where = QStringLiteral(" where f_scbz='" MV_ROW_LIVE "'");
+    QString where;
     QVariantList values;
     if (byStoreAndDate(suffix)) {
-        const QString date = suffix == QLatin1String("clrk") ? QStringLiteral("f_rkrq") : QStringLiteral("f_ckrq");
-        where += QStringLiteral(" and f_ckbm = ? and ") + date + QStringLiteral(" >= ? and ") + date + QStringLiteral(" <= ?");
+        const QString date = StockLineKindsOf(suffix).constFirst().dateColumn;
+        where = QStringLiteral(" where f_ckbm = ? and ") + date + QStringLiteral(" >= ? and ") + date + QStringLiteral(" <= ?");
         values = {m_store, m_start, m_end};
-        m_replaced[suffix];
     }
-    QSqlQuery q = m_conn.query(QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ")
-                                   + mv::periodTable(period, suffix) + where,
+    m_replaced[suffix];
+    // The rows the delete removed, as it removed them: a line another desktop saved before it
+    // is judged, counted and re-posted with the rest; one saved after it stays, posted.
+    QSqlQuery q = m_conn.query(QStringLiteral("delete from ") + mv::periodTable(period, suffix) + where + QStringLiteral(" returning ")
+                                   + columns.join(QLatin1Char(',')),
                                values);
-    while (q.next())
+    const int deleted = int(columns.indexOf(QStringLiteral("f_scbz")));
+    while (q.next()) {
+        if (q.value(deleted).toString() != QLatin1String(MV_ROW_LIVE))
+            continue;
         addRow(period, suffix, true, [&](const QString &column) { return q.value(int(columns.indexOf(column))); });
+    }
 }
 
 void TTransferLedger::receiving(const QString &period, const QString &suffix, mv::TableFileReader &rows)
@@ -98,35 +111,32 @@ void TTransferLedger::receivingTotals(const QString &period, mv::TableFileReader
 
 void TTransferLedger::addRow(const QString &period, const QString &suffix, bool removed, const TGet &get)
 {
-    const auto text = [&](const char *column) { return get(QLatin1String(column)).toString(); };
-    const auto real = [&](const char *column) { return get(QLatin1String(column)).toDouble(); };
+    const auto text = [&](const QString &column) { return get(column).toString(); };
+    const auto real = [&](const QString &column) { return get(column).toDouble(); };
+    if (removed) {
+        m_replaced[suffix].insert(replacedKey(period, text(QStringLiteral("f_djh"))));
+        if (suffix == kInStore)
+            m_replacedInStore[period].insert(text(QStringLiteral("f_djh")));
+    }
     // What a row the load removes did to the stock is undone; a received row does it.
     const double sign = removed ? -1 : 1;
-    const auto effect = [&](const char *store, const char *position, double quantity, double amount) {
-        const Effect e{period, text(store), text(position), text("f_clbm"), text("f_pc"), sign * quantity, sign * amount};
+    for (const TStockLineKind &k : StockLineKindsOf(suffix)) {
+        const QString state = k.stateColumn();
+        if (!k.counts(state.isEmpty() ? QVariant() : get(state)))
+            continue;
+        const Effect e{period,
+                       text(k.storeColumn),
+                       text(k.positionColumn),
+                       text(QStringLiteral("f_clbm")),
+                       text(QStringLiteral("f_pc")),
+                       -sign * k.gives * real(k.quantityColumn),
+                       -sign * k.gives * real(k.amountColumn)};
         m_effects.append(e);
         touch(period, {e.store, e.material, e.position});
-    };
-    if (suffix == QLatin1String("clrk")) {
-        if (removed) {
-            m_replaced[suffix].insert(replacedKey(period, text("f_djh")));
-            m_replacedInStore[period].insert(text("f_djh"));
-        }
-        // A line awaiting confirmation never reached the totals or the payables.
-        if (text("f_qrbz") == QLatin1String("1"))
-            return;
-        effect("f_ckbm", "f_cwbm", -real("f_bzsl"), -real("f_je"));
-        m_payables.append({period, text("f_rkrq"), text("f_bmbm"), text("f_gysbm"), real("f_je") + real("f_sj"), removed});
-    } else if (suffix == QLatin1String("clck")) {
-        if (removed)
-            m_replaced[suffix].insert(replacedKey(period, text("f_djh")));
-        effect("f_ckbm", "f_cwbm", real("f_bzsl"), real("f_cb"));
-    } else if (suffix == QLatin1String("clyk")) {
-        effect("f_ycck", "f_yccw", real("f_bzsl"), real("f_je"));
-        effect("f_yrck", "f_yrcw", -real("f_bzsl"), -real("f_je"));
-    } else if (real("f_sl") != 0) {
-        // A profit-and-loss line gives its signed quantity (a loss is stored below zero).
-        effect("f_ckbm", "f_cwbm", -real("f_bzsl"), -real("f_je"));
+        // A posted in-store line has its payable, the amount with its tax.
+        if (suffix == kInStore)
+            m_payables.append({period, text(QStringLiteral("f_rkrq")), text(QStringLiteral("f_bmbm")), text(QStringLiteral("f_gysbm")),
+                               real(QStringLiteral("f_je")) + real(QStringLiteral("f_sj")), removed});
     }
 }
 
@@ -141,22 +151,37 @@ std::optional<QString> TTransferLedger::stockRefusal()
 {
     // The stock of the current period, which an earlier period's lines reach through its
     // opening as well; a later period's (none in use) is not judged. Values are judged where
-    // the change takes (an out-store line received, an in-store line removed), as a bill's
-    // save judges them; a received receipt's value is the goods' own.
-    // Its refusals end in a load's words ("…，不能加载！").
+    // the change takes (its net at a stock takes value), as a bill's save judges them.
+    // Its refusals end in a load's words ("…，不能加载！"), and where it mostly takes it lowers
+    // the stock ("减少"): a replaced receipt is no issue.
     TStockCheck check;
-    check.word = QStringLiteral("出库");
+    check.word = QStringLiteral("减少");
     check.byPosition = true;
     check.action = QStringLiteral("加载");
-    for (const Effect &e : std::as_const(m_effects))
-        if (!g_sCurPeriod.isEmpty() && e.period <= g_sCurPeriod && (e.quantity != 0 || e.amount != 0))
+    // What is removed and what is brought at one stock is one change of it: each stock's net,
+    // so that a refusal quotes the stock as it stands and what the load takes of it in all.
+    QHash<QString, qsizetype> lineOf;
+    for (const Effect &e : std::as_const(m_effects)) {
+        if (g_sCurPeriod.isEmpty() || e.period > g_sCurPeriod || (e.quantity == 0 && e.amount == 0))
+            continue;
+        const QString key = StockPositionKey(m_conn.textCase(), e.store, e.position, e.material, e.batch, g_bBatch);
+        const auto found = lineOf.constFind(key);
+        if (found == lineOf.constEnd()) {
+            lineOf.insert(key, check.lines.size());
             check.lines.append({.store = e.store,
                                 .material = e.material,
                                 .batch = e.batch,
                                 .name = QString(),
-                                .quantity = e.quantity,
-                                .amount = e.amount,
+                                .quantity = RoundTo(e.quantity, DecimalKind::Quantity),
+                                .amount = RoundTo(e.amount, DecimalKind::Amount),
                                 .position = e.position});
+            continue;
+        }
+        TStockCheckLine &l = check.lines[*found];
+        l.quantity = RoundTo(l.quantity + e.quantity, DecimalKind::Quantity);
+        l.amount = RoundTo(l.amount + e.amount, DecimalKind::Amount);
+    }
+    check.lines.removeIf([](const TStockCheckLine &l) { return l.quantity == 0 && l.amount == 0; });
     if (check.lines.isEmpty())
         return std::nullopt;
     return StockRefusalLocked(m_conn, check, QStringLiteral("_clck"), nullptr);
@@ -165,22 +190,16 @@ std::optional<QString> TTransferLedger::stockRefusal()
 void TTransferLedger::post()
 {
     // The payables of the in-store lines, as their saves post them and their deletes take
-    // them back (the amount with its tax).
+    // them back.
     QHash<QString, QList<const Payable *>> byPeriod;
     for (const Payable &p : std::as_const(m_payables))
         byPeriod[p.period].append(&p);
     for (auto it = byPeriod.cbegin(); it != byPeriod.cend(); ++it) {
         TStockPoster poster(m_conn, it.key());
         for (const Payable *p : *it) {
-            const QStringList day = PartnerKey(ttDayPayable, p->date, p->department, p->supplier);
-            const QStringList month = PartnerKey(ttPeriodPayable, p->date, p->department, p->supplier);
-            if (p->takeBack) {
-                poster.ReverseColumns(ttDayPayable, day, {{QStringLiteral("f_brrkje"), p->value}});
-                poster.ReverseColumns(ttPeriodPayable, month, {{QStringLiteral("f_rkje"), p->value}});
-            } else {
-                poster.PostColumns(ttDayPayable, day, {{QStringLiteral("f_brrkje"), p->value}});
-                poster.PostColumns(ttPeriodPayable, month, {{QStringLiteral("f_rkje"), p->value}});
-            }
+            const QString none;
+            const TStockPoster::LineKey key = poster.Key({p->date, none, none, none, none, p->department, p->supplier});
+            QueueInStorePayable(poster, key, p->value, p->takeBack);
         }
         poster.Flush();
     }
@@ -188,7 +207,6 @@ void TTransferLedger::post()
     // bill of the number in another period keeps the row, which is then that bill's.
     if (!m_replacedInStore.isEmpty()) {
         const QList<QStringList> periods = m_conn.textRows(QStringLiteral("select f_jzq from TbXtJzq"));
-        const mv::StoredKeyColumn valuation(m_conn, QStringLiteral("tbzgmx"), QStringLiteral("f_djh"));
         for (auto it = m_replacedInStore.cbegin(); it != m_replacedInStore.cend(); ++it)
             for (const QString &number : *it) {
                 bool elsewhere = false;
@@ -196,10 +214,8 @@ void TTransferLedger::post()
                     elsewhere = elsewhere
                                 || (other.constFirst() != it.key() && mv::isPeriodCode(other.constFirst())
                                     && mv::liveBillExists(m_conn, mv::periodTable(other.constFirst(), QStringLiteral("_clrk")), number));
-                if (elsewhere)
-                    continue;
-                const mv::KeyRows rows = valuation.rows(number);
-                m_conn.run(QStringLiteral("delete from tbzgmx where ") + rows.where, rows.values);
+                if (!elsewhere)
+                    DeleteInStoreValuationRow(m_conn, number);
             }
     }
     RepostTouchedStock(m_conn, m_firstPeriod, m_touched);
@@ -207,12 +223,20 @@ void TTransferLedger::post()
 
 QString TTransferLedger::replacedWords() const
 {
-    if (m_replaced.isEmpty())
-        return QString();
-    QStringList kinds;
-    if (m_replaced.contains(QStringLiteral("clrk")))
-        kinds << QStringLiteral("入库单%1张").arg(m_replaced.value(QStringLiteral("clrk")).size());
-    if (m_replaced.contains(QStringLiteral("clck")))
-        kinds << QStringLiteral("出库单%1张").arg(m_replaced.value(QStringLiteral("clck")).size());
-    return QStringLiteral("仓库%1在%2至%3的单据已替换：").arg(m_store, m_start, m_end) + kinds.join(QStringLiteral("、"));
+    const auto count = [&](const QString &kind, const char *word, QStringList &into) {
+        if (m_replaced.contains(kind))
+            into << QString::fromUtf8(word) + QStringLiteral("%1张").arg(m_replaced.value(kind).size());
+    };
+    QStringList ofStore, whole;
+    count(kInStore, "入库单", ofStore);
+    count(kOutStore, "出库单", ofStore);
+    count(QStringLiteral("clyk"), "移库单", whole);
+    count(QStringLiteral("clsy"), "损溢单", whole);
+    QString words;
+    if (!ofStore.isEmpty())
+        words = QStringLiteral("仓库%1在%2至%3的单据已替换：").arg(m_store, m_start, m_end) + ofStore.join(QStringLiteral("、"));
+    if (!whole.isEmpty())
+        words += (words.isEmpty() ? QString() : QStringLiteral("；")) + QStringLiteral("全部仓库的单据已替换：")
+                 + whole.join(QStringLiteral("、"));
+    return words;
 }

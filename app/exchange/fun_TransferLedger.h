@@ -3,12 +3,15 @@
 // The load replaces stored lines by received ones: the sending store's in-store and out-store
 // lines of the package's dates, and every move and profit-and-loss line where it brings such
 // tables. Those lines were posted when they were saved; the received ones were posted at the
-// branch only. So the lines the load removes and those it brings are gathered before it
-// writes, the change is judged by the one stock check (the current period's, as every writer's),
-// and once the rows are written the ledger brings the stock totals of every key touched (by
-// the lines, or by received totals rows) back to what the lines give, in that period and each
-// one after it; the payables of the in-store lines are taken back and posted; the provisional
-// rows (tbzgmx) of the in-store bills replaced go with them.
+// sender only. So the ledger deletes the lines the load replaces itself, the delete handing
+// back exactly the rows it removed (a bill another desktop saves meanwhile is either among them
+// or stays whole), takes in the received ones, and judges the change by the one stock check (the
+// current period's, as every writer's) before a received row is written. Once the rows are
+// written it brings the stock totals of every key touched (by the lines, or by received totals
+// rows) back to what the lines give, in that period and each one after it; the payables of the
+// in-store lines are taken back and posted as the in-store save does it; the provisional rows
+// (tbzgmx) of the in-store bills replaced go with them. What each line table does to the stock
+// is the ledger's one table of line kinds (StockLineKinds), which the re-post sums as well.
 #pragma once
 
 #include "fun_TouchedStock.h"
@@ -31,25 +34,29 @@ class TTransferLedger {
 public:
     TTransferLedger(mv::Connection &conn, const QString &storeCode, const QString &startDate, const QString &endDate);
 
-    // The receiver's rows of the period's table (suffix "clrk", "clck", "clyk" or "clsy") that
-    // the load is about to delete, read now: the live ones count. The in-store and out-store
-    // lines are the sending store's of the dates, the others every row of the table.
-    void removing(const QString &period, const QString &suffix);
+    // Deletes the receiver's rows of the period's line table (suffix "clrk", "clck", "clyk" or
+    // "clsy") that the load replaces, and takes in what the live ones among them did: the
+    // in-store and out-store lines of the sending store and dates (deleted ones too), every row
+    // of the others.
+    void remove(const QString &period, const QString &suffix);
     // The rows of a received file of such a table, read from the first.
     void receiving(const QString &period, const QString &suffix, mv::TableFileReader &rows);
     // The keys of received stock totals rows (any of the four tables), read from the first.
     void receivingTotals(const QString &period, mv::TableFileReader &rows);
 
     // The stock check of what the load leaves in the current period (the lines of that period
-    // and of earlier ones, whose closing is its opening), under the stock locks: the refusal
-    // with the figures ("…，不能加载！"), or none.
+    // and of earlier ones, whose closing is its opening), under the stock locks: what the load
+    // removes and brings at one stock is one change of it, so a refusal quotes the stock as it
+    // stands and what the load takes of it in all ("…小于减少数量…，不能加载！"), or none.
     std::optional<QString> stockRefusal();
     // After the load has written its rows: the payables, the provisional rows of the in-store
     // bills replaced, and the stock totals of the keys touched. Throws mv::DbError.
     void post();
 
-    // "仓库02在20050110至20050205的单据已替换：入库单2张、出库单1张" where the package brought
-    // in-store or out-store lines (also none: "…入库单0张…"); empty otherwise.
+    // The bills the load replaced, each kind it replaced: "仓库02在20050110至20050205的单据已替换：
+    // 入库单2张、出库单1张" where the package brought in-store or out-store lines (also none:
+    // "…入库单0张…"), then "；全部仓库的单据已替换：移库单3张、损溢单1张" where it replaced the move
+    // or profit-and-loss table; empty where it replaced none of them.
     QString replacedWords() const;
 
 private:
@@ -74,8 +81,8 @@ private:
     QList<Payable> m_payables;
     QList<TTouchedStock> m_touched;
     QString m_firstPeriod;
-    // Of each kind ("clrk", "clck"): the numbers replaced, period by period; present once the
-    // package brought lines of the kind.
+    // Of each kind ("clrk", "clck", "clyk", "clsy"): the numbers replaced, period by period;
+    // present once the load replaced the kind's lines.
     QMap<QString, QSet<QString>> m_replaced;
     QHash<QString, QSet<QString>> m_replacedInStore; // period -> in-store numbers replaced
 };

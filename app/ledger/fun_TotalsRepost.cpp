@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "RowFlag.h"
 #include "TableShape.h"
+#include "fun_StockLineKinds.h"
 #include "fun_TotalsDecimals.h"
 #include "fun_TotalsTransaction.h"
 #include "fun_WorkTable.h"
@@ -12,79 +13,14 @@
 
 namespace {
 
-// One kind of movement as its bill table gives it.
-struct TSource {
-    QString suffix; // line table
-    QString dateColumn;
-    QString storeColumn, positionColumn;
-    QString quantity, amount;
-    QString condition; // further condition, or empty
-    QString pair;      // "rk": f_rksl and f_rkje
-    int gauge[4];      // gauge after the day, day batch, period, period batch steps (0: unchanged)
-};
-
-const QList<TSource> &sources()
+// The re-post of one entry of the line kinds: its pair's figures as the sums of its column,
+// negated where the pair takes them so.
+QString pairFigure(const TStockLineKind &k, const QString &column)
 {
-    static const QList<TSource> list = {
-        {QStringLiteral("_clrk"),
-         QStringLiteral("f_rkrq"),
-         QStringLiteral("f_ckbm"),
-         QStringLiteral("f_cwbm"),
-         QStringLiteral("f_bzsl"),
-         QStringLiteral("f_je"),
-         QStringLiteral("(f_qrbz<>'1' or f_qrbz is null)"),
-         QStringLiteral("rk"),
-         {10, 15, 20, 25}},
-        {QStringLiteral("_clyk"),
-         QStringLiteral("f_ykrq"),
-         QStringLiteral("f_yrck"),
-         QStringLiteral("f_yrcw"),
-         QStringLiteral("f_bzsl"),
-         QStringLiteral("f_je"),
-         QString(),
-         QStringLiteral("yr"),
-         {30, 35, 40, 45}},
-        {QStringLiteral("_clyk"),
-         QStringLiteral("f_ykrq"),
-         QStringLiteral("f_ycck"),
-         QStringLiteral("f_yccw"),
-         QStringLiteral("f_bzsl"),
-         QStringLiteral("f_je"),
-         QString(),
-         QStringLiteral("yc"),
-         {50, 55, 60, 65}},
-        {QStringLiteral("_clsy"),
-         QStringLiteral("f_syrq"),
-         QStringLiteral("f_ckbm"),
-         QStringLiteral("f_cwbm"),
-         QStringLiteral("-f_bzsl"),
-         QStringLiteral("-f_je"),
-         QStringLiteral("f_sl<0"),
-         QStringLiteral("sh"),
-         {70, 0, 0, 75}},
-        {QStringLiteral("_clsy"),
-         QStringLiteral("f_syrq"),
-         QStringLiteral("f_ckbm"),
-         QStringLiteral("f_cwbm"),
-         QStringLiteral("f_bzsl"),
-         QStringLiteral("f_je"),
-         QStringLiteral("f_sl>0"),
-         QStringLiteral("sy"),
-         {0, 0, 0, 0}},
-        {QStringLiteral("_clck"),
-         QStringLiteral("f_ckrq"),
-         QStringLiteral("f_ckbm"),
-         QStringLiteral("f_cwbm"),
-         QStringLiteral("f_bzsl"),
-         QStringLiteral("f_cb"),
-         QString(),
-         QStringLiteral("ck"),
-         {80, 85, 90, 95}},
-    };
-    return list;
+    return k.pairSign < 0 ? QLatin1Char('-') + column : column;
 }
 
-int kindOf(const TSource &s)
+int kindOf(const TStockLineKind &s)
 {
     if (s.pair == QLatin1String("rk"))
         return rkInStore;
@@ -181,14 +117,15 @@ QString sums(mv::Connection &conn, const QString &quantity, const QString &amoun
 }
 
 // The source's live lines (alias s) of the keys of the scope (all where none is named).
-QString sourceRows(const QString &period, const TSource &s, const QString &scope)
+QString sourceRows(const QString &period, const TStockLineKind &s, const QString &scope)
 {
+    const QString condition = s.condition();
     return QStringLiteral(" from ") + mv::periodTable(period, s.suffix) + QStringLiteral(" s where s.f_scbz='" MV_ROW_LIVE "'")
-           + (s.condition.isEmpty() ? QString() : QStringLiteral(" and ") + s.condition)
+           + (condition.isEmpty() ? QString() : QStringLiteral(" and ") + condition)
            + inScope(scope, QStringLiteral("s.") + s.storeColumn, QStringLiteral("s.f_clbm"), QStringLiteral("s.") + s.positionColumn);
 }
 
-QString movementSelect(mv::Connection &conn, const QString &period, const TSource &s, const TTarget &t, const QString &scope)
+QString movementSelect(mv::Connection &conn, const QString &period, const TStockLineKind &s, const TTarget &t, const QString &scope)
 {
     QStringList columns, group;
     if (t.daily) {
@@ -201,7 +138,7 @@ QString movementSelect(mv::Connection &conn, const QString &period, const TSourc
         columns << QStringLiteral("f_pc");
         group << QStringLiteral("f_pc");
     }
-    columns << sums(conn, s.quantity, s.amount);
+    columns << sums(conn, pairFigure(s, s.quantityColumn), pairFigure(s, s.amountColumn));
     return QStringLiteral("select ") + columns.join(QLatin1Char(',')) + sourceRows(period, s, scope) + QStringLiteral(" group by ")
            + group.join(QLatin1Char(','));
 }
@@ -217,15 +154,15 @@ int sumsSetOf(const TTarget &t)
     return (t.daily ? 0 : 2) + (t.batch ? 0 : 1);
 }
 
-void fillSourceSums(mv::Connection &conn, const QString &period, const TSource &s, const QString &scope)
+void fillSourceSums(mv::Connection &conn, const QString &period, const TStockLineKind &s, const QString &scope)
 {
     const QString codes = QStringLiteral("f_clbm,") + s.storeColumn + QLatin1Char(',') + s.positionColumn;
     const QString select = QStringLiteral("select ") + s.dateColumn + QStringLiteral(" as f_rq,f_clbm,") + s.storeColumn
                            + QStringLiteral(" as f_ckbm,") + s.positionColumn + QStringLiteral(" as f_cwbm,f_pc,grouping(") + s.dateColumn
-                           + QStringLiteral(",f_pc) as f_set,") + sums(conn, s.quantity, s.amount) + sourceRows(period, s, scope)
-                           + QStringLiteral(" group by grouping sets((") + s.dateColumn + QLatin1Char(',') + codes + QStringLiteral("),(")
-                           + s.dateColumn + QLatin1Char(',') + codes + QStringLiteral(",f_pc),(") + codes + QStringLiteral("),(") + codes
-                           + QStringLiteral(",f_pc))");
+                           + QStringLiteral(",f_pc) as f_set,") + sums(conn, pairFigure(s, s.quantityColumn), pairFigure(s, s.amountColumn))
+                           + sourceRows(period, s, scope) + QStringLiteral(" group by grouping sets((") + s.dateColumn + QLatin1Char(',')
+                           + codes + QStringLiteral("),(") + s.dateColumn + QLatin1Char(',') + codes + QStringLiteral(",f_pc),(") + codes
+                           + QStringLiteral("),(") + codes + QStringLiteral(",f_pc))");
     mv::runStep(conn, QStringLiteral("drop table if exists ") + mv::tempTable(kSourceSums, conn.kind()));
     mv::runStep(conn, QStringLiteral("create temp table ") + kSourceSums + QStringLiteral(" as ") + select);
 }
@@ -295,7 +232,7 @@ void repostStock(mv::Connection &conn, const QString &period, int kinds, const T
             // with the transaction.
             mv::runStep(conn, QStringLiteral("set local work_mem = '64MB'"));
         }
-        for (const TSource &s : sources()) {
+        for (const TStockLineKind &s : StockLineKinds()) {
             if (!(kinds & kindOf(s)))
                 continue;
             if (server)

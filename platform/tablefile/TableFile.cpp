@@ -148,25 +148,6 @@ private:
     qsizetype m_pos = sizeof(kMagic);
 };
 
-ColumnType typeOf(QMetaType type)
-{
-    switch (type.id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong: return ColumnType::Integer;
-    case QMetaType::Double:
-    case QMetaType::Float: return ColumnType::Float;
-    case QMetaType::QByteArray: return ColumnType::Blob;
-    case QMetaType::Bool: return ColumnType::Bool;
-    default: return ColumnType::Text;
-    }
-}
-
 void writeValue(Writer &w, const QVariant &v)
 {
     if (!v.isValid() || v.isNull()) {
@@ -337,6 +318,25 @@ bool writeFile(const QByteArray &content, const QString &path, QString *error, F
 QByteArray encode(const TableData &data);
 
 } // namespace
+
+ColumnType columnTypeOf(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong: return ColumnType::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float: return ColumnType::Float;
+    case QMetaType::QByteArray: return ColumnType::Blob;
+    case QMetaType::Bool: return ColumnType::Bool;
+    default: return ColumnType::Text;
+    }
+}
 
 struct TableRowsAccess {
     static QByteArray &bytes(TableRows &r) { return r.m_bytes; }
@@ -712,7 +712,7 @@ bool saveTableFile(QSqlQuery &query, const QString &path, QString *error, FileFa
     if (width > int(kMaxColumns))
         return fail(error, QStringLiteral("列数过多"));
     for (int i = 0; i < width; ++i)
-        columns.append(TableColumn{rec.fieldName(i), typeOf(rec.field(i).metaType())});
+        columns.append(TableColumn{rec.fieldName(i), columnTypeOf(rec.field(i).metaType())});
 
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
@@ -751,7 +751,7 @@ bool saveTableFile(QSqlQuery &query, const QString &path, QString *error, FileFa
             if (!settled[i]) {
                 settled[i] = true;
                 if (columns[i].type == ColumnType::Text)
-                    columns[i].type = typeOf(v.metaType());
+                    columns[i].type = columnTypeOf(v.metaType());
             }
             writeValue(w, v);
         }

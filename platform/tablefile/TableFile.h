@@ -24,6 +24,9 @@ class Connection;
 // Column types as the file keeps them.
 enum class ColumnType : quint8 { Text = 1, Integer = 2, Float = 3, Blob = 4, Bool = 5 };
 
+// The type a file keeps a value or a column of the Qt type as.
+ColumnType columnTypeOf(QMetaType type);
+
 struct TableColumn {
     QString name;
     ColumnType type = ColumnType::Text;

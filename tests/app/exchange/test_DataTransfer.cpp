@@ -314,6 +314,9 @@ TEST_P(DataTransferTest, AFailureAtAnyTableLeavesEveryTableAsItWas)
     TransferResult r = LoadTransferPackage(kBranchStore, ex().unpacked(), office());
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.log, QStringList{QStringLiteral("==============入库单号R101已存在，请检查！")});
+    // The refusal says it too, and a log that holds it takes it once.
+    EXPECT_EQ(r.error, QStringLiteral("入库单号R101已存在，请检查！"));
+    EXPECT_TRUE(TransferErrorForLog(r).isEmpty());
     EXPECT_EQ(dumpAll(office()), withClash);
 }
 

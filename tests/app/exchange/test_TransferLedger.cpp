@@ -4,13 +4,16 @@
 // a replaced in-store bill leaves nothing behind, so its number serves again. Both kinds.
 #include "DataTransferUnit.h"
 #include "ExchangeTestSupport.h"
+#include "TableFile.h"
 #include "TestHarness.h"
 #include "fun_InStore.h"
 #include "fun_StockPosting.h"
 #include "fun_TotalsRepost.h"
 #include "var_GlobeUnit.h"
 
+#include <QFile>
 #include <QSqlQuery>
+#include <functional>
 #include <utility>
 
 using namespace extest;
@@ -213,13 +216,19 @@ protected:
                 c.run(QStringLiteral("delete from ") + mv::periodTable(period, QLatin1String(suffix)));
         c.run(QStringLiteral("delete from tbzgmx"));
     }
-    TransferResult send(const QString &list)
+    // The branch's package of the tables carried over and unpacked, not yet loaded.
+    void carry(const QString &list)
     {
         const TransferResult built = ex().build(branch(), list, kStart, kEnd);
         EXPECT_TRUE(built.ok) << built.error.toStdString();
         EXPECT_TRUE(ex().carry().ok);
-        return LoadTransferPackage(kStore, ex().unpacked(), office());
     }
+    TransferResult send(const QString &list)
+    {
+        carry(list);
+        return load();
+    }
+    TransferResult load() { return LoadTransferPackage(kStore, ex().unpacked(), office()); }
 
 private:
     QString m_period;
@@ -239,8 +248,10 @@ const Package kPackages[] = {
     // The head office's out-store lines replaced by none: the stock they took comes back; the
     // branch's take it again where it has it.
     {"out_store_lines_only", "clck;", true, "仓库02在20050110至20050205的单据已替换：出库单2张"},
+    // The move table is replaced whole (the head office's own move too), and so is the
+    // profit-and-loss table, which held none here.
     {"everything_with_totals_moves_and_losses", "clrk;clck;clyk;clsy;clrhj;clyhj;", false,
-     "仓库02在20050110至20050205的单据已替换：入库单1张、出库单2张"},
+     "仓库02在20050110至20050205的单据已替换：入库单1张、出库单2张；全部仓库的单据已替换：移库单1张、损溢单0张"},
     {"totals_alone", "clrhj;clyhj;", false, ""},
 };
 
@@ -288,8 +299,9 @@ TEST_P(TransferLedgerTest, APackageThatWouldLeaveAStockBelowZeroIsRefusedWithThe
         g_sCurPeriod = current;
         const TransferResult refused = send(QStringLiteral("clck;"));
         EXPECT_FALSE(refused.ok) << current.toStdString();
-        EXPECT_TRUE(refused.error.contains(QStringLiteral("库存数量为5"))) << refused.error.toStdString();
-        EXPECT_TRUE(refused.error.contains(QStringLiteral("出库数量8"))) << refused.error.toStdString();
+        // The stock as it stands (5 received, 1 issued) and what the load takes of it in all
+        // (8 brought, the 1 it replaces given back).
+        EXPECT_TRUE(refused.error.contains(QStringLiteral("库存数量为4 小于减少数量7"))) << refused.error.toStdString();
         EXPECT_TRUE(refused.error.endsWith(QStringLiteral("不能加载！"))) << refused.error.toStdString();
         EXPECT_EQ(dumpAll(office()), before) << current.toStdString();
     }
@@ -344,6 +356,196 @@ TEST_P(TransferLedgerTest, AReplacedInStoreBillLeavesNothingAndItsNumberServesAg
     const TServiceResult saved = SaveInStoreBill(office(), lines, false, {}, false);
     EXPECT_TRUE(saved.ok()) << saved.message.toStdString();
 }
+
+// A package changed by hand, as the load finds it unpacked: a file of it rewritten, or its
+// index.
+void changeCell(const QString &folder, const QString &file, int row, const char *column, const QVariant &value)
+{
+    mv::TableData data;
+    ASSERT_TRUE(mv::readTableFile(folder + '/' + file, data));
+    QList<QVariantList> rows;
+    for (const QVariantList &r : data.rows)
+        rows.append(r);
+    const int at = data.columnIndex(QLatin1String(column));
+    ASSERT_GE(at, 0) << column;
+    rows[row][at] = value;
+    data.rows = mv::TableRows(rows);
+    ASSERT_TRUE(mv::saveTableFile(data, folder + '/' + file));
+}
+
+void setIndex(const QString &folder, const QByteArray &firstLine, const QByteArray &moreNames)
+{
+    QFile index(folder + QStringLiteral("/ddd.txt"));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = index.readAll().split('\n');
+    index.close();
+    if (!firstLine.isEmpty())
+        lines[0] = firstLine + '\r';
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    index.write(lines.join('\n') + moreNames);
+}
+
+// One way of changing the package, and what the refusal must say.
+struct HandChange {
+    const char *name;
+    std::function<void(const QString &folder)> change;
+    const char *says;
+};
+const HandChange kHandChanges[] = {
+    {"a_table_named_twice", [](const QString &f) { setIndex(f, {}, "tb200501_clck\r\n"); }, "数据包中数据表tb200501_clck出现不止一次"},
+    {"a_table_named_again_in_another_case_a_second_empty_file",
+     [](const QString &f) {
+         mv::TableData empty;
+         ASSERT_TRUE(mv::readTableFile(f + QStringLiteral("/tb200501_clck"), empty));
+         empty.rows = mv::TableRows();
+         ASSERT_TRUE(mv::saveTableFile(empty, f + QStringLiteral("/TB200501_CLCK")));
+         setIndex(f, {}, "TB200501_CLCK\r\n");
+     },
+     "数据包中数据表tb200501_clck出现不止一次"},
+    {"a_quantity_infinite", [](const QString &f) { changeCell(f, QStringLiteral("tb200501_clck"), 0, "f_bzsl", qInf()); },
+     "数据包文件tb200501_clck第1行f_bzsl列的“inf”不是可以接收的数字"},
+    {"an_amount_not_a_number", [](const QString &f) { changeCell(f, QStringLiteral("tb200501_clrk"), 0, "f_je", qQNaN()); },
+     "数据包文件tb200501_clrk第1行f_je列的“nan”不是可以接收的数字"},
+    {"an_amount_beyond_a_figure", [](const QString &f) { changeCell(f, QStringLiteral("tb200501_clrk"), 1, "f_je", 1e300); },
+     "数据包文件tb200501_clrk第2行f_je列的“1.0000000000000001e+300”不是可以接收的数字"},
+    {"a_quantity_of_letters", [](const QString &f) { changeCell(f, QStringLiteral("tb200501_clck"), 0, "f_bzsl", QStringLiteral("12a")); },
+     "数据包文件tb200501_clck第1行f_bzsl列的“12a”不是可以接收的数字"},
+    {"a_line_number_not_whole", [](const QString &f) { changeCell(f, QStringLiteral("tb200501_clck"), 0, "f_dnxh", 1.5); },
+     "数据包文件tb200501_clck第1行f_dnxh列的“1.5”不是可以接收的数字"},
+    {"a_date_with_a_blank",
+     [](const QString &f) { changeCell(f, QStringLiteral("tb200501_clrk"), 0, "f_rkrq", QStringLiteral("20050113 ")); },
+     "数据包文件tb200501_clrk第1行f_rkrq列的“20050113 ”不是日期"},
+    {"a_date_outside_the_range",
+     [](const QString &f) { changeCell(f, QStringLiteral("tb200501_clck"), 0, "f_ckrq", QStringLiteral("20050109")); },
+     "数据包文件tb200501_clck第1行f_ckrq列的日期20050109不在数据包的日期范围20050110至20050205内"},
+    {"a_range_that_is_no_date", [](const QString &f) { setIndex(f, "2005011x,20050205", {}); },
+     "数据包的日期范围“2005011x,20050205”不是有效的日期"},
+};
+
+class HandChangedPackages : public TransferLedgerTest {};
+
+TEST_P(HandChangedPackages, AreRefusedNamingWhatNothingWritten)
+{
+    const HandChange &c = mvtest::currentRow(kHandChanges);
+    g_bNegativeStock = false;
+    seedOffice(office());
+    repost(office());
+    postPayables(office());
+    seedBranch(branch());
+    carry(QStringLiteral("clrk;clck;"));
+    c.change(ex().unpacked());
+    const auto before = dumpAll(office());
+    const QStringList payables = dumpTable(office(), mv::periodTable(kJan, QStringLiteral("yfrhj")));
+
+    const TransferResult r = load();
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.startsWith(QString::fromUtf8(c.says))) << r.error.toStdString();
+    EXPECT_TRUE(r.error.endsWith(QStringLiteral("没有加载任何数据！"))) << r.error.toStdString();
+    EXPECT_EQ(dumpAll(office()), before);
+    EXPECT_EQ(dumpTable(office(), mv::periodTable(kJan, QStringLiteral("yfrhj"))), payables);
+}
+
+MORVANE_DB_ROWS(HandChangedPackages, kHandChanges);
+
+// Codes a package spells otherwise than this database (a trailing blank, another case) are
+// stored as it spells them, so that one key keeps one totals row, and the totals equal a
+// re-post.
+TEST_P(TransferLedgerTest, CodesSpelledOtherwiseTakeTheReceiversSpelling)
+{
+    g_bNegativeStock = true;
+    seedOffice(office());
+    repost(office());
+    postPayables(office());
+    addLine(branch(), {"clrk", kJan, "20050112", "R001", "02", "01", "0001", "P1", 12, 120});
+    addLine(branch(), {"clck", kJan, "20050114", "C001", "02", "01", "0001", "P1", 6, 60});
+    carry(QStringLiteral("clrk;clck;"));
+    changeCell(ex().unpacked(), QStringLiteral("tb200501_clrk"), 0, "f_clbm", QStringLiteral("0001 "));
+    changeCell(ex().unpacked(), QStringLiteral("tb200501_clrk"), 0, "f_pc", QStringLiteral("p1"));
+    changeCell(ex().unpacked(), QStringLiteral("tb200501_clck"), 0, "f_ckbm", QStringLiteral("02 "));
+    changeCell(ex().unpacked(), QStringLiteral("tb200501_clck"), 0, "f_djh", QStringLiteral(" C001 "));
+
+    const TransferResult r = load();
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(dumpTable(office(), mv::periodTable(kJan, QStringLiteral("clrk")), QStringLiteral("f_djh='R001'"))
+                  .join(' ')
+                  .count(QStringLiteral("f_clbm=T:0001|")),
+              1);
+    EXPECT_EQ(office().scalar(QStringLiteral("select f_pc from tb200501_clrk where f_djh='R001'")).toString(), QStringLiteral("P1"));
+    EXPECT_EQ(office().scalar(QStringLiteral("select f_ckbm from tb200501_clck where f_djh='C001'")).toString(), QStringLiteral("02"));
+    const auto afterLoad = stockTotals(office());
+    repost(office());
+    EXPECT_EQ(stockTotals(office()), afterLoad);
+    // One row a key in the period's batch totals: 02, 01, 0001, P1.
+    EXPECT_EQ(office().scalar(QStringLiteral("select count(*) from tb200501_clypc where f_ckbm='02' and f_clbm='0001'")).toInt(), 1);
+    expectPayablesFollowLines(office(), "spelled otherwise");
+}
+
+// A receipt the package replaces by a smaller one, under an issue after the range: the refusal
+// quotes the stock as it stands and what the load takes of it in all, and calls it no issue.
+TEST_P(TransferLedgerTest, AReplacedReceiptQuotesTheStockAsItStandsAndTheNetTaken)
+{
+    g_bNegativeStock = false;
+    addLine(office(), {"clrk", kJan, "20050113", "R009", "02", "01", "0001", "", 10, 100});
+    addLine(office(), {"clck", kFeb, "20050210", "C201", "02", "01", "0001", "", 8, 80});
+    repost(office());
+    postPayables(office());
+    addLine(branch(), {"clrk", kJan, "20050113", "R001", "02", "01", "0001", "", 5, 50});
+    const auto before = dumpAll(office());
+    const TransferResult r = send(QStringLiteral("clrk;"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.endsWith(QStringLiteral("的库存数量为2 小于减少数量5，不能加载！"))) << r.error.toStdString();
+    EXPECT_EQ(dumpAll(office()), before);
+}
+
+// Another desktop saves an out-store bill on the sending store room and dates while the load
+// runs: committed before the load's delete, it is deleted, counted and re-posted with the rest;
+// after it, it stays whole and posted. Either way the totals equal a re-post.
+struct Meanwhile {
+    const char *name;
+    const char *step;
+    const char *words;
+    int stays;
+};
+const Meanwhile kMeanwhile[] = {
+    {"saved_before_the_delete", "delete", "仓库02在20050110至20050205的单据已替换：入库单1张、出库单3张", 0},
+    {"saved_after_the_delete", "check", "仓库02在20050110至20050205的单据已替换：入库单1张、出库单2张", 1},
+};
+
+class LoadMeanwhile : public TransferLedgerTest {};
+
+TEST_P(LoadMeanwhile, ABillSavedMeanwhileIsJudgedCountedAndRepostedOrStays)
+{
+    const Meanwhile &m = mvtest::currentRow(kMeanwhile);
+    g_bNegativeStock = true;
+    seedOffice(office());
+    repost(office());
+    postPayables(office());
+    seedBranch(branch());
+    carry(QStringLiteral("clrk;clck;"));
+    std::unique_ptr<mv::Connection> other = openSecond(QStringLiteral("other"));
+    SetTransferLoadStepHook([&](const QString &step) {
+        if (step != QLatin1String(m.step))
+            return;
+        mv::Transaction tx(*other);
+        addLine(*other, {"clck", kJan, "20050115", "C777", "02", "01", "0001", "P1", 1, 10});
+        RepostStockTotals(*other, kJan, rkAll);
+        RepostStockTotals(*other, kFeb, rkAll);
+        tx.commit();
+    });
+    const TransferResult r = load();
+    SetTransferLoadStepHook({});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.replaced, QString::fromUtf8(m.words));
+    EXPECT_EQ(office().scalar(QStringLiteral("select count(*) from tb200501_clck where f_djh='C777'")).toInt(), m.stays);
+    const auto afterLoad = stockTotals(office());
+    repost(office());
+    EXPECT_EQ(stockTotals(office()), afterLoad);
+}
+
+// Only the server lets another desktop commit while a load holds its transaction: the file
+// database's writers take turns.
+INSTANTIATE_TEST_SUITE_P(Postgres, LoadMeanwhile, ::testing::ValuesIn(std::vector<mv::DbKind>(std::size(kMeanwhile), mv::DbKind::Postgres)),
+                         ::mvtest::rowNames(kMeanwhile));
 
 MORVANE_DB_SUITE(TransferLedgerTest);
 
