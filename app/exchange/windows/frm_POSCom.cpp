@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -36,11 +37,10 @@ QString line(const QString &text)
     return ExchangeLogLine(text);
 }
 
-QToolButton *addButton(QToolBar *bar, const QString &caption, const QString &hint)
+QToolButton *addButton(QToolBar *bar, const QString &caption)
 {
     auto *button = new QToolButton(bar);
     button->setText(caption);
-    button->setToolTip(hint);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     bar->addWidget(button);
     return button;
@@ -69,14 +69,18 @@ TfrmPOSCom::TfrmPOSCom(bool headOffice, const QString &folder, QWidget *parent) 
     labHead = new QLabel(QStringLiteral("labHead"), this);
     labHead->hide();
     ToolBar1 = new QToolBar(this);
-    btnSend = addButton(ToolBar1, QStringLiteral("发送"), QStringLiteral("Ctrl+I"));
-    btnAnswer = addButton(ToolBar1, QStringLiteral("应答"), QStringLiteral("Ctrl+S"));
-    btnSetup = addButton(ToolBar1, QStringLiteral("设置"), QStringLiteral("Ctrl+D"));
+    btnSend = addButton(ToolBar1, QStringLiteral("发送"));
+    btnAnswer = addButton(ToolBar1, QStringLiteral("应答"));
+    btnSetup = addButton(ToolBar1, QStringLiteral("设置"));
     ToolBar1->addSeparator();
-    btnHandDown = addButton(ToolBar1, QStringLiteral("下载"), QString());
-    btnHandLoad = addButton(ToolBar1, QStringLiteral("加载"), QString());
+    btnHandDown = addButton(ToolBar1, QStringLiteral("下载"));
+    btnHandLoad = addButton(ToolBar1, QStringLiteral("加载"));
     ToolBar1->addSeparator();
-    btnclose = addButton(ToolBar1, QStringLiteral("退出"), QStringLiteral("Ctrl+X"));
+    btnclose = addButton(ToolBar1, QStringLiteral("退出"));
+    // A key clicks its button, so a button that is disabled (应答 while an answer waits) takes
+    // no key either; the hints are made from the same table.
+    m_keys = {{Qt::Key_I, true, btnSend}, {Qt::Key_S, true, btnAnswer}, {Qt::Key_D, true, btnSetup}, {Qt::Key_X, true, btnclose}};
+    NameShortcutsInToolTips(m_keys, {btnSend, btnAnswer, btnSetup, btnHandDown, btnHandLoad, btnclose});
     Memo1 = new QPlainTextEdit(this);
     Memo1->setReadOnly(true);
     Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #ffffe1; }"));
@@ -99,6 +103,9 @@ TfrmPOSCom::TfrmPOSCom(bool headOffice, const QString &folder, QWidget *parent) 
     layout->addWidget(Memo1, 1);
     layout->addWidget(StaBar);
     resize(482, 286);
+    // The keys reach the window first from whichever control has the focus (the log, a button).
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
 
     connect(btnSend, &QToolButton::clicked, this, &TfrmPOSCom::btnSendClick);
     connect(btnAnswer, &QToolButton::clicked, this, &TfrmPOSCom::btnAnswerClick);
@@ -367,8 +374,8 @@ void TfrmPOSCom::btnHandLoadClick()
             AddLog(l);
         // Why the load failed goes to the log, as the exchange's own loads put it there, and
         // which bills a load replaced after it.
-        if (!r.ok && !r.error.isEmpty())
-            AddLog(line(r.error));
+        if (const QString error = TransferErrorForLog(r); !error.isEmpty())
+            AddLog(line(error));
         if (r.ok && !r.replaced.isEmpty())
             AddLog(line(r.replaced));
     }
@@ -382,6 +389,19 @@ void TfrmPOSCom::btnHandLoadClick()
 void TfrmPOSCom::btncloseClick()
 {
     close();
+}
+
+bool TfrmPOSCom::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && RunShortcut(m_keys, static_cast<QKeyEvent *>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmPOSCom::keyPressEvent(QKeyEvent *event)
+{
+    if (!RunShortcut(m_keys, event))
+        QWidget::keyPressEvent(event);
 }
 
 void TfrmPOSCom::closeEvent(QCloseEvent *event)

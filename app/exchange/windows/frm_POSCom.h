@@ -7,6 +7,7 @@
 
 #include "ExchangeSession.h"
 #include "cls_Com.h"
+#include "fun_ShortcutKeys.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -56,6 +57,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     bool sendToStore(int index, bool allStores);
@@ -66,6 +69,9 @@ private:
     // The store a head office loads a package made by hand for; empty when none was chosen.
     QString askHandLoadStore();
 
+    // The window's keys: Ctrl+I 发送, Ctrl+S 应答, Ctrl+D 设置 and Ctrl+X 退出, whichever of
+    // its controls has the focus; the buttons' hints name them.
+    TShortcutTable m_keys;
     QList<int> m_storeQueue; // stores still to do in a several-store send
     int m_storeWaiting = -1; // the store whose conversation runs in that send
     bool m_closed = false;

@@ -1,19 +1,24 @@
 // The exchange window: its role, folders, progress texts, failures to connect or listen, the
-// packages carried by hand and the openers.
+// packages carried by hand, the openers and the keys of its buttons.
 #include "DataTransferUnit.h"
 #include "ExchangeWindowTestSupport.h"
 #include "MsgBox.h"
 #include "frm_HandSetup.h"
 #include "frm_POSCom.h"
 #include "fun_TellanBinding.h"
+#include "frm_Setup.h"
 #include "fun_WindowOpeners.h"
 #include "var_GlobeUnit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 using namespace extest;
@@ -156,5 +161,128 @@ TEST(ExchangeWindowOpeners, BothCommandsHaveTheirOpener)
 }
 
 MORVANE_DB_SUITE(ExchangeWindowTest);
+
+// The keys the buttons' hints name, each pressed in the window as the branch's menu command
+// opens it, on whichever control has the focus: each does what its button does.
+struct KeyRow {
+    const char *name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    QToolButton *TfrmPOSCom::*button; // the button the key stands for (null: none)
+    const char *hint;                 // that button's hint
+    bool tcpFirst;                    // TCP/IP set up through 设置 (Ctrl+D) before the key
+    // What the key did: the window (null once closed), its log and the boxes it showed.
+    void (*check)(TfrmPOSCom *w, const QString &log, const QStringList &shown);
+};
+
+const KeyRow kKeyRows[] = {
+    {"Ctrl+D sets the exchange up", Qt::Key_D, Qt::ControlModifier, &TfrmPOSCom::btnSetup, "Ctrl+D", false,
+     [](TfrmPOSCom *w, const QString &, const QStringList &shown) {
+         ASSERT_TRUE(w);
+         EXPECT_EQ(shown, QStringList{QStringLiteral("通讯设置")});
+         EXPECT_EQ(w->Panels[0]->text(), QStringLiteral(" 通讯方式:TCP/IP"));
+         EXPECT_EQ(w->State.Transport, QStringLiteral("1"));
+         EXPECT_EQ(PeerAddress, QStringLiteral("127.0.0.9"));
+         EXPECT_EQ(ReadCommSetting(QStringLiteral("TEL")), QStringLiteral("8800"));
+     }},
+    {"Ctrl+I sends", Qt::Key_I, Qt::ControlModifier, &TfrmPOSCom::btnSend, "Ctrl+I", true,
+     [](TfrmPOSCom *w, const QString &log, const QStringList &shown) {
+         ASSERT_TRUE(w);
+         EXPECT_TRUE(shown.isEmpty());
+         // No TCP library here: the connection fails, as the button's send does.
+         EXPECT_TRUE(log.endsWith(QStringLiteral("============== 连接不成功"))) << log.toStdString();
+     }},
+    {"Ctrl+S answers", Qt::Key_S, Qt::ControlModifier, &TfrmPOSCom::btnAnswer, "Ctrl+S", true,
+     [](TfrmPOSCom *w, const QString &log, const QStringList &shown) {
+         ASSERT_TRUE(w);
+         EXPECT_TRUE(shown.isEmpty());
+         EXPECT_TRUE(log.endsWith(QStringLiteral("============== 应答失败！请重新应答"))) << log.toStdString();
+         EXPECT_TRUE(w->btnAnswer->isEnabled());
+     }},
+    {"Ctrl+X closes the window", Qt::Key_X, Qt::ControlModifier, &TfrmPOSCom::btnclose, "Ctrl+X", false,
+     [](TfrmPOSCom *w, const QString &, const QStringList &shown) {
+         EXPECT_FALSE(w);
+         EXPECT_TRUE(shown.isEmpty());
+     }},
+    // The letters alone are no keys of the window.
+    {"X alone leaves the window open", Qt::Key_X, Qt::NoModifier, nullptr, "", false,
+     [](TfrmPOSCom *w, const QString &log, const QStringList &shown) {
+         ASSERT_TRUE(w);
+         EXPECT_TRUE(w->isVisible());
+         EXPECT_TRUE(log.isEmpty()) << log.toStdString();
+         EXPECT_TRUE(shown.isEmpty());
+     }},
+};
+
+class ExchangeWindowKeysTest : public ExchangeWindowTest {
+protected:
+    void SetUp() override
+    {
+        ExchangeWindowTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        // The rights check of the menu command asks for an open database and an operator.
+        g_sDBName = QStringLiteral("QuarnCL");
+        logInAdministrator();
+        RegisterExchangeWindows();
+    }
+    void TearDown() override
+    {
+        if (frmPOSCom)
+            frmPOSCom->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ClearWindowOpeners();
+        PeerAddress.clear();
+        PeerPhone.clear();
+        ExchangeWindowTest::TearDown();
+    }
+    // The key on the control that has the focus, else on the window.
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        QWidget *at = QApplication::focusWidget();
+        QTest::keyClick(at ? at : frmPOSCom.data(), key, modifiers);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // 设置 answered with TCP/IP and the head office's address and phone, and confirmed.
+    static void answerSetup(mvtest::DialogScript &script)
+    {
+        script.answerWith([](const mv::DialogRequest &r) {
+            auto *setup = qobject_cast<TfrmSetup *>(r.dialog);
+            if (!setup)
+                return mv::DialogReply{QDialog::Rejected, QString()};
+            setup->hbtnIP->click();
+            setup->edtIP->setText(QStringLiteral("127.0.0.9"));
+            setup->edtTel->setText(QStringLiteral("8800"));
+            setup->btnOk->click();
+            return mv::DialogReply{setup->result(), QString()};
+        });
+    }
+};
+
+TEST_P(ExchangeWindowKeysTest, EachKeyDoesWhatItsButtonDoes)
+{
+    const KeyRow &row = mvtest::currentRow(kKeyRows);
+    FindWindowOpener(QStringLiteral("OpenBranchComForm"))(QStringLiteral("1602"));
+    ASSERT_TRUE(frmPOSCom) << "the menu command opens the window";
+    QApplication::setActiveWindow(frmPOSCom);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frmPOSCom));
+    if (row.button) {
+        EXPECT_EQ((frmPOSCom->*row.button)->toolTip(), QString::fromLatin1(row.hint));
+    }
+    if (row.tcpFirst) {
+        mvtest::DialogScript script;
+        answerSetup(script);
+        press(Qt::Key_D, Qt::ControlModifier);
+        ASSERT_EQ(frmPOSCom->State.Transport, QStringLiteral("1"));
+    }
+    const QString before = frmPOSCom->Memo1->toPlainText();
+    mvtest::DialogScript script;
+    if (row.key == Qt::Key_D)
+        answerSetup(script);
+    press(row.key, row.modifiers);
+    row.check(frmPOSCom, frmPOSCom ? frmPOSCom->Memo1->toPlainText().mid(before.size()).trimmed() : QString(), script.captions());
+}
+
+MORVANE_DB_ROWS(ExchangeWindowKeysTest, kKeyRows);
 
 } // namespace
