@@ -789,3 +789,132 @@ function(mv_check_service_layers)
     mv_add_layer_program(${t})
   endforeach()
 endfunction()
+
+# --- Which library of the program may link which.
+#
+# A library of the program is a library made in a folder under app/ (with windows or without).
+# Which of the others each one may link is written once, in one table: the file
+# cmake/MorvaneProgramLinks.cmake of the source tree, one line a library,
+#   mv_program_links(<library> [MAY_LINK <library>...])
+# At the end of the configuration (mv_check_program_links) every library of the program has its
+# line, names on it only libraries of the program, and links no other library of the program
+# than its line allows, by any link CMake is told (its own links, interface, private and
+# link-only ones, through an alias or inside a generator expression). Anything else stops the
+# configuration, naming the library, the link and the table. The platform's libraries, Qt and
+# the shared libraries beside app/ are no part of the table; the window fence above keeps them.
+set(MORVANE_PROGRAM_LINKS_TABLE cmake/MorvaneProgramLinks.cmake)
+
+# One line of the table.
+function(mv_program_links name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "MAY_LINK")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "mv_program_links(${name}): ${arg_UNPARSED_ARGUMENTS} is no part of a line; write "
+                        "mv_program_links(${name} MAY_LINK <library>...)")
+  endif()
+  get_property(table GLOBAL PROPERTY MV_PROGRAM_LINK_LIBRARIES)
+  if(name IN_LIST table)
+    message(FATAL_ERROR "${MORVANE_PROGRAM_LINKS_TABLE} gives ${name} two lines: one a library")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY MV_PROGRAM_LINK_LIBRARIES ${name})
+  string(MAKE_C_IDENTIFIER "${name}" id)
+  set_property(GLOBAL PROPERTY MV_PROGRAM_MAY_LINK_${id} "${arg_MAY_LINK}")
+endfunction()
+
+# The libraries of the program: every library target made in a folder under app/.
+function(mv_program_libraries out)
+  mv_collect_targets(${PROJECT_SOURCE_DIR} all)
+  set(found "")
+  foreach(t IN LISTS all)
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(STATIC|SHARED|MODULE|OBJECT|INTERFACE)_LIBRARY$")
+      continue()
+    endif()
+    get_target_property(dir ${t} SOURCE_DIR)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+    if(rel MATCHES "^app/")
+      list(APPEND found ${t})
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# The items <target> itself links, every kind of link: its own, its interface ones and those it
+# hands straight to programs; the targets named inside a generator expression (whatever its
+# condition, so a private link of a static library, $<LINK_ONLY:…>, too); an alias as the
+# target it names.
+function(mv_own_links target out)
+  set(items "")
+  foreach(p LINK_LIBRARIES INTERFACE_LINK_LIBRARIES INTERFACE_LINK_LIBRARIES_DIRECT)
+    get_target_property(v ${target} ${p})
+    if(NOT v)
+      continue()
+    endif()
+    foreach(x IN LISTS v)
+      if(x MATCHES "^::@")
+        continue()
+      elseif(x MATCHES "\\$<")
+        mv_genex_links("${x}" named)
+        list(APPEND items ${named})
+      else()
+        list(APPEND items ${x})
+      endif()
+    endforeach()
+  endforeach()
+  set(links "")
+  foreach(x IN LISTS items)
+    if(TARGET ${x})
+      get_target_property(aliased ${x} ALIASED_TARGET)
+      if(aliased)
+        set(x ${aliased})
+      endif()
+    endif()
+    list(APPEND links ${x})
+  endforeach()
+  list(REMOVE_DUPLICATES links)
+  set(${out} ${links} PARENT_SCOPE)
+endfunction()
+
+# The table read and every library of the program held to its line (see above). Each breach
+# is reported with SEND_ERROR, so one configuration names them all.
+function(mv_check_program_links)
+  include(${PROJECT_SOURCE_DIR}/${MORVANE_PROGRAM_LINKS_TABLE} OPTIONAL)
+  get_property(table GLOBAL PROPERTY MV_PROGRAM_LINK_LIBRARIES)
+  mv_program_libraries(program)
+  foreach(name IN LISTS table)
+    string(MAKE_C_IDENTIFIER "${name}" id)
+    get_property(allowed GLOBAL PROPERTY MV_PROGRAM_MAY_LINK_${id})
+    if(NOT name IN_LIST program)
+      message(SEND_ERROR
+        "${MORVANE_PROGRAM_LINKS_TABLE} has a line for ${name}, which is no library of the program (none made under "
+        "app/ has that name): take the line away, or write the library's name as its target has it.")
+    endif()
+    foreach(l IN LISTS allowed)
+      if(NOT l IN_LIST program)
+        message(SEND_ERROR
+          "${MORVANE_PROGRAM_LINKS_TABLE} lets ${name} link ${l}, which is no library of the program (none made under "
+          "app/ has that name): the table holds only the links between the program's own libraries.")
+      endif()
+    endforeach()
+  endforeach()
+  foreach(t IN LISTS program)
+    get_target_property(dir ${t} SOURCE_DIR)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+    if(NOT t IN_LIST table)
+      message(SEND_ERROR
+        "${t} is a library of the program (made in ${rel}), but which of the program's libraries it may link is "
+        "written nowhere: give it its line in ${MORVANE_PROGRAM_LINKS_TABLE}, "
+        "mv_program_links(${t} MAY_LINK <the program's libraries it links>).")
+      continue()
+    endif()
+    string(MAKE_C_IDENTIFIER "${t}" id)
+    get_property(allowed GLOBAL PROPERTY MV_PROGRAM_MAY_LINK_${id})
+    mv_own_links(${t} links)
+    foreach(l IN LISTS links)
+      if(l IN_LIST program AND NOT l STREQUAL t AND NOT l IN_LIST allowed)
+        message(SEND_ERROR
+          "${t} (made in ${rel}) links ${l}, a library of the program that its line in ${MORVANE_PROGRAM_LINKS_TABLE} "
+          "does not allow: if the link is meant, add ${l} to the MAY_LINK of ${t} there; otherwise take the link away.")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
