@@ -442,6 +442,168 @@ QStringList linesMakers(const QList<TOpeningStockLine> &lines)
     return makers;
 }
 
+// One save of opening stock: what its attempts share and its steps, in the order the frame of
+// every opening save runs them (RunOpeningSave). The lines' rows are made once for every attempt;
+// each attempt has totals of its own and threads working beside the connection, which Settle()
+// ends before the rows they read go. Its threads hold the save itself: it stays where it is made.
+class TOpeningStockSave {
+public:
+    TOpeningStockSave(mv::Connection &conn, const QString &period, const QString &billNo, const QList<TOpeningStockLine> &lines,
+                      bool batchMode, const TOpeningLoadedBill *loaded)
+        : m_period(period), m_table(mv::periodTable(period, QStringLiteral("_clkccsh"))), m_lines(lines), m_batchMode(batchMode),
+          m_loaded(loaded),
+          // The lines' numbers are read, their rows made and (for a called-up bill) their totals
+          // keys taken in once for every attempt; a long bill's on a thread of their own beside
+          // the lock and the stored bill's read, which they do not need. A text that is no number
+          // fails the attempt where it asks for them, before anything is queued or written.
+          m_made(std::async(AsideLaunch(lines.size()), [&lines, &billNo, textCase = conn.textCase(), keyed = loaded != nullptr] {
+                     return openingRows(billNo, lines, textCase, keyed);
+                 }).share())
+    {
+    }
+    TOpeningStockSave(const TOpeningStockSave &) = delete;
+    TOpeningStockSave &operator=(const TOpeningStockSave &) = delete;
+
+    // On the server a changed bill's first totals reads go with the read of its stored rows:
+    // the server reads the totals while the save compares and takes back.
+    QList<TNativeRead::Statement> ReadsAfterBill(mv::Connection &conn) const
+    {
+        return m_loaded && conn.kind() != mv::DbKind::Sqlite ? TOpeningTotals::FirstReadsFor(conn, m_period, m_lines, m_batchMode)
+                                                             : QList<TNativeRead::Statement>();
+    }
+
+    // The attempt's totals made afresh, the take-back and postings queued on them and, for a
+    // called-up bill, which stored rows stay worked out.
+    void Begin(mv::Connection &conn, const TStoredBill *stored)
+    {
+        makeTotals(conn, stored);
+        m_rows = m_made.get().rows;
+        m_inPlace.clear();
+        m_kept.clear();
+        m_preparing = {};
+        // The stored lines go back out first, then the new ones in, as line by line; the
+        // totals are only gathered meanwhile and written once the rows are.
+        m_queueing = queueOpeningTotals(*m_totals, stored, m_lines, m_made.get(), m_batchMode).share();
+        readStoredTotalsAside(stored);
+        // Which stored rows stay is worked out from the rows alone, beside the stock check.
+        if (stored)
+            m_keeping = std::async(AsideLaunch(stored->rows.size()), [this, stored, kind = conn.kind()] {
+                return PlanKeptBillRows(kind, lineColumns(), m_rows, *stored, true);
+            });
+    }
+
+    // The called-up bill's rows that the new lines do not write again as they stand go; the
+    // totals read ahead are taken in first.
+    void TakeBack(mv::Connection &conn, const TStoredBill &stored)
+    {
+        if (stored.readAhead)
+            takeInReadAhead(stored);
+        // A stored row the new line writes again stays as it is; one line changed in a long
+        // bill rewrites that row alone, on the file database in place. The totals still take
+        // every old line back and every new line in, so they come out as line by line.
+        m_rows = KeepUnchangedBillRows(conn, m_table, lineColumns(), m_rows, m_loaded->billNo, stored, &m_kept, &m_inPlace,
+                                       m_keeping.get());
+    }
+
+    TOpeningWritten Write(mv::Connection &conn)
+    {
+        // Many lines a statement.
+        InsertBillRows(conn, m_table, lineColumns(), m_rows);
+        return TOpeningWritten{lineColumns(), m_inPlace + m_rows, m_kept};
+    }
+
+    void Post(const std::function<void()> &startStamps)
+    {
+        // Where the totals were not read ahead, they are the save's again from here on; the
+        // stamps' threads start once the queueing is done.
+        if (m_queueing.valid())
+            m_queueing.get();
+        if (m_preparing.valid())
+            m_preparing.get();
+        startStamps();
+        m_totals->Flush();
+    }
+
+    void Settle()
+    {
+        // A short bill's queueing, keep plan or totals' writes not asked for are not worked out
+        // at all; a long one's end before the stored rows and totals they read go.
+        const auto settle = [](const auto &work) {
+            if (work.valid() && work.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
+                work.wait();
+        };
+        settle(m_reading);
+        settle(m_queueing);
+        settle(m_keeping);
+        settle(m_preparing);
+    }
+
+    // The stock check of the lines (the current period's only).
+    TOpeningStockCheck StockCheck() const { return openingStockCheck(m_period, m_lines, m_made); }
+
+private:
+    // Each attempt's totals outlive its transaction, so their statements are released after a
+    // rollback, not inside an aborted transaction.
+    void makeTotals(mv::Connection &conn, const TStoredBill *stored)
+    {
+        m_totals.reset();
+        if (m_made.get().parts)
+            m_totals.emplace(conn, m_period, *m_made.get().parts);
+        else
+            m_totals.emplace(conn, m_period);
+        m_totals->ExpectLines(int(std::max(m_lines.size(), stored ? stored->rows.size() : 0)));
+        if (stored && stored->readAhead)
+            m_totals->ReadAhead(stored->readAhead);
+    }
+
+    // The stored totals rows read ahead are taken in once the queueing is done, on a thread of
+    // their own while the stock is checked, where they come whole; the totals are that thread's
+    // until the take-back has it back.
+    void readStoredTotalsAside(const TStoredBill *stored)
+    {
+        m_reading = {};
+        if (!stored || !stored->readAhead)
+            return;
+        m_reading = std::async(AsideLaunch(m_lines.size() + stored->rows.size()), [this, queued = m_queueing] {
+            queued.get();
+            if (!m_totals->StoredRowsInHand())
+                return false;
+            m_totals->ReadStoredRows();
+            return true;
+        });
+    }
+
+    // The totals read ahead are taken in first, each table's as it comes, once the take-back and
+    // the postings are queued: the bill's statements would wait for them. The totals are the
+    // save's again from there on; what failed in the queueing fails the save there. What the
+    // totals write is then worked out on a thread of its own while the bill's rows are written;
+    // the totals are that thread's until the post takes them back.
+    void takeInReadAhead(const TStoredBill &stored)
+    {
+        const bool read = m_reading.valid() && m_reading.get();
+        m_queueing.get();
+        stored.stampAside();
+        if (!read)
+            m_totals->ReadStoredRows();
+        m_preparing = std::async(AsideLaunch(m_lines.size() + stored.rows.size()), [this] { m_totals->PrepareFlush(); });
+    }
+
+    const QString m_period;
+    const QString m_table;
+    const QList<TOpeningStockLine> &m_lines;
+    const bool m_batchMode;
+    const TOpeningLoadedBill *const m_loaded;
+    const std::shared_future<TOpeningRows> m_made;
+    std::optional<TOpeningTotals> m_totals;
+    QList<QVariantList> m_rows;    // the rows still to insert
+    QList<QVariantList> m_inPlace; // the stored rows brought to their new line where they stand
+    QList<qsizetype> m_kept;       // the stored rows that stay as they are
+    std::shared_future<void> m_queueing;
+    std::future<bool> m_reading;
+    std::future<TBillKeepPlanPtr> m_keeping;
+    std::future<void> m_preparing;
+};
+
 } // namespace
 
 TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, const QString &billNo, const QList<TOpeningStockLine> &lines,
@@ -449,115 +611,14 @@ TServiceResult SaveOpeningStock(mv::Connection &conn, const QString &period, con
 {
     if (const QString tooLong = tooLongRefusal(billNo, lines); !tooLong.isEmpty())
         return TServiceResult::refused(tooLong);
-    const QString table = mv::periodTable(period, QStringLiteral("_clkccsh"));
-    // The lines' numbers are read, their rows made and (for a called-up bill) their totals keys
-    // taken in once for every attempt; a long bill's on a thread of their own beside the lock
-    // and the stored bill's read, which they do not need. A text that is no number fails the
-    // attempt where it asks for them, before anything is queued or written.
-    const std::shared_future<TOpeningRows> made = std::async(AsideLaunch(lines.size()), [&lines, &billNo, textCase = conn.textCase(),
-                                                                                         keyed = loaded != nullptr] {
-                                                      return openingRows(billNo, lines, textCase, keyed);
-                                                  }).share();
-    // Each attempt's totals outlive its transaction, so their statements are released after a
-    // rollback, not inside an aborted transaction.
-    std::optional<TOpeningTotals> totals;
-    QList<QVariantList> rows;    // the rows still to insert
-    QList<QVariantList> inPlace; // the stored rows brought to their new line where they stand
-    QList<qsizetype> kept;       // the stored rows that stay as they are
-    std::shared_future<void> queueing;
-    std::future<bool> reading;
-    std::future<TBillKeepPlanPtr> keeping;
-    std::future<void> preparing;
-    // On the server a changed bill's first totals reads go with the read of its stored rows:
-    // the server reads the totals while the save compares and takes back.
-    const QList<TNativeRead::Statement> readAfterBill = loaded && conn.kind() != mv::DbKind::Sqlite
-                                                            ? TOpeningTotals::FirstReadsFor(conn, period, lines, batchMode)
-                                                            : QList<TNativeRead::Statement>();
+    TOpeningStockSave save(conn, period, billNo, lines, batchMode, loaded);
     return RunOpeningSave(
         conn, period, QStringLiteral("_clkccsh"), billNo, loaded, linesMakers(lines),
-        [&](mv::Connection &conn, const TStoredBill *stored) {
-            totals.reset();
-            if (made.get().parts)
-                totals.emplace(conn, period, *made.get().parts);
-            else
-                totals.emplace(conn, period);
-            totals->ExpectLines(int(std::max(lines.size(), stored ? stored->rows.size() : 0)));
-            if (stored && stored->readAhead)
-                totals->ReadAhead(stored->readAhead);
-            rows = made.get().rows;
-            inPlace.clear();
-            kept.clear();
-            preparing = {};
-            // The stored lines go back out first, then the new ones in, as line by line; the
-            // totals are only gathered meanwhile and written once the rows are.
-            queueing = queueOpeningTotals(*totals, stored, lines, made.get(), batchMode).share();
-            // The stored totals rows read ahead are taken in once the queueing is done, on a
-            // thread of their own while the stock is checked, where they come whole; the totals
-            // are that thread's until the take-back has it back.
-            reading = {};
-            if (stored && stored->readAhead)
-                reading = std::async(AsideLaunch(lines.size() + stored->rows.size()), [&totals, queued = queueing] {
-                    queued.get();
-                    if (!totals->StoredRowsInHand())
-                        return false;
-                    totals->ReadStoredRows();
-                    return true;
-                });
-            // Which stored rows stay is worked out from the rows alone, beside the stock check.
-            if (stored)
-                keeping = std::async(AsideLaunch(stored->rows.size()), [&rows, stored, kind = conn.kind()] {
-                    return PlanKeptBillRows(kind, lineColumns(), rows, *stored, true);
-                });
-        },
-        [&](mv::Connection &conn, const TStoredBill &stored) {
-            // The totals read ahead are taken in first, each table's as it comes, once the
-            // take-back and the postings are queued: the bill's statements would wait for them.
-            // The totals are the save's again from there on; what failed in the queueing fails
-            // the save there.
-            if (stored.readAhead) {
-                const bool read = reading.valid() && reading.get();
-                queueing.get();
-                stored.stampAside();
-                if (!read)
-                    totals->ReadStoredRows();
-                // What the totals write is worked out on a thread of its own while the bill's
-                // rows are written; the totals are that thread's until the post takes them back.
-                preparing = std::async(AsideLaunch(lines.size() + stored.rows.size()), [&totals] { totals->PrepareFlush(); });
-            }
-            // A stored row the new line writes again stays as it is; one line changed in a
-            // long bill rewrites that row alone, on the file database in place. The totals
-            // still take every old line back and every new line in, so they come out as line
-            // by line.
-            rows = KeepUnchangedBillRows(conn, table, lineColumns(), rows, loaded->billNo, stored, &kept, &inPlace, keeping.get());
-        },
-        [&](mv::Connection &conn) {
-            // Many lines a statement.
-            InsertBillRows(conn, table, lineColumns(), rows);
-            return TOpeningWritten{lineColumns(), inPlace + rows, kept};
-        },
-        [&](mv::Connection &, const std::function<void()> &startStamps) {
-            // Where the totals were not read ahead, they are the save's again from here on;
-            // the stamps' threads start once the queueing is done.
-            if (queueing.valid())
-                queueing.get();
-            if (preparing.valid())
-                preparing.get();
-            startStamps();
-            totals->Flush();
-        },
-        [&] {
-            // A short bill's queueing, keep plan or totals' writes not asked for are not worked
-            // out at all; a long one's end before the stored rows and totals they read go.
-            const auto settle = [](const auto &work) {
-                if (work.valid() && work.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
-                    work.wait();
-            };
-            settle(reading);
-            settle(queueing);
-            settle(keeping);
-            settle(preparing);
-        },
-        readAfterBill, openingStockCheck(period, lines, made));
+        [&save](mv::Connection &conn, const TStoredBill *stored) { save.Begin(conn, stored); },
+        [&save](mv::Connection &conn, const TStoredBill &stored) { save.TakeBack(conn, stored); },
+        [&save](mv::Connection &conn) { return save.Write(conn); },
+        [&save](mv::Connection &, const std::function<void()> &startStamps) { save.Post(startStamps); }, [&save] { save.Settle(); },
+        save.ReadsAfterBill(conn), save.StockCheck());
 }
 
 TServiceResult DeleteOpeningBill(mv::Connection &conn, const QString &period, const TOpeningLoadedBill &loaded, bool /*batchMode*/)
