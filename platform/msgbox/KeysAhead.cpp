@@ -88,6 +88,12 @@ public:
         schedule();
     }
 
+    void keepBefore(const QList<HeldKey> &keys)
+    {
+        m_held = keys + m_held;
+        schedule();
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -278,6 +284,12 @@ void ReleaseKeysAhead()
 void HoldKeyAhead(const HeldKey &key)
 {
     TKeysAhead::instance().keep(key);
+}
+
+void HoldKeysTypedBefore(const QList<HeldKey> &keys)
+{
+    if (!keys.isEmpty())
+        TKeysAhead::instance().keepBefore(keys);
 }
 
 void PassKeyboardBack(QWidget *dialog, QWidget *owner)

@@ -17,6 +17,8 @@
 
 #include "HeldKey.h"
 
+#include <QList>
+
 class QWidget;
 class QWindow;
 
@@ -34,6 +36,9 @@ void HoldKeysAhead();
 void ReleaseKeysAhead();
 // A key that reached a window while the keys wait: it goes on in its turn with them.
 void HoldKeyAhead(const HeldKey &key);
+// Keys a question kept while it was up (they do not answer it): typed before every key that
+// waits now, they go on first, in the order typed.
+void HoldKeysTypedBefore(const QList<HeldKey> &keys);
 
 // A dialog that had the keyboard has closed: the window it came from takes the keyboard back
 // at once (where the platform allows), as keys typed between would find no window.

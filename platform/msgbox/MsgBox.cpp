@@ -18,6 +18,7 @@
 #include <QThread>
 #include <QWindow>
 #include <cstdio>
+#include <utility>
 
 namespace mv {
 
@@ -123,10 +124,13 @@ void keepCaptionWhole(QMessageBox &box, const QString &caption)
 // refusal). From its closing key on, the keys typed ahead wait (KeysAhead.h), those reaching
 // the dialog or the window it came from among them, and once the caller has done its work (a
 // bill called up, the editor placed) the window it came from takes the keyboard back and they
-// go on, in order.
+// go on, in order. A question (a box with a choice) takes only the keys that answer it: a
+// character typed while it is up (the name typed on after the code it asks about) is kept
+// for the field it was typed for, and goes on there, first, once the question is answered.
 class TDialogKeys : public QObject {
 public:
-    TDialogKeys(QWidget *dialog, QWidget *owner) : m_dialog(dialog), m_owner(owner ? owner->window() : QApplication::activeWindow())
+    TDialogKeys(QWidget *dialog, QWidget *owner, bool question = false)
+        : m_dialog(dialog), m_owner(owner ? owner->window() : QApplication::activeWindow()), m_question(question)
     {
         if (m_dialog && m_owner && m_owner != m_dialog)
             qApp->installEventFilter(this);
@@ -136,6 +140,8 @@ public:
         qApp->removeEventFilter(this);
         if (m_shown && m_owner && m_owner->isVisible())
             QApplication::setActiveWindow(m_owner);
+        // Kept keys of a question that closed unseen here go on all the same.
+        HoldKeysTypedBefore(std::exchange(m_kept, {}));
         if (m_holding)
             ReleaseKeysAhead();
     }
@@ -153,6 +159,7 @@ protected:
             && ((type == QEvent::WindowUnblocked && watched == m_owner) || (type == QEvent::Hide && watched == m_dialog))) {
             m_holding = true;
             HoldKeysAhead();
+            HoldKeysTypedBefore(std::exchange(m_kept, {}));
             PassKeyboardBack(m_dialog, m_owner);
         }
         if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !m_dialog || !m_shown)
@@ -161,6 +168,11 @@ protected:
         if (!widget || QApplication::activePopupWidget())
             return false;
         const HeldKey key = HeldKey::of(static_cast<QKeyEvent *>(event));
+        if ((widget->window() == m_owner || widget->window() == m_dialog) && m_dialog->isVisible() && m_question && !IsRefusal(m_dialog)
+            && typesText(key)) {
+            m_kept.append(key);
+            return true;
+        }
         if (widget->window() == m_owner && m_dialog->isVisible()) {
             // A refusal takes no key typed ahead: the user has not read it yet.
             if (!IsRefusal(m_dialog))
@@ -175,10 +187,20 @@ protected:
     }
 
 private:
+    // A character for a field: no key of a box's buttons (Enter, Escape, Space, Tab, the
+    // arrows) and none with Ctrl, Alt or Meta (a button's letter).
+    static bool typesText(const HeldKey &key)
+    {
+        return !(key.modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !key.text.isEmpty()
+               && key.text.at(0).isPrint() && !key.text.at(0).isSpace();
+    }
+
     QPointer<QWidget> m_dialog;
     QPointer<QWidget> m_owner;
+    bool m_question = false;
     bool m_shown = false;
     bool m_holding = false;
+    QList<HeldKey> m_kept; // a question's keys typed for the window it came from
 };
 
 } // namespace
@@ -199,6 +221,8 @@ bool hasDialogAnswerer()
 
 int messageBox(const QString &text, const QString &caption, int buttons, int icon, QWidget *owner)
 {
+    // A question keeps the keys typed while it is up for the window they were typed for.
+    const bool question = buttonSet(buttons) != MB_OK;
     if (auto answerer = currentAnswerer()) {
         DialogRequest req;
         req.kind = DialogKind::MessageBox;
@@ -207,6 +231,21 @@ int messageBox(const QString &text, const QString &caption, int buttons, int ico
         req.buttons = buttons;
         req.icon = icon;
         req.owner = owner;
+        // No key answers a question answered from code: every key typed meanwhile waits until
+        // the caller has done what the answer asked for.
+        struct THold {
+            bool on;
+            explicit THold(bool hold) : on(hold)
+            {
+                if (on)
+                    HoldKeysAhead();
+            }
+            ~THold()
+            {
+                if (on)
+                    ReleaseKeysAhead();
+            }
+        } hold(question);
         return answerer(req).code;
     }
     if (!canShowWindows()) {
@@ -230,7 +269,7 @@ int messageBox(const QString &text, const QString &caption, int buttons, int ico
         && ((icon & 0xF0) == MB_ICONERROR || (icon & 0xF0) == MB_ICONWARNING || caption == QStringLiteral("错误")))
         MarkRefusal(&box);
     {
-        const TDialogKeys keys(&box, owner);
+        const TDialogKeys keys(&box, owner, question);
         box.exec();
     }
     QAbstractButton *clicked = box.clickedButton();

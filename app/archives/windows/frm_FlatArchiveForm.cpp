@@ -18,6 +18,7 @@
 #include "res_ArchiveImages.h"
 #include "var_GlobeUnit.h"
 #include "fun_FigureEntry.h"
+#include "fun_UnitOfWork.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -432,7 +433,7 @@ bool TFlatArchiveForm::CheckCodeCell()
         ReplacedCode.clear();
         return true;
     }
-    if (CodeInUse(old, 1)) {
+    if (ChangeRefusedBeforeAsking(old, old, code)) {
         RestoreEditedCell();
         return false;
     }
@@ -459,12 +460,32 @@ bool TFlatArchiveForm::CommitCodeCell()
     return passed;
 }
 
+bool TFlatArchiveForm::ChangeRefusedBeforeAsking(const QString &code, const QString &old, const QString &changedTo)
+{
+    try {
+        return CodeInUse(code, 1);
+    } catch (const mv::DbError &e) {
+        // The database could not say whether the code has business: the change is not made,
+        // and the message says which change, as a change the save refuses does.
+        ShowRefusal(ChangeFailedPrefix(m_spec.label, old, changedTo) + DatabaseFailureReason(e));
+        return true;
+    }
+}
+
 bool TFlatArchiveForm::SaveCodeRow(int row)
 {
     // The old code goes with the save that writes the new one, or stays with it refused.
     const QString replaced = std::exchange(ReplacedCode, QString());
+    const bool stored = std::any_of(StoredCodes.begin(), StoredCodes.end(),
+                                    [&](const QString &s) { return SameCode(s, Cell(0, row).trimmed()); });
     if (SaveRowReplacing(row, replaced))
         return true;
+    // A stored row whose save was refused shows what is stored again: the cell typed over
+    // goes back. A new row keeps what was typed in it, to be saved under a code of its own.
+    if (EditCol != 0 && EditRow == row && stored) {
+        RestoreEditedCell();
+        return false;
+    }
     if (EditCol == 0 && EditRow == row) {
         RestoreEditedCell();
         // The row stands for the code it shows again: the old one, or none for a new row.
@@ -551,8 +572,9 @@ bool TFlatArchiveForm::RowKey(int step)
         if (!CommitCodeCell())
             return true;
     } else {
+        PreviousCellText = Cell(EditCol, EditRow);
         SetCell(EditCol, EditRow, TypedText);
-        SaveRow(CurRow);
+        SaveCodeRow(CurRow);
     }
     MoveTo(CurCol, CurRow + step);
     return true;
@@ -717,8 +739,9 @@ void TFlatArchiveForm::tbAddClick()
         if (!CommitCodeCell())
             return;
     } else {
+        PreviousCellText = Cell(EditCol, EditRow);
         SetCell(EditCol, EditRow, TypedText);
-        SaveRow(CurRow);
+        SaveCodeRow(CurRow);
     }
     const QString code = GetNextCode();
     if (code == LastProposedCode)

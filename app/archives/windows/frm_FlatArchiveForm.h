@@ -147,6 +147,11 @@ public:
     // archive's service, both or neither. False when the save was refused or failed: the code
     // cell then holds what it held before and the old code is the row's again.
     bool SaveCodeRow(int row);
+    // Whether a change of code from old to changedTo is refused before its question: code
+    // (the old one, or the new name of a position) has business (CodeInUse, mode 1), or the
+    // database cannot tell, which is said as the change not made (ChangeFailedPrefix) before
+    // the database's own words.
+    bool ChangeRefusedBeforeAsking(const QString &code, const QString &old, const QString &changedTo);
     // The row's save through the archive's service, replacing the code replaced (empty: none);
     // what it answers is shown; false when refused or failed. An archive without changes of
     // code (the operators) saves the row alone.

@@ -11,6 +11,7 @@
 #include "fun_ErrorDisplay.h"
 #include "fun_FlatArchiveRoutines.h"
 #include "fun_FlatArchiveService.h"
+#include "fun_UnitOfWork.h"
 #include "var_GlobeUnit.h"
 
 #include <QComboBox>
@@ -138,7 +139,16 @@ bool TfrmStoreRoomPositionArchives::SaveRowReplacing(int row, const QString &rep
 {
     if (row > LastRow() || Cell(0, row).trimmed().isEmpty())
         return true;
-    const QString store = StoreCode();
+    QString store;
+    try {
+        store = StoreCode();
+    } catch (const mv::DbError &e) {
+        // The store room could not be read: nothing is saved, told as a save the database
+        // refused (a change of name says which change).
+        const QString words = DatabaseFailureReason(e);
+        ShowRefusal(replaced.isEmpty() ? words : ChangeFailedPrefix(spec().label, replaced, Cell(0, row).trimmed()) + words);
+        return false;
+    }
     if (store.isEmpty())
         return true;
     const TFlatRowSave how = RowSave(row, replaced);
@@ -178,7 +188,7 @@ bool TfrmStoreRoomPositionArchives::CheckCodeCell()
     // A new name that has movements already is refused; so is renaming a position whose
     // movements would lose their position.
     for (const QString &name : {position, old}) {
-        if (CodeInUse(name, 1)) {
+        if (ChangeRefusedBeforeAsking(name, old, position)) {
             RestoreEditedCell();
             return false;
         }

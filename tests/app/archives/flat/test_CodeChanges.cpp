@@ -7,7 +7,9 @@
 #include "Database.h"
 #include "DesktopSupport.h"
 #include "cls_DataSet.h"
+#include "frm_InStoreRoomStyleArchives.h"
 #include "frm_MaterialManArchives.h"
+#include "frm_OutStoreRoomStyleArchives.h"
 #include "frm_StoreRoomArchives.h"
 #include "frm_StoreRoomPositionArchives.h"
 #include "fun_ArchivesShareFunction.h"
@@ -378,6 +380,118 @@ TEST_P(CodeChangeWindows, ACodeChangeTheDatabaseRefusesKeepsTheRowAndSaysSo)
 }
 
 MORVANE_DB_ROWS(CodeChangeWindows, kWindowCases);
+
+// A code change in a window whose database fails meanwhile: a file that cannot be written
+// refuses the save after the question; a server gone refuses it before the question, as the
+// old code's business can no longer be read. Either way the message names the change before
+// the database layer's words, and the row shows what is stored.
+struct FailingWindowCase {
+    const char *name;
+    const char *opener;
+    const char *right;
+    const char *label;
+    const char *oldCode;
+    const char *typed;   // typed over the selected old code
+    const char *newCode; // as the window shows it
+    const char *stored;  // reads the stored name of the old code
+    const char *name0;   // that name, shown beside the old code
+    TFlatArchiveForm *(*opened)();
+};
+
+const FailingWindowCase kFailingWindowCases[] = {
+    {"store_rooms", "OpenStoreRoomArchivesForm", "0504", "仓库编码：", "0001", "7", "0007",
+     "select f_ckmc from tb202301_ckda where f_ckbm='0001'", "原料库",
+     [] { return static_cast<TFlatArchiveForm *>(frmStoreRoomArchives); }},
+    {"clerks", "OpenMaterialManArchivesForm", "0506", "货物员编码：", "0001", "7", "0007",
+     "select f_clymc from tb202301_clyda where f_clybm='0001'", "张三",
+     [] { return static_cast<TFlatArchiveForm *>(frmMaterialManArchives); }},
+    {"positions", "OpenStoreRoomPositionForm", "0505", "仓位名称：", "A-01", "A-07", "A-07",
+     "select f_bz from tb202301_cwda where f_ckbm='0001' and f_cwbm='A-01'", "东墙",
+     [] { return static_cast<TFlatArchiveForm *>(frmStoreRoomPositionArchives); }},
+    {"in_store_types", "OpenInStoreRoomStyleForm", "0507", "入库类型编码：", "0000", "7", "0007",
+     "select f_rklxmc from tb202301_rklxda where f_rklxbm=0", "购进",
+     [] { return static_cast<TFlatArchiveForm *>(frmInStoreRoomStyleArchives); }},
+    {"out_store_types", "OpenOutStoreRoomStyleForm", "0508", "出库类型编码：", "0000", "7", "0007",
+     "select f_cklxmc from tb202301_cklxda where f_cklxbm=0", "领料",
+     [] { return static_cast<TFlatArchiveForm *>(frmOutStoreRoomStyleArchives); }},
+};
+
+class CodeChangeFailingWindows : public CodeChangeTest {
+protected:
+    void TearDown() override
+    {
+        if (m_opened)
+            close(m_opened);
+        CodeChangeTest::TearDown();
+    }
+    QPointer<TFlatArchiveForm> m_opened;
+};
+
+TEST_P(CodeChangeFailingWindows, NameTheChangeAndShowTheStoredRow)
+{
+    const FailingWindowCase &c = mvtest::currentRow(kFailingWindowCases);
+    RegisterArchiveWindows();
+    const WindowOpener opener = FindWindowOpener(QString::fromLatin1(c.opener));
+    ASSERT_TRUE(opener);
+    opener(QString::fromLatin1(c.right));
+    TFlatArchiveForm *f = m_opened = c.opened();
+    ASSERT_TRUE(f);
+    const QString oldCode = QString::fromUtf8(c.oldCode);
+    ASSERT_EQ(f->Editor->selectedText(), oldCode);
+    const mv::DbFailure failure = kind() == mv::DbKind::Sqlite ? mv::DbFailure::ReadOnly : mv::DbFailure::ConnectionLost;
+    makeFailure(main(), failure);
+    QStringList texts;
+    {
+        mvtest::DialogScript script;
+        script.always(mv::IDYES);
+        QTest::keyClicks(f->Editor, QString::fromUtf8(c.typed));
+        QTest::keyClick(f->Editor, Qt::Key_Return);
+        texts = script.texts();
+    }
+    undoFailure(main());
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.last(),
+              ChangeFailedPrefix(QString::fromUtf8(c.label), oldCode, QString::fromUtf8(c.newCode)) + mv::failureMessage(failure));
+    EXPECT_EQ(f->Cell(0, 0), oldCode);
+    EXPECT_EQ(f->Cell(1, 0), QString::fromUtf8(c.name0));
+    EXPECT_EQ(f->Editor->text(), oldCode);
+    EXPECT_EQ(f->CurCol, 0) << "the cell is not left";
+    auto desk = openSecond(QStringLiteral("desk"));
+    EXPECT_EQ(desk->scalar(QString::fromUtf8(c.stored)).toString(), QString::fromUtf8(c.name0)) << "the old row stays";
+}
+
+// The name of a stored row typed over, its save refused by the failing database: the cell
+// shows the stored name again.
+TEST_P(CodeChangeFailingWindows, ANameNotSavedShowsTheStoredOneAgain)
+{
+    const FailingWindowCase &c = mvtest::currentRow(kFailingWindowCases);
+    RegisterArchiveWindows();
+    const WindowOpener opener = FindWindowOpener(QString::fromLatin1(c.opener));
+    ASSERT_TRUE(opener);
+    opener(QString::fromLatin1(c.right));
+    TFlatArchiveForm *f = m_opened = c.opened();
+    ASSERT_TRUE(f);
+    QTest::keyClick(f->Editor, Qt::Key_Right);
+    QTest::keyClick(f->Editor, Qt::Key_Right);
+    ASSERT_EQ(f->CurCol, 1);
+    ASSERT_EQ(f->Editor->selectedText(), QString::fromUtf8(c.name0));
+    const mv::DbFailure failure = kind() == mv::DbKind::Sqlite ? mv::DbFailure::ReadOnly : mv::DbFailure::ConnectionLost;
+    makeFailure(main(), failure);
+    {
+        mvtest::DialogScript script;
+        script.always(mv::IDOK);
+        QTest::keyClicks(f->Editor, QStringLiteral("Xyz"));
+        QTest::keyClick(f->Editor, Qt::Key_Return);
+        EXPECT_EQ(script.count(), 1) << script.texts().join(QLatin1Char('|')).toStdString();
+    }
+    undoFailure(main());
+    EXPECT_EQ(f->Cell(1, 0), QString::fromUtf8(c.name0));
+    EXPECT_EQ(f->Editor->text(), QString::fromUtf8(c.name0));
+    auto desk = openSecond(QStringLiteral("desk"));
+    EXPECT_EQ(desk->scalar(QString::fromUtf8(c.stored)).toString(), QString::fromUtf8(c.name0));
+}
+
+MORVANE_DB_ROWS(CodeChangeFailingWindows, kFailingWindowCases);
 
 // The store-room window adds a code another desktop stored after the window proposed it: the
 // save is refused, the other store room stays, and the row waits for a code of its own.
