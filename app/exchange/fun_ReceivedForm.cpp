@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "TableFile.h"
 #include "TextForm.h"
+#include "fun_BillSave.h"
 #include "fun_DecimalKind.h"
 
 #include <QDate>
@@ -65,10 +66,11 @@ bool isNumberType(const QMetaType &type, bool *whole)
     return t == mv::ColumnType::Integer || t == mv::ColumnType::Float;
 }
 
+// A received value as the words of a refusal write it: a number as the messages write numbers.
 QString shown(const QVariant &v)
 {
     if (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float)
-        return QString::number(v.toDouble(), 'g', 17);
+        return GeneralNumberText(v.toDouble());
     return v.toString();
 }
 

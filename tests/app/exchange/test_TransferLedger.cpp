@@ -407,7 +407,7 @@ const HandChange kHandChanges[] = {
     {"an_amount_not_a_number", [](const QString &f) { changeCell(f, QStringLiteral("tb200501_clrk"), 0, "f_je", qQNaN()); },
      "数据包文件tb200501_clrk第1行f_je列的“nan”不是可以接收的数字"},
     {"an_amount_beyond_a_figure", [](const QString &f) { changeCell(f, QStringLiteral("tb200501_clrk"), 1, "f_je", 1e300); },
-     "数据包文件tb200501_clrk第2行f_je列的“1.0000000000000001e+300”不是可以接收的数字"},
+     "数据包文件tb200501_clrk第2行f_je列的“1e+300”不是可以接收的数字"},
     {"a_quantity_of_letters", [](const QString &f) { changeCell(f, QStringLiteral("tb200501_clck"), 0, "f_bzsl", QStringLiteral("12a")); },
      "数据包文件tb200501_clck第1行f_bzsl列的“12a”不是可以接收的数字"},
     {"a_line_number_not_whole", [](const QString &f) { changeCell(f, QStringLiteral("tb200501_clck"), 0, "f_dnxh", 1.5); },
