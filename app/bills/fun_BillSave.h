@@ -132,6 +132,19 @@ struct TStockCheck {
     bool byPosition = false;
     QString action{};
 };
+// The lines of a check netted by a key of the caller's: what a change takes back and posts
+// again at one stock is one change of it, so that a refusal quotes the stock as it stands and
+// what the change takes of it in all, not its halves. A line of a key met before adds its
+// figures to that key's line, each sum at its decimals; a new key's line goes in as given.
+class TStockCheckNet {
+public:
+    explicit TStockCheckNet(TStockCheck &check) : m_check(check) {}
+    void add(const QString &key, const TStockCheckLine &line);
+
+private:
+    TStockCheck &m_check;
+    QHash<QString, qsizetype> m_lineOf;
+};
 // The one rule of which stocks a new bill's lines have judged for value, every writer's: the
 // stock of a line that takes quantity, of a line of value alone (no quantity, to the decimals,
 // and an amount, either way: a supplier's credit, a value added to what is there), and of a

@@ -56,6 +56,19 @@ QString StockRefusalMessage(const QString &material, double available, double qu
            + figureText(quantity, DecimalKind::Quantity) + QStringLiteral("，") + ending + QStringLiteral("！");
 }
 
+void TStockCheckNet::add(const QString &key, const TStockCheckLine &line)
+{
+    const auto found = m_lineOf.constFind(key);
+    if (found == m_lineOf.constEnd()) {
+        m_lineOf.insert(key, m_check.lines.size());
+        m_check.lines.append(line);
+        return;
+    }
+    TStockCheckLine &l = m_check.lines[*found];
+    l.quantity = RoundTo(l.quantity + line.quantity, DecimalKind::Quantity);
+    l.amount = RoundTo(l.amount + line.amount, DecimalKind::Amount);
+}
+
 bool StockLineJudged(const TStockCheckLine &line)
 {
     const double q = RoundTo(line.quantity, DecimalKind::Quantity);

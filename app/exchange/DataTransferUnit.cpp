@@ -35,6 +35,10 @@ const QString kSysMsgFile = QStringLiteral("tbsysmsg");
 const QStringList kCompanionFiles = {QStringLiteral("ddd.txt"), QStringLiteral("setup.cfg"), QStringLiteral("tbsysmsg"),
                                      QStringLiteral("zeb.txt")};
 const QString kDailyBatch = QStringLiteral("clrpc");
+const QString kPeriodBatch = QStringLiteral("clypc");
+// What a package's own lines of the exchange log start with (a clash, a file skipped).
+const QString kPackageLogMark = QStringLiteral("==============");
+
 // Tests only: called as a load reaches each of its steps, inside its transaction.
 std::function<void(const QString &)> g_loadStepHook;
 
@@ -43,7 +47,6 @@ void loadStep(const QString &step)
     if (g_loadStepHook)
         g_loadStepHook(step);
 }
-const QString kPeriodBatch = QStringLiteral("clypc");
 
 bool isSuffix(const QString &a, const char *b)
 {
@@ -203,7 +206,7 @@ bool loadBillsFromPackage(const QString &billWord, const QString &fileName, cons
             live.finish();
         }
         if (!lineNo.isNull() && liveLines.contains(lineNo.toLongLong())) {
-            log.append(QStringLiteral("==============") + billWord + bill + QStringLiteral("已存在，请检查！"));
+            log.append(kPackageLogMark + billWord + bill + QStringLiteral("已存在，请检查！"));
             return false;
         }
     }
@@ -390,7 +393,7 @@ TransferResult BuildTransferPackage(const QString &startDate, const QString &end
         const QString suffix = entry.trimmed();
         // A list from a received Setup.Cfg names only tables of the exchange.
         if (!IsTransferTableSuffix(suffix)) {
-            r.log.append(QStringLiteral("==============数据表“%1”不能传送，已跳过").arg(entry));
+            r.log.append(kPackageLogMark + QStringLiteral("数据表“%1”不能传送，已跳过").arg(entry));
             continue;
         }
         suffixes.append(suffix);
@@ -569,7 +572,7 @@ TransferResult LoadTransferPackage(const QString &storeCode, const QString &fold
             continue;
         const auto parsed = parseTransferName(name);
         if (!parsed) {
-            r.log.append(QStringLiteral("==============文件%1不是可以接收的数据，已跳过").arg(name));
+            r.log.append(kPackageLogMark + QStringLiteral("文件%1不是可以接收的数据，已跳过").arg(name));
             continue;
         }
         if (named.contains(parsed->table.toLower())) {
@@ -640,7 +643,7 @@ TransferResult LoadTransferPackage(const QString &storeCode, const QString &fold
                     // The log says which bill is there already, and so does the refusal;
                     // everything goes back.
                     if (!ok)
-                        return TServiceResult::refused(r.log.constLast().mid(r.log.constLast().lastIndexOf(QLatin1Char('=')) + 1));
+                        return TServiceResult::refused(r.log.constLast().mid(kPackageLogMark.size()));
                 }
             }
             ledger.post();
@@ -659,11 +662,8 @@ QString TransferErrorForLog(const TransferResult &r)
 {
     if (r.ok || r.error.isEmpty())
         return QString();
-    // A bill-number clash stands in the log already, in the log's own form.
-    for (const QString &line : r.log)
-        if (line.endsWith(r.error))
-            return QString();
-    return r.error;
+    // A bill-number clash stands in the log already, in the package's own form.
+    return r.log.contains(kPackageLogMark + r.error) ? QString() : r.error;
 }
 
 void SetTransferLoadStepHook(std::function<void(const QString &step)> hook)

@@ -117,22 +117,22 @@ std::optional<QString> TReceivedForm::rangeRefusal(const QString &startDate, con
     return QStringLiteral("数据包的日期范围“%1,%2”不是有效的日期，没有加载任何数据！").arg(startDate, endDate);
 }
 
-QString TReceivedForm::spelling(const QString &period, const QString &kind, const QString &code)
+QString TReceivedForm::spelling(const QString &period, const char *table, const char *column, const QString &code)
 {
-    const TCodeColumn *c = codeColumn(kind);
-    if (!c || !c->table || code.isEmpty())
+    if (!table || code.isEmpty())
         return code;
-    const QString table = QString::fromLatin1(c->table);
-    const QString slot = period + table;
+    const QString slot = period + QLatin1String(table);
     auto found = m_spellings.find(slot);
     if (found == m_spellings.end()) {
         QHash<QString, QString> known;
-        QSqlQuery q = m_conn.query(QStringLiteral("select distinct ") + QLatin1String(c->code) + QStringLiteral(" from ")
-                                   + mv::periodTable(period, table));
+        QSqlQuery q = m_conn.query(QStringLiteral("select distinct ") + QLatin1String(column) + QStringLiteral(" from ")
+                                   + mv::periodTable(period, QLatin1String(table)));
         while (q.next()) {
             const QString stored = q.value(0).toString();
+            const QString key = mv::compareKey(stored, m_conn.textCase());
             // Of several spellings stored for one key, the first the database gives serves.
-            known.insert(mv::compareKey(stored, m_conn.textCase()), stored);
+            if (!known.contains(key))
+                known.insert(key, stored);
         }
         found = m_spellings.insert(slot, known);
     }
@@ -215,7 +215,7 @@ std::optional<QString> TReceivedForm::bringToForm(const QString &path, const QSt
             }
             if (r.code && !v.isNull()) {
                 const QString typed = mv::enteredText(v.toString()).trimmed();
-                const QString formed = spelling(period, QString::fromLatin1(r.code->column), typed);
+                const QString formed = spelling(period, r.code->table, r.code->code, typed);
                 if (formed != v.toString()) {
                     changed = true;
                     v = formed;

@@ -38,8 +38,9 @@ public:
     std::optional<QString> bringToForm(const QString &path, const QString &fileName, const QString &period, const QString &suffix);
 
 private:
-    // The spelling of a code of a kind ("ckda" …) for its compared key.
-    QString spelling(const QString &period, const QString &kind, const QString &code);
+    // The spelling of a code that the receiver keeps in the column of its period's table (a
+    // suffix, "_ckda"; none: the code as it is) for the code's compared key.
+    QString spelling(const QString &period, const char *table, const char *column, const QString &code);
 
     mv::Connection &m_conn;
     QString m_start, m_end;

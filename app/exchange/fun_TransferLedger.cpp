@@ -160,26 +160,18 @@ std::optional<QString> TTransferLedger::stockRefusal()
     check.action = QStringLiteral("加载");
     // What is removed and what is brought at one stock is one change of it: each stock's net,
     // so that a refusal quotes the stock as it stands and what the load takes of it in all.
-    QHash<QString, qsizetype> lineOf;
+    TStockCheckNet net(check);
     for (const Effect &e : std::as_const(m_effects)) {
         if (g_sCurPeriod.isEmpty() || e.period > g_sCurPeriod || (e.quantity == 0 && e.amount == 0))
             continue;
-        const QString key = StockPositionKey(m_conn.textCase(), e.store, e.position, e.material, e.batch, g_bBatch);
-        const auto found = lineOf.constFind(key);
-        if (found == lineOf.constEnd()) {
-            lineOf.insert(key, check.lines.size());
-            check.lines.append({.store = e.store,
-                                .material = e.material,
-                                .batch = e.batch,
-                                .name = QString(),
-                                .quantity = RoundTo(e.quantity, DecimalKind::Quantity),
-                                .amount = RoundTo(e.amount, DecimalKind::Amount),
-                                .position = e.position});
-            continue;
-        }
-        TStockCheckLine &l = check.lines[*found];
-        l.quantity = RoundTo(l.quantity + e.quantity, DecimalKind::Quantity);
-        l.amount = RoundTo(l.amount + e.amount, DecimalKind::Amount);
+        net.add(StockPositionKey(m_conn.textCase(), e.store, e.position, e.material, e.batch, g_bBatch),
+                {.store = e.store,
+                 .material = e.material,
+                 .batch = e.batch,
+                 .name = QString(),
+                 .quantity = RoundTo(e.quantity, DecimalKind::Quantity),
+                 .amount = RoundTo(e.amount, DecimalKind::Amount),
+                 .position = e.position});
     }
     check.lines.removeIf([](const TStockCheckLine &l) { return l.quantity == 0 && l.amount == 0; });
     if (check.lines.isEmpty())

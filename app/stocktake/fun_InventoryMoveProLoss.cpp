@@ -248,24 +248,15 @@ std::optional<QString> adjustmentRefusal(mv::Connection &conn, const TAdjustRequ
     // taken back from the opening takes what it gave. What is taken back and what is posted
     // again at one stock are one change of it, so a refusal quotes the stock as it stands and
     // what the adjustment takes of it in all, not the two halves.
-    QHash<QString, qsizetype> lineOf;
+    TStockCheckNet net(check);
     const auto append = [&](const TDifference &d, double taken) {
-        const QString key = d.material + QChar(0x1f) + d.batch + QChar(0x1f) + d.position;
-        const auto found = lineOf.constFind(key);
-        if (found == lineOf.constEnd()) {
-            lineOf.insert(key, check.lines.size());
-            check.lines.append({.store = r.store,
-                                .material = d.material,
-                                .batch = d.batch,
-                                .name = {},
-                                .quantity = taken * d.quantity,
-                                .amount = taken * d.amount,
-                                .position = d.position});
-            return;
-        }
-        TStockCheckLine &l = check.lines[*found];
-        l.quantity = RoundTo(l.quantity + taken * d.quantity, DecimalKind::Quantity);
-        l.amount = RoundTo(l.amount + taken * d.amount, DecimalKind::Amount);
+        net.add(d.material + QChar(0x1f) + d.batch + QChar(0x1f) + d.position, {.store = r.store,
+                                                                                .material = d.material,
+                                                                                .batch = d.batch,
+                                                                                .name = {},
+                                                                                .quantity = taken * d.quantity,
+                                                                                .amount = taken * d.amount,
+                                                                                .position = d.position});
     };
     for (const TDifference &d : takenBack)
         append(d, 1);
