@@ -83,39 +83,6 @@ TransferName requireTransferName(const QString &name)
     return *parsed;
 }
 
-// Opens a received table file, checked whole, to read its rows as they come: its texts
-// enter the program as typed ones do (mv::enteredText).
-void openReceived(const QString &path, mv::TableFileReader &reader)
-{
-    reader.setTextForm(&mv::enteredText);
-    QString error;
-    if (!reader.open(path, &error))
-        throw mv::DbError(error);
-}
-
-int receivedColumn(const mv::TableFileReader &data, const QString &column)
-{
-    const int at = data.columnIndex(column);
-    if (at < 0)
-        throw mv::DbError(QStringLiteral("接收的数据中没有列“%1”").arg(column));
-    return at;
-}
-
-// Reads the received rows again from the first and inserts them.
-void insertReceived(mv::Connection &conn, const QString &table, mv::TableFileReader &data)
-{
-    QString error;
-    if (!data.rewind() || !mv::insertTableRows(conn, table, data, &error))
-        throw mv::DbError(error.isEmpty() ? data.error() : error);
-}
-
-// A read that stopped on a damaged piece of the file is no end of its rows.
-void requireWholeRead(const mv::TableFileReader &data)
-{
-    if (!data.error().isEmpty())
-        throw mv::DbError(data.error());
-}
-
 // Every file directly in the folder, folders left out, hidden ones included.
 QStringList filesOf(const QString &folder)
 {
@@ -173,81 +140,123 @@ bool readIndex(const QString &path, QStringList &lines)
     return !lines.isEmpty();
 }
 
-bool loadBillsFromPackage(const QString &billWord, const QString &fileName, const QString &folder, QStringList &log, mv::Connection &conn)
+// Reads a received table file whole, its texts as they enter the program (mv::enteredText):
+// false with the reader's words.
+bool readReceived(const QString &path, mv::TableData &data, QString *error)
 {
-    const TransferName name = requireTransferName(fileName);
-    mv::TableFileReader data;
-    openReceived(QDir(folder).filePath(fileName), data);
-    // The sending store's lines of the range are gone already, live and deleted alike, also
-    // where the package brings none: the ledger deleted them and took in what they did
-    // (TTransferLedger::remove).
-    if (data.isEmpty())
-        return true;
-    const int billAt = receivedColumn(data, QStringLiteral("f_djh"));
-    const int lineAt = receivedColumn(data, QStringLiteral("f_dnxh"));
-    // The live line numbers of the bill at hand, read once for the run of its lines: a
-    // package brings whole bills, line after line, and nothing but that bill is kept.
-    QSqlQuery live = conn.prepared(QStringLiteral("select f_dnxh from ") + name.table
-                                   + QStringLiteral(" where f_djh = ? and f_scbz = '" MV_ROW_LIVE "'"));
-    QString bill;
-    QSet<qint64> liveLines;
-    bool read = false;
-    QVariantList row;
-    while (data.next(row)) {
-        const QVariant billNo = row.value(billAt);
-        const QVariant lineNo = row.value(lineAt);
-        if (!read || billNo.toString() != bill) {
-            bill = billNo.toString();
-            read = true;
-            liveLines.clear();
-            conn.execPrepared(live, {billNo});
-            while (live.next())
-                liveLines.insert(live.value(0).toLongLong());
-            live.finish();
-        }
-        if (!lineNo.isNull() && liveLines.contains(lineNo.toLongLong())) {
-            log.append(kPackageLogMark + billWord + bill + QStringLiteral("已存在，请检查！"));
-            return false;
-        }
+    if (!mv::readTableFile(path, data, error))
+        return false;
+    mv::TableRows rows;
+    for (QVariantList row : data.rows) {
+        for (QVariant &v : row)
+            if (v.metaType().id() == QMetaType::QString)
+                v = mv::enteredText(v.toString());
+        rows.append(row);
     }
-    requireWholeRead(data);
-    insertReceived(conn, name.table, data);
+    data.rows = rows;
     return true;
 }
 
-// Hands the ledger what the load of the files of the periods removes and brings, before a
-// received row is written: the ledger deletes the in-store and out-store lines the load
-// replaces, and the move and profit-and-loss lines of a table replaced (one received with
-// rows), and takes in what they did; then the received lines and the keys of received totals.
-void gatherChanges(TTransferLedger &ledger, const QStringList &periods, const QList<TransferName> &files, const QString &folder)
+// The words of a bill-number clash: the kind of bill and its number as this database stores it.
+QString billWord(const QString &suffix)
 {
-    for (const QString &period : periods) {
-        for (const TransferName &t : files) {
-            if (t.period != period)
-                continue;
-            const bool lines = IsStockLineTable(t.suffix);
-            const bool whole = lines && t.suffix != QLatin1String("clrk") && t.suffix != QLatin1String("clck");
-            const bool totals = t.suffix == QLatin1String("clrhj") || t.suffix == QLatin1String("clyhj");
-            if (!lines && !totals)
-                continue;
-            mv::TableFileReader data;
-            openReceived(QDir(folder).filePath(t.file), data);
-            if (totals) {
-                if (data.isEmpty())
-                    continue;
-                ledger.receivingTotals(period, data);
-                mv::TableFileReader batches;
-                const QString companion = t.suffix == QLatin1String("clrhj") ? kDailyBatch : kPeriodBatch;
-                openReceived(QDir(folder).filePath(QStringLiteral("tb") + period + QLatin1Char('_') + companion), batches);
-                ledger.receivingTotals(period, batches);
-                continue;
-            }
-            if (whole && data.isEmpty())
-                continue;
-            ledger.remove(period, t.suffix);
-            ledger.receiving(period, t.suffix, data);
+    if (suffix == QLatin1String("clrk"))
+        return QStringLiteral("入库单号");
+    if (suffix == QLatin1String("clck"))
+        return QStringLiteral("出库单号");
+    if (suffix == QLatin1String("clyk"))
+        return QStringLiteral("移库单号");
+    return QStringLiteral("损溢单号");
+}
+
+bool isTotals(const QString &suffix)
+{
+    return suffix == QLatin1String("clrhj") || suffix == QLatin1String("clyhj") || suffix == kDailyBatch || suffix == kPeriodBatch;
+}
+
+// A package read once: its range, the tables its index names, each read whole, and the lines
+// for the log.
+struct TReceivedPackage {
+    QString start, end;
+    QList<TReceivedTable> tables;
+    QStringList log;
+};
+
+// Reads the index and every table file it names, once: the refusal's words, or none. A table
+// the index names twice (or once more in another case, a second file) would be judged,
+// counted and written twice, and a file it does not name is never read.
+std::optional<QString> readPackage(const QString &folder, TReceivedPackage &p)
+{
+    const QString none = QStringLiteral("，没有加载任何数据！");
+    QStringList index;
+    if (!readIndex(QDir(folder).filePath(kTransferIndexFile), index))
+        return QStringLiteral("无法读取数据包的索引文件“%1”").arg(kTransferIndexFile) + none;
+    const QString first = index.first();
+    const int comma = int(first.indexOf(QLatin1Char(',')));
+    p.start = comma < 0 ? first : first.left(comma);
+    p.end = comma < 0 ? QString() : first.mid(comma + 1);
+    if (const std::optional<QString> refusal = TReceivedForm::rangeRefusal(p.start, p.end))
+        return refusal;
+    QSet<QString> named;
+    for (int i = 1; i < index.size(); ++i) {
+        const QString name = index[i].trimmed();
+        if (name.isEmpty() || kCompanionFiles.contains(name.toLower()))
+            continue;
+        const auto parsed = parseTransferName(name);
+        if (!parsed) {
+            p.log.append(kPackageLogMark + QStringLiteral("文件%1不是可以接收的数据，已跳过").arg(name));
+            continue;
+        }
+        if (named.contains(parsed->table.toLower()))
+            return QStringLiteral("数据包中数据表%1出现不止一次").arg(parsed->table) + none;
+        named.insert(parsed->table.toLower());
+        TReceivedTable t{parsed->period, parsed->suffix, parsed->table, name, {}};
+        const QString path = QDir(folder).filePath(name);
+        if (!QFileInfo(path).isFile())
+            return QStringLiteral("数据包中没有数据表文件%1").arg(name) + none;
+        QString error;
+        if (!readReceived(path, t.data, &error))
+            return error.replace(QDir::toNativeSeparators(path), name).replace(path, name) + none;
+        p.tables.append(std::move(t));
+    }
+    return std::nullopt;
+}
+
+// Hands the ledger what the load removes and brings, before a received row is written: the
+// ledger deletes the sending store's lines the load replaces and takes in what they did; then
+// the received lines and the keys of received totals.
+void gatherChanges(TTransferLedger &ledger, const QList<TReceivedTable> &tables)
+{
+    for (const TReceivedTable &t : tables) {
+        if (isTotals(t.suffix)) {
+            ledger.receivingTotals(t.period, t.data);
+        } else if (IsStockLineTable(t.suffix)) {
+            ledger.remove(t.period, t.suffix);
+            ledger.receiving(t.period, t.suffix, t.data);
         }
     }
+}
+
+// Writes the received tables once the ledger has deleted what they replace: the totals merged,
+// the lines inserted, the archives replaced. A bill-number clash gives its words.
+std::optional<QString> writeTables(const QList<TReceivedTable> &tables, QStringList &log, mv::Connection &conn)
+{
+    for (const TReceivedTable &t : tables) {
+        bool ok = true;
+        if (isTotals(t.suffix))
+            MergeTotalsTable(t, conn);
+        else if (t.suffix == QLatin1String("clrk"))
+            ok = LoadInStoreBillsFromPackage(t, log, conn);
+        else if (t.suffix == QLatin1String("clck"))
+            ok = LoadOutStoreBillsFromPackage(t, log, conn);
+        else if (IsStockLineTable(t.suffix))
+            ok = LoadReceivedLines(t, log, conn);
+        else if (!t.data.rows.isEmpty())
+            ReplaceTableRows(t.table, t.data, conn);
+        if (!ok)
+            return log.constLast().mid(kPackageLogMark.size());
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -283,27 +292,58 @@ QString GetTransferPeriods(const QString &startDate, const QString &endDate, mv:
     return periods;
 }
 
-bool SaveTotalsForTransfer(const QString &period, const QString &startDate, const QString &endDate, const QString &suffix,
-                           const QString &tablesFolder, mv::Connection &conn, QStringList *written, QString *error)
+namespace {
+
+// The condition that keeps a table's rows to those of the store room (a move: from or to it),
+// with its values; none where no store room is named or the table's rows belong to none.
+QString ownRows(const QString &suffix, const QString &ownStore, QVariantList &values)
 {
-    const QString file = QStringLiteral("tb") + period + QLatin1Char('_') + suffix;
+    if (ownStore.isEmpty() || !TReceivedForm::isOwnedTable(suffix.toLower()))
+        return QString();
+    QStringList sides;
+    const QList<TStockLineKind> kinds = StockLineKindsOf(suffix);
+    for (const TStockLineKind &k : kinds)
+        if (!sides.contains(mv::textEquals(k.storeColumn)))
+            sides.append(mv::textEquals(k.storeColumn));
+    if (sides.isEmpty())
+        sides.append(mv::textEquals(QStringLiteral("f_ckbm")));
+    for (qsizetype i = 0; i < sides.size(); ++i)
+        values.append(ownStore);
+    return QLatin1Char('(') + sides.join(QStringLiteral(" or ")) + QLatin1Char(')');
+}
+
+// The rows of the table to send: those the condition (with its values) keeps, of the store
+// room alone where one is named.
+bool saveOwnRows(mv::Connection &conn, const QString &period, const QString &suffix, QString condition, QVariantList values,
+                 const QString &ownStore, const QString &folder, QStringList *written, QString *error)
+{
+    const QString own = ownRows(suffix, ownStore, values);
+    if (!own.isEmpty())
+        condition = condition.isEmpty() ? own : condition + QStringLiteral(" and ") + own;
+    return saveRows(conn,
+                    QStringLiteral("select * from ") + mv::periodTable(period, suffix)
+                        + (condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition),
+                    values, folder, QStringLiteral("tb") + period + QLatin1Char('_') + suffix, written, error);
+}
+
+} // namespace
+
+bool SaveTotalsForTransfer(const QString &period, const QString &startDate, const QString &endDate, const QString &suffix,
+                           const QString &tablesFolder, mv::Connection &conn, QStringList *written, QString *error, const QString &ownStore)
+{
     if (isSuffix(suffix, "clrhj")) {
-        const QString range = QStringLiteral(" where f_rq >= ? and f_rq <= ?");
-        return saveRows(conn, QStringLiteral("select * from ") + mv::periodTable(period, suffix) + range, {startDate, endDate},
-                        tablesFolder, file, written, error)
-               && saveRows(conn, QStringLiteral("select * from ") + mv::periodTable(period, kDailyBatch) + range, {startDate, endDate},
-                           tablesFolder, QStringLiteral("tb") + period + QLatin1Char('_') + kDailyBatch, written, error);
+        const QString range = QStringLiteral("f_rq >= ? and f_rq <= ?");
+        return saveOwnRows(conn, period, suffix, range, {startDate, endDate}, ownStore, tablesFolder, written, error)
+               && saveOwnRows(conn, period, kDailyBatch, range, {startDate, endDate}, ownStore, tablesFolder, written, error);
     }
-    if (isSuffix(suffix, "clyhj")) {
-        return saveRows(conn, QStringLiteral("select * from ") + mv::periodTable(period, suffix), {}, tablesFolder, file, written, error)
-               && saveRows(conn, QStringLiteral("select * from ") + mv::periodTable(period, kPeriodBatch), {}, tablesFolder,
-                           QStringLiteral("tb") + period + QLatin1Char('_') + kPeriodBatch, written, error);
-    }
+    if (isSuffix(suffix, "clyhj"))
+        return saveOwnRows(conn, period, suffix, {}, {}, ownStore, tablesFolder, written, error)
+               && saveOwnRows(conn, period, kPeriodBatch, {}, {}, ownStore, tablesFolder, written, error);
     return true;
 }
 
 bool SaveBillsForTransfer(const QString &period, const QString &startDate, const QString &endDate, const QString &suffix,
-                          const QString &tablesFolder, mv::Connection &conn, QStringList *written, QString *error)
+                          const QString &tablesFolder, mv::Connection &conn, QStringList *written, QString *error, const QString &ownStore)
 {
     QString date;
     if (isSuffix(suffix, "clck"))
@@ -312,10 +352,9 @@ bool SaveBillsForTransfer(const QString &period, const QString &startDate, const
         date = QStringLiteral("f_rkrq");
     else
         return true;
-    return saveRows(conn,
-                    QStringLiteral("select * from ") + mv::periodTable(period, suffix) + QStringLiteral(" where ") + date
-                        + QStringLiteral(" >= ? and ") + date + QStringLiteral(" <= ? and f_scbz = '" MV_ROW_LIVE "'"),
-                    {startDate, endDate}, tablesFolder, QStringLiteral("tb") + period + QLatin1Char('_') + suffix, written, error);
+    return saveOwnRows(conn, period, suffix,
+                       date + QStringLiteral(" >= ? and ") + date + QStringLiteral(" <= ? and f_scbz = '" MV_ROW_LIVE "'"),
+                       {startDate, endDate}, ownStore, tablesFolder, written, error);
 }
 
 bool PackTransferFolder(const QString &startDate, const QString &endDate, const QString &tablesFolder, const QString &sendFolder,
@@ -349,7 +388,7 @@ bool PackTransferFolder(const QString &startDate, const QString &endDate, const 
 }
 
 TransferResult BuildTransferPackage(const QString &startDate, const QString &endDate, const QString &tableList, const QString &tablesFolder,
-                                    const QString &sendFolder, mv::Connection &conn)
+                                    const QString &sendFolder, mv::Connection &conn, const QString &ownStore)
 {
     TransferResult r;
     QDir().mkpath(tablesFolder);
@@ -403,12 +442,11 @@ TransferResult BuildTransferPackage(const QString &startDate, const QString &end
             QString error;
             bool ok;
             if (isSuffix(suffix, "clrhj") || isSuffix(suffix, "clyhj"))
-                ok = SaveTotalsForTransfer(period, startDate, endDate, suffix, tablesFolder, conn, &written, &error);
+                ok = SaveTotalsForTransfer(period, startDate, endDate, suffix, tablesFolder, conn, &written, &error, ownStore);
             else if (isSuffix(suffix, "clrk") || isSuffix(suffix, "clck"))
-                ok = SaveBillsForTransfer(period, startDate, endDate, suffix, tablesFolder, conn, &written, &error);
+                ok = SaveBillsForTransfer(period, startDate, endDate, suffix, tablesFolder, conn, &written, &error, ownStore);
             else
-                ok = saveRows(conn, QStringLiteral("select * from ") + mv::periodTable(period, suffix), {}, tablesFolder,
-                              QStringLiteral("tb") + period + QLatin1Char('_') + suffix, &written, &error);
+                ok = saveOwnRows(conn, period, suffix, {}, {}, ownStore, tablesFolder, &written, &error);
             if (!ok)
                 return failed(error);
         }
@@ -438,58 +476,106 @@ TransferResult UnpackTransferPackage(const QString &packageFolder, const QString
     return r;
 }
 
-void MergeTotalsTable(const QString &period, const QString &fileName, const QString &folder, mv::Connection &conn)
+void MergeTotalsTable(const TReceivedTable &t, mv::Connection &conn)
 {
-    const TransferName name = requireTransferName(fileName);
-    if (name.period != period)
-        throw mv::DbError(QStringLiteral("“%1”不属于会计期间%2").arg(fileName, period));
-    mv::TableFileReader data;
-    openReceived(QDir(folder).filePath(fileName), data);
-    if (data.isEmpty())
-        return;
-    TTotalsTable totals, batches;
-    QString companion;
-    if (name.suffix == QLatin1String("clrhj")) {
-        totals = ttDay;
-        batches = ttDayBatch;
-        companion = kDailyBatch;
-    } else if (name.suffix == QLatin1String("clyhj")) {
-        totals = ttPeriod;
-        batches = ttPeriodBatch;
-        companion = kPeriodBatch;
-    } else {
-        throw mv::DbError(QStringLiteral("“%1”不是合计表").arg(fileName));
+    TTotalsTable table;
+    if (t.suffix == QLatin1String("clrhj"))
+        table = ttDay;
+    else if (t.suffix == QLatin1String("clyhj"))
+        table = ttPeriod;
+    else if (t.suffix == kDailyBatch)
+        table = ttDayBatch;
+    else if (t.suffix == kPeriodBatch)
+        table = ttPeriodBatch;
+    else
+        throw mv::DbError(QStringLiteral("“%1”不是合计表").arg(t.file));
+    MergeReceivedTotals(conn, table, t.period, t.data);
+}
+
+bool LoadInStoreBillsFromPackage(const TReceivedTable &t, QStringList &log, mv::Connection &conn)
+{
+    return LoadReceivedLines(t, log, conn);
+}
+
+bool LoadOutStoreBillsFromPackage(const TReceivedTable &t, QStringList &log, mv::Connection &conn)
+{
+    return LoadReceivedLines(t, log, conn);
+}
+
+bool LoadReceivedLines(const TReceivedTable &t, QStringList &log, mv::Connection &conn)
+{
+    // The sending store's lines are gone already, live and deleted alike, also where the
+    // package brings none: the ledger deleted them and took in what they did
+    // (TTransferLedger::remove).
+    if (t.data.rows.isEmpty())
+        return true;
+    const int billAt = t.data.columnIndex(QStringLiteral("f_djh"));
+    const int lineAt = t.data.columnIndex(QStringLiteral("f_dnxh"));
+    const int stateAt = t.data.columnIndex(QStringLiteral("f_scbz"));
+    if (billAt < 0 || lineAt < 0)
+        throw mv::DbError(QStringLiteral("接收的数据中没有列“%1”").arg(billAt < 0 ? QStringLiteral("f_djh") : QStringLiteral("f_dnxh")));
+    // The rows stored under each received bill's number as the database compares it (another
+    // case, trailing blanks: one number), read once a bill; and the received ones so far, so
+    // that a package bringing one line twice is told too.
+    QSqlQuery stored = conn.prepared(QStringLiteral("select f_djh,f_dnxh,f_scbz from ") + t.table + QStringLiteral(" where ")
+                                     + mv::textEquals(QStringLiteral("f_djh")));
+    struct TBill {
+        QString spelled;               // as stored, else as received
+        QSet<QString> taken;           // line number and state, live lines by number alone
+        QHash<QString, QString> exact; // line and state of each stored spelling
+    };
+    QHash<QString, TBill> bills;
+    const auto clash = [&](const QString &number) {
+        log.append(kPackageLogMark + billWord(t.suffix) + number + QStringLiteral("已存在，请检查！"));
+        return false;
+    };
+    const auto lineKey = [](const QVariant &line, const QString &state) {
+        return line.toString() + QChar(0x1f) + (state == QLatin1String(MV_ROW_LIVE) ? state : state + QChar(0x1f));
+    };
+    for (const QVariantList &row : t.data.rows) {
+        const QString number = row.value(billAt).toString();
+        const QString state = stateAt < 0 ? QStringLiteral(MV_ROW_LIVE) : row.value(stateAt).toString();
+        const QString key = mv::compareKey(number, conn.textCase());
+        auto bill = bills.find(key);
+        if (bill == bills.end()) {
+            bill = bills.insert(key, TBill{number, {}, {}});
+            conn.execPrepared(stored, {number});
+            while (stored.next()) {
+                const QString storedState = stored.value(2).toString();
+                bill->spelled = stored.value(0).toString();
+                // A live line clashes by its compared number; a deleted one only where the
+                // stored row is the same in every part of the table's key.
+                if (storedState == QLatin1String(MV_ROW_LIVE))
+                    bill->taken.insert(lineKey(stored.value(1), storedState));
+                else
+                    bill->taken.insert(stored.value(0).toString() + QChar(0x1e) + lineKey(stored.value(1), storedState));
+            }
+            stored.finish();
+        }
+        const QString mine = state == QLatin1String(MV_ROW_LIVE) ? lineKey(row.value(lineAt), state)
+                                                                 : number + QChar(0x1e) + lineKey(row.value(lineAt), state);
+        if (bill->taken.contains(mine))
+            return clash(bill->spelled);
+        bill->taken.insert(mine);
     }
-    MergeReceivedTotals(conn, totals, period, data);
-    mv::TableFileReader batchRows;
-    openReceived(QDir(folder).filePath(QStringLiteral("tb") + period + QLatin1Char('_') + companion), batchRows);
-    MergeReceivedTotals(conn, batches, period, batchRows);
-}
-
-bool LoadInStoreBillsFromPackage(const QString &fileName, const QString &folder, QStringList &log, mv::Connection &conn)
-{
-    return loadBillsFromPackage(QStringLiteral("入库单号"), fileName, folder, log, conn);
-}
-
-bool LoadOutStoreBillsFromPackage(const QString &fileName, const QString &folder, QStringList &log, mv::Connection &conn)
-{
-    return loadBillsFromPackage(QStringLiteral("出库单号"), fileName, folder, log, conn);
+    QString error;
+    if (!mv::insertTableRows(conn, t.table, t.data, &error))
+        throw mv::DbError(error);
+    return true;
 }
 
 void ImportTransferTable(const QString &tableName, const QString &filePath, mv::Connection &conn)
 {
     requireTransferName(tableName);
-    mv::TableFileReader data;
-    openReceived(filePath, data);
-    if (!data.isEmpty())
+    mv::TableData data;
+    QString error;
+    if (!readReceived(filePath, data, &error))
+        throw mv::DbError(error);
+    if (!data.rows.isEmpty())
         ReplaceTableRows(tableName, data, conn);
 }
 
-namespace {
-
-// The received rows in place of the table's: deleted first (deleteFirst), or deleted already
-// by the ledger, which took in what they did to the stock (the move and profit-and-loss lines).
-void writeReceivedRows(const QString &tableName, mv::TableFileReader &rows, mv::Connection &conn, bool deleteFirst)
+void ReplaceTableRows(const QString &tableName, const mv::TableData &rows, mv::Connection &conn)
 {
     const TransferName name = requireTransferName(tableName);
     // The stock, payable and receivable totals are the ledger's to write, key by key
@@ -497,155 +583,63 @@ void writeReceivedRows(const QString &tableName, mv::TableFileReader &rows, mv::
     for (int t = 0; t < ttTableCount; ++t)
         if (TotalsTableSuffix(TTotalsTable(t)).compare(QLatin1Char('_') + name.suffix, Qt::CaseInsensitive) == 0)
             throw mv::DbError(QStringLiteral("“%1”是汇总表，不能用接收的数据替换").arg(tableName));
-    const QString &table = name.table;
-    const QSqlRecord local = conn.db().record(table);
-    if (local.isEmpty())
-        throw mv::DbError(QStringLiteral("表“%1”不存在").arg(table));
-    const int n = int(qMin(qsizetype(local.count()), rows.columns().size()));
-    QStringList names;
-    QStringList marks;
-    QList<int> from;
-    QVariantList fills;
-    for (int i = 0; i < n; ++i) {
-        const QString column = local.fieldName(i);
-        const int at = rows.columnIndex(column);
-        if (at < 0)
-            throw mv::DbError(QStringLiteral("接收的数据中没有列“%1”").arg(column));
-        names.append(column);
-        marks.append(QStringLiteral("?"));
-        from.append(at);
-        fills.append(mv::fillForNull(local.field(i).metaType()));
-    }
-    TNameIndexPause nameIndex(conn, table); // the whole table is replaced
-    if (deleteFirst)
-        conn.run(QStringLiteral("delete from ") + table);
-    QSqlQuery insert = conn.prepared(QStringLiteral("insert into ") + table + QStringLiteral(" (") + names.join(QLatin1Char(','))
-                                     + QStringLiteral(") values (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
-    QVariantList row, values;
-    if (!rows.rewind())
-        throw mv::DbError(rows.error());
-    while (rows.next(row)) {
-        values.clear();
-        for (int i = 0; i < n; ++i) {
-            const QVariant v = from[i] < row.size() ? row[from[i]] : QVariant();
-            values.append(v.isValid() && !v.isNull() ? v : fills[i]);
-        }
-        conn.execPrepared(insert, values);
-    }
-    requireWholeRead(rows);
-    insert.finish();
+    // Nor do received rows take the place of a line table's: the load replaces only the
+    // sending store's lines, through the ledger.
+    if (IsStockLineTable(name.suffix))
+        throw mv::DbError(QStringLiteral("“%1”是单据明细表，不能整表替换").arg(tableName));
+    if (conn.db().record(name.table).isEmpty())
+        throw mv::DbError(QStringLiteral("表“%1”不存在").arg(name.table));
+    TNameIndexPause nameIndex(conn, name.table); // the whole table is replaced
+    mv::replaceTableRows(conn, name.table, rows);
     nameIndex.resume();
 }
 
-} // namespace
-
-void ReplaceTableRows(const QString &tableName, mv::TableFileReader &rows, mv::Connection &conn)
+QStringList TransferPackageOwners(const QString &folder, mv::Connection &conn)
 {
-    writeReceivedRows(tableName, rows, conn, true);
+    TReceivedPackage p;
+    if (readPackage(folder, p))
+        return {};
+    return TReceivedForm::owners(p.tables, conn.textCase());
 }
 
 TransferResult LoadTransferPackage(const QString &storeCode, const QString &folder, mv::Connection &conn)
 {
     TransferResult r;
-    QStringList index;
-    if (!readIndex(QDir(folder).filePath(kTransferIndexFile), index)) {
-        r.error = QStringLiteral("无法读取数据包的索引文件“%1”").arg(kTransferIndexFile);
-        return r;
-    }
-    const QString first = index.first();
-    const int comma = int(first.indexOf(QLatin1Char(',')));
-    const QString startDate = comma < 0 ? first : first.left(comma);
-    const QString endDate = comma < 0 ? QString() : first.mid(comma + 1);
-    if (const std::optional<QString> refusal = TReceivedForm::rangeRefusal(startDate, endDate)) {
+    TReceivedPackage package;
+    if (const std::optional<QString> refusal = readPackage(folder, package)) {
         r.error = *refusal;
         return r;
     }
-
-    // Every name once: what the package may carry, and what is logged and left alone. A table
-    // the index names twice (or once more in another case, a second file) would be judged,
-    // counted and written twice: such a package is refused.
-    QList<TransferName> files;
-    QSet<QString> named;
-    for (int i = 1; i < index.size(); ++i) {
-        const QString name = index[i].trimmed();
-        if (name.isEmpty() || kCompanionFiles.contains(name.toLower()))
-            continue;
-        const auto parsed = parseTransferName(name);
-        if (!parsed) {
-            r.log.append(kPackageLogMark + QStringLiteral("文件%1不是可以接收的数据，已跳过").arg(name));
-            continue;
-        }
-        if (named.contains(parsed->table.toLower())) {
-            r.error = QStringLiteral("数据包中数据表%1出现不止一次，没有加载任何数据！").arg(parsed->table);
-            return r;
-        }
-        named.insert(parsed->table.toLower());
-        files.append(*parsed);
-    }
-
-    try {
-        // A damaged file anywhere refuses the package before anything changes, also one
-        // that this load would not read (the batch rows of a day without totals).
-        for (const TransferName &t : files) {
-            mv::TableFileReader check;
-            openReceived(QDir(folder).filePath(t.file), check);
-        }
-    } catch (const mv::DbError &e) {
-        r.error = DatabaseFailureReason(e);
-        return r;
-    }
-    const QStringList logBefore = r.log;
     const TServiceResult run = RunUnitOfWork(
         conn,
         [&](mv::Connection &c) {
-            // A run again after a conflict with another desktop logs afresh.
-            r.log = logBefore;
+            // A run again after a conflict with another desktop logs afresh, from the rows as read.
+            r.log = package.log;
             r.replaced.clear();
-            const QStringList periods = GetTransferPeriods(startDate, endDate, c).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+            const QString &start = package.start, &end = package.end;
+            const QStringList periods = GetTransferPeriods(start, end, c).split(QLatin1Char(';'), Qt::SkipEmptyParts);
             if (periods.isEmpty())
-                return TServiceResult::refused(QStringLiteral("本机没有日期范围%1-%2的会计期间").arg(startDate, endDate));
-            // Every file of a period the receiver keeps is held to the rules of typed input, its
-            // codes in the form this database stores them, before a row is read for the load.
-            TReceivedForm form(c, startDate, endDate);
-            for (const TransferName &t : files)
-                if (periods.contains(t.period))
-                    if (const std::optional<QString> refusal = form.bringToForm(QDir(folder).filePath(t.file), t.file, t.period, t.suffix))
-                        return TServiceResult::refused(*refusal);
-            TTransferLedger ledger(c, storeCode, startDate, endDate);
+                return TServiceResult::refused(QStringLiteral("本机没有日期范围%1-%2的会计期间").arg(start, end));
+            // The tables of the periods this database keeps, in their order, brought to form:
+            // held to the rules of typed input, their codes in the spelling this database keeps.
+            QList<TReceivedTable> tables;
+            for (const QString &period : periods)
+                for (const TReceivedTable &t : std::as_const(package.tables))
+                    if (t.period == period)
+                        tables.append(t);
+            TReceivedForm form(c, start, end, storeCode);
+            if (const std::optional<QString> refusal = form.bringToForm(tables))
+                return TServiceResult::refused(*refusal);
+            TTransferLedger ledger(c, storeCode, start, end);
             loadStep(QStringLiteral("delete"));
-            gatherChanges(ledger, periods, files, folder);
+            gatherChanges(ledger, tables);
             loadStep(QStringLiteral("check"));
             if (const std::optional<QString> refusal = ledger.stockRefusal())
                 return TServiceResult::refused(*refusal);
-            for (const QString &period : periods) {
-                for (const TransferName &t : files) {
-                    if (t.period != period)
-                        continue;
-                    const QString &file = t.file;
-                    bool ok = true;
-                    if (t.suffix == QLatin1String("clrhj") || t.suffix == QLatin1String("clyhj")) {
-                        MergeTotalsTable(period, file, folder, c);
-                    } else if (t.suffix == QLatin1String("clrk")) {
-                        ok = LoadInStoreBillsFromPackage(file, folder, r.log, c);
-                    } else if (t.suffix == QLatin1String("clck")) {
-                        ok = LoadOutStoreBillsFromPackage(file, folder, r.log, c);
-                    } else if (t.suffix == kDailyBatch || t.suffix == kPeriodBatch) {
-                        continue; // merged with their totals
-                    } else if (IsStockLineTable(t.suffix)) {
-                        // Emptied by the ledger where the file brings rows.
-                        mv::TableFileReader data;
-                        openReceived(QDir(folder).filePath(file), data);
-                        if (!data.isEmpty())
-                            writeReceivedRows(file, data, c, false);
-                    } else {
-                        ImportTransferTable(file, QDir(folder).filePath(file), c);
-                    }
-                    // The log says which bill is there already, and so does the refusal;
-                    // everything goes back.
-                    if (!ok)
-                        return TServiceResult::refused(r.log.constLast().mid(kPackageLogMark.size()));
-                }
-            }
+            // A clash says which bill is there already, in the log and the refusal; everything
+            // goes back.
+            if (const std::optional<QString> clash = writeTables(tables, r.log, c))
+                return TServiceResult::refused(*clash);
             ledger.post();
             r.replaced = ledger.replacedWords();
             return TServiceResult::done();

@@ -267,8 +267,9 @@ bool ExchangeSession::runOne(const ExchangeAction &a, bool &ended)
         return TcpSendData(m_handle, kExchangeFilePort, a.toLinkPeer ? linkPeerAddress : PeerAddress, path(a.file)) == 0;
     case A::Build: {
         const QString list = a.text == QLatin1String("archive") ? ArchiveTableList : BusinessTableList;
+        // A branch sends its own store room's lines and totals: all the head office takes of it.
         const TransferResult r = BuildTransferPackage(ExchangeStartDate, ExchangeEndDate, list, path(ExchangeFile::SendTables),
-                                                      path(ExchangeFile::SendFolder), conn());
+                                                      path(ExchangeFile::SendFolder), conn(), isHeadOffice() ? QString() : ownStoreCode);
         for (const QString &l : r.log)
             emit logLine(l);
         if (!r.ok && !r.error.isEmpty())

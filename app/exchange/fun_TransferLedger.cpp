@@ -54,12 +54,21 @@ TTransferLedger::TTransferLedger(mv::Connection &conn, const QString &storeCode,
 void TTransferLedger::remove(const QString &period, const QString &suffix)
 {
     const QStringList columns = columnsOf(suffix);
-    QString where;
+    // The rows of the sending store room: a line's own, a move's on either side.
+    QStringList stores;
     QVariantList values;
+    for (const TStockLineKind &k : StockLineKindsOf(suffix))
+        if (!stores.contains(mv::textEquals(k.storeColumn))) {
+            stores.append(mv::textEquals(k.storeColumn));
+            values.append(m_store);
+        }
+    QString where = QStringLiteral(" where (") + stores.join(QStringLiteral(" or ")) + QLatin1Char(')');
     if (byStoreAndDate(suffix)) {
         const QString date = StockLineKindsOf(suffix).constFirst().dateColumn;
-        where = QStringLiteral(" where f_ckbm = ? and ") + date + QStringLiteral(" >= ? and ") + date + QStringLiteral(" <= ?");
-        values = {m_store, m_start, m_end};
+        where += QStringLiteral(" and ") + date + QStringLiteral(" >= ? and ") + date + QStringLiteral(" <= ?");
+        values << m_start << m_end;
+    } else {
+        m_wholePeriods.insert(period);
     }
     m_replaced[suffix];
     // The rows the delete removed, as it removed them: a line another desktop saved before it
@@ -75,15 +84,11 @@ void TTransferLedger::remove(const QString &period, const QString &suffix)
     }
 }
 
-void TTransferLedger::receiving(const QString &period, const QString &suffix, mv::TableFileReader &rows)
+void TTransferLedger::receiving(const QString &period, const QString &suffix, const mv::TableData &rows)
 {
-    if (byStoreAndDate(suffix))
-        m_replaced[suffix];
+    m_replaced[suffix];
     const int deleted = rows.columnIndex(QStringLiteral("f_scbz"));
-    QVariantList row;
-    if (!rows.rewind())
-        throw mv::DbError(rows.error());
-    while (rows.next(row)) {
+    for (const QVariantList &row : rows.rows) {
         if (deleted >= 0 && row.value(deleted).toString() != QLatin1String(MV_ROW_LIVE))
             continue;
         addRow(period, suffix, false, [&](const QString &column) {
@@ -91,22 +96,15 @@ void TTransferLedger::receiving(const QString &period, const QString &suffix, mv
             return at < 0 ? QVariant() : row.value(at);
         });
     }
-    if (!rows.error().isEmpty())
-        throw mv::DbError(rows.error());
 }
 
-void TTransferLedger::receivingTotals(const QString &period, mv::TableFileReader &rows)
+void TTransferLedger::receivingTotals(const QString &period, const mv::TableData &rows)
 {
     const int store = rows.columnIndex(QStringLiteral("f_ckbm"));
     const int material = rows.columnIndex(QStringLiteral("f_clbm"));
     const int position = rows.columnIndex(QStringLiteral("f_cwbm"));
-    QVariantList row;
-    if (!rows.rewind())
-        throw mv::DbError(rows.error());
-    while (rows.next(row))
+    for (const QVariantList &row : rows.rows)
         touch(period, {row.value(store).toString(), row.value(material).toString(), row.value(position).toString()});
-    if (!rows.error().isEmpty())
-        throw mv::DbError(rows.error());
 }
 
 void TTransferLedger::addRow(const QString &period, const QString &suffix, bool removed, const TGet &get)
@@ -227,8 +225,12 @@ QString TTransferLedger::replacedWords() const
     QString words;
     if (!ofStore.isEmpty())
         words = QStringLiteral("仓库%1在%2至%3的单据已替换：").arg(m_store, m_start, m_end) + ofStore.join(QStringLiteral("、"));
-    if (!whole.isEmpty())
-        words += (words.isEmpty() ? QString() : QStringLiteral("；")) + QStringLiteral("全部仓库的单据已替换：")
+    if (!whole.isEmpty()) {
+        QStringList periods(m_wholePeriods.cbegin(), m_wholePeriods.cend());
+        periods.sort();
+        words += (words.isEmpty() ? QString() : QStringLiteral("；"))
+                 + QStringLiteral("仓库%1在会计期间%2的单据已替换：").arg(m_store, periods.join(QStringLiteral("、")))
                  + whole.join(QStringLiteral("、"));
+    }
     return words;
 }

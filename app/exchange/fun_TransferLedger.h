@@ -1,8 +1,8 @@
 // What the load of a package does to the stock and the payables, and which bills it replaces.
 //
-// The load replaces stored lines by received ones: the sending store's in-store and out-store
-// lines of the package's dates, and every move and profit-and-loss line where it brings such
-// tables. Those lines were posted when they were saved; the received ones were posted at the
+// The load replaces stored lines by received ones, only those its sender owns: the sending
+// store's in-store and out-store lines of the package's dates, and its moves (either side its
+// store room) and profit-and-loss lines of each period whose table the package brings. Those lines were posted when they were saved; the received ones were posted at the
 // sender only. So the ledger deletes the lines the load replaces itself, the delete handing
 // back exactly the rows it removed (a bill another desktop saves meanwhile is either among them
 // or stays whole), takes in the received ones, and judges the change by the one stock check (the
@@ -27,7 +27,7 @@
 
 namespace mv {
 class Connection;
-class TableFileReader;
+struct TableData;
 } // namespace mv
 
 class TTransferLedger {
@@ -35,14 +35,14 @@ public:
     TTransferLedger(mv::Connection &conn, const QString &storeCode, const QString &startDate, const QString &endDate);
 
     // Deletes the receiver's rows of the period's line table (suffix "clrk", "clck", "clyk" or
-    // "clsy") that the load replaces, and takes in what the live ones among them did: the
-    // in-store and out-store lines of the sending store and dates (deleted ones too), every row
-    // of the others.
+    // "clsy") that the load replaces, live and deleted alike, and takes in what the live ones
+    // among them did: the in-store and out-store lines of the sending store and dates, the
+    // moves from or to the sending store and its profit-and-loss lines.
     void remove(const QString &period, const QString &suffix);
-    // The rows of a received file of such a table, read from the first.
-    void receiving(const QString &period, const QString &suffix, mv::TableFileReader &rows);
-    // The keys of received stock totals rows (any of the four tables), read from the first.
-    void receivingTotals(const QString &period, mv::TableFileReader &rows);
+    // The received rows of such a table.
+    void receiving(const QString &period, const QString &suffix, const mv::TableData &rows);
+    // The keys of received stock totals rows (any of the four tables).
+    void receivingTotals(const QString &period, const mv::TableData &rows);
 
     // The stock check of what the load leaves in the current period (the lines of that period
     // and of earlier ones, whose closing is its opening), under the stock locks: what the load
@@ -55,8 +55,8 @@ public:
 
     // The bills the load replaced, each kind it replaced: "仓库02在20050110至20050205的单据已替换：
     // 入库单2张、出库单1张" where the package brought in-store or out-store lines (also none:
-    // "…入库单0张…"), then "；全部仓库的单据已替换：移库单3张、损溢单1张" where it replaced the move
-    // or profit-and-loss table; empty where it replaced none of them.
+    // "…入库单0张…"), then "；仓库02在会计期间200501的单据已替换：移库单3张、损溢单1张" where it
+    // replaced the store's moves or profit-and-loss lines; empty where it replaced none of them.
     QString replacedWords() const;
 
 private:
@@ -84,5 +84,6 @@ private:
     // Of each kind ("clrk", "clck", "clyk", "clsy"): the numbers replaced, period by period;
     // present once the load replaced the kind's lines.
     QMap<QString, QSet<QString>> m_replaced;
+    QSet<QString> m_wholePeriods;                    // periods whose moves or profit-and-loss lines were replaced
     QHash<QString, QSet<QString>> m_replacedInStore; // period -> in-store numbers replaced
 };

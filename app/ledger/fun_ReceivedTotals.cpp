@@ -27,7 +27,7 @@ QStringList mergedKey(TTotalsTable table)
 
 } // namespace
 
-void MergeReceivedTotals(mv::Connection &conn, TTotalsTable table, const QString &period, mv::TableFileReader &rows)
+void MergeReceivedTotals(mv::Connection &conn, TTotalsTable table, const QString &period, const mv::TableData &rows)
 {
     const QStringList key = mergedKey(table);
     const QString name = TotalsTableName(period, table);
@@ -36,7 +36,7 @@ void MergeReceivedTotals(mv::Connection &conn, TTotalsTable table, const QString
         QList<int> keyAt;
         for (const QString &k : key) {
             where.append(k + QStringLiteral(" = ?"));
-            if (rows.isEmpty())
+            if (rows.rows.isEmpty())
                 continue;
             const int at = rows.columnIndex(k);
             if (at < 0)
@@ -45,19 +45,16 @@ void MergeReceivedTotals(mv::Connection &conn, TTotalsTable table, const QString
         }
         QSqlQuery del = conn.prepared(QStringLiteral("delete from ") + name + QStringLiteral(" where ")
                                       + where.join(QStringLiteral(" and ")));
-        QVariantList row, values;
-        while (rows.next(row)) {
+        QVariantList values;
+        for (const QVariantList &row : rows.rows) {
             values.clear();
             for (int at : std::as_const(keyAt))
                 values.append(row.value(at));
             conn.execPrepared(del, values);
         }
-        // A read that stopped on a damaged piece of the file is no end of its rows.
-        if (!rows.error().isEmpty())
-            throw mv::DbError(rows.error());
         del.finish();
         QString error;
-        if (!rows.rewind() || !mv::insertTableRows(conn, name, rows, &error))
-            throw mv::DbError(error.isEmpty() ? rows.error() : error);
+        if (!mv::insertTableRows(conn, name, rows, &error))
+            throw mv::DbError(error);
     });
 }

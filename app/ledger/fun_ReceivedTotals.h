@@ -8,16 +8,15 @@
 
 namespace mv {
 class Connection;
-class TableFileReader;
+struct TableData;
 } // namespace mv
 
 // The received rows of a stock totals table (ttDay, ttPeriod, ttDayBatch or ttPeriodBatch)
 // merged into the period's table: every stored row whose key equals a received row's is
 // deleted, then every received row is inserted (columns matched by name). The key is the
-// date (daily tables), store room, material and position, and the batch (batch tables). The
-// rows are read from where the reader stands (a reader just opened: its first), then again
-// from its first for the insert. Runs on the connection it is handed, inside
+// date (daily tables), store room, material and position, and the batch (batch tables). Runs
+// on the connection it is handed, inside
 // the caller's transaction or, where it has none, one of its own (fun_TotalsTransaction.h).
-// Throws mv::DbError for any other table, a received file without a key column (while it has
-// rows), a read that stops on a damaged piece of the file, and a failing statement.
-void MergeReceivedTotals(mv::Connection &conn, TTotalsTable table, const QString &period, mv::TableFileReader &rows);
+// Throws mv::DbError for any other table, received rows without a key column, and a failing
+// statement.
+void MergeReceivedTotals(mv::Connection &conn, TTotalsTable table, const QString &period, const mv::TableData &rows);

@@ -20,6 +20,8 @@ struct TTouchedStock {
 
 // Re-posts the four stock totals of the keys (RepostStockKeys) in the period fromPeriod and in
 // each later period of TbXtJzq, in their order: a period's opening is the closing of the one
-// before, so each later period's opening follows. Keys given twice count once. In the caller's
+// before, so each later period's opening follows. The other-income and other-expense pairs of
+// the keys' period totals become the sums of their daily rows first, which the next period's
+// opening is worked out from. Keys given twice count once. In the caller's
 // transaction (or one of its own); throws mv::DbError at the first failing statement.
 void RepostTouchedStock(mv::Connection &conn, const QString &fromPeriod, const QList<TTouchedStock> &keys);

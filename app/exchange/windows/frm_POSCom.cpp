@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -324,21 +325,30 @@ void TfrmPOSCom::btnHandDownClick()
     bool ok = false;
     {
         WaitCursor wait;
-        ok = BuildTransferPackage(start, end, list, Session->path(ExchangeFile::SendTables), folder, MainConnection()).ok;
+        ok = BuildTransferPackage(start, end, list, Session->path(ExchangeFile::SendTables), folder, MainConnection(),
+                                  State.isBranch() ? g_sCompanyCode : QString())
+                 .ok;
     }
     mv::messageBox(ok ? QStringLiteral("数据下载成功") : QStringLiteral("数据下载失败"), QStringLiteral("提示"), mv::MB_OK,
                    mv::MB_ICONINFORMATION, this);
 }
 
-QString TfrmPOSCom::askHandLoadStore()
+QString TfrmPOSCom::askHandLoadStore(const QStringList &owners)
 {
     QStringList items;
+    QSet<QString> owning;
+    for (const QString &o : owners)
+        owning.insert(mv::compareKey(o, MainConnection().textCase()));
+    int proposed = -1;
     for (int i = 0; i < State.Stores.LsdRecordCount(); ++i) {
         const TLsdRecord *s = State.Stores.GetLsdRecord(i);
+        // The store room the package's lines belong to is proposed.
+        if (proposed < 0 && owning.contains(mv::compareKey(s->Ckbm, MainConnection().textCase())))
+            proposed = i;
         items << s->Ckbm + QLatin1Char(' ') + s->Ckmc;
     }
     bool ok = false;
-    const QString chosen = mv::askItem(this, QStringLiteral("加载"), QStringLiteral("数据来自哪个分仓库："), items, 0, &ok);
+    const QString chosen = mv::askItem(this, QStringLiteral("加载"), QStringLiteral("数据来自哪个分仓库："), items, qMax(proposed, 0), &ok);
     return ok ? chosen.section(QLatin1Char(' '), 0, 0) : QString();
 }
 
@@ -347,11 +357,18 @@ void TfrmPOSCom::btnHandLoadClick()
     const QString file = mv::askOpenFileName(this, QStringLiteral("打开文件"), QString(), QStringLiteral("*.QRC"));
     if (file.isEmpty())
         return;
+    const QString packageFolder = file.left(file.size() - kTransferPackageFile.size() - 1);
+    const QString tables = Session->path(ExchangeFile::RecvTables);
+    {
+        WaitCursor wait;
+        UnpackTransferPackage(packageFolder, tables);
+    }
     QString code = g_sCompanyCode;
     if (!State.isBranch()) {
-        // A package made by hand does not say which branch made it: the user says, and only a
-        // branch of the list other than this office is taken.
-        code = askHandLoadStore();
+        // A package made by hand does not say which branch made it: the store room its lines
+        // belong to is proposed, the user says, and only a branch of the list other than this
+        // office is taken. The load refuses lines of any other store room than the one chosen.
+        code = askHandLoadStore(TransferPackageOwners(tables, MainConnection()));
         if (code.isEmpty())
             return;
         bool listed = false;
@@ -363,12 +380,9 @@ void TfrmPOSCom::btnHandLoadClick()
             return;
         }
     }
-    const QString packageFolder = file.left(file.size() - kTransferPackageFile.size() - 1);
     TransferResult r;
     {
         WaitCursor wait;
-        const QString tables = Session->path(ExchangeFile::RecvTables);
-        UnpackTransferPackage(packageFolder, tables);
         r = LoadTransferPackage(code, tables, MainConnection());
         for (const QString &l : r.log)
             AddLog(l);

@@ -67,7 +67,7 @@ private:
     void setLight(bool green);
     void setPanel(int panel, const QString &text);
     // The store a head office loads a package made by hand for; empty when none was chosen.
-    QString askHandLoadStore();
+    QString askHandLoadStore(const QStringList &owners);
 
     // The window's keys: Ctrl+I 发送, Ctrl+S 应答, Ctrl+D 设置 and Ctrl+X 退出, whichever of
     // its controls has the focus; the buttons' hints name them.

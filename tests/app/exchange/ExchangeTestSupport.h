@@ -83,9 +83,11 @@ public:
     QString receive() const { return m_root + QStringLiteral("/Receive"); }
     QString unpacked() const { return m_root + QStringLiteral("/RecvFile/Tables"); }
 
-    TransferResult build(mv::Connection &from, const QString &list, const QString &start, const QString &end) const
+    // ownStore: the branch's store room, whose rows alone it sends (none: every row).
+    TransferResult build(mv::Connection &from, const QString &list, const QString &start, const QString &end,
+                         const QString &ownStore = QString()) const
     {
-        return BuildTransferPackage(start, end, list, tables(), send(), from);
+        return BuildTransferPackage(start, end, list, tables(), send(), from, ownStore);
     }
     // Carries the package file over and unpacks it.
     TransferResult carry() const

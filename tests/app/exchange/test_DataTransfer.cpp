@@ -169,14 +169,20 @@ void roundTrip(mv::Connection &branch, mv::Connection &office, const QString &ro
         // The sending store's live lines of the range, exactly.
         EXPECT_EQ(dumpTable(office, clrk, kInRange), dumpTable(branch, clrk, kInRange + QStringLiteral(" and f_scbz = '0'")));
         EXPECT_EQ(dumpTable(office, clck, kOutRange), dumpTable(branch, clck, kOutRange + QStringLiteral(" and f_scbz = '0'")));
-        // Whole tables as the sender has them.
-        for (const QString &suffix : {QStringLiteral("clyk"), QStringLiteral("cgddmx"), QStringLiteral("clsy")}) {
+        // The sending store's moves (from or to it) and profit-and-loss lines as the sender has
+        // them; the purchase-order lines whole.
+        const QString mine = QStringLiteral("f_ckbm = '02'");
+        const QString myMoves = QStringLiteral("(f_ycck = '02' or f_yrck = '02')");
+        for (const auto &[suffix, own] : {std::pair{QStringLiteral("clyk"), myMoves}, std::pair{QStringLiteral("cgddmx"), QString()},
+                                          std::pair{QStringLiteral("clsy"), mine}}) {
             const QString t = mv::periodTable(period, suffix);
             if (!dumpTable(branch, t).isEmpty()) {
-                EXPECT_EQ(dumpTable(office, t), dumpTable(branch, t)) << t.toStdString();
+                EXPECT_EQ(dumpTable(office, t, own), dumpTable(branch, t)) << t.toStdString();
             }
         }
     }
+    // The head office's own move between two other store rooms stays.
+    EXPECT_EQ(office.scalar(QStringLiteral("select count(*) from tb200501_clyk where f_djh = 'Y900'")).toInt(), 1);
     EXPECT_EQ(dumpTable(office, mv::periodTable(kJan, QStringLiteral("clrk")), QStringLiteral("not (") + kInRange + QLatin1Char(')')),
               officeOthers);
     EXPECT_EQ(dumpTable(office, mv::periodTable(kJan, QStringLiteral("clda"))), officeClda);
@@ -574,11 +580,12 @@ TEST_P(DataTransferTest, ReplacedRowsMatchColumnsByNameAndFillNulls)
     set(QStringLiteral("f_jb"), qint64(2));
     set(QStringLiteral("f_zhjj"), 1.25);
     rows.rows.append(row);
-    // The rows come as a received file does, read as they come.
+    // The rows come as a received file does, read back from one.
     auto replace = [&](const QString &table) {
-        mv::TableFileReader received;
+        mv::TableData received;
         QString error;
-        if (!mv::saveTableFile(rows, path(QStringLiteral("received")), &error) || !received.open(path(QStringLiteral("received")), &error))
+        if (!mv::saveTableFile(rows, path(QStringLiteral("received")), &error)
+            || !mv::readTableFile(path(QStringLiteral("received")), received, &error))
             throw std::runtime_error(error.toStdString());
         ReplaceTableRows(table, received, office());
     };
@@ -633,12 +640,7 @@ TEST_P(TotalsTableImport, IsRefusedAndTheRowsStay)
     for (const QString &name : office().columnNames(table))
         rows.columns.append(mv::TableColumn{name, mv::ColumnType::Text});
     rows.rows.append(QVariantList(rows.columns.size()));
-    QString error;
-    mv::TableFileReader received;
-    ASSERT_TRUE(mv::saveTableFile(rows, path(QStringLiteral("received")), &error)
-                && received.open(path(QStringLiteral("received")), &error))
-        << error.toStdString();
-    EXPECT_THROW(ReplaceTableRows(QString::fromLatin1(row.file), received, office()), mv::DbError);
+    EXPECT_THROW(ReplaceTableRows(QString::fromLatin1(row.file), rows, office()), mv::DbError);
     EXPECT_EQ(dumpTable(office(), table), before);
 }
 

@@ -219,7 +219,7 @@ protected:
     // The branch's package of the tables carried over and unpacked, not yet loaded.
     void carry(const QString &list)
     {
-        const TransferResult built = ex().build(branch(), list, kStart, kEnd);
+        const TransferResult built = ex().build(branch(), list, kStart, kEnd, kStore);
         EXPECT_TRUE(built.ok) << built.error.toStdString();
         EXPECT_TRUE(ex().carry().ok);
     }
@@ -248,10 +248,10 @@ const Package kPackages[] = {
     // The head office's out-store lines replaced by none: the stock they took comes back; the
     // branch's take it again where it has it.
     {"out_store_lines_only", "clck;", true, "仓库02在20050110至20050205的单据已替换：出库单2张"},
-    // The move table is replaced whole (the head office's own move too), and so is the
-    // profit-and-loss table, which held none here.
+    // The moves from or to the store room are replaced (the head office's move into it too), and
+    // so are its profit-and-loss lines, of which it held none here.
     {"everything_with_totals_moves_and_losses", "clrk;clck;clyk;clsy;clrhj;clyhj;", false,
-     "仓库02在20050110至20050205的单据已替换：入库单1张、出库单2张；全部仓库的单据已替换：移库单1张、损溢单0张"},
+     "仓库02在20050110至20050205的单据已替换：入库单1张、出库单2张；仓库02在会计期间200501、200502的单据已替换：移库单1张、损溢单0张"},
     {"totals_alone", "clrhj;clyhj;", false, ""},
 };
 
