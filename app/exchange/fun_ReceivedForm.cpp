@@ -347,7 +347,7 @@ void TReceivedForm::lookUpSpellings()
         for (const QString &period : std::as_const(periods)) {
             for (const TSpellingSource &s : kSpellingSources) {
                 if (open.isEmpty())
-                    return;
+                    break;
                 if (s.kind != kind.key())
                     continue;
                 const QString table = mv::periodTable(period, QLatin1String(s.suffix));

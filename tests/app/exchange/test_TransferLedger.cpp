@@ -83,7 +83,7 @@ void addMove(mv::Connection &c, const char *number, const char *from, const char
                {QStringLiteral("f_scbz"), QStringLiteral("0")}});
 }
 
-void addLoss(mv::Connection &c, const char *number, double quantity, double amount)
+void addLoss(mv::Connection &c, const char *number, double quantity, double amount, const QString &store = kStore)
 {
     insertRow(c, kJan, QStringLiteral("clsy"),
               {{QStringLiteral("f_syrq"), QStringLiteral("20050115")},
@@ -92,7 +92,7 @@ void addLoss(mv::Connection &c, const char *number, double quantity, double amou
                {QStringLiteral("f_dnxh"), 1},
                {QStringLiteral("f_clbm"), QStringLiteral("0001")},
                {QStringLiteral("f_pc"), QStringLiteral("P1")},
-               {QStringLiteral("f_ckbm"), kStore},
+               {QStringLiteral("f_ckbm"), store},
                {QStringLiteral("f_cwbm"), QStringLiteral("01")},
                {QStringLiteral("f_sl"), quantity},
                {QStringLiteral("f_bzsl"), quantity},
@@ -217,9 +217,9 @@ protected:
         c.run(QStringLiteral("delete from tbzgmx"));
     }
     // The branch's package of the tables carried over and unpacked, not yet loaded.
-    void carry(const QString &list)
+    void carry(const QString &list, const QString &ownStore = kStore)
     {
-        const TransferResult built = ex().build(branch(), list, kStart, kEnd, kStore);
+        const TransferResult built = ex().build(branch(), list, kStart, kEnd, ownStore);
         EXPECT_TRUE(built.ok) << built.error.toStdString();
         EXPECT_TRUE(ex().carry().ok);
     }
@@ -228,7 +228,7 @@ protected:
         carry(list);
         return load();
     }
-    TransferResult load() { return LoadTransferPackage(kStore, ex().unpacked(), office()); }
+    TransferResult load(const QString &store = kStore) { return LoadTransferPackage(store, ex().unpacked(), office()); }
 
 private:
     QString m_period;
@@ -420,6 +420,27 @@ const HandChange kHandChanges[] = {
      "数据包文件tb200501_clck第1行f_ckrq列的日期20050109不在数据包的日期范围20050110至20050205内"},
     {"a_range_that_is_no_date", [](const QString &f) { setIndex(f, "2005011x,20050205", {}); },
      "数据包的日期范围“2005011x,20050205”不是有效的日期"},
+    // Fifteen digits before the point are a figure; sixteen are not, quoted as they stand.
+    {"an_amount_of_sixteen_digits", [](const QString &f) { changeCell(f, QStringLiteral("tb200501_clrk"), 0, "f_je", 1234567890123456.0); },
+     "数据包文件tb200501_clrk第1行f_je列的“1234567890123456”不是可以接收的数字"},
+    {"a_quantity_left_empty", [](const QString &f) { changeCell(f, QStringLiteral("tb200501_clrk"), 0, "f_sl", QVariant()); },
+     "数据包文件tb200501_clrk第1行f_sl列没有数字"},
+    {"a_tax_rate_left_empty", [](const QString &f) { changeCell(f, QStringLiteral("tb200501_clrk"), 1, "f_clsl", QVariant()); },
+     "数据包文件tb200501_clrk第2行f_clsl列没有数字"},
+    {"an_archive_holding_one_code_in_two_spellings",
+     [](const QString &f) {
+         mv::TableData materials;
+         materials.columns = {{QStringLiteral("f_clbm"), mv::ColumnType::Text}, {QStringLiteral("f_clmc"), mv::ColumnType::Text}};
+         materials.rows = mv::TableRows({{QStringLiteral("AB1"), QStringLiteral("板")}, {QStringLiteral("ab1 "), QStringLiteral("管")}});
+         ASSERT_TRUE(mv::saveTableFile(materials, f + QStringLiteral("/tb200501_clda")));
+         setIndex(f, {}, "tb200501_clda\r\n");
+     },
+     "数据包文件tb200501_clda第2行f_clbm列的编码“ab1 ”与第1行的“AB1”是同一编码"},
+    {"a_named_file_missing", [](const QString &f) { QFile::remove(f + QStringLiteral("/tb200501_clck")); },
+     "数据包中没有数据表文件tb200501_clck"},
+    {"a_line_of_another_store_room",
+     [](const QString &f) { changeCell(f, QStringLiteral("tb200501_clrk"), 1, "f_ckbm", QStringLiteral("03")); },
+     "数据包文件tb200501_clrk第2行f_ckbm列的仓库03不是加载数据的仓库02"},
 };
 
 class HandChangedPackages : public TransferLedgerTest {};
@@ -478,6 +499,224 @@ TEST_P(TransferLedgerTest, CodesSpelledOtherwiseTakeTheReceiversSpelling)
     // One row a key in the period's batch totals: 02, 01, 0001, P1.
     EXPECT_EQ(office().scalar(QStringLiteral("select count(*) from tb200501_clypc where f_ckbm='02' and f_clbm='0001'")).toInt(), 1);
     expectPayablesFollowLines(office(), "spelled otherwise");
+}
+
+// A period's closing (its period totals) is the next one's opening, key by key.
+void expectClosingIsNextOpening(mv::Connection &c, const char *when)
+{
+    const QString closing = QStringLiteral("f_qc%1+f_rk%1+f_yr%1+f_sy%1+f_qtsr%1-f_ck%1-f_yc%1-f_sh%1-f_qtzc%1");
+    QSqlQuery q = c.query(QStringLiteral("select j.f_ckbm,j.f_cwbm,j.f_clbm,") + closing.arg(QStringLiteral("sl")) + QLatin1Char(',')
+                          + closing.arg(QStringLiteral("je"))
+                          + QStringLiteral(",(select sum(f.f_qcsl) from tb200502_clyhj f where f.f_ckbm=j.f_ckbm "
+                                           "and f.f_cwbm=j.f_cwbm and f.f_clbm=j.f_clbm) from tb200501_clyhj j"));
+    while (q.next())
+        EXPECT_NEAR(q.value(5).toDouble(), q.value(3).toDouble(), 1e-9)
+            << when << " " << q.value(0).toString().toStdString() << "/" << q.value(1).toString().toStdString() << "/"
+            << q.value(2).toString().toStdString();
+}
+
+int countOf(mv::Connection &c, const char *sql)
+{
+    return c.scalar(QString::fromUtf8(sql)).toInt();
+}
+
+// One load of a branch's package: what the two databases hold beside the common seed, the
+// tables sent, the store room the package is built for and the one it is loaded for, a change
+// made to it on the way, and the refusal or what the head office holds after it.
+struct LoadCase {
+    const char *name;
+    std::function<void(mv::Connection &office, mv::Connection &branch)> seed;
+    const char *tables;
+    const char *builtFor; // "": every row, as an older builder sends them
+    const char *loadedFor;
+    std::function<void(const QString &folder)> change;
+    const char *refusal; // null: the package loads
+    std::function<void(mv::Connection &office)> check;
+};
+const LoadCase kLoads[] = {
+    // A branch keeping a second store room: a package of every store room's lines is refused,
+    // naming the line; one of its own store room's lines leaves the head office's 03 alone.
+    {"a_second_store_rooms_lines_sent",
+     [](mv::Connection &, mv::Connection &b) {
+         addLine(b, {"clrk", kJan, "20050113", "R301", "03", "01", "0001", "P1", 5, 50});
+     },
+     "clrk;clck;",
+     "",
+     "02",
+     {},
+     "f_ckbm列的仓库03不是加载数据的仓库02",
+     {}},
+    {"a_second_store_rooms_lines_kept_at_the_branch",
+     [](mv::Connection &, mv::Connection &b) {
+         addLine(b, {"clrk", kJan, "20050113", "R301", "03", "01", "0001", "P1", 5, 50});
+     },
+     "clrk;clck;",
+     "02",
+     "02",
+     {},
+     nullptr,
+     [](mv::Connection &o) {
+         EXPECT_EQ(countOf(o, "select count(*) from tb200501_clrk where f_ckbm='03'"), 1);
+         EXPECT_EQ(countOf(o, "select count(*) from tb200501_clrk where f_djh='R301'"), 0);
+     }},
+    {"loaded_for_the_wrong_store_room", {}, "clrk;clck;clyk;clsy;", "02", "03", {}, "的仓库02不是加载数据的仓库03", {}},
+    // The head office's own move and loss, and another branch's move, stay; the moves to or
+    // from 02 and its losses are the package's.
+    {"the_receivers_own_and_another_branchs_moves_and_losses",
+     [](mv::Connection &o, mv::Connection &) {
+         addMove(o, "Y800", "03", "04", 1, 10);
+         addMove(o, "Y700", "05", "06", 1, 10);
+         addLoss(o, "S800", 1, 10, QStringLiteral("03"));
+     },
+     "clrk;clck;clyk;clsy;",
+     "02",
+     "02",
+     {},
+     nullptr,
+     [](mv::Connection &o) {
+         EXPECT_EQ(countOf(o, "select count(*) from tb200501_clyk where f_djh in ('Y800','Y700')"), 2);
+         EXPECT_EQ(countOf(o, "select count(*) from tb200501_clsy where f_djh='S800'"), 1);
+         EXPECT_EQ(countOf(o, "select count(*) from tb200501_clyk where f_djh='Y900'"), 0);
+         EXPECT_EQ(countOf(o, "select count(*) from tb200501_clyk where f_djh='Y001'"), 1);
+         EXPECT_EQ(countOf(o, "select count(*) from tb200501_clsy where f_djh='S001'"), 1);
+     }},
+    {"a_move_outside_its_period",
+     {},
+     "clyk;",
+     "02",
+     "02",
+     [](const QString &f) { changeCell(f, QStringLiteral("tb200501_clyk"), 0, "f_ykrq", QStringLiteral("19991231")); },
+     "数据包文件tb200501_clyk第1行f_ykrq列的日期19991231不在会计期间200501（20050101至20050131）内",
+     {}},
+    {"a_bill_number_spelled_otherwise_clashes",
+     [](mv::Connection &o, mv::Connection &b) {
+         addLine(o, {"clrk", kJan, "20050113", "HX0001", "03", "01", "0001", "P1", 1, 10});
+         addLine(b, {"clrk", kJan, "20050113", "hX0001 ", "02", "01", "0001", "P1", 1, 10});
+     },
+     "clrk;",
+     "02",
+     "02",
+     {},
+     "入库单号HX0001已存在，请检查！",
+     {}},
+    // A batch the head office keeps as P3 in February alone: one totals row a key there.
+    {"a_batch_spelled_otherwise_in_another_period",
+     [](mv::Connection &o, mv::Connection &b) {
+         addLine(o, {"clrk", kFeb, "20050215", "R777", "02", "01", "0002", "P3", 1, 10});
+         addLine(b, {"clrk", kJan, "20050112", "R002", "02", "01", "0002", "p3", 3, 30});
+     },
+     "clrk;",
+     "02",
+     "02",
+     {},
+     nullptr,
+     [](mv::Connection &o) {
+         EXPECT_EQ(o.scalar(QStringLiteral("select f_pc from tb200501_clrk where f_djh='R002'")).toString(), QStringLiteral("P3"));
+         EXPECT_EQ(countOf(o, "select count(*) from tb200502_clypc where f_clbm='0002' and upper(f_pc)='P3'"), 1);
+     }},
+    // A material new to the head office, spelled two ways in the package's two files, takes its
+    // first spelling; one it keeps in lines and totals but not in its archive takes its own.
+    {"materials_outside_the_archive",
+     [](mv::Connection &o, mv::Connection &b) {
+         addLine(o, {"clrk", kJan, "20050105", "R555", "03", "01", "XY1", "", 1, 10});
+         addLine(b, {"clrk", kJan, "20050112", "R003", "02", "01", "abc", "", 1, 1});
+         addLine(b, {"clrk", kFeb, "20050203", "R103", "02", "01", "ABC", "", 1, 1});
+         addLine(b, {"clrk", kJan, "20050112", "R004", "02", "01", "xy1", "", 1, 1});
+     },
+     "clrk;",
+     "02",
+     "02",
+     {},
+     nullptr,
+     [](mv::Connection &o) {
+         EXPECT_EQ(countOf(o, "select count(*) from tb200502_clrk where f_djh='R103' and f_clbm='abc'"), 1);
+         EXPECT_EQ(countOf(o, "select count(*) from tb200501_clrk where f_djh='R004' and f_clbm='XY1'"), 1);
+         EXPECT_EQ(countOf(o, "select count(*) from tb200502_clyhj where upper(f_clbm)='ABC'"), 1);
+     }},
+    {"a_file_the_index_does_not_name",
+     {},
+     "clrk;clck;",
+     "02",
+     "02",
+     [](const QString &f) {
+         mv::TableData batches;
+         for (const char *c : {"f_rq", "f_ckbm", "f_cwbm", "f_clbm", "f_pc"})
+             batches.columns.append({QLatin1String(c), mv::ColumnType::Text});
+         batches.columns.append({QStringLiteral("f_rksl"), mv::ColumnType::Float});
+         batches.rows = mv::TableRows({{QStringLiteral("99999999"), QStringLiteral("02 "), QStringLiteral("01"), QStringLiteral("0001"),
+                                        QStringLiteral("p1"), 5.0}});
+         ASSERT_TRUE(mv::saveTableFile(batches, f + QStringLiteral("/tb200501_clrpc")));
+     },
+     nullptr,
+     [](mv::Connection &o) { EXPECT_EQ(countOf(o, "select count(*) from tb200501_clrpc where f_rq='99999999'"), 0); }},
+    // Daily totals bringing an other-out figure without their period totals: the period's
+    // closing follows them, as the next period's opening does.
+    {"daily_totals_without_period_totals",
+     [](mv::Connection &, mv::Connection &b) {
+         b.run(QStringLiteral("update tb200501_clrhj set f_qtzcsl=2, f_qtzcje=20 where f_rq='20050112' and f_clbm='0001'"));
+     },
+     "clrhj;",
+     "02",
+     "02",
+     {},
+     nullptr,
+     [](mv::Connection &o) {
+         EXPECT_EQ(o.scalar(QStringLiteral("select f_qtzcsl from tb200501_clyhj where f_ckbm='02' and f_clbm='0001'")).toDouble(), 2.0);
+     }},
+};
+
+class Loads : public TransferLedgerTest {};
+
+TEST_P(Loads, ReplaceOnlyWhatTheSenderOwnsAndTwiceLeaveWhatOnceLeft)
+{
+    const LoadCase &c = mvtest::currentRow(kLoads);
+    g_bNegativeStock = true;
+    seedOffice(office());
+    seedBranch(branch());
+    if (c.seed)
+        c.seed(office(), branch());
+    repost(office());
+    postPayables(office());
+    repost(branch());
+    if (c.name == std::string("daily_totals_without_period_totals"))
+        c.seed(office(), branch()); // after the branch's re-post, which leaves the other pairs alone
+    carry(QString::fromLatin1(c.tables), QString::fromLatin1(c.builtFor));
+    if (c.change)
+        c.change(ex().unpacked());
+    const QString store = QString::fromLatin1(c.loadedFor);
+    const auto before = dumpAll(office());
+
+    const TransferResult r = load(store);
+    if (c.refusal) {
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.refusal))) << r.error.toStdString();
+        EXPECT_EQ(dumpAll(office()), before);
+        return;
+    }
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    if (c.check)
+        c.check(office());
+    expectClosingIsNextOpening(office(), "after the load");
+    expectPayablesFollowLines(office(), "after the load");
+    const auto once = dumpAll(office());
+    repost(office());
+    EXPECT_EQ(dumpAll(office()), once) << "a re-post changes nothing";
+    const TransferResult again = load(store);
+    ASSERT_TRUE(again.ok) << again.error.toStdString();
+    EXPECT_EQ(dumpAll(office()), once) << "loaded twice";
+}
+
+MORVANE_DB_ROWS(Loads, kLoads);
+
+// The store room a package comes from, for the hand load to propose.
+TEST_P(TransferLedgerTest, APackagesOwnerIsTheStoreRoomOfItsLines)
+{
+    seedBranch(branch());
+    carry(QStringLiteral("clrk;clck;clyk;clsy;clrhj;clyhj;"));
+    EXPECT_EQ(TransferPackageOwners(ex().unpacked(), office()), QStringList{QStringLiteral("02")});
+    addLine(branch(), {"clrk", kJan, "20050113", "R301", "03", "01", "0001", "P1", 5, 50});
+    carry(QStringLiteral("clrk;"), QString());
+    EXPECT_TRUE(TransferPackageOwners(ex().unpacked(), office()).isEmpty());
 }
 
 // A receipt the package replaces by a smaller one, under an issue after the range: the refusal
