@@ -359,9 +359,16 @@ void TfrmPOSCom::btnHandLoadClick()
         return;
     const QString packageFolder = file.left(file.size() - kTransferPackageFile.size() - 1);
     const QString tables = Session->path(ExchangeFile::RecvTables);
+    TransferResult unpacked;
     {
         WaitCursor wait;
-        UnpackTransferPackage(packageFolder, tables);
+        unpacked = UnpackTransferPackage(packageFolder, tables);
+    }
+    // A package that cannot be unpacked has no store room to ask about and nothing to load.
+    if (!unpacked.ok) {
+        AddLog(line(unpacked.error));
+        mv::messageBox(QStringLiteral("手工加载失败\n") + unpacked.error, QStringLiteral("提示"), mv::MB_OK, mv::MB_ICONINFORMATION, this);
+        return;
     }
     QString code = g_sCompanyCode;
     if (!State.isBranch()) {

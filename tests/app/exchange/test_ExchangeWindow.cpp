@@ -126,6 +126,9 @@ TEST_P(ExchangeWindowTest, APackageCarriedByHandLoadsOnlyForAListedBranch)
         script.answer(mv::IDOK, package).answer(mv::IDOK, QStringLiteral("01 总部库")).answer(mv::IDOK);
         office.btnHandLoadClick();
         EXPECT_EQ(script.texts().last(), QStringLiteral("手工加载失败"));
+        // The store room the package's lines belong to was proposed.
+        ASSERT_GE(script.count(), 2);
+        EXPECT_EQ(script.shown()[1].initial, QStringLiteral("02 二号店"));
         EXPECT_EQ(inLines(), 0);
         EXPECT_TRUE(log(office).contains(QStringLiteral("============== 分仓库编码01不在仓库列表中，不能加载")));
     }
@@ -134,10 +137,10 @@ TEST_P(ExchangeWindowTest, APackageCarriedByHandLoadsOnlyForAListedBranch)
         // so in a message of its own).
         QFile::copy(package, carried + QStringLiteral("/Other.QRC"));
         mvtest::DialogScript script;
-        script.answer(mv::IDOK, carried + QStringLiteral("/Other.QRC")).answer(mv::IDOK, QStringLiteral("02 二号店")).always(mv::IDOK);
+        script.answer(mv::IDOK, carried + QStringLiteral("/Other.QRC")).always(mv::IDOK);
         office.btnHandLoadClick();
-        // The box says why under its words.
-        EXPECT_EQ(script.texts().last(), QStringLiteral("手工加载失败\n无法读取数据包的索引文件“ddd.txt”"));
+        // The box says why under its words, and no store room is asked for.
+        EXPECT_EQ(script.texts().last(), QStringLiteral("手工加载失败\n数据包无法解压"));
         EXPECT_EQ(inLines(), 0);
     }
     {
@@ -145,9 +148,11 @@ TEST_P(ExchangeWindowTest, APackageCarriedByHandLoadsOnlyForAListedBranch)
         script.answer(mv::IDOK, package).answer(mv::IDOK, QStringLiteral("02 二号店")).answer(mv::IDOK);
         office.btnHandLoadClick();
         // Which bills it replaced: none of the head office's were left.
-        EXPECT_EQ(script.texts().last(), QStringLiteral("加载成功\n仓库02在20050110至20050120的单据已替换：入库单0张、出库单0张"));
+        EXPECT_EQ(script.texts().last(), QStringLiteral("加载成功\n仓库02在20050110至20050120的单据已替换：入库单0张、出库单0张；"
+                                                        "仓库02在会计期间200501的单据已替换：移库单0张、损溢单0张"));
         EXPECT_EQ(inLines(), 2);
-        EXPECT_TRUE(log(office).contains(QStringLiteral("============== 仓库02在20050110至20050120的单据已替换：入库单0张、出库单0张")));
+        EXPECT_TRUE(log(office).contains(QStringLiteral("============== 仓库02在20050110至20050120的单据已替换：入库单0张、出库单0张；"
+                                                        "仓库02在会计期间200501的单据已替换：移库单0张、损溢单0张")));
     }
 }
 
