@@ -16,6 +16,9 @@ set(table_lines "")
 # its folder; NAMES defaults to A_@.
 function(link_case name body)
   cmake_parse_arguments(arg "SOUND" "TABLE;TOP" "NAMES" ${ARGN})
+  # A body written as several strings, one after the other.
+  list(JOIN arg_UNPARSED_ARGUMENTS "" more)
+  string(APPEND body "${more}")
   set(dir ${WORK}/all/app/${name})
   file(MAKE_DIRECTORY ${dir})
   file(WRITE ${dir}/lib.cpp "int Part() { return 1; }\n")
@@ -70,6 +73,53 @@ link_case(subfolder "add_subdirectory(windows)\ntarget_link_libraries(A_@ PUBLIC
           TABLE "mv_program_links(A_@)\nmv_program_links(B_@)\nmv_program_links(W_@)" NAMES A_@ W_@)
 file(MAKE_DIRECTORY ${WORK}/all/app/subfolder/windows)
 file(WRITE ${WORK}/all/app/subfolder/windows/CMakeLists.txt "add_library(W_subfolder STATIC ../lib.cpp)\n")
+
+# --- The same link written as no target: the library's file by its path (under the name its
+# target gives the file, or a shared library's with a version), an -l item of that name or of a
+# file, a linker's word among the links, a link option, an imported library of the file.
+link_case(file_path "set_target_properties(B_@ PROPERTIES OUTPUT_NAME mv@)\n"
+                    "target_link_libraries(A_@ PRIVATE \${CMAKE_BINARY_DIR}/lib/libmv@.a)"
+          TABLE "mv_program_links(A_@)\nmv_program_links(B_@)" NAMES A_@ B_@)
+link_case(shared_file_path "add_library(S_@ SHARED lib.cpp)\ntarget_link_libraries(A_@ PUBLIC \${CMAKE_BINARY_DIR}/libS_@.so.1)"
+          TABLE "mv_program_links(A_@)\nmv_program_links(B_@)\nmv_program_links(S_@)" NAMES A_@ S_@)
+link_case(dash_l "set_target_properties(B_@ PROPERTIES OUTPUT_NAME mv@)\ntarget_link_libraries(A_@ PRIVATE -lmv@)"
+          TABLE "mv_program_links(A_@)\nmv_program_links(B_@)" NAMES A_@ B_@)
+link_case(dash_l_file "target_link_libraries(A_@ INTERFACE -l:libB_@.a)" TABLE "mv_program_links(A_@)\nmv_program_links(B_@)"
+          NAMES A_@ B_@)
+link_case(linker_word "target_link_libraries(A_@ PRIVATE -Wl,--no-as-needed,-lB_@,--as-needed)"
+          TABLE "mv_program_links(A_@)\nmv_program_links(B_@)" NAMES A_@ B_@)
+link_case(link_option "target_link_options(A_@ INTERFACE \"LINKER:-lB_@\")" TABLE "mv_program_links(A_@)\nmv_program_links(B_@)"
+          NAMES A_@ B_@)
+link_case(imported_file "add_library(Imp_@ STATIC IMPORTED GLOBAL)\n"
+                        "set_target_properties(Imp_@ PROPERTIES IMPORTED_LOCATION \${CMAKE_BINARY_DIR}/libB_@.a)\n"
+                        "target_link_libraries(A_@ PRIVATE Imp_@)"
+          TABLE "mv_program_links(A_@)\nmv_program_links(B_@)" NAMES A_@ B_@ Imp_@)
+# Through an interface library that hands the link on: one beside app/; one of the program whose
+# own line allows the link; one behind another, named in a generator expression, handing on the
+# file straight to programs.
+link_case(interface_bridge "target_link_libraries(A_@ PRIVATE Mid_@)" TABLE "mv_program_links(A_@)\nmv_program_links(B_@)"
+          TOP "add_library(Mid_@ INTERFACE)\ntarget_link_libraries(Mid_@ INTERFACE B_@)" NAMES A_@ B_@ Mid_@)
+link_case(program_bridge "add_library(Mid_@ INTERFACE)\ntarget_link_libraries(Mid_@ INTERFACE B_@)\n"
+                         "target_link_libraries(A_@ PUBLIC Mid_@)"
+          TABLE "mv_program_links(A_@ MAY_LINK Mid_@)\nmv_program_links(B_@)\nmv_program_links(Mid_@ MAY_LINK B_@)"
+          NAMES A_@ B_@ Mid_@)
+set(chain "add_library(Inner_@ INTERFACE)\n"
+          "set_property(TARGET Inner_@ PROPERTY INTERFACE_LINK_LIBRARIES_DIRECT \${CMAKE_BINARY_DIR}/libB_@.a)\n"
+          "add_library(Outer_@ INTERFACE)\ntarget_link_libraries(Outer_@ INTERFACE \"$<BUILD_INTERFACE:Inner_@>\")")
+string(JOIN "" chain ${chain})
+link_case(bridge_chain "target_link_libraries(A_@ PRIVATE Outer_@)" TABLE "mv_program_links(A_@)\nmv_program_links(B_@)" TOP "${chain}"
+          NAMES A_@ B_@ Outer_@ Inner_@)
+# Sound: an allowed link written so, and what names no library of the program (system
+# libraries, a folder named as one of them, an interface library linking none).
+link_case(declared_file "set_target_properties(B_@ PROPERTIES OUTPUT_NAME mv@)\n"
+                        "target_link_libraries(A_@ PRIVATE \${CMAKE_BINARY_DIR}/libmv@.a -lmv@ Mid_@)"
+          TABLE "mv_program_links(A_@ MAY_LINK B_@)\nmv_program_links(B_@)"
+          TOP "add_library(Mid_@ INTERFACE)\ntarget_link_libraries(Mid_@ INTERFACE B_@)" SOUND)
+link_case(system_items "target_link_libraries(A_@ PRIVATE -lm \${CMAKE_DL_LIBS} Sys_@\n"
+                       "  -Wl,--as-needed,-rpath,\${CMAKE_BINARY_DIR}/B_@)\n"
+                       "target_link_options(A_@ PRIVATE -L\${CMAKE_BINARY_DIR}/B_@ \"LINKER:-Map,\${CMAKE_BINARY_DIR}/B_@.map\")"
+          TABLE "mv_program_links(A_@)\nmv_program_links(B_@)"
+          TOP "add_library(Sys_@ INTERFACE)\ntarget_link_libraries(Sys_@ INTERFACE -lz /usr/lib/libjpeg.so)" SOUND)
 
 # --- The table itself: a library without a line, a line of no library, an allowed link to no
 # library of the program.
