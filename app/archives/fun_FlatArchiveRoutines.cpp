@@ -80,6 +80,17 @@ QStringList StoreRoomNames(mv::Connection &conn, const QString &period)
     return namesOf(conn, mv::periodTable(period, QStringLiteral("_ckda")), QStringLiteral("f_ckmc"), QStringLiteral("f_ckbm"));
 }
 
+QList<std::pair<QString, QString>> StoreRoomChoices(mv::Connection &conn, const QString &period)
+{
+    TDataSet q(&conn);
+    q.open(QStringLiteral("select f_ckbm,f_ckmc from ") + mv::periodTable(period, QStringLiteral("_ckda"))
+           + QStringLiteral(" order by f_ckbm"));
+    QList<std::pair<QString, QString>> rooms;
+    for (q.first(); !q.eof(); q.next())
+        rooms.append({q.text(0), q.text(1)});
+    return rooms;
+}
+
 QStringList DepartmentNames(mv::Connection &conn, const QString &period)
 {
     return namesOf(conn, mv::periodTable(period, QStringLiteral("_bmda")), QStringLiteral("f_bmmc"), QStringLiteral("f_bmbm"));

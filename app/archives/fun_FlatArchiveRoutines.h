@@ -2,8 +2,10 @@
 // found by its name, a position in the period totals; each on the connection it is handed.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 namespace mv {
 class Connection;
@@ -19,6 +21,9 @@ QString CodeByName(mv::Connection &conn, const QString &table, const QString &co
 // archives' pick lists show them.
 QStringList StoreRoomNames(mv::Connection &conn, const QString &period);
 QStringList DepartmentNames(mv::Connection &conn, const QString &period);
+// The period's store rooms as code and name, in code order: a pick list that shows the names
+// and keeps each one's code, as names need not be unique.
+QList<std::pair<QString, QString>> StoreRoomChoices(mv::Connection &conn, const QString &period);
 // Whether the position of the store room has a row in the period totals, by material or by
 // batch.
 bool PositionHasBusiness(mv::Connection &conn, const QString &period, const QString &storeCode, const QString &position);

@@ -64,6 +64,9 @@ struct TCodeRules {
     std::function<void(const QString &oldCode)> deleteOld;
     // A code as the messages name it; as it stands when not given.
     std::function<QString(const QString &code)> shown;
+    // Why the row cannot be stored whatever its code (what it belongs to is gone), asked first
+    // inside the unit; empty when it can. None when not given.
+    std::function<QString()> refusal;
 };
 
 } // namespace
@@ -94,6 +97,8 @@ TServiceResult saveRow(mv::Connection &conn, TDocuments &record, const QString &
         [&](mv::Connection &) {
             if (before)
                 before();
+            if (const QString why = rules.refusal ? rules.refusal() : QString(); !why.isEmpty())
+                return TServiceResult::refused(why);
             // The row the window loaded (or the one whose code it changes) must still be
             // stored: another desktop may have changed its code or deleted it meanwhile, and
             // writing it again would bring back what that desktop did away with.
@@ -281,6 +286,11 @@ QString DuplicateRefusal(const QString &position)
     return CodeLabel() + position + QStringLiteral("已经存在，请检查！");
 }
 
+QString StoreRoomGoneRefusal(const QString &storeCode)
+{
+    return StoreRoomService::CodeLabel() + storeCode + QStringLiteral("已被其他用户删除或修改，仓位没有保存！请重新打开仓位档案选择仓库。");
+}
+
 TServiceResult Save(mv::Connection &conn, const QString &period, const QString &storeCode, const QString &position, const QString &remark,
                     const TFlatRowSave &how)
 {
@@ -293,6 +303,13 @@ TServiceResult Save(mv::Connection &conn, const QString &period, const QString &
     rules.label = CodeLabel();
     rules.stored = [&](const QString &name) { return PositionStored(conn, period, storeCode, name); };
     rules.duplicate = DuplicateRefusal;
+    // The position is written under the store room the window chose; one another desktop
+    // deleted (or gave another code) meanwhile would leave it under no store room.
+    rules.refusal = [&] {
+        return ArchiveCodeExists(conn, mv::periodTable(period, QStringLiteral("_ckda")), QStringLiteral("ckbm"), storeCode)
+                   ? QString()
+                   : StoreRoomGoneRefusal(storeCode);
+    };
     // The movements of the new name would come under the renamed position, those of the old
     // one lose theirs: either refuses, the new name first as the window asks.
     rules.changeRefusal = [&](const QString &old) {

@@ -82,8 +82,12 @@ QString InUseRefusal(mv::Connection &conn, const QString &period, const QString 
 TServiceResult Delete(mv::Connection &conn, const QString &period, const QString &storeCode, const QString &position);
 // "仓位名称：{position}已经存在，请检查！".
 QString DuplicateRefusal(const QString &position);
+// "仓库编码：{code}已被其他用户删除或修改，仓位没有保存！请重新打开仓位档案选择仓库。": the store
+// room chosen in the window is no longer stored under its code.
+QString StoreRoomGoneRefusal(const QString &storeCode);
 // Inserts the position of the store room or updates its remark, as how says; a position
-// renamed is refused while the new name or the old one has business in the store room.
+// renamed is refused while the new name or the old one has business in the store room, and
+// any save while the store room is not stored under its code (StoreRoomGoneRefusal).
 TServiceResult Save(mv::Connection &conn, const QString &period, const QString &storeCode, const QString &position, const QString &remark,
                     const TFlatRowSave &how = {});
 

@@ -11,7 +11,6 @@
 #include "fun_ErrorDisplay.h"
 #include "fun_FlatArchiveRoutines.h"
 #include "fun_FlatArchiveService.h"
-#include "fun_UnitOfWork.h"
 #include "var_GlobeUnit.h"
 
 #include <QComboBox>
@@ -82,11 +81,9 @@ void TfrmStoreRoomPositionArchives::LayoutPanel()
 
 QString TfrmStoreRoomPositionArchives::StoreCode() const
 {
-    const QString name = CmbStoreRoomPosition->currentText();
-    if (CmbStoreRoomPosition->currentIndex() < 0 || name.isEmpty())
+    if (CmbStoreRoomPosition->currentIndex() < 0)
         return QString();
-    return CodeByName(MainConnection(), mv::periodTable(Period, QStringLiteral("_ckda")), QStringLiteral("f_ckbm"),
-                      QStringLiteral("f_ckmc"), name);
+    return CmbStoreRoomPosition->currentData().toString();
 }
 
 void TfrmStoreRoomPositionArchives::FormShow()
@@ -96,14 +93,17 @@ void TfrmStoreRoomPositionArchives::FormShow()
     PrintBridge = std::make_unique<TLantra>();
     LayoutPanel();
     VisibleRows = Grid->viewport()->height() / 20;
-    const QStringList names = StoreRoomNames(MainConnection(), Period);
+    const QList<std::pair<QString, QString>> rooms = StoreRoomChoices(MainConnection(), Period);
     {
         const QSignalBlocker quiet(CmbStoreRoomPosition);
         CmbStoreRoomPosition->clear();
-        CmbStoreRoomPosition->addItems(names);
+        // Each name keeps its store room's code: two store rooms may share a name, and one
+        // renamed meanwhile on another desktop is still the one chosen here.
+        for (const auto &[code, name] : rooms)
+            CmbStoreRoomPosition->addItem(name, code);
         CmbStoreRoomPosition->setCurrentIndex(-1);
     }
-    if (names.isEmpty())
+    if (rooms.isEmpty())
         return;
     CmbStoreRoomPosition->setCurrentIndex(0);
 }
@@ -139,20 +139,31 @@ bool TfrmStoreRoomPositionArchives::SaveRowReplacing(int row, const QString &rep
 {
     if (row > LastRow() || Cell(0, row).trimmed().isEmpty())
         return true;
-    QString store;
-    try {
-        store = StoreCode();
-    } catch (const mv::DbError &e) {
-        // The store room could not be read: nothing is saved, told as a save the database
-        // refused (a change of name says which change).
-        const QString words = DatabaseFailureReason(e);
-        ShowRefusal(replaced.isEmpty() ? words : ChangeFailedPrefix(spec().label, replaced, Cell(0, row).trimmed()) + words);
+    const QString store = StoreCode();
+    if (store.isEmpty()) {
+        // No store room to keep the position under: nothing is stored, and the user is told.
+        ShowInfo(QStringLiteral("先选择仓库！"));
+        KeepTypedRow(row, replaced);
         return false;
     }
-    if (store.isEmpty())
-        return true;
     const TFlatRowSave how = RowSave(row, replaced);
-    return ShowRowSave(row, how, StoreRoomPositionService::Save(MainConnection(), Period, store, Cell(0, row), Cell(1, row), how));
+    const TServiceResult result = StoreRoomPositionService::Save(MainConnection(), Period, store, Cell(0, row), Cell(1, row), how);
+    if (!ShowRowSave(row, how, result)) {
+        if (result.message == StoreRoomPositionService::StoreRoomGoneRefusal(store))
+            KeepTypedRow(row, replaced);
+        return false;
+    }
+    return true;
+}
+
+void TfrmStoreRoomPositionArchives::KeepTypedRow(int row, const QString &replaced)
+{
+    // The refusal is the store room's, not the row's: what was typed stays in its cell (the
+    // commit puts back the cell's text from before, which is now the typed one), to be saved
+    // once a store room is there to take it. A renamed position goes back to its stored name,
+    // so that the rename is not later taken for a new position.
+    if (replaced.isEmpty() && EditRow == row)
+        PreviousCellText = Cell(EditCol, EditRow);
 }
 
 bool TfrmStoreRoomPositionArchives::CheckCodeCell()

@@ -21,7 +21,8 @@ public:
     TAdvStringGrid *&sgdStoreRoomPosition = Grid;
     QLineEdit *&edtStoreRoomPosition = Editor;
 
-    // The chosen store room's code, looked up by its name; empty when none is chosen.
+    // The code of the store room chosen in the list (held with its name); empty when none is
+    // chosen.
     QString StoreCode() const;
 
     void FormShow() override;
@@ -48,6 +49,8 @@ protected:
     void LayoutPanel() override;
 
 private:
+    // A save refused for want of its store room keeps the row as typed.
+    void KeepTypedRow(int row, const QString &replaced);
     // Add has appended its row for the store room chosen now.
     bool m_addedForChoice = false;
 };

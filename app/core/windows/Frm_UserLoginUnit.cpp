@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 QPointer<TFrmLogin> FrmLogin;
@@ -71,12 +72,27 @@ void TFrmLogin::FormShow()
     if (ReadFirstRun(MainConnection())) {
         edtbm->setEditText(QStringLiteral(MV_PRESET_OPERATOR));
         edtKl->setText(QStringLiteral(MV_PRESET_PASSWORD));
-        btnOK->setFocus();
+        m_first = btnOK;
     } else {
         edtbm->setEditText(QString());
         edtKl->clear();
-        edtbm->setFocus();
+        m_first = edtbm;
     }
+    m_first->setFocus();
+}
+
+void TFrmLogin::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The box comes up at start-up right after other dialogs (the connection, the start
+    // period) have gone, when the window manager may still hold the keyboard for a window
+    // of theirs or for the main window: the user types as soon as the box is seen, so it asks
+    // for the keyboard itself and puts the focus where this showing starts, whatever control
+    // had it when the box was last closed.
+    if (m_first)
+        m_first->setFocus(Qt::ActiveWindowFocusReason);
+    raise();
+    activateWindow();
 }
 
 void TFrmLogin::btnOKClick()

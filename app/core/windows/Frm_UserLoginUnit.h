@@ -32,6 +32,12 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The box takes the keyboard as it comes up, in the control this showing starts in.
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // Where this showing starts: the code field, or OK when the preset operator is proposed.
+    QWidget *m_first = nullptr;
 };
 
 // Created on first use and kept for the rest of the run.

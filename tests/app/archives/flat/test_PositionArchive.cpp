@@ -5,12 +5,17 @@
 #include "AdvGrids.h"
 #include "cls_Lantra.h"
 #include "frm_ImportCondition.h"
+#include "KeyBurst.h"
+#include "MDIArchivesForm.h"
 #include "frm_StoreRoomPositionArchives.h"
+#include "fun_WindowOpeners.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 using flattest::FlatDbTest;
@@ -185,5 +190,102 @@ TEST_P(PositionWindow, ImportTakesRowsOfAnyStoreRoom)
 }
 
 MORVANE_DB_SUITE(PositionWindow);
+
+// The window as its menu command opens it, active, with the keys typed into it as the window
+// system hands them on.
+class PositionKeys : public PositionWindow {
+protected:
+    void TearDown() override
+    {
+        if (frmStoreRoomPositionArchives)
+            close(frmStoreRoomPositionArchives);
+        PositionWindow::TearDown();
+    }
+    TfrmStoreRoomPositionArchives *openByMenu()
+    {
+        RegisterArchiveWindows();
+        const WindowOpener opener = FindWindowOpener(QStringLiteral("OpenStoreRoomPositionForm"));
+        if (!opener)
+            return nullptr;
+        opener(QStringLiteral("0505"));
+        TfrmStoreRoomPositionArchives *f = frmStoreRoomPositionArchives;
+        if (!f)
+            return nullptr;
+        QApplication::setActiveWindow(f->window());
+        return QTest::qWaitForWindowActive(f->window()) ? f : nullptr;
+    }
+};
+
+// Two store rooms of one name: the second one chosen in the list shows its own positions, and
+// a position added there is stored under its code.
+TEST_P(PositionKeys, StoreRoomsOfOneNameKeepTheirOwnPositions)
+{
+    storeRoom(QStringLiteral("0003"), QStringLiteral("原料库"));
+    position(QStringLiteral("0003"), QStringLiteral("C-01"), QStringLiteral("三号"));
+    TfrmStoreRoomPositionArchives *f = openByMenu();
+    ASSERT_TRUE(f);
+    ASSERT_EQ(f->CmbStoreRoomPosition->count(), 3);
+    QTest::keyClick(f->CmbStoreRoomPosition, Qt::Key_End);
+    EXPECT_EQ(f->CmbStoreRoomPosition->currentText(), QStringLiteral("原料库"));
+    EXPECT_EQ(rows(f), QStringList{QStringLiteral("C-01|三号")});
+
+    EXPECT_EQ(mvtest::TypeAhead(QStringLiteral("{Ctrl+I}C-02\n北侧\n")), QStringList()) << "no box on the way";
+    EXPECT_EQ(positions(QStringLiteral("0003")), QStringLiteral("C-01|三号,C-02|北侧"));
+    EXPECT_EQ(positions(QStringLiteral("0001")), QStringLiteral("A-01|东墙,A-02|"));
+}
+
+// With no store room in the period, a position typed into the grid has nowhere to go: the
+// window says so, stores nothing and keeps what was typed.
+TEST_P(PositionKeys, APositionTypedWithoutAStoreRoomIsToldNotStored)
+{
+    main().run(QStringLiteral("delete from tb202301_ckda"));
+    TfrmStoreRoomPositionArchives *f = openByMenu();
+    ASSERT_TRUE(f);
+    // The grid takes no key before a store room is chosen: the user clicks into its first cell.
+    QTest::mouseClick(f->Grid->viewport(), Qt::LeftButton, {}, QPoint(40, 8));
+    EXPECT_EQ(mvtest::TypeAhead(QStringLiteral("B-09\n")), QStringList{QStringLiteral("先选择仓库！")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_cwda")), 3);
+    EXPECT_EQ(f->Cell(0, 0), QStringLiteral("B-09"));
+}
+
+MORVANE_DB_SUITE(PositionKeys);
+
+// What another desktop did to the chosen store room (0001, "原料库") after 增加 gave the window
+// its new row, before a position was typed there and Enter pressed.
+struct MeanwhileCase {
+    const char *name;
+    const char *change;  // the other desktop's statement
+    const char *message; // the box the save shows ("" none)
+    const char *stored;  // the positions of 0001 afterwards
+};
+
+const MeanwhileCase kMeanwhileCases[] = {
+    {"renamed", "update tb202301_ckda set f_ckmc='原料一库' where f_ckbm='0001'", "", "A-01|东墙,A-02|,A-03|"},
+    {"deleted", "delete from tb202301_ckda where f_ckbm='0001'",
+     "仓库编码：0001已被其他用户删除或修改，仓位没有保存！请重新打开仓位档案选择仓库。", "A-01|东墙,A-02|"},
+    {"code_changed", "update tb202301_ckda set f_ckbm='0009' where f_ckbm='0001'",
+     "仓库编码：0001已被其他用户删除或修改，仓位没有保存！请重新打开仓位档案选择仓库。", "A-01|东墙,A-02|"},
+};
+
+class PositionMeanwhile : public PositionKeys {};
+
+TEST_P(PositionMeanwhile, ASaveStoresUnderTheChosenStoreRoomOrSaysWhyNot)
+{
+    const MeanwhileCase &c = mvtest::currentRow(kMeanwhileCases);
+    TfrmStoreRoomPositionArchives *f = openByMenu();
+    ASSERT_TRUE(f);
+    ASSERT_EQ(mvtest::TypeAhead(QStringLiteral("{Ctrl+I}")), QStringList());
+    main().run(QString::fromUtf8(c.change));
+
+    const QStringList shown = mvtest::TypeAhead(QStringLiteral("A-03\n"));
+
+    EXPECT_EQ(shown, *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList());
+    EXPECT_EQ(positions(QStringLiteral("0001")), QString::fromUtf8(c.stored));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tb202301_cwda")), c.message[0] ? 3 : 4) << "nothing stored elsewhere";
+    // The row stays as typed, saved or not.
+    EXPECT_EQ(f->Cell(0, 2), QStringLiteral("A-03"));
+}
+
+MORVANE_DB_ROWS(PositionMeanwhile, kMeanwhileCases);
 
 } // namespace

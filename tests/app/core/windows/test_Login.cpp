@@ -2,6 +2,7 @@
 // password, on both kinds of database.
 #include "WindowTestSupport.h"
 #include "FixedValues.h"
+#include "KeyBurst.h"
 
 #include "Frm_ChangePassword.h"
 #include "Frm_UserLoginUnit.h"
@@ -188,6 +189,50 @@ TEST_P(LoginTest, EnterWalksFromCodeToPasswordToOk)
     EXPECT_EQ(g_sOperatorCode, QStringLiteral("0001"));
     EXPECT_EQ(script.count(), 0);
 }
+
+// The login box as the program brings it up (over the main window, which had the keyboard),
+// with the keys typed the moment it shows, handed on as the window system hands them: they go
+// to the box's fields, never to the window under it. Enter in the password field stops at OK,
+// as the box's keys say; a second Enter logs in.
+struct LoginKeysCase {
+    const char *name;
+    bool firstRun; // the preset operator proposed (FIRSTRUN "1")
+    const char *keys;
+    const char *leftUp; // the box still up once every key is in ("" none)
+    const char *code;   // the operator logged in ("" nobody)
+};
+
+const LoginKeysCase kLoginKeysCases[] = {
+    {"code_and_password_then_ok", false, "739{Tab}739\n\n", "", "739"},
+    {"enter_in_password_stops_at_ok", false, "739{Tab}739\n", "操作员登陆", ""},
+    {"enter_walks_the_fields", false, "739\n739\n\n", "", "739"},
+    {"preset_operator_confirmed", true, "\n", "", "739"},
+};
+
+class LoginKeys : public LoginTest {};
+
+TEST_P(LoginKeys, KeysTypedAsTheBoxShowsGoToItsFields)
+{
+    const LoginKeysCase &c = mvtest::currentRow(kLoginKeysCases);
+    SetSysParam(QStringLiteral("FIRSTRUN"), QLatin1String(c.firstRun ? "1" : "0"), main());
+    // The window the box comes up over, its own field holding the keyboard.
+    QWidget under;
+    auto *field = new QLineEdit(&under);
+    under.show();
+    QApplication::setActiveWindow(&under);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&under));
+    field->setFocus();
+    // The box comes up from the event loop, as at start-up, with every key already typed.
+    QMetaObject::invokeMethod(
+        qApp, [] { RunOperatorLogin(0); }, Qt::QueuedConnection);
+    const QStringList leftUp = mvtest::TypeAhead(QString::fromUtf8(c.keys));
+
+    EXPECT_EQ(leftUp, *c.leftUp ? QStringList{QString::fromUtf8(c.leftUp)} : QStringList()) << "no message, no box but the login";
+    EXPECT_EQ(g_sOperatorCode, QString::fromUtf8(c.code));
+    EXPECT_TRUE(field->text().isEmpty()) << "no key reached the window under the box";
+}
+
+MORVANE_DB_ROWS(LoginKeys, kLoginKeysCases);
 
 TEST_P(LoginTest, ThreeRefusedTriesLeaveNobodyLoggedIn)
 {
