@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <optional>
 
 // Qt's entry for a key from the window system, the one its test library hands keys in by
@@ -73,6 +74,11 @@ public:
     }
 
     bool waiting() const { return !m_held.isEmpty() || !m_waits.isEmpty(); }
+
+    bool holdsText() const
+    {
+        return std::any_of(m_held.begin(), m_held.end(), [](const HeldKey &key) { return key.type == QEvent::KeyPress && TypesText(key); });
+    }
 
     void hold() { ++m_holds; }
 
@@ -269,6 +275,17 @@ void HandKeyIn(QWindow *window, const HeldKey &key)
 bool KeysAheadWaiting()
 {
     return TKeysAhead::instance().waiting();
+}
+
+bool KeysAheadTypeText()
+{
+    return TKeysAhead::instance().holdsText();
+}
+
+bool TypesText(const HeldKey &key)
+{
+    return !(key.modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !key.text.isEmpty() && key.text.at(0).isPrint()
+           && !key.text.at(0).isSpace();
 }
 
 void HoldKeysAhead()

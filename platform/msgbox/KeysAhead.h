@@ -50,6 +50,11 @@ void HandKeyIn(QWindow *window, const HeldKey &key);
 
 // Keys typed ahead still wait to go on (for a caller that waits for every key to be in).
 bool KeysAheadWaiting();
+// One of the keys waiting to go on types a character into a field (TypesText).
+bool KeysAheadTypeText();
+// Whether the key types a character for a field: no key of a box's buttons (Enter, Escape,
+// Space, Tab, the arrows) and none with Ctrl, Alt or Meta (a button's letter).
+bool TypesText(const HeldKey &key);
 
 // Watches the window system's keys where it can be done (X11: its key events, before Qt
 // sees them) and Qt's delivery of the keys it hands on. Once per application; the widget

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QWindow>
+#include <atomic>
 #include <cstdio>
 #include <utility>
 
@@ -26,6 +27,7 @@ namespace {
 
 QMutex g_mutex;
 DialogAnswerer g_answerer;
+std::atomic<bool> g_questionKeptText{false};
 
 DialogAnswerer currentAnswerer()
 {
@@ -127,6 +129,8 @@ void keepCaptionWhole(QMessageBox &box, const QString &caption)
 // go on, in order. A question (a box with a choice) takes only the keys that answer it: a
 // character typed while it is up (the name typed on after the code it asks about) is kept
 // for the field it was typed for, and goes on there, first, once the question is answered.
+// A blank right after such a character is part of the text typed on ("Room 9"); a blank typed
+// first, or after a key for the box (Tab), presses the button that has the focus.
 class TDialogKeys : public QObject {
 public:
     TDialogKeys(QWidget *dialog, QWidget *owner, bool question = false)
@@ -168,10 +172,16 @@ protected:
         if (!widget || QApplication::activePopupWidget())
             return false;
         const HeldKey key = HeldKey::of(static_cast<QKeyEvent *>(event));
-        if ((widget->window() == m_owner || widget->window() == m_dialog) && m_dialog->isVisible() && m_question && !IsRefusal(m_dialog)
-            && typesText(key)) {
-            m_kept.append(key);
-            return true;
+        if ((widget->window() == m_owner || widget->window() == m_dialog) && m_dialog->isVisible() && m_question && !IsRefusal(m_dialog)) {
+            if (TypesText(key) || (m_typingOn && typesBlank(key))) {
+                m_kept.append(key);
+                if (key.type == QEvent::KeyPress)
+                    m_keptText = m_typingOn = true;
+                return true;
+            }
+            // A key for the box (Tab to a button): a blank after it presses that button.
+            if (key.type == QEvent::KeyPress)
+                m_typingOn = false;
         }
         if (widget->window() == m_owner && m_dialog->isVisible()) {
             // A refusal takes no key typed ahead: the user has not read it yet.
@@ -186,13 +196,16 @@ protected:
         return false;
     }
 
+public:
+    // The question kept characters typed while it was up.
+    bool keptText() const { return m_keptText; }
+
 private:
-    // A character for a field: no key of a box's buttons (Enter, Escape, Space, Tab, the
-    // arrows) and none with Ctrl, Alt or Meta (a button's letter).
-    static bool typesText(const HeldKey &key)
+    // A blank typed without Ctrl, Alt or Meta: the key that presses a box's focused button,
+    // unless it follows characters typed on.
+    static bool typesBlank(const HeldKey &key)
     {
-        return !(key.modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !key.text.isEmpty()
-               && key.text.at(0).isPrint() && !key.text.at(0).isSpace();
+        return !(key.modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && key.text == QStringLiteral(" ");
     }
 
     QPointer<QWidget> m_dialog;
@@ -200,7 +213,9 @@ private:
     bool m_question = false;
     bool m_shown = false;
     bool m_holding = false;
-    QList<HeldKey> m_kept; // a question's keys typed for the window it came from
+    bool m_keptText = false; // a character typed on was kept (a press, not only a release)
+    bool m_typingOn = false; // the last key pressed was such a character: a blank is text
+    QList<HeldKey> m_kept;   // a question's keys typed for the window it came from
 };
 
 } // namespace
@@ -219,10 +234,16 @@ bool hasDialogAnswerer()
     return bool(g_answerer);
 }
 
+bool QuestionKeptText()
+{
+    return g_questionKeptText;
+}
+
 int messageBox(const QString &text, const QString &caption, int buttons, int icon, QWidget *owner)
 {
     // A question keeps the keys typed while it is up for the window they were typed for.
     const bool question = buttonSet(buttons) != MB_OK;
+    g_questionKeptText = false;
     if (auto answerer = currentAnswerer()) {
         DialogRequest req;
         req.kind = DialogKind::MessageBox;
@@ -246,7 +267,10 @@ int messageBox(const QString &text, const QString &caption, int buttons, int ico
                     ReleaseKeysAhead();
             }
         } hold(question);
-        return answerer(req).code;
+        const int code = answerer(req).code;
+        // Every key typed meanwhile waits: what types a character was typed while it was up.
+        g_questionKeptText = question && KeysAheadTypeText();
+        return code;
     }
     if (!canShowWindows()) {
         logUnshown(caption, text);
@@ -271,6 +295,7 @@ int messageBox(const QString &text, const QString &caption, int buttons, int ico
     {
         const TDialogKeys keys(&box, owner, question);
         box.exec();
+        g_questionKeptText = keys.keptText();
     }
     QAbstractButton *clicked = box.clickedButton();
     if (clicked && ids.contains(clicked))

@@ -70,6 +70,11 @@ bool hasDialogAnswerer();
 // Shows a message box; returns the IDxx of the button pressed.
 int messageBox(const QString &text, const QString &caption, int buttons, int icon, QWidget *owner = nullptr);
 
+// Whether the last question (a box with a choice) kept characters typed while it was up:
+// they go on to the window it was asked for once its caller is done. A caller whose step the
+// answer stopped still takes the user to the field they were typed for, so that none is lost.
+bool QuestionKeptText();
+
 // The common shapes.
 void showInfo(const QString &text, const QString &caption = QStringLiteral("提示"), QWidget *owner = nullptr);
 void showError(const QString &text, const QString &caption = QStringLiteral("错误"), QWidget *owner = nullptr);

@@ -208,37 +208,58 @@ void TFlatArchiveForm::FormShow()
     RebuildKnownCodes();
 }
 
+bool TFlatArchiveForm::CommitOnClose()
+{
+    if (EditRow > LastRow())
+        return true;
+    // What the editor holds goes into its cell; a code the checks refuse is not saved.
+    const QString text = m_spec.trimOnClose ? Editor->text().trimmed() : Editor->text();
+    const bool busy = std::exchange(m_busy, true);
+    bool passed = true;
+    if (EditCol == 0) {
+        PreviousCellText = Cell(EditCol, EditRow);
+        SetCell(EditCol, EditRow, text);
+        passed = CheckCodeCell();
+    } else {
+        SetCell(EditCol, EditRow, text);
+    }
+    // A confirmed change of code also takes the old code's row away, in the same unit.
+    const bool saved = passed ? SaveCodeRow(CurRow) : SaveRowReplacing(CurRow, QString());
+    m_busy = busy;
+    const QString code = Cell(0, CurRow).trimmed();
+    return saved || std::any_of(StoredCodes.begin(), StoredCodes.end(), [&](const QString &s) { return SameCode(s, code); });
+}
+
+bool TFlatArchiveForm::FormCloseQuery()
+{
+    if (!m_spec.closeKeepsRefusedRow || CommitOnClose())
+        return true;
+    // The refusal was told; the row it names is on screen alone. Leaving drops it, so the
+    // window asks as any window holding what was typed and not saved, and stays by default.
+    return mv::messageBox(QStringLiteral("“%1”中的数据尚未保存，是否确认关闭？").arg(windowTitle()), QStringLiteral("询问"),
+                          mv::MB_YESNO | mv::MB_DEFBUTTON2, mv::MB_ICONQUESTION, this)
+           == mv::IDYES;
+}
+
 void TFlatArchiveForm::FormClose()
 {
     PrintBridge.reset();
-    // What the editor holds goes into its cell; a code the checks refuse is not saved.
-    const QString text = m_spec.trimOnClose ? Editor->text().trimmed() : Editor->text();
-    bool passed = true;
-    if (EditRow <= LastRow()) {
-        if (EditCol == 0) {
-            m_busy = true;
-            PreviousCellText = Cell(EditCol, EditRow);
-            SetCell(EditCol, EditRow, text);
-            passed = CheckCodeCell();
-            m_busy = false;
-        } else {
-            SetCell(EditCol, EditRow, text);
-        }
-        // A confirmed change of code also takes the old code's row away, in the same unit.
-        if (passed)
-            SaveCodeRow(CurRow);
-        else
-            SaveRow(CurRow);
-    }
+    // A window that keeps a refused row saved it as its close was asked for.
+    if (!m_spec.closeKeepsRefusedRow)
+        CommitOnClose();
     LogFunctionExit(MainConnection(), RightCode ? *RightCode : GetRightCodeByName(MainConnection(), windowTitle()));
 }
 
 void TFlatArchiveForm::closeEvent(QCloseEvent *event)
 {
     // While the close handler commits the edited cell, the focus changes commit nothing.
+    const bool busy = m_busy;
     if (!IsClosed())
         m_busy = true;
     TWorkWindow::closeEvent(event);
+    // A close the window refused: it works on.
+    if (!IsClosed())
+        m_busy = busy;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -276,11 +297,20 @@ void TFlatArchiveForm::RebuildKnownCodes()
 {
     KnownCodes.clear();
     StoredCodes.clear();
+    m_proposedRow = -1;
     if (Cell(0, 0).trimmed().isEmpty())
         return;
     for (int r = 0; r <= LastRow(); ++r)
         KnownCodes.append(Cell(0, r));
     StoredCodes = KnownCodes;
+}
+
+bool TFlatArchiveForm::ProposalWaits() const
+{
+    if (m_proposedRow < 0 || m_proposedRow > LastRow())
+        return false;
+    const QString code = Cell(0, m_proposedRow).trimmed();
+    return std::none_of(StoredCodes.begin(), StoredCodes.end(), [&](const QString &s) { return SameCode(s, code); });
 }
 
 TFlatRowSave TFlatArchiveForm::RowSave(int row, const QString &replaced) const
@@ -391,6 +421,7 @@ bool TFlatArchiveForm::AskYesNo(const QString &text)
 
 bool TFlatArchiveForm::CheckCodeCell()
 {
+    m_typedOnPastNo = false;
     const int row = EditRow;
     if (Cell(0, row).trimmed().isEmpty())
         return false;
@@ -439,11 +470,17 @@ bool TFlatArchiveForm::CheckCodeCell()
     }
     if (!AskYesNo(m_spec.replaceQuestion.arg(old))) {
         RestoreEditedCell();
+        m_typedOnPastNo = mv::QuestionKeptText();
         return false;
     }
     ReplacedCode = old;
     KnownCodes[row] = code;
     return true;
+}
+
+bool TFlatArchiveForm::GoesOn(bool committed)
+{
+    return std::exchange(m_typedOnPastNo, false) || committed;
 }
 
 bool TFlatArchiveForm::CommitCodeCell()
@@ -520,12 +557,19 @@ void TFlatArchiveForm::MoveAfterEnter()
         MoveTo(0, CurRow + 1);
         return;
     }
-    const QString code = GetNextCode();
-    if (code == LastProposedCode)
+    // The last row is the proposed one, not saved yet: it is still the row to fill in.
+    if (ProposalWaits())
         return;
+    ProposeRow();
+}
+
+void TFlatArchiveForm::ProposeRow()
+{
+    const QString code = GetNextCode();
     LastProposedCode = code;
     KnownCodes.append(code);
     const int row = AppendGridRow();
+    m_proposedRow = row;
     SetCell(0, row, code);
     MoveTo(0, row);
     Editor->setText(code);
@@ -543,6 +587,7 @@ bool TFlatArchiveForm::GridKeyDown(int key, Qt::KeyboardModifiers)
     EditCol = CurCol;
     EditRow = CurRow;
     TypedText = Editor->text().trimmed();
+    m_typedOnPastNo = false;
     const bool busy = m_busy;
     m_busy = true;
     struct Restore {
@@ -559,7 +604,7 @@ bool TFlatArchiveForm::GridKeyDown(int key, Qt::KeyboardModifiers)
 
 bool TFlatArchiveForm::EnterKey()
 {
-    if (EnterCommit())
+    if (GoesOn(EnterCommit()))
         MoveAfterEnter();
     return true;
 }
@@ -569,7 +614,7 @@ bool TFlatArchiveForm::RowKey(int step)
     if ((step < 0 && CurRow == 0) || (step > 0 && CurRow >= LastRow()))
         return true;
     if (CurCol == 0) {
-        if (!CommitCodeCell())
+        if (!GoesOn(CommitCodeCell()))
             return true;
     } else {
         PreviousCellText = Cell(EditCol, EditRow);
@@ -587,7 +632,7 @@ bool TFlatArchiveForm::RightKey()
     const bool atEnd = Editor->cursorPosition() >= Editor->text().size();
     if (!m_spec.typeKeys || atEnd) {
         if (CurCol == 0) {
-            if (!CommitCodeCell())
+            if (!GoesOn(CommitCodeCell()))
                 return true;
         } else if (CurCol < LastCol()) {
             SetCell(EditCol, EditRow, TypedText);
@@ -735,25 +780,27 @@ void TFlatArchiveForm::tbAddClick()
     EditCol = CurCol;
     EditRow = CurRow;
     TypedText = Editor->text().trimmed();
+    m_typedOnPastNo = false;
     if (CurCol == 0) {
-        if (!CommitCodeCell())
+        if (!GoesOn(CommitCodeCell()))
             return;
     } else {
         PreviousCellText = Cell(EditCol, EditRow);
         SetCell(EditCol, EditRow, TypedText);
         SaveCodeRow(CurRow);
     }
-    const QString code = GetNextCode();
-    if (code == LastProposedCode)
+    // One row proposed at a time: while the last proposal waits for its save, Add adds
+    // nothing. Once it is saved, under whatever code, Add proposes again, even the code it
+    // proposed last. The keys typed next go to the waiting row, never on into the row the
+    // user was in.
+    if (ProposalWaits()) {
+        if (CurRow != m_proposedRow)
+            MoveTo(0, m_proposedRow);
+        if (CurCol == 0)
+            Editor->selectAll();
         return;
-    LastProposedCode = code;
-    KnownCodes.append(code);
-    const int row = AppendGridRow();
-    SetCell(0, row, code);
-    MoveTo(0, row);
-    Editor->setText(code);
-    // The proposed code is selected: a code typed replaces it.
-    Editor->selectAll();
+    }
+    ProposeRow();
 }
 
 void TFlatArchiveForm::tbDeleteClick()
@@ -844,6 +891,7 @@ TFlatArchiveForm::Spec TTypeArchiveForm::TypeSpec(const QString &word, const QSt
     s.columns = {{code, widths.value(0), 4}, {name, widths.value(1), 50}, {QStringLiteral("备    注"), widths.value(2), 40}};
     s.typeKeys = true;
     s.exitSavesRow = true;
+    s.closeKeepsRefusedRow = true;
     s.label = code + QStringLiteral("：");
     s.deleteQuestion = QStringLiteral("是否删除选定的") + word + QStringLiteral("类型？");
     s.duplicateMessage = code + QStringLiteral("：%1已存在，请检查！");

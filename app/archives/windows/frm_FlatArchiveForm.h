@@ -61,6 +61,10 @@ public:
         bool typeKeys = false;
         bool exitSavesRow = false;
         bool trimOnClose = true; // the editor's text is trimmed when the window closes
+        // The close saves the edited row before the window goes, and a new row whose save is
+        // refused then (the database busy, its code stored meanwhile elsewhere) is not dropped
+        // unasked: the window stays open with it unless the user agrees to leave without it.
+        bool closeKeepsRefusedRow = false;
         bool fillsWorkArea = true;
         QString label;            // "仓库编码：", before the code in the in-use messages
         QString deleteQuestion;   // "是否删除选定的仓库？"
@@ -118,6 +122,9 @@ public:
     // Handlers.
     void FormCreate();
     void FormShow() override;
+    // The edited row saved before the window goes (closeKeepsRefusedRow); false keeps the
+    // window open with a new row whose save was refused.
+    bool FormCloseQuery() override;
     void FormClose() override;
     // Keys of the grid and the editor (Enter, arrows); true when the key was used up.
     virtual bool GridKeyDown(int key, Qt::KeyboardModifiers modifiers);
@@ -183,8 +190,11 @@ public:
     void LayEditor(int col, int row);
     void SetEditorLimit();
     // KnownCodes and StoredCodes from the first column, empty when the first code cell is
-    // empty.
+    // empty; no row of the list waits for its first save.
     void RebuildKnownCodes();
+    // The row of the last proposal (Add, Enter at the end) still waits for its first save,
+    // under whatever code it shows now.
+    bool ProposalWaits() const;
     // How the row's save stands to the stored rows: a replaced code the window stored is
     // replaced; a row whose code the window did not list or save is added.
     TFlatRowSave RowSave(int row, const QString &replaced) const;
@@ -211,6 +221,14 @@ protected:
     bool LeftKey();
     // The Enter steps after the commit: the next column, the next row or a new code.
     virtual void MoveAfterEnter();
+    // A new row at the end with the next code proposed in its code cell and the editor, the
+    // code selected so that a code typed replaces it.
+    void ProposeRow();
+    // Whether a key's step goes on after the commit of its cell: the commit passed, or its
+    // question was answered No while the user typed on. The cell shows its old code again
+    // then, and the step still takes the characters typed meanwhile to the field they were
+    // typed for (the name after the code's Enter), so that none of them is lost.
+    bool GoesOn(bool committed);
     // The commit that Enter runs; false when the checks refused it.
     virtual bool EnterCommit();
     // The editor was laid over the cell the keys moved to (CurCol, CurRow).
@@ -236,9 +254,17 @@ protected:
     bool m_busy = false; // a commit runs: focus changes do not commit again
 
 private:
+    // The edited cell committed and the current row saved as the window closes; false when
+    // the row's save was refused and no row is stored under its code, so that the close would
+    // lose it.
+    bool CommitOnClose();
     QToolButton *addButton(const QString &caption, const QString &hint, int image, const char *name);
 
     Spec m_spec;
+    // The row of the last proposal; -1 when none waits in the grid as listed now.
+    int m_proposedRow = -1;
+    // The code cell's question was answered No while characters typed on waited (GoesOn).
+    bool m_typedOnPastNo = false;
 };
 
 // The in-store and out-store type windows: number, name and remark of every type of the

@@ -30,6 +30,7 @@ TFlatArchiveForm::Spec materialManSpec()
     s.hasImport = true;
     s.typeKeys = true;
     s.exitSavesRow = true;
+    s.closeKeepsRefusedRow = true;
     s.label = MaterialManService::CodeLabel();
     s.deleteQuestion = QStringLiteral("是否删除选定的货物员？");
     s.duplicateMessage = MaterialManService::DuplicateRefusal(QStringLiteral("%1"));

@@ -25,6 +25,7 @@ TFlatArchiveForm::Spec storeRoomSpec()
                  {QStringLiteral("IP  地  址"), 193, 20}};
     s.hasRefresh = true;
     s.hasImport = true;
+    s.closeKeepsRefusedRow = true;
     s.label = StoreRoomService::CodeLabel();
     s.deleteQuestion = QStringLiteral("是否删除选定的仓库？");
     s.duplicateMessage = StoreRoomService::DuplicateRefusal(QStringLiteral("%1"));
