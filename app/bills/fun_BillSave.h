@@ -369,10 +369,11 @@ QString StockValueMessage(const QString &material, double quantity, double amoun
 
 // What the live rows of a stored bill of the current period took from the stock, summed by
 // store room, material and, with batch accounting, batch (keys from StockCreditKey); a
-// negative quantity is stock the bill gave. By line table: "_clck" took from f_ckbm, "_clyk"
-// took from f_ycck and gave to f_yrck, "_clrk" gave to f_ckbm (posted rows only), "_clsy"
-// gave its signed quantity to f_ckbm, "_clkccsh" (opening stock) gave f_bzsl to f_ckbm (live
-// rows, f_scbz "0", only).
+// negative quantity is stock the bill gave. By line table, as the ledger's line kinds describe
+// it (StockHoldingKindsOf): "_clck" took from f_ckbm, "_clyk" took from f_ycck and gave to
+// f_yrck, "_clrk" gave to f_ckbm (posted rows only), "_clsy" gave its signed quantity to
+// f_ckbm (every row, one of no quantity too), "_clkccsh" (opening stock) gave f_bzsl to f_ckbm
+// (live rows, f_scbz "0", only). Another table is refused (mv::DbError).
 struct TStockTake {
     QString store;
     QString material;

@@ -10,6 +10,7 @@
 #include "RowFlag.h"
 #include "fun_BillLedger.h"
 #include "fun_DecimalKind.h"
+#include "fun_StockLineKinds.h"
 #include "fun_StockQuery.h"
 #include "TextCase.h"
 #include "var_GlobeUnit.h"
@@ -223,46 +224,87 @@ QString StockPositionKey(const mv::TextCase &textCase, const QString &store, con
 
 namespace {
 
-// Each side of a stored row of the kind: the store room column and the sign of the quantity
-// taken there.
+// Each side of a stored row of a line table: the columns of the store room and position its
+// figures reached, the figures, and the sign they were taken there with (+1 where the row took
+// from the side's stock, -1 where it gave).
 struct TTakeSide {
-    const char *store;
+    QString store, position, quantity, amount;
     double sign;
-    const char *position = "f_cwbm"; // the store position column of the side
+    bool operator==(const TTakeSide &) const = default;
 };
-// How the stored rows of a line table reached the stock: their sides, the quantity and the
-// value they took there, and which rows did (a line of an in-store bill awaiting confirmation
-// has not; an opening row is stock only where it is live).
+// How the stored rows of a line table reached the stock, as the ledger's entries of the table
+// say (StockHoldingKindsOf): their sides, and which rows did (counted: a line of an in-store
+// bill awaiting confirmation has not).
 struct TTakeShape {
     QList<TTakeSide> sides;
-    const char *quantity = "f_bzsl";
-    const char *amount = "f_je";
-    enum Rows { Every, Confirmed, LiveOpening } rows = Every;
-    // The column that tells which rows count, or none.
-    const char *stateColumn() const { return rows == Confirmed ? "f_qrbz" : rows == LiveOpening ? "f_scbz" : nullptr; }
-    // Whether a row of that state (null or its text) reached the stock.
-    bool counts(bool null, QStringView state) const
+    TStockLineKind counted;
+    // The rows that count, as a condition to add to a read of the live rows; empty for all.
+    QString where() const
     {
-        if (rows == Confirmed)
-            return null || state != QLatin1String("1");
-        if (rows == LiveOpening)
-            return !null && state == QLatin1String(MV_ROW_LIVE);
-        return true;
+        const QString condition = counted.condition();
+        return condition.isEmpty() ? QString() : QStringLiteral(" and ") + condition;
+    }
+    // What a read of the rows selects, after f_clbm and f_pc: each side's store room, position,
+    // quantity and amount.
+    QStringList sideColumns() const
+    {
+        QStringList columns;
+        for (const TTakeSide &side : sides)
+            columns << side.store << side.position << side.quantity << side.amount;
+        return columns;
     }
 };
 TTakeShape takeShape(const QString &suffix)
 {
-    const QString kind = suffix.toLower();
-    if (kind == QLatin1String("_clyk"))
-        return {{{"f_ycck", 1, "f_yccw"}, {"f_yrck", -1, "f_yrcw"}}};
-    if (kind == QLatin1String("_clrk"))
-        return {{{"f_ckbm", -1}}, "f_bzsl", "f_je", TTakeShape::Confirmed};
-    if (kind == QLatin1String("_clsy"))
-        return {{{"f_ckbm", -1}}};
-    if (kind == QLatin1String("_clkccsh"))
-        return {{{"f_ckbm", -1}}, "f_bzsl", "f_je", TTakeShape::LiveOpening};
-    return {{{"f_ckbm", 1}}, "f_bzsl", "f_cb"};
+    const QList<TStockLineKind> kinds = StockHoldingKindsOf(suffix);
+    if (kinds.isEmpty())
+        throw mv::DbError(QStringLiteral("“%1”不是单据明细表").arg(suffix));
+    TTakeShape shape;
+    shape.counted = kinds.constFirst();
+    for (const TStockLineKind &k : kinds) {
+        const TTakeSide side{k.storeColumn, k.positionColumn, k.quantityColumn, k.amountColumn, -double(k.gives)};
+        if (!shape.sides.contains(side))
+            shape.sides.append(side);
+    }
+    // A profit-and-loss bill's two entries, its losses and its surpluses, part its rows by the
+    // sign of f_sl, and a row of no quantity is in neither. The check counts every row all the
+    // same: the bill's save posts a row of value alone (a surplus or a loss by the sign of its
+    // amount, QueueProfitLossPosting) and its change or delete takes it back, so what the row
+    // gave is in the stock the check reads.
+    if (shape.counted.rows == TStockLineKind::Loss || shape.counted.rows == TStockLineKind::Surplus)
+        shape.counted.rows = TStockLineKind::Every;
+    // The side that takes first: the stored rows' keys are numbered as met, and of several
+    // refusals the first key's is told; a move's is that of the store room it takes from.
+    std::stable_sort(shape.sides.begin(), shape.sides.end(), [](const TTakeSide &a, const TTakeSide &b) { return a.sign > b.sign; });
+    return shape;
 }
+
+// Which rows of a stored bill read already reached the stock: those its table's shape counts
+// and, where the read holds every row of the number (the opening stock's, whose deleted rows
+// stay beside its live ones), the live ones, as a read of the live rows finds them.
+class TCountedRows {
+public:
+    TCountedRows(const TTakeShape &shape, const TStoredBill &stored)
+        : m_kind(shape.counted), m_rows(stored.rows), m_state(column(stored, shape.counted.stateColumn())),
+          m_live(stored.everyRow ? column(stored, QStringLiteral("f_scbz")) : -1)
+    {
+    }
+    static int column(const TStoredBill &stored, const QString &name)
+    {
+        return name.isEmpty() ? -1 : int(stored.columns.indexOf(name, Qt::CaseInsensitive));
+    }
+    bool operator()(qsizetype r) const
+    {
+        if (m_live >= 0 && (m_rows.isNull(r, m_live) || m_rows.text(r, m_live) != QLatin1String(MV_ROW_LIVE)))
+            return false;
+        return m_state < 0 || m_kind.counts(m_rows.isNull(r, m_state) ? QVariant() : QVariant(m_rows.text(r, m_state)));
+    }
+
+private:
+    const TStockLineKind &m_kind;
+    const TNativeRows &m_rows;
+    int m_state, m_live;
+};
 
 // The keys of store room, material and batch a check meets (StockCreditKey), numbered as
 // met. A bill names a few thousand keys over thousands of lines: each spelling's key is
@@ -429,23 +471,31 @@ struct TStoredTakes {
     std::vector<TNamedAt> namedAt; // by key
 };
 
-// Adds what one stored row took: text and real give f_clbm, f_pc, f_bzsl, its amount, then
-// the sides' store rooms.
+// Adds what one stored row took: text and real give f_clbm, f_pc, then the sides' columns
+// (TTakeShape::sideColumns).
 template <class Text, class Real>
 void addTakes(QHash<QString, TStockTake> &taken, const mv::TextCase &textCase, const QList<TTakeSide> &sides, bool withBatch,
               const Text &text, const Real &real)
 {
     for (int i = 0; i < sides.size(); ++i) {
-        const QString store = text(4 + i);
+        const QString store = text(2 + 4 * i);
         TStockTake &t = taken[StockCreditKey(textCase, store, text(0), text(1), withBatch)];
         if (t.material.isEmpty()) {
             t.store = store;
             t.material = text(0);
             t.batch = withBatch ? text(1) : QString();
         }
-        t.quantity += sides[i].sign * real(2);
-        t.amount += sides[i].sign * real(3);
+        t.quantity += sides[i].sign * real(4 + 4 * i);
+        t.amount += sides[i].sign * real(5 + 4 * i);
     }
+}
+
+// The live rows of the number that reached the stock, f_clbm, f_pc and the sides' columns.
+QSqlQuery readTakingRows(mv::Connection &conn, const TTakeShape &shape, const QString &suffix, const QString &number)
+{
+    return conn.query(QStringLiteral("select f_clbm,f_pc,") + shape.sideColumns().join(QLatin1Char(',')) + QStringLiteral(" from ")
+                          + mv::periodTable(g_sCurPeriod, suffix) + QStringLiteral(" where ") + mv::liveBillRows() + shape.where(),
+                      {number});
 }
 
 } // namespace
@@ -453,20 +503,11 @@ void addTakes(QHash<QString, TStockTake> &taken, const mv::TextCase &textCase, c
 QHash<QString, TStockTake> StoredBillTakes(mv::Connection &conn, const QString &suffix, const QString &number, bool withBatch)
 {
     const TTakeShape shape = takeShape(suffix);
-    const QList<TTakeSide> &sides = shape.sides;
-    QStringList stores;
-    for (const TTakeSide &side : sides)
-        stores << QString::fromLatin1(side.store);
-    // Live rows are f_scbz "0" as liveBillRows() finds them: an opening row too.
-    const QString posted = shape.rows == TTakeShape::Confirmed ? QStringLiteral(" and (f_qrbz<>'1' or f_qrbz is null)") : QString();
     QHash<QString, TStockTake> taken;
-    QSqlQuery q = conn.query(QStringLiteral("select f_clbm,f_pc,") + QLatin1String(shape.quantity) + QLatin1Char(',')
-                                 + QLatin1String(shape.amount) + QLatin1Char(',') + stores.join(QLatin1Char(',')) + QStringLiteral(" from ")
-                                 + mv::periodTable(g_sCurPeriod, suffix) + QStringLiteral(" where ") + mv::liveBillRows() + posted,
-                             {number});
+    QSqlQuery q = readTakingRows(conn, shape, suffix, number);
     while (q.next())
         addTakes(
-            taken, conn.textCase(), sides, withBatch, [&q](int i) { return q.value(i).toString(); },
+            taken, conn.textCase(), shape.sides, withBatch, [&q](int i) { return q.value(i).toString(); },
             [&q](int i) { return q.value(i).toDouble(); });
     return taken;
 }
@@ -484,16 +525,18 @@ TStoredTakes storedTakes(const mv::TextCase &textCase, const QString &suffix, co
 {
     const TTakeShape shape = takeShape(suffix);
     const QList<TTakeSide> &sides = shape.sides;
-    auto column = [&](const char *name) { return int(stored.columns.indexOf(QLatin1String(name), Qt::CaseInsensitive)); };
+    auto column = [&](const QString &name) { return TCountedRows::column(stored, name); };
     TStoredTakes t(textCase, withBatch);
     t.rows = &stored.rows;
-    t.material = column("f_clbm");
-    t.batch = column("f_pc");
-    for (const TTakeSide &side : sides)
+    t.material = column(QStringLiteral("f_clbm"));
+    t.batch = column(QStringLiteral("f_pc"));
+    std::vector<int> quantity, amount;
+    for (const TTakeSide &side : sides) {
         t.stores.push_back(column(side.store));
-    const int quantity = column(shape.quantity);
-    const int amount = column(shape.amount);
-    const int state = shape.stateColumn() ? column(shape.stateColumn()) : -1;
+        quantity.push_back(column(side.quantity));
+        amount.push_back(column(side.amount));
+    }
+    const TCountedRows counted(shape, stored);
     const TNativeRows &rows = stored.rows;
     t.rowKeys.assign(std::size_t(rows.size() * sides.size()), -1);
     t.keys.reserve(rows.size() * sides.size());
@@ -502,9 +545,7 @@ TStoredTakes storedTakes(const mv::TextCase &textCase, const QString &suffix, co
     for (qsizetype r = 0; r < rows.size(); ++r) {
         if (leftOut && (*leftOut)[std::size_t(r)])
             continue;
-        // As the read of the stored rows compares it: f_qrbz<>'1' or f_qrbz is null; an
-        // opening row's f_scbz "0".
-        if (state >= 0 && !shape.counts(rows.isNull(r, state), rows.isNull(r, state) ? QString() : rows.text(r, state)))
+        if (!counted(r))
             continue;
         for (int side = 0; side < sides.size(); ++side) {
             const int parts[3] = {t.stores[std::size_t(side)], t.material, t.batch};
@@ -526,9 +567,9 @@ TStoredTakes storedTakes(const mv::TextCase &textCase, const QString &suffix, co
                 at = {r, side,
                       rows.type(r, parts[1]) == QMetaType::QString ? rows.at(r, parts[1]).bytes.size() > 0
                                                                    : !rows.text(r, parts[1]).isEmpty()};
-            t.takes[id].quantity += sides[side].sign * rows.real(r, quantity);
-            if (amount >= 0)
-                t.takes[id].amount += sides[side].sign * rows.real(r, amount);
+            t.takes[id].quantity += sides[side].sign * rows.real(r, quantity[std::size_t(side)]);
+            if (amount[std::size_t(side)] >= 0)
+                t.takes[id].amount += sides[side].sign * rows.real(r, amount[std::size_t(side)]);
         }
     }
     return t;
@@ -686,18 +727,18 @@ struct TPositionTake {
 using TPositionTakes = QHash<QString, TPositionTake>;
 
 // Adds what one stored row took at the positions of its sides: text and real give f_clbm,
-// f_pc, the quantity, then each side's store room and position.
+// f_pc, then the sides' columns (TTakeShape::sideColumns).
 template <class Text, class Real>
 void addPositionTakes(TPositionTakes &taken, const mv::TextCase &textCase, const QList<TTakeSide> &sides, bool withBatch, const Text &text,
                       const Real &real)
 {
     for (int i = 0; i < sides.size(); ++i) {
-        const QString store = text(3 + 2 * i);
-        const QString position = text(4 + 2 * i);
+        const QString store = text(2 + 4 * i);
+        const QString position = text(3 + 4 * i);
         TPositionTake &t = taken[StockPositionKey(textCase, store, position, text(0), text(1), withBatch)];
         if (t.material.isEmpty())
             t = {store, position, text(0), withBatch ? text(1) : QString(), t.quantity};
-        t.quantity += sides[i].sign * real(2);
+        t.quantity += sides[i].sign * real(4 + 4 * i);
     }
 }
 
@@ -705,14 +746,8 @@ void addPositionTakes(TPositionTakes &taken, const mv::TextCase &textCase, const
 TPositionTakes positionTakesOf(mv::Connection &conn, const QString &suffix, const QString &number)
 {
     const TTakeShape shape = takeShape(suffix);
-    QStringList columns{QStringLiteral("f_clbm"), QStringLiteral("f_pc"), QString::fromLatin1(shape.quantity)};
-    for (const TTakeSide &side : shape.sides)
-        columns << QString::fromLatin1(side.store) << QString::fromLatin1(side.position);
-    const QString posted = shape.rows == TTakeShape::Confirmed ? QStringLiteral(" and (f_qrbz<>'1' or f_qrbz is null)") : QString();
     TPositionTakes taken;
-    QSqlQuery q = conn.query(QStringLiteral("select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ")
-                                 + mv::periodTable(g_sCurPeriod, suffix) + QStringLiteral(" where ") + mv::liveBillRows() + posted,
-                             {number});
+    QSqlQuery q = readTakingRows(conn, shape, suffix, number);
     while (q.next())
         addPositionTakes(
             taken, conn.textCase(), shape.sides, g_bBatch, [&q](int i) { return q.value(i).toString(); },
@@ -725,18 +760,14 @@ TPositionTakes positionTakesOf(const mv::TextCase &textCase, const QString &suff
                                const std::vector<bool> *leftOut = nullptr)
 {
     const TTakeShape shape = takeShape(suffix);
-    auto column = [&](const char *name) { return int(stored.columns.indexOf(QLatin1String(name), Qt::CaseInsensitive)); };
-    std::vector<int> columns{column("f_clbm"), column("f_pc"), column(shape.quantity)};
-    for (const TTakeSide &side : shape.sides) {
-        columns.push_back(column(side.store));
-        columns.push_back(column(side.position));
-    }
-    const int state = shape.stateColumn() ? column(shape.stateColumn()) : -1;
+    std::vector<int> columns;
+    for (const QString &name : QStringList{QStringLiteral("f_clbm"), QStringLiteral("f_pc")} + shape.sideColumns())
+        columns.push_back(TCountedRows::column(stored, name));
+    const TCountedRows counted(shape, stored);
     TPositionTakes taken;
     const TNativeRows &rows = stored.rows;
     for (qsizetype r = 0; r < rows.size(); ++r) {
-        if ((leftOut && (*leftOut)[std::size_t(r)])
-            || (state >= 0 && !shape.counts(rows.isNull(r, state), rows.isNull(r, state) ? QString() : rows.text(r, state))))
+        if ((leftOut && (*leftOut)[std::size_t(r)]) || !counted(r))
             continue;
         addPositionTakes(
             taken, textCase, shape.sides, g_bBatch,

@@ -33,11 +33,6 @@ TTotalsLine keyOf(const TInStoreRecord &l)
     return {l.f_rkrq, l.f_ckbm, l.f_cwbm, l.f_clbm, l.f_pc, l.f_bmbm, l.f_gysbm};
 }
 
-QString payableColumn(TTotalsTable t)
-{
-    return t == ttDayPayable ? QStringLiteral("f_brrkje") : QStringLiteral("f_rkje");
-}
-
 // The keys of the lines, taken in by the poster at the first call.
 const std::vector<TStockPoster::LineKey> &lineKeys(TStockPoster &poster, const TInStoreRecords &lines)
 {
@@ -47,13 +42,12 @@ const std::vector<TStockPoster::LineKey> &lineKeys(TStockPoster &poster, const T
 void queueStep(TStockPoster &poster, TTotalsTable t, const TInStoreRecords &lines)
 {
     const QString rk = QStringLiteral("rk");
-    const QString payable = payableColumn(t);
     const std::vector<TStockPoster::LineKey> &keys = lineKeys(poster, lines);
     for (int i = 0; i < lines.GetCount(); ++i) {
         const TInStoreRecord &l = *lines.GetItem(i);
         const TStockPoster::LineKey &key = keys[size_t(i)];
         if (t == ttDayPayable || t == ttPeriodPayable) {
-            poster.PostColumn(t, key, payable, l.f_je + l.f_sj);
+            QueueInStorePayable(poster, key, l.f_je + l.f_sj, false, {t});
         } else if (t == ttPeriodBatch) {
             const TBatchDates dates{l.f_rkrq, l.f_scrq, l.f_bzq};
             poster.Post(t, key, rk, l.f_bzsl, l.f_je, &dates);
@@ -672,16 +666,17 @@ QString ProposeInStoreNumber(mv::Connection &conn, QString &notKept)
     return NextFreeInStoreNumber(conn, ProposeBillNumber(conn, bnInStore, QStringLiteral("_clrk"), notKept));
 }
 
-void QueueInStorePayable(TStockPoster &poster, const TStockPoster::LineKey &key, double amountWithTax, bool takeBack)
+void QueueInStorePayable(TStockPoster &poster, const TStockPoster::LineKey &key, double amountWithTax, bool takeBack,
+                         std::initializer_list<TTotalsTable> tables)
 {
-    static const QString dayPayable = payableColumn(ttDayPayable);
-    static const QString periodPayable = payableColumn(ttPeriodPayable);
-    if (takeBack) {
-        poster.ReverseColumn(ttDayPayable, key, dayPayable, amountWithTax);
-        poster.ReverseColumn(ttPeriodPayable, key, periodPayable, amountWithTax);
-    } else {
-        poster.PostColumn(ttDayPayable, key, dayPayable, amountWithTax);
-        poster.PostColumn(ttPeriodPayable, key, periodPayable, amountWithTax);
+    static const QString dayPayable = QStringLiteral("f_brrkje");
+    static const QString periodPayable = QStringLiteral("f_rkje");
+    for (TTotalsTable t : tables) {
+        const QString &column = t == ttDayPayable ? dayPayable : periodPayable;
+        if (takeBack)
+            poster.ReverseColumn(t, key, column, amountWithTax);
+        else
+            poster.PostColumn(t, key, column, amountWithTax);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "fun_BillSave.h"
 #include "fun_StockPosting.h"
 
+#include <initializer_list>
 #include <optional>
 
 class TStockPoster;
@@ -55,9 +56,11 @@ bool ReverseInStoreBill(mv::Connection &conn, const QString &period, const QStri
 // the reversal takes back). The save writes them step by step, the confirmation at once.
 void QueueInStorePostings(TStockPoster &poster, const TInStoreRecords &lines);
 // The payables of one posted in-store line of the key (its date, department and supplier):
-// its amount with its tax (f_je + f_sj) added to the day's and the period's payables, as a
-// save posts it, or taken back from them (takeBack), as a take-back of a stored line does.
-void QueueInStorePayable(TStockPoster &poster, const TStockPoster::LineKey &key, double amountWithTax, bool takeBack);
+// its amount with its tax (f_je + f_sj) added to the payables of tables (the day's and the
+// period's, or the one a save's step posts), as a save posts it, or taken back from them
+// (takeBack), as a take-back of a stored line does.
+void QueueInStorePayable(TStockPoster &poster, const TStockPoster::LineKey &key, double amountWithTax, bool takeBack,
+                         std::initializer_list<TTotalsTable> tables = {ttDayPayable, ttPeriodPayable});
 // Deletes the provisional row of the number (tbzgmx), as a save over the bill and its delete do.
 void DeleteInStoreValuationRow(mv::Connection &conn, const QString &number);
 // Marks every purchase order named by a line as received (f_rkbz = 1). In the caller's

@@ -154,3 +154,26 @@ QStringList StockLineColumns(const QString &suffix)
     }
     return columns;
 }
+
+const TStockLineKind &OpeningStockLineKind()
+{
+    static const TStockLineKind kind{QStringLiteral("_clkccsh"),
+                                     QStringLiteral("f_cshrq"),
+                                     QStringLiteral("f_ckbm"),
+                                     QStringLiteral("f_cwbm"),
+                                     QStringLiteral("f_bzsl"),
+                                     QStringLiteral("f_je"),
+                                     1,
+                                     TStockLineKind::Every,
+                                     QStringLiteral("qc"),
+                                     1,
+                                     {0, 0, 0, 0}};
+    return kind;
+}
+
+QList<TStockLineKind> StockHoldingKindsOf(const QString &suffix)
+{
+    if (normalSuffix(suffix) == OpeningStockLineKind().suffix)
+        return {OpeningStockLineKind()};
+    return StockLineKindsOf(suffix);
+}

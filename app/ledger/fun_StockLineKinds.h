@@ -49,3 +49,12 @@ QList<TStockLineKind> StockLineKindsOf(const QString &suffix);
 bool IsStockLineTable(const QString &suffix);
 // The columns the entries of the table read: the dates, sides, figures and states, each once.
 QStringList StockLineColumns(const QString &suffix);
+
+// The opening stock's lines ("_clkccsh"): each gives its f_bzsl and f_je to its store room and
+// position, the period's opening ("qc"). Not one of StockLineKinds(): the re-post builds the
+// opening from these lines together with the previous period's closing and the stock-take's
+// differences, apart from the entries it sums one by one.
+const TStockLineKind &OpeningStockLineKind();
+// The entries of a table whose stored lines the stock holds: StockLineKindsOf(suffix), or the
+// opening stock's entry for its table; none for any other table.
+QList<TStockLineKind> StockHoldingKindsOf(const QString &suffix);

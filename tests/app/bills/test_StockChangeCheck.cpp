@@ -73,6 +73,13 @@ TServiceResult moveFrom(const char *number, const char *position, double quantit
     *r.Add() = BillDbTest::moveLine(QString::fromLatin1(number), kChangeDate, "01", position, "02", "A", "002", "", quantity, amount);
     return SaveMoveBill(MainConnection(), r, {});
 }
+// A move of 002 within store room 01 from one position to another; change saves it over M1.
+TServiceResult moveWithin(const char *from, const char *to, double quantity, double amount, bool change = false)
+{
+    TmoveStoreRecords r;
+    *r.Add() = BillDbTest::moveLine(QStringLiteral("M1"), kChangeDate, "01", from, "01", to, "002", "", quantity, amount);
+    return SaveMoveBill(MainConnection(), r, editing(change, "M1"));
+}
 TServiceResult loseAt(const char *number, const char *position, double quantity, double amount)
 {
     TsyStoreRecords r;
@@ -84,6 +91,14 @@ TServiceResult loseAt(const char *number, const char *position, double quantity,
 void fiveAtA1()
 {
     must(receiveAt("R1", "A1", 5, 10), "receipt at A1");
+}
+
+// The 5 at A1 moved to B1 (M1), then all issued from B1 (L1): the store room holds none.
+void movedBetweenPositionsAndIssued()
+{
+    fiveAtA1();
+    must(moveWithin("A1", "B1", 5, 10), "move from A1 to B1");
+    must(issueAt("L1", "B1", 5, 10), "issue from B1");
 }
 
 // A requisition from the store room.
@@ -508,6 +523,18 @@ const ChangeRow kChangeRows[] = {
          },
      .change = [] { return issueAt("L1", "B1", 5, 15); },
      .refusal = nullptr,
+     .usePosition = true},
+    // A move's two sides each have their position: what it took from A1 and gave to B1 is
+    // judged there, where the store room's stock stays as it is.
+    {.name = "move_between_positions_deleted_after_its_target_position_issued",
+     .before = movedBetweenPositionsAndIssued,
+     .change = [] { return removeBill(bkMove, "M1"); },
+     .refusal = "材料“材料002”在仓位“B1”的库存数量为0 小于删除数量5，不能删除！",
+     .usePosition = true},
+    {.name = "move_between_positions_lowered_after_its_target_position_issued",
+     .before = movedBetweenPositionsAndIssued,
+     .change = [] { return moveWithin("A1", "B1", 1, 2, true); },
+     .refusal = "材料“材料002”在仓位“B1”的库存数量为0 小于减少数量4，不能保存！",
      .usePosition = true},
     {.name = "requisition_from_another_position_where_positions_are_not_in_use",
      .before = fiveAtA1,
