@@ -35,7 +35,7 @@ QStringList totals(const TBillPrintHead &h, const TRecords &lines)
 }
 
 template <class TRecords>
-bool loadForChange(mv::Connection &conn, TStockLineKind kind, const QString &number, TRecords &lines, QByteArray *stamp)
+bool loadForChange(mv::Connection &conn, TStockLineCalcKind kind, const QString &number, TRecords &lines, QByteArray *stamp)
 {
     TRecords loaded;
     QByteArray loadedStamp;

@@ -60,7 +60,7 @@ bool NextLineUnit(TBillLine &line)
     return line.f_dwxh != before;
 }
 
-void DeriveStockLineTax(TStockLineKind kind, const TStockLineRef &l)
+void DeriveStockLineTax(TStockLineCalcKind kind, const TStockLineRef &l)
 {
     TBillLine &line = *l.line;
     line.f_sj = RoundTo(*l.amount * line.f_clsl / 100, DecimalKind::Amount);
@@ -73,7 +73,7 @@ void DeriveStockLineTax(TStockLineKind kind, const TStockLineRef &l)
     }
 }
 
-TStockLineCells StockLineCells(TStockLineKind kind, const TStockLineRef &l)
+TStockLineCells StockLineCells(TStockLineCalcKind kind, const TStockLineRef &l)
 {
     const TBillLine &line = *l.line;
     const double r = g_bCostWithTax ? 1 + line.f_clsl / 100 : 1;
@@ -86,7 +86,7 @@ TStockLineCells StockLineCells(TStockLineKind kind, const TStockLineRef &l)
     return cells;
 }
 
-TStockLineCalc::TStockLineCalc(TStockLineKind kind, mv::Connection &conn) : Kind(kind), m_conn(conn)
+TStockLineCalc::TStockLineCalc(TStockLineCalcKind kind, mv::Connection &conn) : Kind(kind), m_conn(conn)
 {
     Source = [this, &conn](const QString &store, const QString &material, const QString &batch) {
         TStockFigures f;
@@ -516,7 +516,7 @@ QString NegativeCostQuestion(const QString &materialName)
     return QStringLiteral("材料“") + materialName + QStringLiteral("”的成本是负值，是否保存?");
 }
 
-bool CostedBelowZero(TStockLineKind kind, const TStockLineRef &l)
+bool CostedBelowZero(TStockLineCalcKind kind, const TStockLineRef &l)
 {
     return RoundTo(l.line->f_dj, DecimalKind::Price) < 0 || (kind != slProfitLoss && RoundTo(*l.amount, DecimalKind::Amount) < 0);
 }
@@ -524,7 +524,7 @@ bool CostedBelowZero(TStockLineKind kind, const TStockLineRef &l)
 namespace {
 
 template <class TRecord>
-std::optional<QString> unansweredNegativeCost(TStockLineKind kind, const TBillRecords<TRecord> &lines, bool answered)
+std::optional<QString> unansweredNegativeCost(TStockLineCalcKind kind, const TBillRecords<TRecord> &lines, bool answered)
 {
     for (int i = 0; !answered && i < lines.GetCount(); ++i)
         if (TRecord &l = *lines.GetItem(i); CostedBelowZero(kind, StockLineRef(l)))

@@ -33,7 +33,7 @@ struct ToutStoreRecord;
 struct TmoveStoreRecord;
 struct TsyStoreRecord;
 
-enum TStockLineKind { slOutStore, slMove, slProfitLoss };
+enum TStockLineCalcKind { slOutStore, slMove, slProfitLoss };
 
 // Stock of one material (and batch) in one store room: quantity in standard units (rounded
 // to the quantity decimals), amount (amount decimals) and the unit cost per standard unit.
@@ -84,18 +84,18 @@ bool NextLineUnit(TBillLine &line);
 
 // Tax, amount with tax and unit price with tax of a line from its amount (profit and loss:
 // as magnitudes); a line of quantity 0 takes its price with tax from its price.
-void DeriveStockLineTax(TStockLineKind kind, const TStockLineRef &l);
+void DeriveStockLineTax(TStockLineCalcKind kind, const TStockLineRef &l);
 // The cells a line shows: its quantity, and price and amount with tax under cost with tax;
 // profit-and-loss lines as their direction reads them: the quantity as a magnitude, the amount
 // negated for a loss (a loss of a stock costed below zero shows a negative amount).
-TStockLineCells StockLineCells(TStockLineKind kind, const TStockLineRef &l);
+TStockLineCells StockLineCells(TStockLineCalcKind kind, const TStockLineRef &l);
 
 class TStockLineCalc {
 public:
     // conn: the connection the stock figures are read from; it outlives the calculator.
-    TStockLineCalc(TStockLineKind kind, mv::Connection &conn);
+    TStockLineCalc(TStockLineCalcKind kind, mv::Connection &conn);
 
-    TStockLineKind Kind;
+    TStockLineCalcKind Kind;
     QString Store;    // the store room the stock is in (a move's source)
     QString BillDate; // "YYYYMMDD", for the cost as of the bill date
     QString BillNumber;
@@ -233,7 +233,7 @@ QString NegativeCostQuestion(const QString &materialName);
 // amount takes its sign from the direction), its amount (a requisition's return at a price
 // too). A stock bill with such a line is saved only once the user was asked
 // NegativeCostQuestion of each such line and answered Yes (TBillEditState::negativeCostAnswered).
-bool CostedBelowZero(TStockLineKind kind, const TStockLineRef &l);
+bool CostedBelowZero(TStockLineCalcKind kind, const TStockLineRef &l);
 // The refusal of a save given such a line without that answer ("…的成本是负值，未确认不能保存！");
 // none otherwise.
 std::optional<QString> UnansweredNegativeCost(const TBillRecords<ToutStoreRecord> &lines, bool answered);

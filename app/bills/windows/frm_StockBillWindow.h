@@ -29,7 +29,7 @@ struct TStockBillKind {
     QString storeColumn;    // the store room column the stock leaves, for the change credit
     QString editCaption;    // caption of the number dialog of 修改
     QString printTitle;     // "领料单"
-    TStockLineKind lineKind;
+    TStockLineCalcKind lineKind;
 };
 
 // Column indexes; -1 for a column the kind has not.

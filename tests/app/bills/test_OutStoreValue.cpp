@@ -387,7 +387,7 @@ MORVANE_DB_ROWS(OutStoreValueRule, kValueRows);
 struct NegativeCostRow {
     const char *name;
     std::function<TServiceResult(TStockLineCalc &, const TBillEditState &)> save;
-    TStockLineKind kind;
+    TStockLineCalcKind kind;
     const char *table;
     const char *answeredRefusal; // what the save says once answered; null when it saves
 };

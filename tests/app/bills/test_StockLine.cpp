@@ -28,7 +28,7 @@ enum Action { aQuantity, aPrice, aAmount, aUnitThenQuantity };
 
 struct Case {
     const char *name;
-    TStockLineKind kind;
+    TStockLineCalcKind kind;
     bool costWithTax, zeroStockBalance, negativePrice;
     int unit; // line unit index; unit 2 holds 12 standard units
     double rate, lastPrice;

@@ -27,7 +27,7 @@ namespace {
 
 struct WholeRow {
     std::string name;
-    TStockLineKind kind;
+    TStockLineCalcKind kind;
     int unit; // of every line: 1, or 2 of two standard units
     double stockQuantity, stockAmount;
     // The standard quantities the lines take, in the order typed; on a profit-and-loss bill a
@@ -54,7 +54,7 @@ std::vector<WholeRow> wholeRows()
         {"3_worth_1_in_three_of_1", 3, 1, {1, 1, 1}, 0.5},
         {"473_worth_5180000_in_401_72", 473, 5180000, {401, 72}, 1},
     };
-    const std::pair<const char *, TStockLineKind> kinds[] = {{"requisition", slOutStore}, {"move", slMove}, {"loss", slProfitLoss}};
+    const std::pair<const char *, TStockLineCalcKind> kinds[] = {{"requisition", slOutStore}, {"move", slMove}, {"loss", slProfitLoss}};
     std::vector<WholeRow> rows;
     for (const auto &[kindName, kind] : kinds)
         for (const WholeExample &e : examples)
@@ -191,14 +191,14 @@ MORVANE_DB_ROWS(WholeStockLines, kWholeRows);
 // none, for every kind that takes stock.
 struct CapRow {
     const char *name;
-    TStockLineKind kind;
+    TStockLineCalcKind kind;
 };
 const CapRow kCapRows[] = {{"requisition", slOutStore}, {"move", slMove}, {"loss", slProfitLoss}};
 
 class CostCap : public WholeStockLines {
 protected:
     template <class TRecord, class TRecords>
-    void takeMostOfTheStock(TStockLineKind kind, const TRecord &blank,
+    void takeMostOfTheStock(TStockLineCalcKind kind, const TRecord &blank,
                             TServiceResult (*save)(mv::Connection &, const TRecords &, const TBillEditState &), const QString &suffix,
                             const char *amountColumn)
     {
