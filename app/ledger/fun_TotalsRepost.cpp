@@ -283,3 +283,21 @@ void RepostStockKeys(mv::Connection &conn, const QString &period, const QString 
 {
     repostStock(conn, period, rkAll, {}, scopeTable);
 }
+
+void SumOtherPairsOfKeys(mv::Connection &conn, const QString &period, const QString &scopeTable)
+{
+    WriteTotalsInTransaction(conn, [&] {
+        const TTarget &t = kTargets[2];
+        const QString keys = QStringLiteral("f_ckbm,f_cwbm,f_clbm");
+        for (const char *pair : {"qtsr", "qtzc"}) {
+            const QString select = QStringLiteral("select ") + keys + QLatin1Char(',')
+                                   + sums(conn, QStringLiteral("f_") + pair + QStringLiteral("sl"),
+                                          QStringLiteral("f_") + pair + QStringLiteral("je"))
+                                   + QStringLiteral(" from ") + mv::periodTable(period, QStringLiteral("_clrhj"))
+                                   + QStringLiteral(" where 1=1")
+                                   + inScope(scopeTable, QStringLiteral("f_ckbm"), QStringLiteral("f_clbm"), QStringLiteral("f_cwbm"))
+                                   + QStringLiteral(" group by ") + keys;
+            rebuildPair(conn, mv::periodTable(period, t.suffix), targetKeys(t), pair, select, scopeTable);
+        }
+    });
+}

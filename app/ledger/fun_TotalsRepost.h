@@ -45,3 +45,10 @@ void RepostStockTotals(mv::Connection &conn, const QString &period, int kinds, c
 // re-post of the whole period gives them, to the bit; no other row is read or written. The
 // scope table is the caller's (a TEMP table of the connection with those three columns).
 void RepostStockKeys(mv::Connection &conn, const QString &period, const QString &scopeTable);
+
+// The other-income and other-expense pairs of the period totals ("_clyhj") of the scope table's
+// keys rebuilt as the sums of their daily rows, as RepostStockKeys rebuilds the other pairs: the
+// daily rows are where those figures come in (a received package's daily totals), and the next
+// period's opening is worked out from them (BuildPriorClosingSql), so the period's closing must
+// be too. A re-post of the period leaves these pairs alone.
+void SumOtherPairsOfKeys(mv::Connection &conn, const QString &period, const QString &scopeTable);
