@@ -216,7 +216,7 @@ std::optional<QString> readPackage(const QString &folder, TReceivedPackage &p)
             return QStringLiteral("数据包中没有数据表文件%1").arg(name) + none;
         QString error;
         if (!readReceived(path, t.data, &error))
-            return error.replace(QDir::toNativeSeparators(path), name).replace(path, name) + none;
+            return error.replace(path, name) + none;
         p.tables.append(std::move(t));
     }
     return std::nullopt;
@@ -300,16 +300,7 @@ QString ownRows(const QString &suffix, const QString &ownStore, QVariantList &va
 {
     if (ownStore.isEmpty() || !TReceivedForm::isOwnedTable(suffix.toLower()))
         return QString();
-    QStringList sides;
-    const QList<TStockLineKind> kinds = StockLineKindsOf(suffix);
-    for (const TStockLineKind &k : kinds)
-        if (!sides.contains(mv::textEquals(k.storeColumn)))
-            sides.append(mv::textEquals(k.storeColumn));
-    if (sides.isEmpty())
-        sides.append(mv::textEquals(QStringLiteral("f_ckbm")));
-    for (qsizetype i = 0; i < sides.size(); ++i)
-        values.append(ownStore);
-    return QLatin1Char('(') + sides.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    return TReceivedForm::ownedBy(suffix.toLower(), ownStore, values);
 }
 
 // The rows of the table to send: those the condition (with its values) keeps, of the store
@@ -520,17 +511,18 @@ bool LoadReceivedLines(const TReceivedTable &t, QStringList &log, mv::Connection
     QSqlQuery stored = conn.prepared(QStringLiteral("select f_djh,f_dnxh,f_scbz from ") + t.table + QStringLiteral(" where ")
                                      + mv::textEquals(QStringLiteral("f_djh")));
     struct TBill {
-        QString spelled;               // as stored, else as received
-        QSet<QString> taken;           // line number and state, live lines by number alone
-        QHash<QString, QString> exact; // line and state of each stored spelling
+        QString spelled;     // as stored, else as received
+        QSet<QString> taken; // what its rows take of the table's key
     };
     QHash<QString, TBill> bills;
     const auto clash = [&](const QString &number) {
         log.append(kPackageLogMark + billWord(t.suffix) + number + QStringLiteral("已存在，请检查！"));
         return false;
     };
-    const auto lineKey = [](const QVariant &line, const QString &state) {
-        return line.toString() + QChar(0x1f) + (state == QLatin1String(MV_ROW_LIVE) ? state : state + QChar(0x1f));
+    // What a row takes of the table's key: a live line, its line number under the compared
+    // number; a deleted one, the same number, line number and state exactly.
+    const auto taken = [](const QString &number, const QVariant &line, const QString &state) {
+        return state == QLatin1String(MV_ROW_LIVE) ? line.toString() : number + QChar(0x1f) + line.toString() + QChar(0x1f) + state;
     };
     for (const QVariantList &row : t.data.rows) {
         const QString number = row.value(billAt).toString();
@@ -538,22 +530,15 @@ bool LoadReceivedLines(const TReceivedTable &t, QStringList &log, mv::Connection
         const QString key = mv::compareKey(number, conn.textCase());
         auto bill = bills.find(key);
         if (bill == bills.end()) {
-            bill = bills.insert(key, TBill{number, {}, {}});
+            bill = bills.insert(key, TBill{number, {}});
             conn.execPrepared(stored, {number});
             while (stored.next()) {
-                const QString storedState = stored.value(2).toString();
                 bill->spelled = stored.value(0).toString();
-                // A live line clashes by its compared number; a deleted one only where the
-                // stored row is the same in every part of the table's key.
-                if (storedState == QLatin1String(MV_ROW_LIVE))
-                    bill->taken.insert(lineKey(stored.value(1), storedState));
-                else
-                    bill->taken.insert(stored.value(0).toString() + QChar(0x1e) + lineKey(stored.value(1), storedState));
+                bill->taken.insert(taken(bill->spelled, stored.value(1), stored.value(2).toString()));
             }
             stored.finish();
         }
-        const QString mine = state == QLatin1String(MV_ROW_LIVE) ? lineKey(row.value(lineAt), state)
-                                                                 : number + QChar(0x1e) + lineKey(row.value(lineAt), state);
+        const QString mine = taken(number, row.value(lineAt), state);
         if (bill->taken.contains(mine))
             return clash(bill->spelled);
         bill->taken.insert(mine);

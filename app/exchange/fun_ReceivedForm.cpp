@@ -182,6 +182,16 @@ bool TReceivedForm::isOwnedTable(const QString &suffix)
     return kTotalsSuffixes.contains(suffix) || IsStockLineTable(suffix);
 }
 
+QString TReceivedForm::ownedBy(const QString &suffix, const QString &store, QVariantList &values)
+{
+    QStringList sides;
+    for (const QString &column : storeColumns(suffix)) {
+        sides.append(mv::textEquals(column));
+        values.append(store);
+    }
+    return QLatin1Char('(') + sides.join(QStringLiteral(" or ")) + QLatin1Char(')');
+}
+
 QStringList TReceivedForm::owners(const QList<TReceivedTable> &tables, const mv::TextCase &textCase)
 {
     std::optional<QSet<QString>> common;

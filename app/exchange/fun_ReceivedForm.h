@@ -28,6 +28,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <optional>
 
 namespace mv {
@@ -64,9 +65,12 @@ public:
 
     // Whether the rows of the table (suffix as "clrk") belong to a store room.
     static bool isOwnedTable(const QString &suffix);
+    // The condition, in SQL on the table's own columns, of the rows of such a table that belong
+    // to the store room (a move: either side), compared as the database compares codes; its
+    // values are added to values.
+    static QString ownedBy(const QString &suffix, const QString &store, QVariantList &values);
 
 private:
-    struct Found; // a code's first spelling in the package, and where
     std::optional<QString> checkTable(TReceivedTable &t, QList<QVariantList> &rows);
     void lookUpSpellings();
 

@@ -6,6 +6,7 @@
 #include "fun_BillSave.h"
 #include "fun_DecimalKind.h"
 #include "fun_InStore.h"
+#include "fun_ReceivedForm.h"
 #include "fun_StockLineKinds.h"
 #include "fun_StockPosting.h"
 #include "var_GlobeUnit.h"
@@ -55,14 +56,8 @@ void TTransferLedger::remove(const QString &period, const QString &suffix)
 {
     const QStringList columns = columnsOf(suffix);
     // The rows of the sending store room: a line's own, a move's on either side.
-    QStringList stores;
     QVariantList values;
-    for (const TStockLineKind &k : StockLineKindsOf(suffix))
-        if (!stores.contains(mv::textEquals(k.storeColumn))) {
-            stores.append(mv::textEquals(k.storeColumn));
-            values.append(m_store);
-        }
-    QString where = QStringLiteral(" where (") + stores.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    QString where = QStringLiteral(" where ") + TReceivedForm::ownedBy(suffix, m_store, values);
     if (byStoreAndDate(suffix)) {
         const QString date = StockLineKindsOf(suffix).constFirst().dateColumn;
         where += QStringLiteral(" and ") + date + QStringLiteral(" >= ? and ") + date + QStringLiteral(" <= ?");
@@ -86,7 +81,6 @@ void TTransferLedger::remove(const QString &period, const QString &suffix)
 
 void TTransferLedger::receiving(const QString &period, const QString &suffix, const mv::TableData &rows)
 {
-    m_replaced[suffix];
     const int deleted = rows.columnIndex(QStringLiteral("f_scbz"));
     for (const QVariantList &row : rows.rows) {
         if (deleted >= 0 && row.value(deleted).toString() != QLatin1String(MV_ROW_LIVE))
