@@ -227,7 +227,7 @@ bool TFlatArchiveForm::CommitOnClose()
     const bool saved = passed ? SaveCodeRow(CurRow) : SaveRowReplacing(CurRow, QString());
     m_busy = busy;
     const QString code = Cell(0, CurRow).trimmed();
-    return saved || std::any_of(StoredCodes.begin(), StoredCodes.end(), [&](const QString &s) { return SameCode(s, code); });
+    return saved || IsStoredCode(code);
 }
 
 bool TFlatArchiveForm::FormCloseQuery()
@@ -309,20 +309,21 @@ bool TFlatArchiveForm::ProposalWaits() const
 {
     if (m_proposedRow < 0 || m_proposedRow > LastRow())
         return false;
-    const QString code = Cell(0, m_proposedRow).trimmed();
-    return std::none_of(StoredCodes.begin(), StoredCodes.end(), [&](const QString &s) { return SameCode(s, code); });
+    return !IsStoredCode(Cell(0, m_proposedRow).trimmed());
+}
+
+bool TFlatArchiveForm::IsStoredCode(const QString &code) const
+{
+    return std::any_of(StoredCodes.begin(), StoredCodes.end(), [&](const QString &s) { return SameCode(s, code); });
 }
 
 TFlatRowSave TFlatArchiveForm::RowSave(int row, const QString &replaced) const
 {
-    auto stored = [this](const QString &code) {
-        return std::any_of(StoredCodes.begin(), StoredCodes.end(), [&](const QString &s) { return SameCode(s, code); });
-    };
     // A replaced code the window never stored (a proposed code typed over) leaves nothing to
     // delete: whatever stands under it now is another desktop's.
-    if (!replaced.isEmpty() && stored(replaced))
+    if (!replaced.isEmpty() && IsStoredCode(replaced))
         return {true, replaced};
-    return {!stored(Cell(0, row).trimmed()), QString()};
+    return {!IsStoredCode(Cell(0, row).trimmed()), QString()};
 }
 
 bool TFlatArchiveForm::ShowRowSave(int row, const TFlatRowSave &how, const TServiceResult &result)
@@ -513,8 +514,7 @@ bool TFlatArchiveForm::SaveCodeRow(int row)
 {
     // The old code goes with the save that writes the new one, or stays with it refused.
     const QString replaced = std::exchange(ReplacedCode, QString());
-    const bool stored = std::any_of(StoredCodes.begin(), StoredCodes.end(),
-                                    [&](const QString &s) { return SameCode(s, Cell(0, row).trimmed()); });
+    const bool stored = IsStoredCode(Cell(0, row).trimmed());
     if (SaveRowReplacing(row, replaced))
         return true;
     // A stored row whose save was refused shows what is stored again: the cell typed over
@@ -566,7 +566,6 @@ void TFlatArchiveForm::MoveAfterEnter()
 void TFlatArchiveForm::ProposeRow()
 {
     const QString code = GetNextCode();
-    LastProposedCode = code;
     KnownCodes.append(code);
     const int row = AppendGridRow();
     m_proposedRow = row;
@@ -818,7 +817,6 @@ void TFlatArchiveForm::tbDeleteClick()
     FillGrid();
     RebuildKnownCodes();
     ResetToFirstCell();
-    LastProposedCode.clear();
 }
 
 bool TFlatArchiveForm::DeleteAskedCode(const QString &code)

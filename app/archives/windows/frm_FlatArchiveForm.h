@@ -106,7 +106,6 @@ public:
     // The codes of the rows the window listed or saved since: a row under any other code is
     // added, and its code must still be free when it is written (TFlatRowSave).
     QStringList StoredCodes;
-    QString LastProposedCode;
     QString ReplacedCode;
     QString PreviousCellText;
     int VisibleRows = 0;
@@ -195,6 +194,10 @@ public:
     // The row of the last proposal (Add, Enter at the end) still waits for its first save,
     // under whatever code it shows now.
     bool ProposalWaits() const;
+    // The list shown anew: no proposed row waits in it.
+    void ForgetProposal() { m_proposedRow = -1; }
+    // Whether the window listed or saved a row of the code (as the database compares codes).
+    bool IsStoredCode(const QString &code) const;
     // How the row's save stands to the stored rows: a replaced code the window stored is
     // replaced; a row whose code the window did not list or save is added.
     TFlatRowSave RowSave(int row, const QString &replaced) const;

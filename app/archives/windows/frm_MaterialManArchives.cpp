@@ -66,7 +66,7 @@ void TfrmMaterialManArchives::FormShow()
     lsbMaterialMan->clear();
     lsbMaterialMan->addItems(DepartmentNames(MainConnection(), g_sCurPeriod));
     TFlatArchiveForm::FormShow();
-    LastProposedCode.clear();
+    ForgetProposal();
 }
 
 void TfrmMaterialManArchives::OpenList()

@@ -120,7 +120,7 @@ void TfrmStoreRoomPositionArchives::CmbStoreRoomPositionChange()
         RebuildKnownCodes();
         ResetToFirstCell();
     }
-    LastProposedCode.clear();
+    ForgetProposal();
     m_addedForChoice = false;
 }
 
